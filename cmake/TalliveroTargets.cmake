@@ -1,0 +1,53 @@
+# tallivero_library(<name> DEPS <targets...>)
+# One static library per source folder; every .cpp/.h/.ui/.qrc in the folder belongs to it.
+function(tallivero_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+  if(_sources)
+    file(GLOB _all CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    add_library(tallivero_${name} STATIC ${_all})
+    target_include_directories(tallivero_${name} PUBLIC
+      ${PROJECT_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(tallivero_${name} PUBLIC ${ARG_DEPS})
+  else()
+    # A folder without sources yet still takes part in the dependency chain.
+    add_library(tallivero_${name} INTERFACE)
+    target_include_directories(tallivero_${name} INTERFACE
+      ${PROJECT_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(tallivero_${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# tallivero_test(<name> SOURCES <files...> DEPS <targets...>)
+# One Qt Test executable, run by CTest under the offscreen platform.
+function(tallivero_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_DEPS})
+  target_compile_definitions(${name} PRIVATE
+    TALLIVERO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    TALLIVERO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+    TIMEOUT 300)
+endfunction()
+
+# tallivero_folder_tests(<prefix> DEPS <targets...>)
+# Every tst_*.cpp of the current folder becomes one test executable, <prefix>_<file name>.
+# Helpers shared by several tests live in tests/testsupport.
+function(tallivero_folder_tests prefix)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  foreach(_test ${_tests})
+    get_filename_component(_name ${_test} NAME_WE)
+    tallivero_test(${prefix}_${_name} SOURCES ${_test} DEPS ${ARG_DEPS} tallivero_testsupport)
+  endforeach()
+endfunction()

@@ -1,0 +1,52 @@
+#include "app/application.h"
+
+#include "platform/exception.h"
+#include "platform/message_service.h"
+#include "platform/platform.h"
+
+#include <exception>
+
+TalliveroApplication::TalliveroApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationDisplayName(applicationTitle());
+}
+
+QString applicationTitle()
+{
+    return QStringLiteral("Tallivero Brantovix®");
+}
+
+void showCurrentException()
+{
+    QString text;
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        text = QString::fromLocal8Bit(e.what());
+    } catch (const Exception &e) {
+        text = e.message();
+    } catch (...) {
+    }
+    platform::messages().systemMessage(nullptr, text, applicationTitle(),
+                                       MessageService::Buttons::Ok, MessageService::Icon::Error);
+}
+
+bool TalliveroApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        showCurrentException();
+    }
+    return false;
+}
+
+int runProtected(const std::function<int()> &body)
+{
+    try {
+        return body();
+    } catch (...) {
+        showCurrentException();
+    }
+    return 1;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+
+// The application object: its notify() is the last handler for an exception that escapes an event
+// handler, and shows it in a message box like a desktop framework's default error display.
+class TalliveroApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    TalliveroApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+// The application's title shown by the desktop.
+QString applicationTitle();
+
+// Shows the message of the exception being handled (call only inside a catch block): a standard
+// exception's what(), an Exception's message, an empty text for anything else.
+void showCurrentException();
+
+// Runs body; an exception that escapes it is shown and gives exit code 1.
+int runProtected(const std::function<int()> &body);

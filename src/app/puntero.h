@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+// The program's own message form: a picture, the message text and one acknowledge button.
+// Fixed size; text that does not fit the label area is cut at its bottom.
+class TFPuntero : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFPuntero(QWidget *owner);
+
+    QLabel *Image1;
+    QLabel *Label1;
+    QPushButton *Button1;
+};
+
+// Shows text in a TFPuntero owned by owner, with caption in its title bar; returns when closed.
+void muestraMensaje(QWidget *owner, const QString &text, const QString &caption);
+
+// The picture of the message form, 150 x 130 with transparency.
+QPixmap punteroPicture();

@@ -1,0 +1,106 @@
+#include "platform/file_dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+QString qtFileFilter(const QString &storedFilter)
+{
+    const QStringList parts = storedFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)
+                                     .join(QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(parts.at(i), patterns);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+bool fileMatchesFilter(const QString &fileName, const QString &storedFilter)
+{
+    const QStringList parts = storedFilter.split(QLatin1Char('|'));
+    const QString name = QFileInfo(fileName).fileName();
+    for (qsizetype i = 1; i < parts.size(); i += 2) {
+        for (const QString &pattern : parts.at(i).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QRegularExpression re(
+                QRegularExpression::wildcardToRegularExpression(pattern.trimmed()),
+                QRegularExpression::CaseInsensitiveOption);
+            if (re.match(name).hasMatch())
+                return true;
+        }
+    }
+    return false;
+}
+
+QString QtFileDialogs::openFile(QWidget *owner, const QString &caption, const QString &filter,
+                                const QString &initialDir)
+{
+    QFileDialog dialog(owner, caption, initialDir, qtFileFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtFileDialogs::saveFile(QWidget *owner, const QString &caption, const QString &filter,
+                                const QString &initialName, const QString &defaultSuffix)
+{
+    QFileDialog dialog(owner, caption, QString(), qtFileFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.selectFile(initialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtFileDialogs::openPicture(QWidget *owner, const QString &caption, const QString &filter)
+{
+    return openFile(owner, caption, filter, QString());
+}
+
+QStringList QtFileDialogs::chooseFolders(QWidget *owner, const QString &caption)
+{
+    QFileDialog dialog(owner, caption);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    // The portable dialog lets the user pick several folders at once.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString FakeFileDialogs::next()
+{
+    return paths.isEmpty() ? QString() : paths.takeFirst();
+}
+
+QString FakeFileDialogs::openFile(QWidget *, const QString &caption, const QString &filter,
+                                  const QString &initialDir)
+{
+    calls.append({QStringLiteral("open"), caption, filter, initialDir});
+    return next();
+}
+
+QString FakeFileDialogs::saveFile(QWidget *, const QString &caption, const QString &filter,
+                                  const QString &initialName, const QString &)
+{
+    calls.append({QStringLiteral("save"), caption, filter, initialName});
+    return next();
+}
+
+QString FakeFileDialogs::openPicture(QWidget *, const QString &caption, const QString &filter)
+{
+    calls.append({QStringLiteral("picture"), caption, filter, QString()});
+    return next();
+}
+
+QStringList FakeFileDialogs::chooseFolders(QWidget *, const QString &caption)
+{
+    calls.append({QStringLiteral("folders"), caption, QString(), QString()});
+    return folders.isEmpty() ? QStringList() : folders.takeFirst();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// File and folder choosers. Filters are given in the stored "desc|pat;pat|..." form.
+// An empty result (or list) means the user cancelled.
+class FileDialogs
+{
+public:
+    virtual ~FileDialogs() = default;
+    virtual QString openFile(QWidget *owner, const QString &caption, const QString &filter,
+                             const QString &initialDir = {}) = 0;
+    // initialName may be a bare file name; defaultSuffix is added when the user types none.
+    virtual QString saveFile(QWidget *owner, const QString &caption, const QString &filter,
+                             const QString &initialName, const QString &defaultSuffix) = 0;
+    virtual QString openPicture(QWidget *owner, const QString &caption, const QString &filter) = 0;
+    virtual QStringList chooseFolders(QWidget *owner, const QString &caption) = 0;
+};
+
+class QtFileDialogs : public FileDialogs
+{
+public:
+    QString openFile(QWidget *owner, const QString &caption, const QString &filter,
+                     const QString &initialDir) override;
+    QString saveFile(QWidget *owner, const QString &caption, const QString &filter,
+                     const QString &initialName, const QString &defaultSuffix) override;
+    QString openPicture(QWidget *owner, const QString &caption, const QString &filter) override;
+    QStringList chooseFolders(QWidget *owner, const QString &caption) override;
+};
+
+// Returns scripted paths in order (an empty path when the script runs out) and records each call.
+class FakeFileDialogs : public FileDialogs
+{
+public:
+    struct Call
+    {
+        QString kind; // "open", "save", "picture" or "folders"
+        QString caption;
+        QString filter;
+        QString initial;
+    };
+
+    QString openFile(QWidget *owner, const QString &caption, const QString &filter,
+                     const QString &initialDir) override;
+    QString saveFile(QWidget *owner, const QString &caption, const QString &filter,
+                     const QString &initialName, const QString &defaultSuffix) override;
+    QString openPicture(QWidget *owner, const QString &caption, const QString &filter) override;
+    QStringList chooseFolders(QWidget *owner, const QString &caption) override;
+
+    QStringList paths;
+    QList<QStringList> folders;
+    QList<Call> calls;
+
+private:
+    QString next();
+};
+
+// "desc|pat;pat|desc2|pat2" -> "desc (pat pat);;desc2 (pat2)".
+QString qtFileFilter(const QString &storedFilter);
+// True when fileName matches one of the stored filter's patterns, ignoring case.
+bool fileMatchesFilter(const QString &fileName, const QString &storedFilter);

@@ -1,0 +1,35 @@
+#include "platform/platform.h"
+
+#include "platform/file_dialogs.h"
+#include "platform/message_service.h"
+#include "platform/screen_metrics.h"
+#include "platform/shell_open.h"
+#include "platform/system_info.h"
+
+namespace platform {
+namespace {
+
+template <typename Service, typename Real>
+std::unique_ptr<Service> &slot()
+{
+    static std::unique_ptr<Service> service;
+    if (!service)
+        service = std::make_unique<Real>();
+    return service;
+}
+
+} // namespace
+
+ScreenMetrics &screen() { return *slot<ScreenMetrics, QtScreenMetrics>(); }
+MessageService &messages() { return *slot<MessageService, QtMessageService>(); }
+FileDialogs &fileDialogs() { return *slot<FileDialogs, QtFileDialogs>(); }
+ShellOpen &shell() { return *slot<ShellOpen, QtShellOpen>(); }
+SystemInfo &system() { return *slot<SystemInfo, QtSystemInfo>(); }
+
+void install(std::unique_ptr<ScreenMetrics> s) { slot<ScreenMetrics, QtScreenMetrics>() = std::move(s); }
+void install(std::unique_ptr<MessageService> s) { slot<MessageService, QtMessageService>() = std::move(s); }
+void install(std::unique_ptr<FileDialogs> s) { slot<FileDialogs, QtFileDialogs>() = std::move(s); }
+void install(std::unique_ptr<ShellOpen> s) { slot<ShellOpen, QtShellOpen>() = std::move(s); }
+void install(std::unique_ptr<SystemInfo> s) { slot<SystemInfo, QtSystemInfo>() = std::move(s); }
+
+} // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+class ScreenMetrics;
+class MessageService;
+class FileDialogs;
+class ShellOpen;
+class SystemInfo;
+
+// The services through which the program reaches the machine. Each has a real implementation,
+// used unless a test (or the application) installs another one. Installing takes ownership and
+// replaces the previous service.
+namespace platform {
+
+ScreenMetrics &screen();
+MessageService &messages();
+FileDialogs &fileDialogs();
+ShellOpen &shell();
+SystemInfo &system();
+
+void install(std::unique_ptr<ScreenMetrics> service);
+void install(std::unique_ptr<MessageService> service);
+void install(std::unique_ptr<FileDialogs> service);
+void install(std::unique_ptr<ShellOpen> service);
+void install(std::unique_ptr<SystemInfo> service);
+
+} // namespace platform

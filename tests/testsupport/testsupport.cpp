@@ -1,0 +1,23 @@
+#include "testsupport.h"
+
+#include "platform/platform.h"
+
+TestPlatform::TestPlatform(int screenPx, int screenMm)
+{
+    auto m = std::make_unique<FakeMessageService>();
+    messages = m.get();
+    platform::install(std::move(m));
+    auto d = std::make_unique<FakeFileDialogs>();
+    dialogs = d.get();
+    platform::install(std::move(d));
+    auto s = std::make_unique<FakeShellOpen>();
+    shell = s.get();
+    platform::install(std::move(s));
+    auto sys = std::make_unique<FakeSystemInfo>();
+    system = sys.get();
+    system->dataPath = dataDir.path();
+    platform::install(std::move(sys));
+    auto scr = std::make_unique<FixedScreenMetrics>(screenPx, screenMm);
+    screen = scr.get();
+    platform::install(std::move(scr));
+}

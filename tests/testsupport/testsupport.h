@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/file_dialogs.h"
+#include "platform/message_service.h"
+#include "platform/screen_metrics.h"
+#include "platform/shell_open.h"
+#include "platform/system_info.h"
+
+#include <QTemporaryDir>
+
+// Installs the test doubles of every platform service and keeps pointers to them. The services
+// belong to the platform registry; a new TestPlatform replaces them all.
+struct TestPlatform
+{
+    TestPlatform(int screenPx = 1920, int screenMm = 508);
+
+    FakeMessageService *messages = nullptr;
+    FakeFileDialogs *dialogs = nullptr;
+    FakeShellOpen *shell = nullptr;
+    FakeSystemInfo *system = nullptr;
+    FixedScreenMetrics *screen = nullptr;
+    QTemporaryDir dataDir; // the application-data folder the fake system reports
+};
