@@ -1,0 +1,245 @@
+#include "editor/main_window.h"
+
+#include "app/settings.h"
+#include "app/string_tables.h"
+#include "editor/ocho_pirulitos.h"
+#include "platform/platform.h"
+#include "platform/screen_metrics.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+
+std::atomic<bool> abortar{false};
+TFTallivero *FTallivero = nullptr;
+
+QString fileNamePart(const QString &path)
+{
+    QString name = path;
+    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')),
+                                     name.lastIndexOf(QLatin1Char('\\')));
+    if (slash >= 0)
+        name = name.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    return name;
+}
+
+TFTallivero::TFTallivero(const QStringList &arguments, QWidget *parent) : QMainWindow(parent)
+{
+    FTallivero = this;
+    createComponents();
+    connectComponents();
+
+    pirulitos = std::make_unique<OchoPirulitos>();
+    pirulitos->setParent(Panel2);
+
+    setAcceptDrops(true);
+    idiomaCastellano = decideIdiomaCastellano();
+    aplicarIdioma();
+    ComboLang->setCurrentIndex(0);
+    nuevoProyecto();
+    resize(1020, 670);
+    if (arguments.size() == 1)
+        programarApertura(arguments.constFirst());
+    TimerReglas->start();
+}
+
+TFTallivero::~TFTallivero()
+{
+    abortar = true;
+    QThread::yieldCurrentThread();
+    setAcceptDrops(false);
+    TimerReglas->stop();
+    // Labels and the clipboard copy go first: an image label hides the resize handles as it dies.
+    label_vector.clear();
+    const QObjectList children = Panel2->children();
+    for (QObject *child : children) {
+        if (child->inherits("MyLabel"))
+            delete child;
+    }
+    pirulitos.reset();
+    if (FTallivero == this)
+        FTallivero = nullptr;
+}
+
+bool TFTallivero::modificado() const
+{
+    return Guardar1->isEnabled();
+}
+
+void TFTallivero::setModificado(bool modified)
+{
+    Guardar1->setEnabled(modified);
+}
+
+QString TFTallivero::nombreProyecto() const
+{
+    return fileNamePart(archivoProyecto);
+}
+
+void TFTallivero::actualizarTitulo()
+{
+    setWindowTitle(textoIdioma(74) + QStringLiteral(" - ") + nombreProyecto());
+}
+
+void TFTallivero::tomarMetricasPantalla()
+{
+    const ScreenMetrics &screen = platform::screen();
+    horzSize = screen.horzSizeMm();
+    desktopHorzRes = screen.desktopHorzRes();
+    escalaXPx = desktopHorzRes;
+    escalaXMm = horzSize;
+    escalaYPx = escalaXPx;
+    escalaYMm = escalaXMm;
+}
+
+void TFTallivero::programarApertura(const QString &path)
+{
+    archivoPorAbrir = path;
+}
+
+void TFTallivero::nuevoProyecto()
+{
+    archivoProyecto = textoIdioma(101);
+    proyectoSinNombre = true;
+    actualizarTitulo();
+    archivoImagen.clear();
+    PageControl1->setCurrentIndex(0);
+    {
+        const QSignalBlocker blocker(PageControl2);
+        PageControl2->setCurrentIndex(0);
+        PageControl2->setTabVisible(0, true);
+        PageControl2->setTabVisible(1, false);
+    }
+    ListBox1->clear();
+    ListBox2->clear();
+    arrastreX = 0;
+    arrastreY = 0;
+    tomarMetricasPantalla();
+    imagenCargada = false;
+    Image1->setGeometry(0, 0, 0, 0);
+    Image1->clear();
+    if (imagenFondo && !imagenFondo->isNull())
+        imagenFondo->fill(Qt::white);
+    colocandoLabel = false;
+    n_pliegos = 0;
+    Edit10->clear();
+    LblFile->setText(textoIdioma(0));
+    Label17->setText(QStringLiteral("[px]"));
+    IncluirImagen->setChecked(true);
+    setModificado(false);
+    agarreX = 0;
+    agarreY = 0;
+    StatusBar1->clearMessage();
+    borde_left = borde_top = borde_right = borde_bottom = 0;
+    ajuste_predeterminado = 1;
+}
+
+void TFTallivero::aplicarIdioma()
+{
+    actualizarTitulo();
+    Archivo1->setTitle(textoIdioma(0));
+    Nuevo1->setText(textoIdioma(1));
+    Abrir1->setText(textoIdioma(2));
+    Guardar1->setText(textoIdioma(3));
+    Guardarcomo1->setText(textoIdioma(4));
+    Cerrar1->setText(textoIdioma(5));
+    Imprimir1->setText(textoIdioma(6));
+    Salir1->setText(textoIdioma(7));
+    Edicin1->setTitle(textoIdioma(8));
+    Cortar1->setText(textoIdioma(9));
+    Copiar1->setText(textoIdioma(10));
+    Pegar1->setText(textoIdioma(12));
+    Eliminar1->setText(textoIdioma(47));
+    Ayuda1->setTitle(textoIdioma(23));
+    AyudadeTallivero1->setText(textoIdioma(24));
+    AcercadeTallivero1->setText(textoIdioma(26));
+    Idioma1->setTitle(textoIdioma(27));
+    PageControl1->setTabText(0, textoIdioma(34));
+    PageControl1->setTabText(1, textoIdioma(35));
+    PageControl1->setTabText(2, textoIdioma(36));
+    GroupBox1->setTitle(textoIdioma(38));
+    BtnConfigurarImpresora->setText(textoIdioma(39));
+    if (PrinterName.isEmpty())
+        LabelImpresora->setText(textoIdioma(34));
+    Label20->setText(textoIdioma(40));
+    Label21->setText(textoIdioma(41));
+    Label15->setText(textoIdioma(42));
+    BitBtn1->setText(textoIdioma(6));
+    GroupBox2->setTitle(textoIdioma(43));
+    BtnAbrirImagen->setText(textoIdioma(44));
+    if (archivoImagen.isEmpty())
+        LblFile->setText(textoIdioma(0));
+    SpeedButton4->setText(textoIdioma(45));
+    IncluirImagen->setText(textoIdioma(46));
+    Label4->setText(textoIdioma(47));
+    OpenPictureDialog1.title = textoIdioma(44);
+    OpenPictureDialog1.filter = textoIdioma(78);
+    SaveDialog1.filter = textoIdioma(32);
+    SaveDialog1.title = textoIdioma(33);
+    LabelCopy->setText(textoIdioma(28));
+    EliminarImagendeFondo1->setText(textoIdioma(31));
+    Pegar2->setText(textoIdioma(30));
+    LabelEliminar->setText(textoIdioma(29));
+    Etiqueta->setText(textoIdioma(48));
+    BCancelar->setText(textoIdioma(52));
+    GroupBox4->setTitle(textoIdioma(53));
+    Label1->setText(textoIdioma(54));
+    Label2->setText(textoIdioma(55));
+    Label14->setText(textoIdioma(56));
+    Label12->setText(textoIdioma(57));
+    Label13->setText(textoIdioma(58));
+    Label6->setText(textoIdioma(59));
+    Label7->setText(textoIdioma(60));
+    Label3->setText(textoIdioma(61));
+    Label16->setText(textoIdioma(62));
+    AlignBtnLeft->setToolTip(textoIdioma(64));
+    AlignBtnCenter->setToolTip(textoIdioma(65));
+    AlignBtnRight->setToolTip(textoIdioma(66));
+    Label19->setText(textoIdioma(63));
+    Label5->setText(textoIdioma(67));
+    Label8->setText(textoIdioma(69));
+    {
+        const QSignalBlocker blocker(ComboLang);
+        ComboLang->clear();
+        for (int key : {70, 71, 72, 73})
+            ComboLang->addItem(textoIdioma(key));
+        ComboLang->setCurrentIndex(-1);
+    }
+    Label18->setText(textoIdioma(47));
+    Sequential1->setText(textoIdioma(49));
+    Variabledata1->setText(textoIdioma(50));
+    EImagenMenuOption->setText(textoIdioma(51));
+    PageControl2->setTabText(0, textoIdioma(49));
+    PageControl2->setTabText(1, textoIdioma(50));
+    PageControl2->setTabText(2, textoIdioma(51));
+    SpeedButton5->setText(textoIdioma(15));
+    SpeedButton6->setText(textoIdioma(15));
+}
+
+void TFTallivero::connectComponents()
+{
+    connect(TimerReglas, &QTimer::timeout, this, [this] {
+        ReglaHor->update();
+        ReglaVert->update();
+    });
+    connect(Salir1, &QAction::triggered, this, &QWidget::close);
+    connect(AcercadeTallivero1, &QAction::triggered, this, &TFTallivero::AcercadeTallivero1Click);
+    connect(IncluirImagen, &QCheckBox::toggled, this, [this] { setModificado(true); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [] { abortar = true; });
+}

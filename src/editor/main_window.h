@@ -1,0 +1,208 @@
+#pragma once
+
+#include "platform/screen_scale.h"
+
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class MyLabel;
+class OchoPirulitos;
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QScrollArea;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+// Tells running work (print run, document conversion) to stop; polled by that work.
+extern std::atomic<bool> abortar;
+
+// Settings of one of the window's file dialogs.
+struct FileDialogSettings
+{
+    QString title;
+    QString filter; // "desc|pat;pat|..."
+    QString defaultExt;
+    QString fileName;
+};
+
+// The main window and, in the same object, the whole document: printer and paper, sheet size and
+// count, labels and selection, background image with margins and fit mode, paths and screen scale.
+// There is one instance, reachable through FTallivero.
+class TFTallivero : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // arguments: the command line without the program path.
+    explicit TFTallivero(const QStringList &arguments = {}, QWidget *parent = nullptr);
+    ~TFTallivero() override;
+
+    // Screen scale (whole millimetres in, see ScreenScale).
+    long double pxToMmX(int32_t px) const { return scale().pxToMmX(px); }
+    long double pxToMmY(int32_t px) const { return scale().pxToMmY(px); }
+    int32_t mmToPxX(double mm) const { return scale().mmToPxX(mm); }
+    int32_t mmToPxY(double mm) const { return scale().mmToPxY(mm); }
+    ScreenScale scale() const { return {escalaXPx, escalaXMm, escalaYPx, escalaYMm}; }
+
+    // Document life.
+    void nuevoProyecto();
+    void aplicarIdioma();
+    void programarApertura(const QString &path);
+
+    // The modified state of the document is the enabled state of Guardar1.
+    bool modificado() const;
+    void setModificado(bool modified);
+    // The project's file name without folder and extension.
+    QString nombreProyecto() const;
+
+    void AcercadeTallivero1Click();
+
+    // --- Document state -------------------------------------------------------------------------
+    int32_t horzSize = 0;
+    int32_t desktopHorzRes = 0;
+    int32_t escalaXPx = 0, escalaXMm = 0;
+    int32_t escalaYPx = 0, escalaYMm = 0;
+    int32_t arrastreX = 0, arrastreY = 0;
+    int32_t agarreX = 0, agarreY = 0;
+    QString PrinterName;
+    QString PaperSize;
+    QString dmFormName;
+    int16_t dmOrientation = 0;
+    int32_t dmPaperSize = 0;
+    double papermmx = 0.0;
+    double papermmy = 0.0;
+    QImage bmpReglaHor;
+    QImage bmpReglaVert;
+    std::unique_ptr<QImage> imagenFondo; // null after a close until an image is loaded
+    bool imagenCargada = false;
+    bool colocandoLabel = false;
+    QList<MyLabel *> label_vector; // labels of the sheet, in creation order (= file order)
+    QPointer<MyLabel> labelSeleccionado;
+    QPointer<MyLabel> labelCopiado;
+    QPointer<QLineEdit> editPendiente;
+    QPointer<QObject> ultimoControl;
+    uint32_t n_pliegos = 0;
+    QTimer *timerAbrir = nullptr;
+    QString archivoPorAbrir;
+    QString imagenPorAbrir;
+    QString archivoProyecto;
+    bool proyectoSinNombre = true; // the project has never been saved under a name of its own
+    QString archivoImagen;
+    int32_t borde_left = 0, borde_top = 0, borde_right = 0, borde_bottom = 0;
+    int32_t ajuste_predeterminado = 1;
+    std::unique_ptr<OchoPirulitos> pirulitos;
+    int tagPirulo = 0; // number (10 to 17) of the resize handle being dragged
+
+    // --- Components -------------------------------------------------------------------------------
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *Archivo1 = nullptr;
+    QAction *Nuevo1 = nullptr, *Abrir1 = nullptr, *Guardar1 = nullptr, *Guardarcomo1 = nullptr,
+            *Cerrar1 = nullptr, *Imprimir1 = nullptr, *Salir1 = nullptr;
+    QMenu *Edicin1 = nullptr;
+    QAction *Cortar1 = nullptr, *Copiar1 = nullptr, *Pegar1 = nullptr, *Eliminar1 = nullptr;
+    QMenu *Idioma1 = nullptr;
+    QAction *castellano1 = nullptr, *English1 = nullptr;
+    QMenu *Ayuda1 = nullptr;
+    QAction *AyudadeTallivero1 = nullptr, *WebSite1 = nullptr, *AcercadeTallivero1 = nullptr;
+
+    QFrame *Panel1 = nullptr;
+    QFrame *Panel3 = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QPushButton *BtnConfigurarImpresora = nullptr;
+    QLabel *LabelImpresora = nullptr, *Label20 = nullptr, *LabelPapel = nullptr,
+           *Label21 = nullptr, *LabelImprimible = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    QGroupBox *GroupBox5 = nullptr;
+    QLabel *Label15 = nullptr;
+    QLineEdit *Edit10 = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    QPushButton *BtnAbrirImagen = nullptr;
+    QLabel *LblFile = nullptr, *Label17 = nullptr;
+    QToolButton *SpeedButton4 = nullptr;
+    QCheckBox *IncluirImagen = nullptr;
+    QPushButton *Button1 = nullptr;
+    QLabel *Label4 = nullptr;
+    QGroupBox *GroupBox3 = nullptr;
+    QPushButton *Etiqueta = nullptr;
+    QPushButton *BCancelar = nullptr;
+    QGroupBox *GroupBox4 = nullptr;
+    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit7 = nullptr, *Edit8 = nullptr,
+              *Edit11 = nullptr;
+    QLabel *Label9 = nullptr, *Label10 = nullptr, *Label6 = nullptr, *Label7 = nullptr,
+           *Label5 = nullptr, *Label3 = nullptr, *Label16 = nullptr, *Label19 = nullptr,
+           *Label18 = nullptr;
+    QPushButton *BitBtn11 = nullptr, *BitBtn6 = nullptr;
+    QFrame *Panel4 = nullptr;
+    QToolButton *AlignBtnLeft = nullptr, *AlignBtnCenter = nullptr, *AlignBtnRight = nullptr;
+    QPushButton *Button2 = nullptr;
+    QTabWidget *PageControl2 = nullptr;
+    QWidget *TabSheet4 = nullptr, *TabSheet5 = nullptr, *TabSheet6 = nullptr;
+    QLineEdit *Edit3 = nullptr, *Edit4 = nullptr, *Edit9 = nullptr, *Edit5 = nullptr,
+              *Edit6 = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label14 = nullptr, *Label12 = nullptr,
+           *Label13 = nullptr, *Label8 = nullptr;
+    QComboBox *ComboLang = nullptr;
+    QToolButton *SpeedButton5 = nullptr, *SpeedButton6 = nullptr;
+    QListWidget *ListBox1 = nullptr, *ListBox2 = nullptr;
+
+    QScrollArea *ScrollBox1 = nullptr;
+    QWidget *ScrollContent = nullptr; // holds the rulers, the sheet and the progress panel
+    QWidget *ReglaVert = nullptr, *ReglaHor = nullptr;
+    QWidget *Panel2 = nullptr;
+    QLabel *Image1 = nullptr;
+    QFrame *Shape1 = nullptr;
+    QFrame *PProgress = nullptr;
+    QLabel *PProgressCaption = nullptr;
+    QToolButton *SpeedButton3 = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+
+    FileDialogSettings OpenDialog1, SaveDialog1, OpenPictureDialog1;
+
+    QAction *Image_Left = nullptr, *Image_Right = nullptr, *Image_Up = nullptr,
+            *Image_Down = nullptr, *Eliminar_imagen = nullptr, *Eliminar_etiqueta = nullptr;
+    QMenu *LabelPopupMenu = nullptr;
+    QAction *LabelCopy = nullptr, *LabelEliminar = nullptr;
+    QMenu *PanelPopupMenu = nullptr;
+    QAction *Pegar2 = nullptr, *EliminarImagendeFondo1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Sequential1 = nullptr, *Variabledata1 = nullptr, *EImagenMenuOption = nullptr;
+    QActionGroup *ActionList1 = nullptr;
+    QTimer *TimerReglas = nullptr;
+
+private:
+    void createComponents();
+    void createMenus();
+    void createLeftPanel();
+    void createSheetArea();
+    void createActions();
+    void connectComponents();
+    void tomarMetricasPantalla();
+    void actualizarTitulo();
+};
+
+// The part of a path after its last "/" or "\\", without its extension.
+QString fileNamePart(const QString &path);
+
+// The one main window, while it exists.
+extern TFTallivero *FTallivero;

@@ -1,0 +1,9 @@
+#include "editor/main_window.h"
+
+#include "app/about_box.h"
+
+void TFTallivero::AcercadeTallivero1Click()
+{
+    TAboutBox box(this);
+    box.exec();
+}

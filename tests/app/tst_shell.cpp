@@ -1,0 +1,145 @@
+#include "app/about_box.h"
+#include "app/application.h"
+#include "app/puntero.h"
+#include "app/string_tables.h"
+#include "platform/exception.h"
+#include "platform/version.h"
+
+#include "testsupport.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestPlatform> m_platform;
+
+private Q_SLOTS:
+    void init() { m_platform = std::make_unique<TestPlatform>(); }
+    void cleanup()
+    {
+        m_platform.reset();
+        idiomaCastellano = false;
+    }
+
+    void failingStartUpShowsItsMessageAndExitsOne_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("program exception") << 0 << "Printer broke";
+        QTest::newRow("standard exception") << 1 << "bad things";
+        QTest::newRow("anything else") << 2 << "";
+    }
+
+    void failingStartUpShowsItsMessageAndExitsOne()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        const int code = runProtected([kind]() -> int {
+            if (kind == 0)
+                throw PrinterError(QStringLiteral("Printer broke"));
+            if (kind == 1)
+                throw std::runtime_error("bad things");
+            throw 42;
+        });
+        QCOMPARE(code, 1);
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QCOMPARE(m_platform->messages->calls[0].text, message);
+        QCOMPARE(m_platform->messages->calls[0].caption, applicationTitle());
+    }
+
+    void successfulRunKeepsItsExitCode()
+    {
+        QCOMPARE(runProtected([] { return 0; }), 0);
+        QCOMPARE(runProtected([] { return 3; }), 3);
+        QVERIFY(m_platform->messages->calls.isEmpty());
+    }
+
+    void exceptionInAnEventHandlerIsShownAndTheLoopGoesOn()
+    {
+        QObject target;
+        QTimer::singleShot(0, &target, [] { throw Exception(QStringLiteral("handler failed")); });
+        QTRY_COMPARE(m_platform->messages->calls.size(), 1);
+        QCOMPARE(m_platform->messages->calls[0].text, QStringLiteral("handler failed"));
+        bool ranAfter = false;
+        QTimer::singleShot(0, &target, [&ranAfter] { ranAfter = true; });
+        QTRY_VERIFY(ranAfter);
+    }
+
+    void applicationTitle_() { QCOMPARE(applicationTitle(), QStringLiteral("Tallivero Brantovix®")); }
+
+    void version()
+    {
+        ExeVersion v;
+        getExeVersion(v);
+        QCOMPARE(versionToString(v), QStringLiteral("7.1.1.0"));
+        QCOMPARE(v.minor + 100 * v.major, 701);
+        v.build = 65535;
+        QCOMPARE(versionToString(v), QStringLiteral("7.1.1.65535"));
+    }
+
+    void aboutBox_data()
+    {
+        QTest::addColumn<bool>("spanish");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("comments");
+        QTest::newRow("Spanish") << true << "Versión: 7.1.1.0" << "Acerca de Tallivero Brantovix®"
+                                 << "Programa Tallivero de Impresos.";
+        QTest::newRow("English") << false << "Version: 7.1.1.0" << "About Tallivero Brantovix®"
+                                 << "Software for Numbering Printed Works.";
+    }
+
+    void aboutBox()
+    {
+        QFETCH(bool, spanish);
+        QFETCH(QString, version);
+        QFETCH(QString, title);
+        QFETCH(QString, comments);
+        idiomaCastellano = spanish;
+        TAboutBox box(nullptr);
+        QCOMPARE(box.Version->text(), version);
+        QCOMPARE(box.windowTitle(), title);
+        QCOMPARE(box.Comments->text(), comments);
+        QCOMPARE(box.ProductName->text(), QStringLiteral("Tallivero Brantovix®"));
+        QCOMPARE(box.OKButton->text(), QStringLiteral("OK"));
+        QCOMPARE(box.size(), QSize(415, 266));
+        QCOMPARE(box.palette().color(QPalette::Window), QColor(248, 246, 247));
+        box.show();
+        QTest::mouseClick(box.Label1, Qt::LeftButton);
+        QCOMPARE(m_platform->shell->opened, QStringList{textoIdioma(146)});
+    }
+
+    void messageForm()
+    {
+        idiomaCastellano = true;
+        TFPuntero spanish(nullptr);
+        QCOMPARE(spanish.Button1->text(), QStringLiteral("Aceptar"));
+        idiomaCastellano = false;
+        TFPuntero english(nullptr);
+        QCOMPARE(english.Button1->text(), QStringLiteral("OK"));
+        QCOMPARE(english.size(), QSize(428, 169));
+        QCOMPARE(english.Label1->geometry(), QRect(164, 8, 248, 105));
+        QVERIFY(english.Label1->wordWrap());
+        QCOMPARE(english.Button1->geometry(), QRect(337, 132, 75, 25));
+
+        muestraMensaje(nullptr, QStringLiteral("text"), QStringLiteral("caption"));
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QVERIFY(m_platform->messages->calls[0].program);
+        QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("caption"));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TalliveroApplication app(argc, argv);
+    TestShell test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_shell.moc"

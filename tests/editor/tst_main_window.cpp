@@ -1,0 +1,197 @@
+#include "app/application.h"
+#include "app/string_tables.h"
+#include "editor/main_window.h"
+
+#include "testsupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestPlatform> m_platform;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = std::make_unique<TestPlatform>(1920, 508);
+        m_platform->system->locale = QStringLiteral("en_US.UTF-8");
+    }
+    void cleanup()
+    {
+        m_platform.reset();
+        idiomaCastellano = false;
+    }
+
+    void startsAsAnEmptyUntitledProject()
+    {
+        TFTallivero window;
+        QCOMPARE(FTallivero, &window);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - Untitled"));
+        QCOMPARE(window.archivoProyecto, QStringLiteral("Untitled"));
+        QVERIFY(window.proyectoSinNombre);
+        QVERIFY(!window.modificado());
+        QVERIFY(window.label_vector.isEmpty());
+        QCOMPARE(window.n_pliegos, 0u);
+        QCOMPARE(window.ajuste_predeterminado, 1);
+        QCOMPARE(window.LblFile->text(), QStringLiteral("File"));
+        QCOMPARE(window.Label17->text(), QStringLiteral("[px]"));
+        QCOMPARE(window.PageControl1->currentIndex(), 0);
+        QVERIFY(window.PageControl2->isTabVisible(0));
+        QVERIFY(!window.PageControl2->isTabVisible(1));
+        QCOMPARE(window.escalaXPx, 1920);
+        QCOMPARE(window.escalaXMm, 508);
+        QCOMPARE(window.escalaYPx, 1920);
+        QCOMPARE(window.escalaYMm, 508);
+        QCOMPARE(window.mmToPxX(210.0), 794);
+        QVERIFY(!abortar);
+    }
+
+    void namedComponents_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name :
+             {"MainMenu1", "Archivo1", "Nuevo1", "Abrir1", "Guardar1", "Guardarcomo1", "Cerrar1",
+              "Imprimir1", "Salir1", "Edicin1", "Cortar1", "Copiar1", "Pegar1", "Eliminar1",
+              "Idioma1", "castellano1", "English1", "Ayuda1", "AyudadeTallivero1", "WebSite1",
+              "AcercadeTallivero1", "Panel1", "Panel3", "PageControl1", "TabSheet1", "GroupBox1",
+              "BtnConfigurarImpresora", "LabelImpresora", "Label20", "LabelPapel", "Label21",
+              "LabelImprimible", "BitBtn1", "GroupBox5", "Label15", "Edit10", "TabSheet2",
+              "GroupBox2", "BtnAbrirImagen", "LblFile", "Label17", "SpeedButton4", "IncluirImagen",
+              "Button1", "Label4", "TabSheet3", "GroupBox3", "Etiqueta", "GroupBox4", "BCancelar",
+              "Edit1", "Edit2", "Edit7", "Edit8", "Edit11", "BitBtn11", "BitBtn6", "Panel4",
+              "AlignBtnLeft", "AlignBtnCenter", "AlignBtnRight", "Button2", "PageControl2",
+              "TabSheet4", "Edit3", "Edit4", "Edit9", "Edit5", "Edit6", "ComboLang", "TabSheet5",
+              "SpeedButton5", "ListBox1", "TabSheet6", "SpeedButton6", "ListBox2", "ScrollBox1",
+              "ReglaVert", "ReglaHor", "Panel2", "Image1", "Shape1", "PProgress", "SpeedButton3",
+              "StatusBar1", "Image_Left", "Image_Right", "Image_Up", "Image_Down",
+              "Eliminar_imagen", "Eliminar_etiqueta", "LabelPopupMenu", "LabelCopy",
+              "LabelEliminar", "PanelPopupMenu", "Pegar2", "EliminarImagendeFondo1", "PopupMenu1",
+              "Sequential1", "Variabledata1", "EImagenMenuOption", "TimerReglas", "Label1",
+              "Label2", "Label3", "Label5", "Label6", "Label7", "Label8", "Label9", "Label10",
+              "Label12", "Label13", "Label14", "Label16", "Label18", "Label19"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void namedComponents()
+    {
+        QFETCH(QString, name);
+        TFTallivero window;
+        QVERIFY2(window.findChild<QObject *>(name) != nullptr, qPrintable(name));
+    }
+
+    void shortcuts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::newRow("New") << "Nuevo1" << QKeySequence(Qt::CTRL | Qt::Key_N);
+        QTest::newRow("Save") << "Guardar1" << QKeySequence(Qt::CTRL | Qt::Key_S);
+        QTest::newRow("Print") << "Imprimir1" << QKeySequence(Qt::CTRL | Qt::Key_P);
+        QTest::newRow("Exit") << "Salir1" << QKeySequence(Qt::ALT | Qt::Key_F4);
+        QTest::newRow("Cut") << "Cortar1" << QKeySequence(Qt::CTRL | Qt::Key_X);
+        QTest::newRow("Copy") << "Copiar1" << QKeySequence(Qt::CTRL | Qt::Key_C);
+        QTest::newRow("Paste") << "Pegar1" << QKeySequence(Qt::CTRL | Qt::Key_V);
+        QTest::newRow("Delete") << "Eliminar1" << QKeySequence(Qt::CTRL | Qt::Key_Delete);
+        QTest::newRow("Help") << "AyudadeTallivero1" << QKeySequence(Qt::Key_F1);
+        QTest::newRow("Left") << "Image_Left" << QKeySequence(Qt::CTRL | Qt::Key_Left);
+        QTest::newRow("Down") << "Image_Down" << QKeySequence(Qt::CTRL | Qt::Key_Down);
+    }
+
+    void shortcuts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QKeySequence, shortcut);
+        TFTallivero window;
+        auto *action = window.findChild<QAction *>(name);
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), shortcut);
+    }
+
+    void sizeAndCaptions()
+    {
+        TFTallivero window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.width(), 1020);
+        QCOMPARE(window.height(), 680); // asked for 670, the minimum height wins
+        QCOMPARE(window.minimumSize(), QSize(800, 680));
+        QCOMPARE(window.Panel1->width(), 233);
+        QCOMPARE(window.TimerReglas->interval(), 500);
+        QVERIFY(window.TimerReglas->isActive());
+        QCOMPARE(window.WebSite1->text(), QStringLiteral("Web Site"));
+        QCOMPARE(window.Label9->text(), QStringLiteral("X [mm]"));
+        QCOMPARE(window.ComboLang->count(), 4);
+        QCOMPARE(window.ComboLang->itemText(3), QStringLiteral("Roman"));
+        QCOMPARE(window.ComboLang->currentIndex(), 0);
+        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Printer"));
+        QCOMPARE(window.Archivo1->title(), QStringLiteral("File"));
+    }
+
+    void spanishFromTheSettingsFile()
+    {
+        const QString folder = m_platform->dataDir.path() + QStringLiteral("/Brantovix/Tallivero");
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/pref.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("lang=1\n");
+        file.close();
+        TFTallivero window;
+        QVERIFY(idiomaCastellano);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - Sin Nombre"));
+        QCOMPARE(window.Archivo1->title(), QStringLiteral("&Archivo"));
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("scheduled");
+        QTest::newRow("none") << QStringList() << "";
+        QTest::newRow("one, any extension") << QStringList{"/tmp/a.txt"} << "/tmp/a.txt";
+        QTest::newRow("two") << QStringList{"/tmp/a.tlq", "/tmp/b.tlq"} << "";
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, scheduled);
+        TFTallivero window(arguments);
+        QCOMPARE(window.archivoPorAbrir, scheduled);
+    }
+
+    void destructorSetsAbort()
+    {
+        abortar = false;
+        {
+            TFTallivero window;
+        }
+        QVERIFY(abortar);
+        QCOMPARE(FTallivero, nullptr);
+        abortar = false;
+    }
+
+    void quitsCleanlyFromTheEventLoop()
+    {
+        TFTallivero window;
+        window.show();
+        QTimer::singleShot(50, &window, [&window] { window.Salir1->trigger(); });
+        QTRY_VERIFY(!window.isVisible());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TalliveroApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_main_window.moc"
