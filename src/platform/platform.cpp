@@ -2,6 +2,7 @@
 
 #include "platform/file_dialogs.h"
 #include "platform/message_service.h"
+#include "platform/printer_backend.h"
 #include "platform/screen_metrics.h"
 #include "platform/shell_open.h"
 #include "platform/system_info.h"
@@ -25,11 +26,16 @@ MessageService &messages() { return *slot<MessageService, QtMessageService>(); }
 FileDialogs &fileDialogs() { return *slot<FileDialogs, QtFileDialogs>(); }
 ShellOpen &shell() { return *slot<ShellOpen, QtShellOpen>(); }
 SystemInfo &system() { return *slot<SystemInfo, QtSystemInfo>(); }
+PrinterBackend &printers() { return *slot<PrinterBackend, QtPrinterBackend>(); }
 
 void install(std::unique_ptr<ScreenMetrics> s) { slot<ScreenMetrics, QtScreenMetrics>() = std::move(s); }
 void install(std::unique_ptr<MessageService> s) { slot<MessageService, QtMessageService>() = std::move(s); }
 void install(std::unique_ptr<FileDialogs> s) { slot<FileDialogs, QtFileDialogs>() = std::move(s); }
 void install(std::unique_ptr<ShellOpen> s) { slot<ShellOpen, QtShellOpen>() = std::move(s); }
 void install(std::unique_ptr<SystemInfo> s) { slot<SystemInfo, QtSystemInfo>() = std::move(s); }
+void install(std::unique_ptr<PrinterBackend> s)
+{
+    slot<PrinterBackend, QtPrinterBackend>() = std::move(s);
+}
 
 } // namespace platform

@@ -7,6 +7,7 @@ class MessageService;
 class FileDialogs;
 class ShellOpen;
 class SystemInfo;
+class PrinterBackend;
 
 // The services through which the program reaches the machine. Each has a real implementation,
 // used unless a test (or the application) installs another one. Installing takes ownership and
@@ -18,11 +19,13 @@ MessageService &messages();
 FileDialogs &fileDialogs();
 ShellOpen &shell();
 SystemInfo &system();
+PrinterBackend &printers();
 
 void install(std::unique_ptr<ScreenMetrics> service);
 void install(std::unique_ptr<MessageService> service);
 void install(std::unique_ptr<FileDialogs> service);
 void install(std::unique_ptr<ShellOpen> service);
 void install(std::unique_ptr<SystemInfo> service);
+void install(std::unique_ptr<PrinterBackend> service);
 
 } // namespace platform

@@ -20,4 +20,10 @@ TestPlatform::TestPlatform(int screenPx, int screenMm)
     auto scr = std::make_unique<FixedScreenMetrics>(screenPx, screenMm);
     screen = scr.get();
     platform::install(std::move(scr));
+    auto prn = std::make_unique<FakePrinterBackend>();
+    printers = prn.get();
+    printers->printers = { FakePrinterBackend::officePrinter(QStringLiteral("Tallivero Test Printer")) };
+    printers->defaultPrinter = QStringLiteral("Tallivero Test Printer");
+    printers->pdfPath = dataDir.filePath(QStringLiteral("printed.pdf"));
+    platform::install(std::move(prn));
 }

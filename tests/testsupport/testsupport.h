@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fake_printer_backend.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_service.h"
 #include "platform/screen_metrics.h"
@@ -19,5 +20,8 @@ struct TestPlatform
     FakeShellOpen *shell = nullptr;
     FakeSystemInfo *system = nullptr;
     FixedScreenMetrics *screen = nullptr;
+    // One printer, "Tallivero Test Printer" (FakePrinterBackend::officePrinter), the default;
+    // its jobs go to printed.pdf in dataDir.
+    FakePrinterBackend *printers = nullptr;
     QTemporaryDir dataDir; // the application-data folder the fake system reports
 };

@@ -1,0 +1,257 @@
+#include "platform/printer_backend.h"
+
+#include "platform/exception.h"
+
+#include <QHash>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cmath>
+
+namespace {
+
+// Two sizes in millimetres that differ by at most this much on each side are the same paper.
+constexpr double kSameSizeMm = 1.0;
+
+bool sameSize(const QSizeF &a, const QSizeF &b)
+{
+    return std::abs(a.width() - b.width()) <= kSameSizeMm
+        && std::abs(a.height() - b.height()) <= kSameSizeMm;
+}
+
+QString mmText(double mm)
+{
+    return QString::number(std::round(mm * 10) / 10, 'g', 15);
+}
+
+} // namespace
+
+int PrinterBackend::indexOf(const QString &name) const
+{
+    const QStringList names = printerNames();
+    for (int i = 0; i < names.size(); ++i) {
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void PrinterBackend::selectPrinter(const QString &name)
+{
+    const int index = indexOf(name);
+    if (index < 0)
+        throw PrinterError(QStringLiteral("The printer \"%1\" is not installed.").arg(name));
+    const QString printer = printerNames().at(index);
+    if (printer == m_current && m_settings)
+        return;
+    m_settings = defaultSettingsOf(printer);
+    m_current = printer;
+}
+
+QString PrinterBackend::selectedPrinter() const { return current(); }
+
+const QString &PrinterBackend::current() const
+{
+    if (m_current.isEmpty() || !m_settings) {
+        const QStringList names = printerNames();
+        if (names.isEmpty())
+            throw PrinterError(QStringLiteral("No printer is installed."));
+        const QString fallback = defaultPrinterName();
+        if (fallback.isEmpty())
+            throw PrinterError(QStringLiteral("There is no default printer."));
+        m_settings = defaultSettingsOf(fallback);
+        m_current = fallback;
+    }
+    return m_current;
+}
+
+QList<PrinterPaper> PrinterBackend::papers() const { return papersOf(current()); }
+
+PaperSettings PrinterBackend::paperSettings() const
+{
+    current();
+    return *m_settings;
+}
+
+void PrinterBackend::setPaperSettings(const PaperSettings &settings)
+{
+    const QString &printer = current();
+    if (!settings.pageSize.isValid())
+        throw PrinterError(QStringLiteral("The paper size is not valid."));
+    if (!capabilitiesOf(printer).customPaper) {
+        const QSizeF wanted = settings.pageSize.size(QPageSize::Millimeter);
+        bool listed = false;
+        for (const PrinterPaper &paper : papersOf(printer)) {
+            if (sameSize(paper.pageSize.size(QPageSize::Millimeter), wanted)) {
+                listed = true;
+                break;
+            }
+        }
+        if (!listed) {
+            throw PrinterError(
+                    QStringLiteral("The printer \"%1\" takes no paper of %2 x %3 mm.")
+                            .arg(printer, mmText(wanted.width()), mmText(wanted.height())));
+        }
+    }
+    checkSettings(printer, settings);
+    m_settings = settings;
+}
+
+void PrinterBackend::checkSettings(const QString &, const PaperSettings &) const { }
+
+PaperGeometry PrinterBackend::geometry() const
+{
+    const QString &printer = current();
+    return { orientedSizeMm(*m_settings), printableMarginsOf(printer, *m_settings) };
+}
+
+PrinterCapabilities PrinterBackend::capabilities() const { return capabilitiesOf(current()); }
+
+std::unique_ptr<QPrinter> PrinterBackend::createPrinter() const
+{
+    const QString &printer = current();
+    const PaperSettings settings = *m_settings;
+    const QMarginsF margins = printableMarginsOf(printer, settings);
+    std::unique_ptr<QPrinter> device = newDevice(printer);
+    device->setFullPage(false);
+    const QPageLayout layout(settings.pageSize, settings.orientation, margins,
+                             QPageLayout::Millimeter, margins);
+    device->setPageLayout(layout);
+    const QSizeF got = device->paperRect(QPrinter::Millimeter).size();
+    if (!sameSize(got, orientedSizeMm(settings))) {
+        const QSizeF wanted = orientedSizeMm(settings);
+        throw PrinterError(
+                QStringLiteral("The printer \"%1\" did not take the paper %2 x %3 mm (it gave %4 x %5 mm).")
+                        .arg(printer, mmText(wanted.width()), mmText(wanted.height()),
+                             mmText(got.width()), mmText(got.height())));
+    }
+    return device;
+}
+
+void PrinterBackend::adopt(const QString &printer, const PaperSettings &settings)
+{
+    const int index = indexOf(printer);
+    if (index < 0)
+        throw PrinterError(QStringLiteral("The printer \"%1\" is not installed.").arg(printer));
+    m_current = printerNames().at(index);
+    m_settings = settings;
+}
+
+int PrinterBackend::paperCode(const QPageSize &size, int index)
+{
+    const int windowsId = size.windowsId();
+    if (windowsId >= 1 && windowsId <= kLastPredefinedPaperCode)
+        return windowsId;
+    return kPaperCodeCustom + 1 + index;
+}
+
+QSizeF PrinterBackend::orientedSizeMm(const PaperSettings &settings)
+{
+    const QSizeF size = settings.pageSize.size(QPageSize::Millimeter);
+    return settings.orientation == QPageLayout::Landscape ? size.transposed() : size;
+}
+
+// Building a QPrinter for a CUPS queue fetches its PPD, so the measurements are kept per paper.
+struct QtPrinterBackend::Cache
+{
+    QHash<QString, QMarginsF> margins;
+    QHash<QString, PrinterCapabilities> capabilities;
+};
+
+QtPrinterBackend::QtPrinterBackend() : m_cache(std::make_unique<Cache>()) { }
+
+QtPrinterBackend::~QtPrinterBackend() = default;
+
+QStringList QtPrinterBackend::printerNames() const
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString QtPrinterBackend::defaultPrinterName() const
+{
+    return QPrinterInfo::defaultPrinterName();
+}
+
+QList<PrinterPaper> QtPrinterBackend::papersOf(const QString &printer) const
+{
+    QList<PrinterPaper> papers;
+    const QList<QPageSize> sizes = QPrinterInfo::printerInfo(printer).supportedPageSizes();
+    for (int i = 0; i < sizes.size(); ++i)
+        papers.append({ sizes.at(i).name(), paperCode(sizes.at(i), i), sizes.at(i) });
+    return papers;
+}
+
+PaperSettings QtPrinterBackend::defaultSettingsOf(const QString &printer) const
+{
+    QPageSize size = QPrinterInfo::printerInfo(printer).defaultPageSize();
+    if (!size.isValid())
+        size = QPageSize(QPageSize::A4);
+    return { size, QPageLayout::Portrait };
+}
+
+QMarginsF QtPrinterBackend::printableMarginsOf(const QString &printer,
+                                               const PaperSettings &settings) const
+{
+    const QSizeF points = settings.pageSize.size(QPageSize::Point);
+    const QString key = QStringLiteral("%1|%2x%3|%4")
+                                .arg(printer)
+                                .arg(points.width())
+                                .arg(points.height())
+                                .arg(int(settings.orientation));
+    const auto found = m_cache->margins.constFind(key);
+    if (found != m_cache->margins.constEnd())
+        return *found;
+    // The device's minimum margins are its unprintable strips for the paper it was given.
+    std::unique_ptr<QPrinter> device = newDevice(printer);
+    device->setPageSize(settings.pageSize);
+    device->setPageOrientation(settings.orientation);
+    QPageLayout layout = device->pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    const QMarginsF margins = layout.minimumMargins();
+    m_cache->margins.insert(key, margins);
+    return margins;
+}
+
+PrinterCapabilities QtPrinterBackend::capabilitiesOf(const QString &printer) const
+{
+    const auto found = m_cache->capabilities.constFind(printer);
+    if (found != m_cache->capabilities.constEnd())
+        return *found;
+    const std::unique_ptr<QPrinter> device = newDevice(printer);
+    PrinterCapabilities caps;
+    caps.copies = device->supportsMultipleCopies();
+    // The print service collates whatever it copies.
+    caps.collation = caps.copies;
+    caps.customPaper = QPrinterInfo::printerInfo(printer).supportsCustomPageSizes();
+    m_cache->capabilities.insert(printer, caps);
+    return caps;
+}
+
+std::unique_ptr<QPrinter> QtPrinterBackend::newDevice(const QString &printer) const
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
+    if (info.isNull())
+        throw PrinterError(QStringLiteral("The printer \"%1\" is not installed.").arg(printer));
+    auto device = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    if (!device->isValid() || device->printerName() != printer)
+        throw PrinterError(QStringLiteral("The printer \"%1\" cannot be used.").arg(printer));
+    return device;
+}
+
+bool QtPrinterBackend::runSetupDialog(QWidget *parent)
+{
+    std::unique_ptr<QPrinter> device = createPrinter();
+    QPrintDialog dialog(device.get(), parent);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (device->outputFormat() != QPrinter::NativeFormat || device->printerName().isEmpty())
+        throw PrinterError(QStringLiteral("No printer was chosen."));
+    const QPageLayout layout = device->pageLayout();
+    adopt(device->printerName(), { layout.pageSize(), layout.orientation() });
+    return true;
+}

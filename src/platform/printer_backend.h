@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QList>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+// Paper code of a size of the user's own, as stored in project files.
+inline constexpr int kPaperCodeCustom = 256;
+// The last of the predefined paper codes (1 to 118).
+inline constexpr int kLastPredefinedPaperCode = 118;
+
+// One paper that a printer offers.
+struct PrinterPaper
+{
+    QString name;       // the printer's own name for it, as the user sees it
+    int code = 0;       // paper code: 1-118 predefined, above 256 the printer's own papers
+    QPageSize pageSize; // portrait definition
+};
+
+// The paper chosen in a printer's settings: what a print job and the device measurements use.
+struct PaperSettings
+{
+    QPageSize pageSize; // portrait definition; must be valid
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+};
+
+// The selected printer's current paper as laid on the device, in millimetres.
+struct PaperGeometry
+{
+    QSizeF paperMm;               // the whole sheet, width and height as oriented
+    QMarginsF printableMarginsMm; // unprintable strips along each edge, as oriented
+};
+
+struct PrinterCapabilities
+{
+    bool copies = false;      // the printer makes several copies of one job itself
+    bool collation = false;   // ... and collates them
+    bool customPaper = false; // accepts a paper size that is not in its list
+};
+
+// The printers of the machine and the one the program prints on. A printer is selected by name;
+// the selected printer carries paper settings that belong to this process only (the system's
+// defaults of the printer are never changed). A name that is not installed is never replaced by
+// another printer: selecting it fails and the selection stays as it was.
+//
+// Every member that needs a printer throws PrinterError when there is none: nothing selected
+// and no default printer, or no printer installed at all. User-interface thread only.
+class PrinterBackend
+{
+public:
+    virtual ~PrinterBackend() = default;
+
+    // Installed printers, in the order the system lists them.
+    virtual QStringList printerNames() const = 0;
+    // The system's default printer; empty when there is none.
+    virtual QString defaultPrinterName() const = 0;
+
+    // Position of name in printerNames(), ignoring letter case; -1 when it is not installed.
+    int indexOf(const QString &name) const;
+    bool isInstalled(const QString &name) const { return indexOf(name) >= 0; }
+
+    // Makes the installed printer name (any letter case) the selected one. Choosing another
+    // printer starts from that printer's default paper; choosing the selected one keeps its
+    // settings. Throws PrinterError for a name that is not installed.
+    void selectPrinter(const QString &name);
+    // The selected printer as the system spells it; until one is selected, the default printer.
+    QString selectedPrinter() const;
+
+    // Papers of the selected printer; empty when its driver names none.
+    QList<PrinterPaper> papers() const;
+    PaperSettings paperSettings() const;
+    // Throws PrinterError for an invalid size, or for a size that is not in the printer's list
+    // when the printer takes no sizes of its own; the settings stay as they were then.
+    void setPaperSettings(const PaperSettings &settings);
+    PaperGeometry geometry() const;
+    PrinterCapabilities capabilities() const;
+
+    // A new printer device for the selected printer with its paper settings, ready for
+    // QPainter::begin; the caller owns it. Its page rectangle is the printable area, so a
+    // painter's origin is the corner of the printable area.
+    std::unique_ptr<QPrinter> createPrinter() const;
+
+    // The printer-setup dialog (printer, paper, orientation), modal over parent. On OK the chosen
+    // printer becomes the selected one with the chosen paper and true is returned; Cancel changes
+    // nothing and returns false.
+    virtual bool runSetupDialog(QWidget *parent) = 0;
+
+    // Paper code for a size the printer lists at position index: its predefined code when it
+    // has one, else a code of the printer's own (above 256) that keeps the positions apart.
+    static int paperCode(const QPageSize &size, int index);
+    // Width and height of settings in millimetres, as oriented.
+    static QSizeF orientedSizeMm(const PaperSettings &settings);
+
+protected:
+    // Facts about one installed printer, spelled as printerNames() spells it.
+    virtual QList<PrinterPaper> papersOf(const QString &printer) const = 0;
+    virtual PaperSettings defaultSettingsOf(const QString &printer) const = 0;
+    // Unprintable strips in millimetres for the paper as oriented by settings.
+    virtual QMarginsF printableMarginsOf(const QString &printer,
+                                         const PaperSettings &settings) const = 0;
+    virtual PrinterCapabilities capabilitiesOf(const QString &printer) const = 0;
+    // A device bound to the printer, before any paper is set on it.
+    virtual std::unique_ptr<QPrinter> newDevice(const QString &printer) const = 0;
+    // Last word on new settings for printer; throws PrinterError to refuse them.
+    virtual void checkSettings(const QString &printer, const PaperSettings &settings) const;
+
+    // Makes printer the selected one with settings, as a confirmed setup dialog does.
+    void adopt(const QString &printer, const PaperSettings &settings);
+
+private:
+    // Resolves the selection (the default printer until one is chosen) and returns its name.
+    const QString &current() const;
+
+    mutable QString m_current;
+    mutable std::optional<PaperSettings> m_settings;
+};
+
+// QPrinterInfo and QPrinter over the system's print service (CUPS).
+class QtPrinterBackend : public PrinterBackend
+{
+public:
+    QtPrinterBackend();
+    ~QtPrinterBackend() override;
+
+    QStringList printerNames() const override;
+    QString defaultPrinterName() const override;
+    bool runSetupDialog(QWidget *parent) override;
+
+protected:
+    QList<PrinterPaper> papersOf(const QString &printer) const override;
+    PaperSettings defaultSettingsOf(const QString &printer) const override;
+    QMarginsF printableMarginsOf(const QString &printer,
+                                 const PaperSettings &settings) const override;
+    PrinterCapabilities capabilitiesOf(const QString &printer) const override;
+    std::unique_ptr<QPrinter> newDevice(const QString &printer) const override;
+
+private:
+    struct Cache;
+    std::unique_ptr<Cache> m_cache;
+};
