@@ -1,0 +1,29 @@
+#include "project/project_label.h"
+
+#include "platform/compat.h"
+
+#include <cmath>
+
+ProjectLabel projectLabelFrom(
+    const LabelData& data, const QRect& bounds, const FuenteEtiqueta& fuente)
+{
+    ProjectLabel label;
+    label.data = data;
+    label.Left = bounds.x();
+    label.Top = bounds.y();
+    label.Width = bounds.width();
+    label.Height = bounds.height();
+    const QFont& font = fuente.fuente;
+    label.fontName = font.family();
+    // Sizes are whole points; a font sized in pixels is taken at 96 pixels to the inch.
+    if (font.pointSize() > 0)
+        label.fontSize = font.pointSize();
+    else if (font.pixelSize() > 0)
+        label.fontSize = int32_t(std::lround(font.pixelSize() * 72.0 / 96.0));
+    label.fontStyle.bold = font.bold();
+    label.fontStyle.italic = font.italic();
+    label.fontStyle.underline = font.underline();
+    label.fontStyle.strikeOut = font.strikeOut();
+    label.fontColor = compat::tcolorFromColor(fuente.color);
+    return label;
+}

@@ -1,0 +1,117 @@
+#include "project/project_label.h"
+#include "project/project_writer.h"
+
+#include <QtTest>
+
+namespace
+{
+
+// Values of every line that begins with key, in file order.
+QList<QByteArray> values(const QByteArray& bytes, const QByteArray& key)
+{
+    QList<QByteArray> found;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (line.startsWith(key))
+            found.append(line.mid(key.size()));
+    }
+    return found;
+}
+
+QByteArray written(const ProjectLabel& label)
+{
+    ProjectDocument doc;
+    doc.escala = ScreenScale { 4, 1, 4, 1 };
+    doc.labels.append(label);
+    return projectFileBytes(doc);
+}
+
+} // namespace
+
+class TestProjectLabel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void takesSettingsAndBoundsAsTheyAre()
+    {
+        LabelData data;
+        data.Type = LabelImagen;
+        data.vData = { QStringLiteral("a.png"), QStringLiteral("b.png") };
+        data.imagenEnBlanco = false;
+        data.valorActual = 99;
+        const ProjectLabel label
+            = projectLabelFrom(data, QRect(40, -8, 113, 90), fuenteInicialEtiqueta());
+        QCOMPARE(label.data.vData, data.vData);
+        QCOMPARE(label.data.valorActual, 99);
+        QCOMPARE(label.Left, 40);
+        QCOMPARE(label.Top, -8);
+        QCOMPARE(label.Width, 113);
+        QCOMPARE(label.Height, 90);
+        const QByteArray bytes = written(label);
+        QCOMPARE(values(bytes, "X_mm="), QList<QByteArray> { "100" });
+        QCOMPARE(values(bytes, "Y_mm="), QList<QByteArray> { "-20" });
+        QCOMPARE(values(bytes, "imagenEnBlanco="), QList<QByteArray> { "0" });
+    }
+
+    void newLabelFontIsArial20BlackWithoutStyle()
+    {
+        LabelData data;
+        const QByteArray bytes
+            = written(projectLabelFrom(data, QRect(0, 0, 10, 10), fuenteInicialEtiqueta()));
+        QCOMPARE(values(bytes, "Font_name="), QList<QByteArray> { "Arial" });
+        QCOMPARE(values(bytes, "Font_size="), QList<QByteArray> { "20" });
+        QCOMPARE(values(bytes, "Font_style="), QList<QByteArray> { "" });
+        QCOMPARE(values(bytes, "Font_color_r=") + values(bytes, "Font_color_g=")
+                + values(bytes, "Font_color_b="),
+            (QList<QByteArray> { "0", "0", "0" }));
+    }
+
+    void takesTheFontOfTheText_data()
+    {
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<bool>("underline");
+        QTest::addColumn<bool>("strikeOut");
+        QTest::addColumn<QByteArray>("style");
+        QTest::newRow("bold") << true << false << false << false << QByteArray("fsBold|");
+        QTest::newRow("italic and struck out")
+            << false << true << false << true << QByteArray("fsItalic|fsStrikeOut");
+        QTest::newRow("all four") << true << true << true << true
+                                  << QByteArray("fsBold|fsItalic|fsUnderlinefsStrikeOut");
+    }
+    void takesTheFontOfTheText()
+    {
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        QFETCH(bool, underline);
+        QFETCH(bool, strikeOut);
+        QFETCH(QByteArray, style);
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPointSize(13);
+        font.setBold(bold);
+        font.setItalic(italic);
+        font.setUnderline(underline);
+        font.setStrikeOut(strikeOut);
+        const ProjectLabel label
+            = projectLabelFrom(LabelData {}, QRect(), FuenteEtiqueta { font, QColor(255, 0, 128) });
+        const QByteArray bytes = written(label);
+        QCOMPARE(values(bytes, "Font_name="), QList<QByteArray> { "DejaVu Serif" });
+        QCOMPARE(values(bytes, "Font_size="), QList<QByteArray> { "13" });
+        QCOMPARE(values(bytes, "Font_style="), QList<QByteArray> { style });
+        QCOMPARE(values(bytes, "Font_color_r=") + values(bytes, "Font_color_g=")
+                + values(bytes, "Font_color_b="),
+            (QList<QByteArray> { "255", "0", "128" }));
+    }
+
+    void fontSizedInPixelsIsTakenAt96Dpi()
+    {
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(16);
+        const ProjectLabel label
+            = projectLabelFrom(LabelData {}, QRect(), FuenteEtiqueta { font, QColor(Qt::black) });
+        QCOMPARE(label.fontSize, 12);
+    }
+};
+
+QTEST_MAIN(TestProjectLabel)
+#include "tst_project_label.moc"
