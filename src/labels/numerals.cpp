@@ -5,26 +5,27 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
-constexpr std::array<int, 13> valoresRomanos = {1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1};
-constexpr std::array<const char16_t *, 13> simbolosRomanos = {
-    u"M", u"CM", u"D", u"CD", u"C", u"XC", u"L", u"XL", u"X", u"IX", u"V", u"IV", u"I"};
+constexpr std::array<int, 13> valoresRomanos
+    = { 1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1 };
+constexpr std::array<const char16_t*, 13> simbolosRomanos
+    = { u"M", u"CM", u"D", u"CD", u"C", u"XC", u"L", u"XL", u"X", u"IX", u"V", u"IV", u"I" };
 
-constexpr char16_t sinVinculo = 0;
-constexpr char16_t vinculoSimple = 0x0305; // combining overline: x 1000
-constexpr char16_t vinculoDoble = 0x033F; // combining double overline: x 1 000 000
+// The mark written after each letter: none, combining overline (x 1000) or combining double
+// overline (x 1 000 000).
+enum class Vinculo : char16_t { Ninguno = 0, Simple = 0x0305, Doble = 0x033F };
 
-// Appends the subtractive Roman letters of v (0..3999; 0 adds nothing), each followed by mark
-// unless mark is sinVinculo.
-void appendLetrasRomanas(QString &out, int v, char16_t mark)
+// Appends the subtractive Roman letters of v (0..3999; 0 adds nothing), each followed by mark.
+void appendLetrasRomanas(QString& out, int v, Vinculo mark)
 {
     for (size_t i = 0; i < valoresRomanos.size() && v > 0; ++i) {
         while (v >= valoresRomanos[i]) {
-            for (const char16_t *p = simbolosRomanos[i]; *p; ++p) {
+            for (const char16_t* p = simbolosRomanos[i]; *p; ++p) {
                 out.append(QChar(*p));
-                if (mark != sinVinculo)
-                    out.append(QChar(mark));
+                if (mark != Vinculo::Ninguno)
+                    out.append(QChar(char16_t(mark)));
             }
             v -= valoresRomanos[i];
         }
@@ -35,36 +36,35 @@ constexpr int64_t limiteOriental = 10'000'000'000'000'000; // 10^16
 
 enum class Estilo { Chino, Japones };
 
-struct TablaNumerales
-{
-    const char16_t *menos;
-    std::array<const char16_t *, 10> digitos; // index 0 unused
-    const char16_t *cien; // hundred word
-    const char16_t *mil; // thousand word
-    std::array<const char16_t *, 5> grupos; // "", thousand, 10^4, 10^8, 10^12
+struct TablaNumerales {
+    const char16_t* menos;
+    std::array<const char16_t*, 10> digitos; // index 0 unused
+    const char16_t* cien; // hundred word
+    const char16_t* mil; // thousand word
+    std::array<const char16_t*, 5> grupos; // "", thousand, 10^4, 10^8, 10^12
 };
 
 const TablaNumerales tablaChino = {
     u"負",
-    {u"", u"壹", u"貳", u"叄", u"肆", u"伍", u"陸", u"柒", u"捌", u"玖"},
+    { u"", u"壹", u"貳", u"叄", u"肆", u"伍", u"陸", u"柒", u"捌", u"玖" },
     u"佰",
     u"仟",
-    {u"", u"仟", u"萬", u"億", u"兆"},
+    { u"", u"仟", u"萬", u"億", u"兆" },
 };
 
 const TablaNumerales tablaJapones = {
     u"マイナス",
-    {u"", u"壱", u"弐", u"参", u"四", u"五", u"六", u"七", u"八", u"九"},
+    { u"", u"壱", u"弐", u"参", u"四", u"五", u"六", u"七", u"八", u"九" },
     u"百",
     u"千",
-    {u"", u"千", u"万", u"億", u"兆"},
+    { u"", u"千", u"万", u"億", u"兆" },
 };
 
 constexpr char16_t ceroChino = u'零';
 constexpr char16_t diez = u'拾';
 
 // Words of 0..99 shared by both styles: [d(a)] 拾 [d(b)]; 10 is 拾 alone, 0 is empty.
-QString hasta99(const TablaNumerales &t, int n)
+QString hasta99(const TablaNumerales& t, int n)
 {
     QString s;
     const int a = n / 10;
@@ -82,7 +82,7 @@ QString hasta99(const TablaNumerales &t, int n)
 // followed by the words of n mod 100.
 QString centenasJapones(int n)
 {
-    const TablaNumerales &t = tablaJapones;
+    const TablaNumerales& t = tablaJapones;
     if (n < 100)
         return hasta99(t, n);
     const int h = n / 100;
@@ -92,7 +92,7 @@ QString centenasJapones(int n)
 }
 
 // Removes one character of the first pair of equal adjacent characters, then every trailing 零.
-void limpiaCeros(QString &s)
+void limpiaCeros(QString& s)
 {
     for (qsizetype i = 1; i < s.size(); ++i) {
         if (s[i] == s[i - 1]) {
@@ -111,7 +111,7 @@ QString convierteJap(Estilo estilo, int64_t n)
     if (n >= limiteOriental || n <= -limiteOriental)
         throw Exception(textoIdioma(85));
 
-    const TablaNumerales &t = estilo == Estilo::Chino ? tablaChino : tablaJapones;
+    const TablaNumerales& t = estilo == Estilo::Chino ? tablaChino : tablaJapones;
     QString s;
     if (n < 0) {
         s = QString::fromUtf16(t.menos);
@@ -176,14 +176,14 @@ QString numeroRomano(int64_t value)
 
     QString s;
     if (value >= 4'000'000) {
-        appendLetrasRomanas(s, int(value / 1'000'000), vinculoDoble);
-        appendLetrasRomanas(s, int(value / 1000 % 1000), vinculoSimple);
-        appendLetrasRomanas(s, int(value % 1000), sinVinculo);
+        appendLetrasRomanas(s, int(value / 1'000'000), Vinculo::Doble);
+        appendLetrasRomanas(s, int(value / 1000 % 1000), Vinculo::Simple);
+        appendLetrasRomanas(s, int(value % 1000), Vinculo::Ninguno);
     } else if (value >= 4000) {
-        appendLetrasRomanas(s, int(value / 1000), vinculoSimple);
-        appendLetrasRomanas(s, int(value % 1000), sinVinculo);
+        appendLetrasRomanas(s, int(value / 1000), Vinculo::Simple);
+        appendLetrasRomanas(s, int(value % 1000), Vinculo::Ninguno);
     } else {
-        appendLetrasRomanas(s, int(value), sinVinculo);
+        appendLetrasRomanas(s, int(value), Vinculo::Ninguno);
     }
     return s;
 }

@@ -5,7 +5,8 @@
 #include <limits>
 #include <numbers>
 
-namespace {
+namespace
+{
 
 // Truncates toward zero, saturating at the int range (NaN gives 0).
 int truncaPixels(double v)
@@ -19,8 +20,8 @@ int truncaPixels(double v)
 
 int saturaInt(int64_t v)
 {
-    return int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
-                                   std::numeric_limits<int>::max()));
+    return int(
+        std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -34,8 +35,9 @@ int normalizaAngulo(int tenths)
     return a;
 }
 
-GeometriaTextoRotado geometriaTextoRotado(QSize textSize, int tenths, int32_t alignment,
-                                          const QRect &current, bool reanclar)
+GeometriaTextoRotado geometriaTextoRotado(
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): order as declared in the header
+    QSize textSize, int tenths, int32_t alignment, const QRect& current, bool reanclar)
 {
     GeometriaTextoRotado g;
     const int a = normalizaAngulo(tenths);

@@ -20,10 +20,10 @@ int normalizaAngulo(int tenths);
 //     painter.drawText(0, ascent, text). Windows escapement turns counter-clockwise and places the
 //     text by the top of its cell, which origin is computed for; QPainter turns clockwise and
 //     places by the baseline, hence the negated angle and the ascent.
-//  4. The label becomes box (Left, Top, Width, Height): it shows the top-left box.size() of the
-//     surface, which holds the whole rotated text.
-struct GeometriaTextoRotado
-{
+//  4. The label becomes box (Left, Top, Width, Height) and shows the top-left box.size() of the
+//     surface. The surface holds the whole turned text; box is its bounding box with each side
+//     truncated, so the last pixel column or row of anti-aliasing can fall outside the label.
+struct GeometriaTextoRotado {
     int angle = 0; // the normalised angle, 0..3599 tenths of a degree
     int squareSide = 0; // max(W, H): side of the square the label passes through while drawing
     QSize surfaceSize; // drawing surface: at least (side + 100) square and the text's bounding box
@@ -43,5 +43,5 @@ struct GeometriaTextoRotado
 //  - at any other angle: 0 keeps Left, 1 centres horizontally, 2 keeps the right edge.
 // Halves are truncated toward zero. Without reanclar, Left and Top stay as in `current`.
 // Results that would not fit in an int are clamped to the int range.
-GeometriaTextoRotado geometriaTextoRotado(QSize textSize, int tenths, int32_t alignment,
-                                          const QRect &current, bool reanclar);
+GeometriaTextoRotado geometriaTextoRotado(
+    QSize textSize, int tenths, int32_t alignment, const QRect& current, bool reanclar);

@@ -7,13 +7,14 @@
 #include <functional>
 #include <limits>
 
-namespace {
+namespace
+{
 
 // Each letter of `letters` followed by a combining single overline (x 1000).
-QString ov1(const char *letters)
+QString ov1(const char* letters)
 {
     QString s;
-    for (const char *p = letters; *p; ++p) {
+    for (const char* p = letters; *p; ++p) {
         s += QLatin1Char(*p);
         s += QChar(0x0305);
     }
@@ -21,17 +22,17 @@ QString ov1(const char *letters)
 }
 
 // Each letter followed by a combining double overline (x 1 000 000).
-QString ov2(const char *letters)
+QString ov2(const char* letters)
 {
     QString s;
-    for (const char *p = letters; *p; ++p) {
+    for (const char* p = letters; *p; ++p) {
         s += QLatin1Char(*p);
         s += QChar(0x033F);
     }
     return s;
 }
 
-QString u(const char16_t *text)
+QString u(const char16_t* text)
 {
     return QString::fromUtf16(text);
 }
@@ -42,11 +43,11 @@ constexpr qint64 e16 = 10'000'000'000'000'000;
 
 // The message of the Exception that f throws; fails the test when nothing or something else
 // is thrown.
-QString exceptionMessage(const std::function<void()> &f)
+QString exceptionMessage(const std::function<void()>& f)
 {
     try {
         f();
-    } catch (const Exception &e) {
+    } catch (const Exception& e) {
         return e.message();
     }
     return QStringLiteral("<no exception>");
@@ -130,7 +131,7 @@ void TestNumerals::romanOutOfRange()
 {
     QFETCH(qint64, value);
     QCOMPARE(exceptionMessage([&] { numeroRomano(value); }),
-             QStringLiteral("Roman numeral out of range."));
+        QStringLiteral("Roman numeral out of range."));
 }
 
 void TestNumerals::romanErrorFollowsLanguage()
@@ -167,8 +168,7 @@ void TestNumerals::chinese_data()
     QTest::newRow("11 000") << qint64(11'000) << u(u"壹萬壹仟");
     QTest::newRow("12 345") << qint64(12'345) << u(u"壹萬貳仟叄佰肆拾伍");
     QTest::newRow("100 000") << qint64(100'000) << u(u"壹拾萬");
-    QTest::newRow("1 000 100 zero between groups only")
-        << qint64(1'000'100) << u(u"壹佰萬零壹佰");
+    QTest::newRow("1 000 100 zero between groups only") << qint64(1'000'100) << u(u"壹佰萬零壹佰");
     QTest::newRow("20 000 000 thousands only") << qint64(20'000'000) << u(u"貳仟萬");
     QTest::newRow("100 000 000") << qint64(100'000'000) << u(u"壹億");
     QTest::newRow("100 000 001 no zero after an empty group")
@@ -232,9 +232,8 @@ void TestNumerals::japanese_data()
         << e16 - 1 << u(u"九千九百九拾九兆九千九百九拾九億九千九百九拾九万九千九百九拾九");
     QTest::newRow("minus one") << qint64(-1) << u(u"マイナス壱");
     QTest::newRow("minus 12 345") << qint64(-12'345) << u(u"マイナス壱万弐千参百四拾五");
-    QTest::newRow("-(10^16 - 1) smallest")
-        << -(e16 - 1)
-        << u(u"マイナス九千九百九拾九兆九千九百九拾九億九千九百九拾九万九千九百九拾九");
+    QTest::newRow("-(10^16 - 1) smallest") << -(
+        e16 - 1) << u(u"マイナス九千九百九拾九兆九千九百九拾九億九千九百九拾九万九千九百九拾九");
 }
 
 void TestNumerals::japanese()

@@ -8,17 +8,18 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
+namespace
+{
 
 // Corners of a W x H text cell drawn at origin and turned counter-clockwise (y down) by the
 // angle, as Windows escapement draws it.
-QList<QPointF> rotatedCorners(const GeometriaTextoRotado &g, double w, double h)
+QList<QPointF> rotatedCorners(const GeometriaTextoRotado& g, double w, double h)
 {
     const double theta = g.angle / 10.0 * std::numbers::pi / 180.0;
     const QPointF along(std::cos(theta), -std::sin(theta));
     const QPointF down(std::sin(theta), std::cos(theta));
     const QPointF o = g.origin;
-    return {o, o + along * w, o + down * h, o + along * w + down * h};
+    return { o, o + along * w, o + down * h, o + along * w + down * h };
 }
 
 } // namespace
@@ -185,14 +186,14 @@ void TestRotatedGeometry::textStaysInsideBoxAndSurface()
     QFETCH(QSize, text);
     for (int a = 0; a < 3600; ++a) {
         const auto g = geometriaTextoRotado(text, a, 0, QRect(0, 0, 1, 1), true);
-        for (const QPointF &p : rotatedCorners(g, text.width(), text.height())) {
-            const QByteArray where = QByteArray::number(a) + " (" + QByteArray::number(p.x())
-                + ", " + QByteArray::number(p.y()) + ")";
+        for (const QPointF& p : rotatedCorners(g, text.width(), text.height())) {
+            const QByteArray where = QByteArray::number(a) + " (" + QByteArray::number(p.x()) + ", "
+                + QByteArray::number(p.y()) + ")";
             QVERIFY2(p.x() > -1.0 - 1e-9 && p.y() > -1.0 - 1e-9, where.constData());
             QVERIFY2(p.x() < g.box.width() + 1.0 + 1e-9, where.constData());
             QVERIFY2(p.y() < g.box.height() + 1.0 + 1e-9, where.constData());
             QVERIFY2(p.x() <= g.surfaceSize.width() && p.y() <= g.surfaceSize.height(),
-                     where.constData());
+                where.constData());
         }
         QVERIFY(g.box.width() >= 0 && g.box.height() >= 0);
     }
@@ -212,8 +213,8 @@ void TestRotatedGeometry::tallTextNearDiagonalIsNotClipped()
 void TestRotatedGeometry::painterRecipeFillsTheBox_data()
 {
     QTest::addColumn<int>("tenths");
-    for (int a : {0, 5, 150, 450, 899, 900, 901, 1350, 1799, 1800, 1801, 2250, 2699, 2700, 2701,
-                  3150, 3599})
+    for (int a : { 0, 5, 150, 450, 899, 900, 901, 1350, 1799, 1800, 1801, 2250, 2699, 2700, 2701,
+             3150, 3599 })
         QTest::newRow(QByteArray::number(a).constData()) << a;
 }
 
@@ -242,14 +243,14 @@ void TestRotatedGeometry::painterRecipeFillsTheBox()
 
     QVERIFY(painted.isValid());
     QVERIFY2(painted.left() <= 1 && painted.top() <= 1,
-             qPrintable(QStringLiteral("painted %1,%2").arg(painted.left()).arg(painted.top())));
+        qPrintable(QStringLiteral("painted %1,%2").arg(painted.left()).arg(painted.top())));
     QVERIFY2(qAbs(painted.right() + 1 - g.box.width()) <= 2
-                 && qAbs(painted.bottom() + 1 - g.box.height()) <= 2,
-             qPrintable(QStringLiteral("painted %1x%2 box %3x%4")
-                            .arg(painted.right() + 1)
-                            .arg(painted.bottom() + 1)
-                            .arg(g.box.width())
-                            .arg(g.box.height())));
+            && qAbs(painted.bottom() + 1 - g.box.height()) <= 2,
+        qPrintable(QStringLiteral("painted %1x%2 box %3x%4")
+                       .arg(painted.right() + 1)
+                       .arg(painted.bottom() + 1)
+                       .arg(g.box.width())
+                       .arg(g.box.height())));
 }
 
 QTEST_MAIN(TestRotatedGeometry)
