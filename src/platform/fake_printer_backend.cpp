@@ -29,10 +29,13 @@ bool FakePrinterBackend::runSetupDialog(QWidget *)
 
 PrinterPaper FakePrinterBackend::paper(QPageSize::PageSizeId id, const QString &name, int code)
 {
-    const QPageSize size(id);
+    const QPageSize standard(id);
+    const QPageSize size = name.isEmpty()
+            ? standard
+            : QPageSize(standard.definitionSize(), standard.definitionUnits(), name);
     const int windowsId = size.windowsId();
     const bool predefined = windowsId >= 1 && windowsId <= kLastPredefinedPaperCode;
-    return { name.isEmpty() ? size.name() : name, predefined ? windowsId : code, size };
+    return { size.name(), predefined ? windowsId : code, size };
 }
 
 FakePrinterBackend::Printer FakePrinterBackend::officePrinter(const QString &name)

@@ -34,7 +34,8 @@ public:
     QString defaultPrinterName() const override { return defaultPrinter; }
     bool runSetupDialog(QWidget *parent) override;
 
-    // A paper as printers list it: its predefined code, or code when it has none.
+    // A paper as printers list it, under name when one is given: its predefined code, or code
+    // when it has none.
     static PrinterPaper paper(QPageSize::PageSizeId id, const QString &name = {}, int code = 0);
     // A printer listing A4, A5, Letter and Legal, starting on A4 portrait, with 4.23 mm
     // (100 device pixels at 600 dpi) unprintable on each edge.
