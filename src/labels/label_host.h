@@ -20,7 +20,7 @@ public:
     virtual ~LabelHost() = default;
 
     // The sheet panel: parent of every label placed on the sheet. May be null (no sheet).
-    virtual QWidget *Panel2() const = 0;
+    virtual QWidget* Panel2() const = 0;
     // Whole millimetres (the fraction is cut off) to screen pixels on the sheet.
     virtual int32_t mmToPxX(double mm) const = 0;
     virtual int32_t mmToPxY(double mm) const = 0;
@@ -31,7 +31,7 @@ public:
     virtual void ubicarPirulitos(int32_t left, int32_t top, int32_t width, int32_t height) = 0;
 
     // The context menu of labels; may be null. LabelContextPopup decides whether to show it.
-    virtual QMenu *LabelPopupMenu() const = 0;
+    virtual QMenu* LabelPopupMenu() const = 0;
 
     // Mouse events of a label, in the order they happen: press (LabelMouseDown); release of a
     // left press that began on the label, inside it (LabelClic, then LabelMouseUp); any other
@@ -41,12 +41,12 @@ public:
     // without click. Positions are in the event (globalPosition()). A handler may delete the
     // label: the label touches nothing of itself after a handler returns. Handlers must not let
     // exceptions escape.
-    virtual void LabelClic(MyLabel *label, QMouseEvent *event) = 0;
-    virtual void LabelMouseDown(MyLabel *label, QMouseEvent *event) = 0;
-    virtual void LabelMouseUp(MyLabel *label, QMouseEvent *event) = 0;
-    virtual void LabelMouseMove(MyLabel *label, QMouseEvent *event) = 0;
-    virtual void LabelContextPopup(MyLabel *label, QContextMenuEvent *event) = 0;
-    virtual void SpeedButton5Click(MyLabel *label, QMouseEvent *event) = 0;
+    virtual void LabelClic(MyLabel* label, QMouseEvent* event) = 0;
+    virtual void LabelMouseDown(MyLabel* label, QMouseEvent* event) = 0;
+    virtual void LabelMouseUp(MyLabel* label, QMouseEvent* event) = 0;
+    virtual void LabelMouseMove(MyLabel* label, QMouseEvent* event) = 0;
+    virtual void LabelContextPopup(MyLabel* label, QContextMenuEvent* event) = 0;
+    virtual void SpeedButton5Click(MyLabel* label, QMouseEvent* event) = 0;
 };
 
 // A host that does nothing: no panel, handlers ignore events, handles are not shown. Its scale is
@@ -55,26 +55,26 @@ public:
 class NullLabelHost : public LabelHost
 {
 public:
-    QWidget *panel = nullptr;
+    QWidget* panel = nullptr;
     int32_t escalaPx = 1920;
     int32_t escalaMm = 508;
 
-    QWidget *Panel2() const override { return panel; }
+    QWidget* Panel2() const override { return panel; }
     int32_t mmToPxX(double mm) const override;
     int32_t mmToPxY(double mm) const override;
-    void mostrarPirulitos(bool) override {}
-    void ubicarPirulitos(int32_t, int32_t, int32_t, int32_t) override {}
-    QMenu *LabelPopupMenu() const override { return nullptr; }
-    void LabelClic(MyLabel *, QMouseEvent *) override {}
-    void LabelMouseDown(MyLabel *, QMouseEvent *) override {}
-    void LabelMouseUp(MyLabel *, QMouseEvent *) override {}
-    void LabelMouseMove(MyLabel *, QMouseEvent *) override {}
-    void LabelContextPopup(MyLabel *, QContextMenuEvent *) override {}
-    void SpeedButton5Click(MyLabel *, QMouseEvent *) override {}
+    void mostrarPirulitos(bool) override { }
+    void ubicarPirulitos(int32_t, int32_t, int32_t, int32_t) override { }
+    QMenu* LabelPopupMenu() const override { return nullptr; }
+    void LabelClic(MyLabel*, QMouseEvent*) override { }
+    void LabelMouseDown(MyLabel*, QMouseEvent*) override { }
+    void LabelMouseUp(MyLabel*, QMouseEvent*) override { }
+    void LabelMouseMove(MyLabel*, QMouseEvent*) override { }
+    void LabelContextPopup(MyLabel*, QContextMenuEvent*) override { }
+    void SpeedButton5Click(MyLabel*, QMouseEvent*) override { }
 };
 
 // The process-wide host; never null (a NullLabelHost when none is set).
-LabelHost *labelHost();
+LabelHost* labelHost();
 // Installs host (not owned; null restores the NullLabelHost). A host must uninstall itself before
 // it is destroyed, and before the labels on its panel are, so their destructors find a live host.
-void setLabelHost(LabelHost *host);
+void setLabelHost(LabelHost* host);

@@ -19,7 +19,7 @@ inline constexpr int32_t maxAnchoRelleno = 255;
 bool esRellenoValido(QChar c);
 // Stores c as the fill character when esRellenoValido(c); otherwise refuses it, leaves the
 // stored fill unchanged and returns false.
-bool fijaCompletarCon(LabelData &label, QChar c);
+bool fijaCompletarCon(LabelData& label, QChar c);
 
 // value in plain ASCII decimal digits ("-" before a negative value, the full 64-bit range),
 // right-aligned in a field of min(digitos, maxAnchoRelleno) units whose free places on the left
@@ -32,11 +32,11 @@ QString numeroArabigo(int64_t value, int32_t digitos, char16_t relleno);
 // and "Nulla" in systems 1 to 3), then TextoSig. Stores nothing.
 // Throws Exception when the numeral system cannot write the value (Roman: negative or from
 // 4,000,000,000 on; Chinese and Japanese: magnitudes from 10^16 on).
-QString textoNumero(const LabelData &label, int64_t value);
+QString textoNumero(const LabelData& label, int64_t value);
 
 // Texto := textoNumero(label, value); returns it. When textoNumero throws, Texto keeps its
 // previous text and the exception passes to the caller.
-QString formateaNumero(LabelData &label, int64_t value);
+QString formateaNumero(LabelData& label, int64_t value);
 
 // Texto := TextoPrevio + item + TextoSig; returns it. Never fails.
-QString formateaDato(LabelData &label, const QString &item);
+QString formateaDato(LabelData& label, const QString& item);

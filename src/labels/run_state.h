@@ -19,7 +19,10 @@ int64_t sumaIncremento(int64_t valor, int32_t incremento);
 
 // Index of the list item of sheet p: p - 1 as an unsigned 32-bit number, so sheet 0 gives
 // 0xFFFFFFFF, which seleccionaDato clamps to the last item.
-inline uint32_t indiceEnPliego(uint32_t p) { return p - 1u; }
+inline uint32_t indiceEnPliego(uint32_t p)
+{
+    return p - 1u;
+}
 
 // Item chosen for index i of a list of n items: i when i < n, the last item when i >= n, and
 // nothing (empty list) when n is 0. Returns the index to store; 0 for an empty list.
@@ -27,14 +30,14 @@ uint32_t indiceAcotado(uint32_t i, qsizetype n);
 
 // indiceDatoActual and datoActual := item i of vData, clamped as indiceAcotado says; an empty
 // list gives index 0 and the text of key 68 in the current language. Returns datoActual.
-QString seleccionaDato(LabelData &label, uint32_t i);
+QString seleccionaDato(LabelData& label, uint32_t i);
 
 // Run state of one label, by kind (0 number, 1 text, 2 image, anything else as 2):
 // on the first sheet before a run (image labels keep their item);
-void rebobinaEtiqueta(LabelData &label);
+void rebobinaEtiqueta(LabelData& label);
 // on sheet p of the run (every kind; throws as valorEnPliego for a number label, before
 // anything is changed);
-void posicionaEtiqueta(LabelData &label, uint32_t p);
+void posicionaEtiqueta(LabelData& label, uint32_t p);
 // one sheet on (a number label throws as sumaIncremento, before anything is changed; a list
 // label stays on its last item, or on the empty-list text).
-void avanzaEtiqueta(LabelData &label);
+void avanzaEtiqueta(LabelData& label);

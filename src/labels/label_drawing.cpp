@@ -1,0 +1,98 @@
+#include "labels/label_drawing.h"
+
+#include "labels/image_fit.h"
+#include "labels/mylabel.h"
+#include "labels/rotated_geometry.h"
+#include "labels/rotated_text.h"
+#include "platform/exception.h"
+
+#include <QPainter>
+
+namespace
+{
+
+// The frame of an image label: grey, dash-dot, inverting what it covers (not-xor), along the
+// label's border.
+void pintaMarcoImagen(QImage& picture, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    QPen pen(QColor(128, 128, 128));
+    pen.setWidth(0);
+    pen.setStyle(Qt::DashDotLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(0, 0, width - 1, height - 1));
+}
+
+QImage lienzoBlanco(int width, int height)
+{
+    QImage img(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+} // namespace
+
+void dibujaTextoRotado(MyLabel& label, const QString& text, const FuenteEtiqueta& fuente,
+    int32_t tenths, bool reanclar)
+{
+    const FuenteEtiqueta f = fuente; // fuente may be the label's own canvas font
+    label.setFuenteCanvas(f);
+
+    // Measured on an image like the one drawn on, so sizes match the drawing's resolution.
+    const QImage sonda(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const QSize medida = mideTextoEtiqueta(text, f.fuente, &sonda);
+    const GeometriaTextoRotado g
+        = geometriaTextoRotado(medida, tenths, label.Alignment, label.geometry(), reanclar);
+
+    // The surface holds the whole rotated text; the label shows its top-left box.size().
+    QImage picture(g.surfaceSize, QImage::Format_ARGB32_Premultiplied);
+    if (!picture.isNull()) {
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        pintaTextoRotado(painter, text, f, QPointF(g.origin), g.angle);
+        painter.end();
+        picture = picture.copy(QRect(QPoint(0, 0), g.box.size()));
+    }
+    label.setGeometry(g.box);
+    label.setPicture(std::move(picture));
+}
+
+void dibujaImagenEtiqueta(MyLabel& label)
+{
+    const int bw = label.width();
+    const int bh = label.height();
+    label.setPicture(lienzoBlanco(bw, bh));
+
+    if (!label.imagen || label.imagen->isNull())
+        throw Exception(QStringLiteral("Invalid image."));
+    const QImage& imagen = *label.imagen;
+    const QRect destino = encajaImagen(imagen.size(), QSize(bw, bh));
+
+    QImage picture = lienzoBlanco(bw, bh);
+    if (!picture.isNull()) {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!destino.isEmpty())
+            painter.drawImage(destino, imagen);
+        painter.end();
+        pintaMarcoImagen(picture, bw, bh);
+    }
+    label.setPicture(std::move(picture));
+    label.imagenEnBlanco = false;
+}
+
+void dibujaImagenEnBlanco(MyLabel& label)
+{
+    if (!label.imagenEnBlanco)
+        return;
+    const int w = label.width();
+    const int h = label.height();
+    QImage picture = lienzoBlanco(w + 1, h + 1);
+    pintaMarcoImagen(picture, w, h);
+    label.setPicture(std::move(picture));
+}

@@ -1,0 +1,285 @@
+#include "labels/mylabel.h"
+
+#include "app/string_tables.h"
+#include "labels/label_drawing.h"
+#include "labels/label_host.h"
+#include "labels/label_text.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+namespace
+{
+
+bool esEtiquetaDeTexto(int32_t type)
+{
+    return type == LabelNumero || type == LabelTexto;
+}
+
+int claveHint(int32_t type)
+{
+    if (type == LabelNumero)
+        return 49;
+    if (type == LabelTexto)
+        return 50;
+    return 51;
+}
+
+// A label lives on the host's sheet panel, whatever its owner; owner serves when there is none.
+QWidget* padreEtiqueta(QWidget* owner)
+{
+    QWidget* panel = labelHost()->Panel2();
+    return panel ? panel : owner;
+}
+
+} // namespace
+
+MyLabel::MyLabel(uint32_t pliegos, QWidget* owner, int32_t type, bool visible)
+    : QWidget(padreEtiqueta(owner))
+{
+    Type = type;
+    this->pliegos = pliegos;
+    Texto = type == LabelNumero ? QStringLiteral("0000") : textoIdioma(68);
+
+    configuraControl();
+    setGeometry(0, 0, 200, 10);
+    m_visibleDeseado = visible;
+    if (parentWidget())
+        setVisible(visible);
+
+    m_fuenteControl = fuenteInicialEtiqueta();
+    setFont(m_fuenteControl.fuente);
+    m_fuenteCanvas = m_fuenteControl;
+
+    if (type == LabelNumero) {
+        formateaNumero(Desde);
+        redibuja();
+    } else if (type == LabelTexto) {
+        formateaDato(textoIdioma(68));
+        redibuja();
+    } else {
+        Texto.clear();
+        m_center = true;
+        LabelHost* host = labelHost();
+        resize(host->mmToPxX(30), host->mmToPxY(30));
+        imagenEnBlanco = true;
+        dibujaImagenEnBlanco(*this);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    setToolTip(textoIdioma(claveHint(type)));
+}
+
+MyLabel::MyLabel(CopyTag, const MyLabel& source)
+{
+    Type = source.Type;
+    Desde = source.Desde;
+    Hasta = source.Hasta;
+    valorActual = source.valorActual;
+    pliegos = source.pliegos;
+    Incremento = source.Incremento;
+    Digitos = source.Digitos;
+    CompletarCon = source.CompletarCon;
+    TextoPrevio = source.TextoPrevio;
+    TextoSig = source.TextoSig;
+    Texto = source.Texto;
+    Inclinacion = source.Inclinacion;
+    Alignment = source.Alignment;
+    colorFuente = source.colorFuente;
+    marcoDibujado = false;
+    Numeracion = source.Numeracion;
+    vData = source.vData;
+    datoActual.clear();
+    indiceDatoActual = source.indiceDatoActual;
+    imagenEnBlanco = true;
+    datosFallidos = source.datosFallidos;
+
+    configuraControl();
+    setGeometry(source.geometry());
+    m_visibleDeseado = source.visibleDeseado();
+
+    if (esEtiquetaDeTexto(Type)) {
+        m_fuenteControl = source.m_fuenteControl;
+        setFont(m_fuenteControl.fuente);
+        m_fuenteCanvas = source.m_fuenteCanvas;
+        redibuja();
+    } else {
+        imagenEnBlanco = source.imagenEnBlanco;
+        m_center = source.m_center;
+        resize(source.size());
+        m_picture = source.m_picture;
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    setToolTip(textoIdioma(claveHint(Type)));
+}
+
+std::unique_ptr<MyLabel> MyLabel::copyOf(const MyLabel& source)
+{
+    return std::unique_ptr<MyLabel>(new MyLabel(CopyTag {}, source));
+}
+
+MyLabel::~MyLabel()
+{
+    if (!esEtiquetaDeTexto(Type))
+        labelHost()->mostrarPirulitos(false);
+}
+
+void MyLabel::configuraControl()
+{
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+    setMouseTracking(true);
+    setEnabled(true);
+}
+
+void MyLabel::colocaEn(QWidget* panel)
+{
+    setParent(panel);
+    if (panel)
+        setVisible(m_visibleDeseado);
+}
+
+bool MyLabel::visibleDeseado() const
+{
+    return parentWidget() ? !isHidden() : m_visibleDeseado;
+}
+
+void MyLabel::setPicture(QImage picture)
+{
+    m_picture = std::move(picture);
+    update();
+}
+
+void MyLabel::setTransparent(bool transparent)
+{
+    if (m_transparent == transparent)
+        return;
+    m_transparent = transparent;
+    update();
+}
+
+void MyLabel::setCenter(bool center)
+{
+    if (m_center == center)
+        return;
+    m_center = center;
+    update();
+}
+
+void MyLabel::setFuenteControl(const FuenteEtiqueta& fuente)
+{
+    m_fuenteControl = fuente;
+    setFont(fuente.fuente);
+}
+
+void MyLabel::setFuenteCanvas(const FuenteEtiqueta& fuente)
+{
+    m_fuenteCanvas = fuente;
+}
+
+QString MyLabel::formateaNumero(int64_t value)
+{
+    return ::formateaNumero(*this, value);
+}
+
+QString MyLabel::formateaDato(const QString& item)
+{
+    return ::formateaDato(*this, item);
+}
+
+void MyLabel::redibuja()
+{
+    const FuenteEtiqueta fuente = m_fuenteCanvas;
+    dibujaTextoRotado(*this, Texto, fuente, Inclinacion, true);
+    update();
+}
+
+void MyLabel::cambiaFuente(const FuenteEtiqueta& fuente)
+{
+    const FuenteEtiqueta copia = fuente; // fuente may be one of this label's own fonts
+    setFuenteControl(copia);
+    setFuenteCanvas(copia);
+    redibuja();
+}
+
+void MyLabel::pintaAspecto(QPainter& painter) const
+{
+    const bool deTexto = esEtiquetaDeTexto(Type);
+    if (deTexto && !m_transparent)
+        painter.fillRect(rect(), colorFondoEtiqueta);
+    if (!m_picture.isNull()) {
+        QPoint pos(0, 0);
+        if (m_center)
+            pos = QPoint((width() - m_picture.width()) / 2, (height() - m_picture.height()) / 2);
+        painter.drawImage(pos, m_picture);
+    }
+    if (deTexto && marcoDibujado && width() > 0 && height() > 0) {
+        QPen pen(QColor(128, 128, 128));
+        pen.setWidth(0);
+        pen.setStyle(Qt::DotLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(0, 0, width() - 1, height() - 1));
+    }
+}
+
+QImage MyLabel::aspecto() const
+{
+    QImage img(size(), QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull())
+        return img;
+    img.fill(Qt::transparent);
+    QPainter painter(&img);
+    pintaAspecto(painter);
+    return img;
+}
+
+void MyLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    pintaAspecto(painter);
+}
+
+void MyLabel::mousePressEvent(QMouseEvent* event)
+{
+    m_clicPendiente = event->button() == Qt::LeftButton;
+    event->accept();
+    labelHost()->LabelMouseDown(this, event);
+}
+
+void MyLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    const bool clic = m_clicPendiente && event->button() == Qt::LeftButton
+        && rect().contains(event->position().toPoint());
+    m_clicPendiente = false;
+    const QPointer<MyLabel> vivo(this);
+    if (clic) {
+        labelHost()->LabelClic(this, event);
+        if (!vivo)
+            return;
+    }
+    labelHost()->LabelMouseUp(this, event);
+}
+
+void MyLabel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The press of this second click has already gone to LabelMouseDown; its release is no click.
+    event->accept();
+    m_clicPendiente = false;
+    if (event->button() == Qt::LeftButton && Type != LabelNumero)
+        labelHost()->SpeedButton5Click(this, event);
+}
+
+void MyLabel::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    labelHost()->LabelMouseMove(this, event);
+}
+
+void MyLabel::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    labelHost()->LabelContextPopup(this, event);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "labels/label_data.h"
+#include "labels/label_font.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+
+class MyLabel;
+
+// Every label of the sheet, in creation order (the order of the project file).
+using LabelVector = QList<MyLabel*>;
+
+// Background of a number or text label (pale green); shown while the label is opaque.
+inline const QColor colorFondoEtiqueta = QColor(231, 244, 234);
+
+// One label on the sheet: a sequential number (Type 0), a variable text (1) or a variable image
+// (2), with its settings and run state (LabelData) and its look on screen (picture).
+//
+// The picture is drawn like an image control's: unscaled at (0, 0), or centred when center().
+// Number and text labels keep their text on a transparent picture and paint colorFondoEtiqueta
+// behind it while opaque; the dotted selection frame is painted over the picture while
+// marcoDibujado is set. Mouse events go to labelHost() (see label_host.h). A label never takes
+// the keyboard focus. User-interface thread only.
+class MyLabel : public QWidget, public LabelData
+{
+    Q_OBJECT
+
+public:
+    // A new label of kind type with the defaults of that kind, child of the host's sheet panel
+    // (of owner when the host has none), shown when visible. A number label shows "0000", a text
+    // label the empty-list text (key 68), both sized to their text; an image label is a 30 mm
+    // square at the host's scale showing the blank placeholder. The hint (tooltip) is in the
+    // language current now.
+    MyLabel(uint32_t pliegos, QWidget* owner, int32_t type, bool visible);
+
+    // A copy for the label clipboard: settings, list, size and position of source, no parent
+    // (hidden until colocaEn), an empty datoActual, no loaded imagen, no frame. An image label
+    // copies the source's picture; a number or text label copies its fonts and redraws its text.
+    static std::unique_ptr<MyLabel> copyOf(const MyLabel& source);
+
+    // An image label hides the host's resize handles, which may stand around it.
+    ~MyLabel() override;
+
+    // Picture of the current item of an image label; null until one is loaded. Owned.
+    std::unique_ptr<QImage> imagen;
+
+    // Gives a parentless label (a copy) its panel and shows it when the source was visible.
+    void colocaEn(QWidget* panel);
+    // Whether the label is to be seen on its panel (its own visibility, whatever the panel's).
+    bool visibleDeseado() const;
+
+    const QImage& picture() const { return m_picture; }
+    void setPicture(QImage picture);
+
+    // Opaque: the pale background shows as a box around the text (kinds 0 and 1).
+    bool isTransparent() const { return m_transparent; }
+    void setTransparent(bool transparent);
+
+    bool center() const { return m_center; }
+    void setCenter(bool center);
+
+    // Font of the control, and the font the text is drawn with (kept apart as a canvas's font is).
+    const FuenteEtiqueta& fuenteControl() const { return m_fuenteControl; }
+    void setFuenteControl(const FuenteEtiqueta& fuente);
+    const FuenteEtiqueta& fuenteCanvas() const { return m_fuenteCanvas; }
+    void setFuenteCanvas(const FuenteEtiqueta& fuente);
+
+    // Texto := the text of value (see label_text.h); the label is not redrawn. Throws as
+    // textoNumero, leaving Texto unchanged.
+    QString formateaNumero(int64_t value);
+    // Texto := TextoPrevio + item + TextoSig; not redrawn.
+    QString formateaDato(const QString& item);
+    // Draws Texto again with the canvas font at Inclinacion, keeping the Alignment edge.
+    void redibuja();
+    // Control and canvas font := fuente, then redibuja.
+    void cambiaFuente(const FuenteEtiqueta& fuente);
+
+    // What the label shows, rendered on a transparent image of its size.
+    QImage aspecto() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    struct CopyTag {
+    };
+    MyLabel(CopyTag, const MyLabel& source);
+    void configuraControl();
+    void pintaAspecto(QPainter& painter) const;
+
+    QImage m_picture;
+    FuenteEtiqueta m_fuenteControl;
+    FuenteEtiqueta m_fuenteCanvas;
+    bool m_transparent = false;
+    bool m_center = false;
+    bool m_visibleDeseado = false;
+    bool m_clicPendiente = false; // a left press began on the label; its release is a click
+};

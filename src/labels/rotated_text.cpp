@@ -1,0 +1,44 @@
+#include "labels/rotated_text.h"
+
+#include "labels/rotated_geometry.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+int redondeaArriba(qreal v)
+{
+    if (!(v > 0))
+        return 0;
+    const qreal c = std::ceil(v);
+    return c >= qreal(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(c);
+}
+
+} // namespace
+
+QSize mideTextoEtiqueta(const QString& text, const QFont& font, const QPaintDevice* device)
+{
+    const QFontMetricsF fm(font, device);
+    qreal w = fm.horizontalAdvance(text);
+    if (font.italic())
+        w += fm.horizontalAdvance(QStringLiteral("i"));
+    return QSize(redondeaArriba(w), redondeaArriba(fm.height()));
+}
+
+void pintaTextoRotado(QPainter& painter, const QString& text, const FuenteEtiqueta& fuente,
+    QPointF origin, int tenths)
+{
+    painter.save();
+    painter.setFont(fuente.fuente);
+    painter.setPen(fuente.color);
+    painter.translate(origin);
+    painter.rotate(-normalizaAngulo(tenths) / 10.0);
+    const QFontMetricsF fm(fuente.fuente, painter.device());
+    painter.drawText(QPointF(0, fm.ascent()), text);
+    painter.restore();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "labels/label_font.h"
+
+#include <QPointF>
+#include <QSize>
+#include <QString>
+
+class QPaintDevice;
+class QPainter;
+
+// Size of text as a label's rotated-text geometry takes it, in pixels of device: W = horizontal
+// advance (plus the advance of "i" for an italic font), H = line height, each rounded up so the
+// text fits.
+QSize mideTextoEtiqueta(const QString& text, const QFont& font, const QPaintDevice* device);
+
+// Draws text turned counter-clockwise by tenths of a degree (any value), with the top-left corner
+// of its unrotated cell at origin (painter coordinates), in fuente's face and colour. The painter's
+// state is left as found.
+void pintaTextoRotado(QPainter& painter, const QString& text, const FuenteEtiqueta& fuente,
+    QPointF origin, int tenths);
