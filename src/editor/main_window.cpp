@@ -2,7 +2,9 @@
 
 #include "app/settings.h"
 #include "app/string_tables.h"
+#include "editor/main_window_label_host.h"
 #include "editor/ocho_pirulitos.h"
+#include "labels/mylabel.h"
 #include "platform/platform.h"
 #include "platform/screen_metrics.h"
 
@@ -22,6 +24,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 
 std::atomic<bool> abortar{false};
 TFTallivero *FTallivero = nullptr;
@@ -47,6 +50,8 @@ TFTallivero::TFTallivero(const QStringList &arguments, QWidget *parent) : QMainW
 
     pirulitos = std::make_unique<OchoPirulitos>();
     pirulitos->setParent(Panel2);
+    m_labelHost = std::make_unique<MainWindowLabelHost>(*this);
+    setLabelHost(m_labelHost.get());
 
     setAcceptDrops(true);
     idiomaCastellano = decideIdiomaCastellano();
@@ -66,12 +71,11 @@ TFTallivero::~TFTallivero()
     setAcceptDrops(false);
     TimerReglas->stop();
     // Labels and the clipboard copy go first: an image label hides the resize handles as it dies.
+    const QList<MyLabel *> labels = label_vector;
     label_vector.clear();
-    const QObjectList children = Panel2->children();
-    for (QObject *child : children) {
-        if (child->inherits("MyLabel"))
-            delete child;
-    }
+    qDeleteAll(labels);
+    delete labelCopiado.data();
+    setLabelHost(nullptr);
     pirulitos.reset();
     if (FTallivero == this)
         FTallivero = nullptr;
@@ -137,6 +141,7 @@ void TFTallivero::nuevoProyecto()
     if (imagenFondo && !imagenFondo->isNull())
         imagenFondo->fill(Qt::white);
     colocandoLabel = false;
+    salirModoColocar();
     n_pliegos = 0;
     Edit10->clear();
     LblFile->setText(textoIdioma(0));
@@ -145,6 +150,9 @@ void TFTallivero::nuevoProyecto()
     setModificado(false);
     agarreX = 0;
     agarreY = 0;
+    impresoraPredeterminada();
+    // Work stopped by a close is over now; a later print or conversion must not stop at once.
+    abortar = false;
     StatusBar1->clearMessage();
     borde_left = borde_top = borde_right = borde_bottom = 0;
     ajuste_predeterminado = 1;
@@ -152,6 +160,9 @@ void TFTallivero::nuevoProyecto()
 
 void TFTallivero::aplicarIdioma()
 {
+    // An untitled project is named in the current language.
+    if (proyectoSinNombre && !archivoProyecto.isEmpty())
+        archivoProyecto = textoIdioma(101);
     actualizarTitulo();
     Archivo1->setTitle(textoIdioma(0));
     Nuevo1->setText(textoIdioma(1));
@@ -234,12 +245,31 @@ void TFTallivero::aplicarIdioma()
 
 void TFTallivero::connectComponents()
 {
-    connect(TimerReglas, &QTimer::timeout, this, [this] {
-        ReglaHor->update();
-        ReglaVert->update();
-    });
+    connect(TimerReglas, &QTimer::timeout, this, &TFTallivero::TimerReglasTimer);
+    ReglaHor->installEventFilter(this);
+    ReglaVert->installEventFilter(this);
+    ScrollBox1->viewport()->installEventFilter(this);
+    connect(castellano1, &QAction::triggered, this, &TFTallivero::castellano1Click);
+    connect(English1, &QAction::triggered, this, &TFTallivero::English1Click);
+    connect(Idioma1, &QMenu::aboutToShow, this, &TFTallivero::Idioma1Click);
     connect(Salir1, &QAction::triggered, this, &QWidget::close);
     connect(AcercadeTallivero1, &QAction::triggered, this, &TFTallivero::AcercadeTallivero1Click);
     connect(IncluirImagen, &QCheckBox::toggled, this, [this] { setModificado(true); });
     connect(SpeedButton3, &QToolButton::clicked, this, [] { abortar = true; });
+}
+
+bool TFTallivero::eventFilter(QObject *watched, QEvent *event)
+{
+    if (pintaRegla(watched, event))
+        return true;
+    if (watched == ScrollBox1->viewport() && event->type() == QEvent::Wheel)
+        return FormMouseWheel(static_cast<QWheelEvent *>(event));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFTallivero::salirModoColocar()
+{
+    colocandoLabel = false;
+    Panel2->unsetCursor();
+    BCancelar->hide();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/screen_scale.h"
+#include "project/project_document.h"
+#include "project/save_result.h"
 
 #include <QImage>
 #include <QList>
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+class MainWindowLabelHost;
 class MyLabel;
 class OchoPirulitos;
 class QAction;
@@ -31,6 +34,7 @@ class QStatusBar;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+class QWheelEvent;
 class QWidget;
 
 // Tells running work (print run, document conversion) to stop; polled by that work.
@@ -75,6 +79,37 @@ public:
     QString nombreProyecto() const;
 
     void AcercadeTallivero1Click();
+
+    // Saving and closing. The save operations report saved, cancelled or failed; a failure has
+    // been shown to the user and leaves the project modified.
+    SaveResult guardarProyecto();
+    SaveResult guardarComo();
+    // 6 saved, 7 not saved (or nothing to save), 2 cancelled or failed: stop.
+    int confirmarGuardar();
+    // Asks to save changes, then empties the document. False when the user cancelled (or the
+    // save failed): nothing changed then.
+    bool cerrarProyecto();
+    ProjectDocument documentoProyecto() const;
+
+    // Printer and paper.
+    void leerPapelImpresora();
+    void configurarImpresora();
+    void aplicarPapel(int32_t code, int32_t widthTenths, int32_t lengthTenths, int16_t orientation);
+    void encuadrarLabels();
+    // The missing-printer state: the printer caption in red; printing refuses while it is set.
+    void setImpresoraFaltante(bool faltante);
+    bool impresoraFaltante = false;
+
+    // Rulers.
+    void dibujarReglas();
+    void dibujarReglaHorizontal();
+    void TimerReglasTimer();
+    bool FormMouseWheel(QWheelEvent *event);
+
+    // Language.
+    void castellano1Click();
+    void English1Click();
+    void Idioma1Click();
 
     // --- Document state -------------------------------------------------------------------------
     int32_t horzSize = 0;
@@ -197,6 +232,17 @@ private:
     void createSheetArea();
     void createActions();
     void connectComponents();
+    void ajustarAreaHoja();
+    void impresoraPredeterminada();
+    void mostrarImpresora(const QString &name);
+    void mostrarErrorGuardado(const SaveResult &result);
+    void salirModoColocar();
+
+    std::unique_ptr<MainWindowLabelHost> m_labelHost;
+    bool pintaRegla(QObject *watched, QEvent *event);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void tomarMetricasPantalla();
     void actualizarTitulo();
 };

@@ -172,7 +172,9 @@ SaveResult writeFileAtomically(const QString& path, const QByteArray& bytes)
     if (path.isEmpty())
         return SaveResult::failed(QStringLiteral("Cannot create file \"\". No file name given."));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so a short write (a full disk, a file-size limit) shows in write()'s count:
+    // a buffered QSaveFile can commit a truncated file and report success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return SaveResult::failed(
             QStringLiteral("Cannot create file \"%1\". %2").arg(shown, file.errorString()));
     }

@@ -133,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(window.ComboLang->count(), 4);
         QCOMPARE(window.ComboLang->itemText(3), QStringLiteral("Roman"));
         QCOMPARE(window.ComboLang->currentIndex(), 0);
-        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Printer"));
+        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Tallivero Test Printer"));
         QCOMPARE(window.Archivo1->title(), QStringLiteral("File"));
     }
 
@@ -149,6 +149,38 @@ private Q_SLOTS:
         QVERIFY(idiomaCastellano);
         QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - Sin Nombre"));
         QCOMPARE(window.Archivo1->title(), QStringLiteral("&Archivo"));
+    }
+
+    void languageSwitch()
+    {
+        TFTallivero window;
+        window.PrinterName = QStringLiteral("Office");
+        window.LabelImpresora->setText(QStringLiteral("Office"));
+        window.archivoImagen = QStringLiteral("/tmp/fondo.png");
+        window.LblFile->setText(QStringLiteral("fondo.png"));
+        window.castellano1->trigger();
+        QVERIFY(idiomaCastellano);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - Sin Nombre"));
+        QCOMPARE(window.Nuevo1->text(), QStringLiteral("Nuevo"));
+        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Office"));
+        QCOMPARE(window.LblFile->text(), QStringLiteral("fondo.png"));
+        QCOMPARE(window.ComboLang->currentIndex(), -1); // no label selected: items rebuilt
+        window.Idioma1Click();
+        QVERIFY(window.castellano1->isChecked());
+        QVERIFY(!window.English1->isChecked());
+        QFile pref(m_platform->dataDir.path() + QStringLiteral("/Brantovix/Tallivero/pref.ini"));
+        QVERIFY(pref.open(QIODevice::ReadOnly));
+        QCOMPARE(pref.readAll(), QByteArray("lang=1\n"));
+        pref.close();
+
+        window.English1->trigger();
+        QVERIFY(!idiomaCastellano);
+        QCOMPARE(window.archivoProyecto, QStringLiteral("Untitled"));
+        window.Idioma1Click();
+        QVERIFY(!window.castellano1->isChecked());
+        QVERIFY(window.English1->isChecked());
+        QVERIFY(pref.open(QIODevice::ReadOnly));
+        QCOMPARE(pref.readAll(), QByteArray("lang=2\n"));
     }
 
     void commandLine_data()

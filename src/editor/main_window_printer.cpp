@@ -1,0 +1,162 @@
+#include "editor/main_window.h"
+
+#include "app/puntero.h"
+#include "app/string_tables.h"
+#include "labels/mylabel.h"
+#include "platform/exception.h"
+#include "platform/message_service.h"
+#include "platform/platform.h"
+#include "platform/printer_backend.h"
+#include "printing/paper.h"
+#include "printing/tfpapel.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+
+void TFTallivero::setImpresoraFaltante(bool faltante)
+{
+    impresoraFaltante = faltante;
+    QPalette pal = LabelImpresora->palette();
+    pal.setColor(QPalette::WindowText, faltante ? QColor(255, 0, 0)
+                                                : palette().color(QPalette::WindowText));
+    LabelImpresora->setPalette(pal);
+}
+
+void TFTallivero::leerPapelImpresora()
+{
+    const PaperReading paper = ::leerPapelImpresora(platform::printers());
+    dmFormName = paper.dmFormName;
+    dmOrientation = paper.dmOrientation;
+    dmPaperSize = paper.dmPaperSize;
+    papermmx = paper.papermmx;
+    papermmy = paper.papermmy;
+    Panel2->resize(mmToPxX(papermmx), mmToPxY(papermmy));
+    const AreaPx area = areaImprimible(platform::printers(), papermmy, scale());
+    Shape1->setGeometry(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    LabelPapel->setText(dmFormName);
+    LabelImprimible->setText(paper.labelImprimible);
+    PaperSize = LabelPapel->text();
+}
+
+void TFTallivero::mostrarImpresora(const QString &name)
+{
+    LabelImpresora->setText(name);
+    LabelImpresora->setToolTip(name);
+    setImpresoraFaltante(false);
+}
+
+void TFTallivero::impresoraPredeterminada()
+{
+    PrinterBackend &printers = platform::printers();
+    const QString name = printers.defaultPrinterName();
+    if (name.isEmpty()) {
+        LabelImpresora->setText(textoIdioma(107));
+        return;
+    }
+    try {
+        PrinterName = name;
+        mostrarImpresora(PrinterName);
+        printers.selectPrinter(PrinterName);
+        leerPapelImpresora();
+        ScrollBox1->verticalScrollBar()->setValue(0);
+        Shape1->setGeometry(0, 0, mmToPxX(papermmx), mmToPxY(papermmy));
+        dibujarReglas();
+    } catch (const Exception &e) {
+        LabelImpresora->setText(textoIdioma(107));
+        platform::messages().systemMessage(this, e.message(), QString(),
+                                           MessageService::Buttons::Ok,
+                                           MessageService::Icon::None);
+    }
+}
+
+void TFTallivero::configurarImpresora()
+{
+    PrinterBackend &printers = platform::printers();
+    auto aplicar = [&] {
+        colocandoLabel = false;
+        salirModoColocar();
+        const QString name = printers.selectedPrinter();
+        LabelImpresora->setText(name);
+        LabelImpresora->setToolTip(name);
+        PrinterName = name;
+        leerPapelImpresora();
+        dibujarReglas();
+        encuadrarLabels();
+        setModificado(true);
+        setImpresoraFaltante(false);
+    };
+    try {
+        // Without a printer there is nothing the setup dialog could offer.
+        if (printers.printerNames().isEmpty())
+            throw PrinterError(textoIdioma(107));
+        if (printers.runSetupDialog(this))
+            aplicar();
+        return;
+    } catch (const Exception &) {
+    }
+    try {
+        const QStringList names = printers.printerNames();
+        if (names.isEmpty())
+            throw PrinterError(textoIdioma(107));
+        printers.selectPrinter(names.constFirst());
+        // A printer confirmed in the second attempt becomes the document's printer as well.
+        if (printers.runSetupDialog(this))
+            aplicar();
+        return;
+    } catch (const Exception &) {
+    }
+    TFPapel dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    papermmx = dialog.anchoMm();
+    papermmy = dialog.altoMm();
+    Panel2->resize(mmToPxX(papermmx), mmToPxY(papermmy));
+    dibujarReglas();
+    LabelPapel->setText(dialog.Edit1->text() + QStringLiteral(" × ") + dialog.Edit2->text());
+    PaperSize = LabelPapel->text();
+    setModificado(true);
+}
+
+void TFTallivero::aplicarPapel(int32_t code, int32_t widthTenths, int32_t lengthTenths,
+                               int16_t orientation)
+{
+    const PaperApplyResult result = ::aplicarPapel(platform::printers(), PrinterName, code,
+                                                   widthTenths, lengthTenths, orientation);
+    switch (result.status) {
+    case PaperApplyResult::Status::Applied:
+        return;
+    case PaperApplyResult::Status::NotInstalled:
+    case PaperApplyResult::Status::NoPrinter:
+        setImpresoraFaltante(true);
+        LabelImpresora->setText(textoIdioma(107));
+        return;
+    case PaperApplyResult::Status::Refused:
+    case PaperApplyResult::Status::Failed:
+        platform::messages().systemMessage(this, result.message, textoIdioma(34),
+                                           MessageService::Buttons::Ok,
+                                           MessageService::Icon::Error);
+        return;
+    }
+}
+
+void TFTallivero::encuadrarLabels()
+{
+    // Against the sheet as shown, so a sheet of unknown size (0 mm) cannot throw labels off it.
+    const int w = Panel2->width();
+    const int h = Panel2->height();
+    for (MyLabel *label : std::as_const(label_vector)) {
+        QPoint pos = label->pos();
+        if (pos.x() + label->width() > w)
+            pos.setX(w - label->width());
+        else if (pos.x() < 0)
+            pos.setX(0);
+        if (pos.y() + label->height() > h)
+            pos.setY(h - label->height());
+        else if (pos.y() < 0)
+            pos.setY(0);
+        label->move(pos);
+    }
+}

@@ -1,0 +1,355 @@
+#include "app/application.h"
+#include "app/string_tables.h"
+#include "editor/main_window.h"
+#include "labels/mylabel.h"
+#include "platform/fake_printer_backend.h"
+#include "printing/tfpapel.h"
+
+#include "testsupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+MyLabel *addLabel(TFTallivero &window, int type)
+{
+    auto *label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
+    window.label_vector.append(label);
+    window.setModificado(true);
+    return label;
+}
+
+// Limits the size of files this process may write, so a save fails like on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestDocument : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestPlatform> m_platform;
+
+    QString path(const char *name) const { return m_platform->dataDir.filePath(QLatin1String(name)); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = std::make_unique<TestPlatform>(1920, 508);
+        m_platform->system->locale = QStringLiteral("en_US.UTF-8");
+        abortar = false;
+    }
+    void cleanup()
+    {
+        m_platform.reset();
+        idiomaCastellano = false;
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void emptyProjectWithDefaultPrinter()
+    {
+        TFTallivero window;
+        QCOMPARE(window.PrinterName, QStringLiteral("Tallivero Test Printer"));
+        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Tallivero Test Printer"));
+        QVERIFY(!window.impresoraFaltante);
+        QCOMPARE(window.papermmx, 210.0);
+        QCOMPARE(window.papermmy, 297.0);
+        QCOMPARE(window.Panel2->size(), QSize(window.mmToPxX(210), window.mmToPxY(297)));
+        // After a reset the frame surrounds the whole sheet.
+        QCOMPARE(window.Shape1->geometry(), QRect(QPoint(0, 0), window.Panel2->size()));
+        QCOMPARE(window.LabelImprimible->text(), QStringLiteral("210 × 297  mm"));
+        QCOMPARE(window.PaperSize, window.LabelPapel->text());
+        QCOMPARE(window.bmpReglaHor.width(), window.Panel2->width() + 1);
+        QCOMPARE(window.bmpReglaVert.height(), window.Panel2->height());
+        QVERIFY(!window.modificado());
+    }
+
+    void emptyProjectWithoutDefaultPrinter()
+    {
+        m_platform->printers->printers.clear();
+        m_platform->printers->defaultPrinter.clear();
+        abortar = true;
+        TFTallivero window;
+        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("No default printer."));
+        QVERIFY(window.PrinterName.isEmpty());
+        QCOMPARE(window.papermmx, 0.0);
+        QCOMPARE(window.papermmy, 0.0);
+        QVERIFY(window.Panel2->width() > 0); // keeps its designer size
+        QVERIFY(!abortar); // a reset never leaves work told to stop
+        QVERIFY(window.BCancelar->isHidden());
+    }
+
+    void closeAsksToSave_data()
+    {
+        QTest::addColumn<bool>("titled");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("saveDialogPath"); // for an untitled Yes; empty = cancelled
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("untitled, cancel") << false << int(IdCancel) << "" << false << false;
+        QTest::newRow("untitled, no") << false << int(IdNo) << "" << true << false;
+        QTest::newRow("untitled, yes, saved") << false << int(IdYes) << "new.tlq" << true << true;
+        QTest::newRow("untitled, yes, dialog cancelled") << false << int(IdYes) << "" << false << false;
+        QTest::newRow("titled, cancel") << true << int(IdCancel) << "" << false << false;
+        QTest::newRow("titled, no") << true << int(IdNo) << "" << true << false;
+        QTest::newRow("titled, yes") << true << int(IdYes) << "" << true << true;
+    }
+
+    void closeAsksToSave()
+    {
+        QFETCH(bool, titled);
+        QFETCH(int, answer);
+        QFETCH(QString, saveDialogPath);
+        QFETCH(bool, closed);
+        QFETCH(bool, written);
+        TFTallivero window;
+        const QString target = titled ? path("rifa.tlq")
+                                      : saveDialogPath.isEmpty() ? QString()
+                                                                 : path("new.tlq");
+        if (titled) {
+            window.archivoProyecto = target;
+            window.proyectoSinNombre = false;
+        }
+        addLabel(window, 0);
+        m_platform->messages->answers = {answer};
+        if (!titled && !target.isEmpty())
+            m_platform->dialogs->paths = {target};
+
+        QCOMPARE(window.cerrarProyecto(), closed);
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        const auto &question = m_platform->messages->calls[0];
+        QCOMPARE(question.text, titled ? QStringLiteral("Do you want to save changes to rifa?")
+                                       : QStringLiteral("Do you want to save changes to Untitled?"));
+        QCOMPARE(question.caption, QStringLiteral("Tallivero Brantovix®"));
+        QCOMPARE(question.buttons, MessageService::Buttons::YesNoCancel);
+        QCOMPARE(window.label_vector.isEmpty(), closed);
+        QCOMPARE(window.modificado(), !closed);
+        if (closed) {
+            QCOMPARE(window.archivoProyecto, QStringLiteral("Untitled"));
+            QVERIFY(window.IncluirImagen->isChecked());
+            QVERIFY(!window.modificado());
+        }
+        if (!target.isEmpty())
+            QCOMPARE(QFile::exists(target), written);
+    }
+
+    void closeWithoutChangesAsksNothing()
+    {
+        TFTallivero window;
+        QVERIFY(window.cerrarProyecto());
+        QVERIFY(m_platform->messages->calls.isEmpty());
+    }
+
+    void saveAsChangesPathAndCaptionOnlyOnSuccess()
+    {
+        TFTallivero window;
+        addLabel(window, 1);
+        window.Guardarcomo1->trigger(); // not wired yet: the operation itself is tested below
+        m_platform->dialogs->paths = {path("folder-that-is-a-file/x.tlq")};
+        QFile blocker(path("folder-that-is-a-file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QCOMPARE(window.guardarComo().status, SaveResult::Failed);
+        QCOMPARE(window.archivoProyecto, QStringLiteral("Untitled"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - Untitled"));
+        QVERIFY(window.modificado());
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QVERIFY(m_platform->messages->calls[0].text.startsWith(
+            QStringLiteral("Error while trying to save the file:\n\n")));
+        QVERIFY(m_platform->messages->calls[0].text.contains(QStringLiteral("folder-that-is-a-file")));
+
+        m_platform->dialogs->paths = {path("rifa.tlq")};
+        QCOMPARE(window.guardarComo().status, SaveResult::Saved);
+        QCOMPARE(window.archivoProyecto, path("rifa.tlq"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - rifa"));
+        QVERIFY(!window.modificado());
+        QCOMPARE(m_platform->dialogs->calls.last().initial, QStringLiteral("Untitled"));
+        QCOMPARE(m_platform->dialogs->calls.last().filter, QStringLiteral("Tallivero File (*.tlq)|*.TLQ"));
+    }
+
+    void failedSaveKeepsTheOldFileAndTheModifiedState()
+    {
+        TFTallivero window;
+        window.archivoProyecto = path("rifa.tlq");
+        window.proyectoSinNombre = false;
+        QVERIFY(window.guardarProyecto().isSaved());
+        const QByteArray before = readFile(path("rifa.tlq"));
+        QVERIFY(!before.isEmpty());
+        for (int i = 0; i < 5; ++i)
+            addLabel(window, 1)->vData = QStringList(50, QStringLiteral("a long item of text"));
+        SaveResult result;
+        {
+            const FileSizeLimit limit(before.size() + 10);
+            result = window.guardarProyecto();
+        }
+        QCOMPARE(result.status, SaveResult::Failed);
+        QCOMPARE(readFile(path("rifa.tlq")), before);
+        QVERIFY(window.modificado());
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        // A close that asked to save is abandoned when the save fails.
+        m_platform->messages->answers = {IdYes};
+        {
+            const FileSizeLimit limit(before.size() + 10);
+            QVERIFY(!window.cerrarProyecto());
+        }
+        QCOMPARE(window.label_vector.size(), 5);
+    }
+
+    void savedFileCarriesTheDocument()
+    {
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+        TFTallivero window;
+        window.archivoProyecto = path("doc.tlq");
+        window.proyectoSinNombre = false;
+        window.n_pliegos = 4000000000u;
+        MyLabel *number = addLabel(window, 0);
+        number->Desde = std::numeric_limits<int64_t>::min();
+        number->Hasta = std::numeric_limits<int64_t>::max();
+        number->CompletarCon = u' ';
+        number->move(window.mmToPxX(20), window.mmToPxY(30));
+        MyLabel *text = addLabel(window, 1);
+        text->vData = {QStringLiteral("uno"), QString(), QStringLiteral("tres")};
+        addLabel(window, 2);
+        QVERIFY(window.guardarProyecto().isSaved());
+        const QByteArray bytes = readFile(path("doc.tlq"));
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBFmajor_minor_version=701\n[Impresora]\n"
+                                 "PrinterName=Tallivero Test Printer\n"));
+        QVERIFY(bytes.endsWith("\r\n"));
+        QVERIFY(bytes.contains("\nPrintableArea=210 × 297  mm\n"));
+        QVERIFY(bytes.contains("\npapermmx=210\npapermmy=297\nn_pliegos=4000000000\n"));
+        QVERIFY(bytes.contains("\n[Etiqueta_0]\nType=0\n"));
+        QVERIFY(bytes.contains("\nDesde=-9223372036854775808\nHasta=9223372036854775807\n"));
+        QVERIFY(bytes.contains("\nCompletarCon= \n"));
+        QVERIFY(bytes.contains("\nX_mm=201.1\nY_mm=299\n"));
+        QVERIFY(bytes.contains("\n[Etiqueta_1]\nType=1\nvDataSize=3\nvDataItem=uno\nvDataItem=\nvDataItem=tres\n"));
+        QVERIFY(bytes.contains("\n[Etiqueta_2]\nType=2\n"));
+        QVERIFY(!window.modificado());
+    }
+
+    void missingPrinterKeepsItsNameInTheFile()
+    {
+        TFTallivero window;
+        window.PrinterName = QStringLiteral("Gone Printer");
+        window.aplicarPapel(9, 2100, 2970, 1);
+        QVERIFY(window.impresoraFaltante);
+        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("No default printer."));
+        window.archivoProyecto = path("gone.tlq");
+        window.proyectoSinNombre = false;
+        QVERIFY(window.guardarProyecto().isSaved());
+        QVERIFY(readFile(path("gone.tlq")).contains("\nPrinterName=Gone Printer\n"));
+    }
+
+    void untitledStaysUntitledAcrossALanguageSwitch()
+    {
+        TFTallivero window;
+        addLabel(window, 0);
+        window.castellano1Click();
+        QCOMPARE(window.guardarProyecto().status, SaveResult::Cancelled); // asked for a name
+        QCOMPARE(m_platform->dialogs->calls.size(), 1);
+        QCOMPARE(m_platform->dialogs->calls[0].initial, QStringLiteral("Sin Nombre"));
+        QVERIFY(!QFile::exists(QStringLiteral("Untitled")));
+        QVERIFY(!QFile::exists(QStringLiteral("Sin Nombre")));
+    }
+
+    void printerSetupAppliesTheChosenPaper()
+    {
+        TFTallivero window;
+        MyLabel *label = addLabel(window, 2);
+        label->move(window.mmToPxX(200), 0); // beyond the right edge of A5
+        window.setModificado(false);
+        m_platform->printers->setupScript = {
+            {true, QString(), PaperSettings{QPageSize(QPageSize::A5), QPageLayout::Portrait}, {}}};
+        window.colocandoLabel = true;
+        window.configurarImpresora();
+        QCOMPARE(window.papermmx, 148.0);
+        QCOMPARE(window.papermmy, 210.0);
+        QCOMPARE(window.Panel2->width(), window.mmToPxX(148));
+        QCOMPARE(label->x() + label->width(), window.Panel2->width());
+        QVERIFY(window.modificado());
+        QVERIFY(!window.colocandoLabel);
+        QCOMPARE(window.bmpReglaHor.width(), window.Panel2->width() + 1);
+    }
+
+    void printerSetupCancelChangesNothing()
+    {
+        TFTallivero window;
+        window.colocandoLabel = true;
+        window.configurarImpresora(); // the script is empty: Cancel
+        QVERIFY(window.colocandoLabel);
+        QVERIFY(!window.modificado());
+        QCOMPARE(window.papermmx, 210.0);
+    }
+
+    void paperSizeDialogWhenNoPrinterCanBeSetUp()
+    {
+        m_platform->printers->printers.clear();
+        m_platform->printers->defaultPrinter.clear();
+        TFTallivero window;
+        int shown = 0;
+        QTimer::singleShot(0, this, [&shown] {
+            auto *dialog = qobject_cast<TFPapel *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            ++shown;
+            QCOMPARE(dialog->Edit1->text(), QStringLiteral("210"));
+            dialog->Edit1->setText(QStringLiteral("0"));
+            dialog->Button1->click(); // refused: the dialog stays open with a message
+            QVERIFY(dialog->isVisible());
+            dialog->Edit1->setText(QStringLiteral("148.5"));
+            dialog->Button1->click();
+        });
+        window.configurarImpresora();
+        QCOMPARE(shown, 1);
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QCOMPARE(m_platform->messages->calls[0].text, QStringLiteral("Invalid number."));
+        QCOMPARE(window.papermmx, 148.5);
+        QCOMPARE(window.papermmy, 297.0);
+        QCOMPARE(window.Panel2->size(), QSize(window.mmToPxX(148), window.mmToPxY(297)));
+        QCOMPARE(window.LabelPapel->text(), QStringLiteral("148.5 × 297"));
+        QVERIFY(window.modificado());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TalliveroApplication app(argc, argv);
+    TestDocument test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_document.moc"
