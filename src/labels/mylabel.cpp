@@ -121,7 +121,7 @@ std::unique_ptr<MyLabel> MyLabel::copyOf(const MyLabel& source)
 
 MyLabel::~MyLabel()
 {
-    if (!esEtiquetaDeTexto(Type))
+    if (Type == LabelImagen)
         labelHost()->mostrarPirulitos(false);
 }
 
@@ -205,7 +205,7 @@ void MyLabel::cambiaFuente(const FuenteEtiqueta& fuente)
 
 void MyLabel::pintaAspecto(QPainter& painter) const
 {
-    const bool deTexto = esEtiquetaDeTexto(Type);
+    const bool deTexto = Type != LabelImagen;
     if (deTexto && !m_transparent)
         painter.fillRect(rect(), colorFondoEtiqueta);
     if (!m_picture.isNull()) {

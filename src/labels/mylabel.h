@@ -32,7 +32,8 @@ class MyLabel : public QWidget, public LabelData
 
 public:
     // A new label of kind type with the defaults of that kind, child of the host's sheet panel
-    // (of owner when the host has none), shown when visible. A number label shows "0000", a text
+    // (of owner when the host has none; with neither it stays hidden until colocaEn), shown when
+    // visible. Any kind but 0 and 1 is built as an image label. A number label shows "0000", a text
     // label the empty-list text (key 68), both sized to their text; an image label is a 30 mm
     // square at the host's scale showing the blank placeholder. The hint (tooltip) is in the
     // language current now.
