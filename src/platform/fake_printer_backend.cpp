@@ -7,12 +7,12 @@
 QStringList FakePrinterBackend::printerNames() const
 {
     QStringList names;
-    for (const Printer &printer : printers)
+    for (const Printer& printer : printers)
         names.append(printer.name);
     return names;
 }
 
-bool FakePrinterBackend::runSetupDialog(QWidget *)
+bool FakePrinterBackend::runSetupDialog(QWidget*)
 {
     ++setupRuns;
     if (setupScript.isEmpty())
@@ -27,50 +27,50 @@ bool FakePrinterBackend::runSetupDialog(QWidget *)
     return true;
 }
 
-PrinterPaper FakePrinterBackend::paper(QPageSize::PageSizeId id, const QString &name, int code)
+PrinterPaper FakePrinterBackend::paper(QPageSize::PageSizeId id, const QString& name, int code)
 {
     const QPageSize standard(id);
     const QPageSize size = name.isEmpty()
-            ? standard
-            : QPageSize(standard.definitionSize(), standard.definitionUnits(), name);
+        ? standard
+        : QPageSize(standard.definitionSize(), standard.definitionUnits(), name);
     const int windowsId = size.windowsId();
     const bool predefined = windowsId >= 1 && windowsId <= kLastPredefinedPaperCode;
     return { size.name(), predefined ? windowsId : code, size };
 }
 
-FakePrinterBackend::Printer FakePrinterBackend::officePrinter(const QString &name)
+FakePrinterBackend::Printer FakePrinterBackend::officePrinter(const QString& name)
 {
     Printer printer;
     printer.name = name;
     printer.papers = { paper(QPageSize::A4), paper(QPageSize::A5), paper(QPageSize::Letter),
-                       paper(QPageSize::Legal) };
+        paper(QPageSize::Legal) };
     printer.defaults = { QPageSize(QPageSize::A4), QPageLayout::Portrait };
     const double strip = 100 * 25.4 / 600;
     printer.printableMarginsMm = QMarginsF(strip, strip, strip, strip);
     return printer;
 }
 
-const FakePrinterBackend::Printer &FakePrinterBackend::find(const QString &printer) const
+const FakePrinterBackend::Printer& FakePrinterBackend::find(const QString& printer) const
 {
-    for (const Printer &candidate : printers) {
+    for (const Printer& candidate : printers) {
         if (candidate.name.compare(printer, Qt::CaseInsensitive) == 0)
             return candidate;
     }
     throw PrinterError(QStringLiteral("The printer \"%1\" is not installed.").arg(printer));
 }
 
-QList<PrinterPaper> FakePrinterBackend::papersOf(const QString &printer) const
+QList<PrinterPaper> FakePrinterBackend::papersOf(const QString& printer) const
 {
     return find(printer).papers;
 }
 
-PaperSettings FakePrinterBackend::defaultSettingsOf(const QString &printer) const
+PaperSettings FakePrinterBackend::defaultSettingsOf(const QString& printer) const
 {
     return find(printer).defaults;
 }
 
-QMarginsF FakePrinterBackend::printableMarginsOf(const QString &printer,
-                                                 const PaperSettings &settings) const
+QMarginsF FakePrinterBackend::printableMarginsOf(
+    const QString& printer, const PaperSettings& settings) const
 {
     const QMarginsF m = find(printer).printableMarginsMm;
     if (settings.orientation != QPageLayout::Landscape)
@@ -79,14 +79,14 @@ QMarginsF FakePrinterBackend::printableMarginsOf(const QString &printer,
     return QMarginsF(m.top(), m.right(), m.bottom(), m.left());
 }
 
-PrinterCapabilities FakePrinterBackend::capabilitiesOf(const QString &printer) const
+PrinterCapabilities FakePrinterBackend::capabilitiesOf(const QString& printer) const
 {
     return find(printer).capabilities;
 }
 
-std::unique_ptr<QPrinter> FakePrinterBackend::newDevice(const QString &printer) const
+std::unique_ptr<QPrinter> FakePrinterBackend::newDevice(const QString& printer) const
 {
-    const Printer &fake = find(printer);
+    const Printer& fake = find(printer);
     if (pdfPath.isEmpty())
         throw PrinterError(QStringLiteral("The printer \"%1\" has no output file.").arg(fake.name));
     auto device = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -96,7 +96,7 @@ std::unique_ptr<QPrinter> FakePrinterBackend::newDevice(const QString &printer) 
     return device;
 }
 
-void FakePrinterBackend::checkSettings(const QString &, const PaperSettings &) const
+void FakePrinterBackend::checkSettings(const QString&, const PaperSettings&) const
 {
     if (!rejectSettings.isEmpty())
         throw PrinterError(rejectSettings);

@@ -9,12 +9,13 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // Two sizes in millimetres that differ by at most this much on each side are the same paper.
 constexpr double kSameSizeMm = 1.0;
 
-bool sameSize(const QSizeF &a, const QSizeF &b)
+bool sameSize(const QSizeF& a, const QSizeF& b)
 {
     return std::abs(a.width() - b.width()) <= kSameSizeMm
         && std::abs(a.height() - b.height()) <= kSameSizeMm;
@@ -27,7 +28,7 @@ QString mmText(double mm)
 
 } // namespace
 
-int PrinterBackend::indexOf(const QString &name) const
+int PrinterBackend::indexOf(const QString& name) const
 {
     const QStringList names = printerNames();
     for (int i = 0; i < names.size(); ++i) {
@@ -37,7 +38,7 @@ int PrinterBackend::indexOf(const QString &name) const
     return -1;
 }
 
-void PrinterBackend::selectPrinter(const QString &name)
+void PrinterBackend::selectPrinter(const QString& name)
 {
     const int index = indexOf(name);
     if (index < 0)
@@ -49,9 +50,12 @@ void PrinterBackend::selectPrinter(const QString &name)
     m_current = printer;
 }
 
-QString PrinterBackend::selectedPrinter() const { return current(); }
+QString PrinterBackend::selectedPrinter() const
+{
+    return current();
+}
 
-const QString &PrinterBackend::current() const
+const QString& PrinterBackend::current() const
 {
     if (m_current.isEmpty() || !m_settings) {
         const QStringList names = printerNames();
@@ -66,7 +70,10 @@ const QString &PrinterBackend::current() const
     return m_current;
 }
 
-QList<PrinterPaper> PrinterBackend::papers() const { return papersOf(current()); }
+QList<PrinterPaper> PrinterBackend::papers() const
+{
+    return papersOf(current());
+}
 
 PaperSettings PrinterBackend::paperSettings() const
 {
@@ -74,62 +81,64 @@ PaperSettings PrinterBackend::paperSettings() const
     return *m_settings;
 }
 
-void PrinterBackend::setPaperSettings(const PaperSettings &settings)
+void PrinterBackend::setPaperSettings(const PaperSettings& settings)
 {
-    const QString &printer = current();
+    const QString& printer = current();
     if (!settings.pageSize.isValid())
         throw PrinterError(QStringLiteral("The paper size is not valid."));
     if (!capabilitiesOf(printer).customPaper) {
         const QSizeF wanted = settings.pageSize.size(QPageSize::Millimeter);
         bool listed = false;
-        for (const PrinterPaper &paper : papersOf(printer)) {
+        for (const PrinterPaper& paper : papersOf(printer)) {
             if (sameSize(paper.pageSize.size(QPageSize::Millimeter), wanted)) {
                 listed = true;
                 break;
             }
         }
         if (!listed) {
-            throw PrinterError(
-                    QStringLiteral("The printer \"%1\" takes no paper of %2 x %3 mm.")
-                            .arg(printer, mmText(wanted.width()), mmText(wanted.height())));
+            throw PrinterError(QStringLiteral("The printer \"%1\" takes no paper of %2 x %3 mm.")
+                                   .arg(printer, mmText(wanted.width()), mmText(wanted.height())));
         }
     }
     checkSettings(printer, settings);
     m_settings = settings;
 }
 
-void PrinterBackend::checkSettings(const QString &, const PaperSettings &) const { }
+void PrinterBackend::checkSettings(const QString&, const PaperSettings&) const { }
 
 PaperGeometry PrinterBackend::geometry() const
 {
-    const QString &printer = current();
+    const QString& printer = current();
     return { orientedSizeMm(*m_settings), printableMarginsOf(printer, *m_settings) };
 }
 
-PrinterCapabilities PrinterBackend::capabilities() const { return capabilitiesOf(current()); }
+PrinterCapabilities PrinterBackend::capabilities() const
+{
+    return capabilitiesOf(current());
+}
 
 std::unique_ptr<QPrinter> PrinterBackend::createPrinter() const
 {
-    const QString &printer = current();
+    const QString& printer = current();
     const PaperSettings settings = *m_settings;
     const QMarginsF margins = printableMarginsOf(printer, settings);
     std::unique_ptr<QPrinter> device = newDevice(printer);
     device->setFullPage(false);
-    const QPageLayout layout(settings.pageSize, settings.orientation, margins,
-                             QPageLayout::Millimeter, margins);
+    const QPageLayout layout(
+        settings.pageSize, settings.orientation, margins, QPageLayout::Millimeter, margins);
     device->setPageLayout(layout);
     const QSizeF got = device->paperRect(QPrinter::Millimeter).size();
     if (!sameSize(got, orientedSizeMm(settings))) {
         const QSizeF wanted = orientedSizeMm(settings);
-        throw PrinterError(
-                QStringLiteral("The printer \"%1\" did not take the paper %2 x %3 mm (it gave %4 x %5 mm).")
-                        .arg(printer, mmText(wanted.width()), mmText(wanted.height()),
-                             mmText(got.width()), mmText(got.height())));
+        throw PrinterError(QStringLiteral(
+            "The printer \"%1\" did not take the paper %2 x %3 mm (it gave %4 x %5 mm).")
+                               .arg(printer, mmText(wanted.width()), mmText(wanted.height()),
+                                   mmText(got.width()), mmText(got.height())));
     }
     return device;
 }
 
-void PrinterBackend::adopt(const QString &printer, const PaperSettings &settings)
+void PrinterBackend::adopt(const QString& printer, const PaperSettings& settings)
 {
     const int index = indexOf(printer);
     if (index < 0)
@@ -138,7 +147,7 @@ void PrinterBackend::adopt(const QString &printer, const PaperSettings &settings
     m_settings = settings;
 }
 
-int PrinterBackend::paperCode(const QPageSize &size, int index)
+int PrinterBackend::paperCode(const QPageSize& size, int index)
 {
     const int windowsId = size.windowsId();
     if (windowsId >= 1 && windowsId <= kLastPredefinedPaperCode)
@@ -146,20 +155,22 @@ int PrinterBackend::paperCode(const QPageSize &size, int index)
     return kPaperCodeCustom + 1 + index;
 }
 
-QSizeF PrinterBackend::orientedSizeMm(const PaperSettings &settings)
+QSizeF PrinterBackend::orientedSizeMm(const PaperSettings& settings)
 {
     const QSizeF size = settings.pageSize.size(QPageSize::Millimeter);
     return settings.orientation == QPageLayout::Landscape ? size.transposed() : size;
 }
 
 // Building a QPrinter for a CUPS queue fetches its PPD, so the measurements are kept per paper.
-struct QtPrinterBackend::Cache
-{
+struct QtPrinterBackend::Cache {
     QHash<QString, QMarginsF> margins;
     QHash<QString, PrinterCapabilities> capabilities;
 };
 
-QtPrinterBackend::QtPrinterBackend() : m_cache(std::make_unique<Cache>()) { }
+QtPrinterBackend::QtPrinterBackend()
+    : m_cache(std::make_unique<Cache>())
+{
+}
 
 QtPrinterBackend::~QtPrinterBackend() = default;
 
@@ -173,7 +184,7 @@ QString QtPrinterBackend::defaultPrinterName() const
     return QPrinterInfo::defaultPrinterName();
 }
 
-QList<PrinterPaper> QtPrinterBackend::papersOf(const QString &printer) const
+QList<PrinterPaper> QtPrinterBackend::papersOf(const QString& printer) const
 {
     QList<PrinterPaper> papers;
     const QList<QPageSize> sizes = QPrinterInfo::printerInfo(printer).supportedPageSizes();
@@ -182,7 +193,7 @@ QList<PrinterPaper> QtPrinterBackend::papersOf(const QString &printer) const
     return papers;
 }
 
-PaperSettings QtPrinterBackend::defaultSettingsOf(const QString &printer) const
+PaperSettings QtPrinterBackend::defaultSettingsOf(const QString& printer) const
 {
     QPageSize size = QPrinterInfo::printerInfo(printer).defaultPageSize();
     if (!size.isValid())
@@ -190,15 +201,15 @@ PaperSettings QtPrinterBackend::defaultSettingsOf(const QString &printer) const
     return { size, QPageLayout::Portrait };
 }
 
-QMarginsF QtPrinterBackend::printableMarginsOf(const QString &printer,
-                                               const PaperSettings &settings) const
+QMarginsF QtPrinterBackend::printableMarginsOf(
+    const QString& printer, const PaperSettings& settings) const
 {
     const QSizeF points = settings.pageSize.size(QPageSize::Point);
     const QString key = QStringLiteral("%1|%2x%3|%4")
-                                .arg(printer)
-                                .arg(points.width())
-                                .arg(points.height())
-                                .arg(int(settings.orientation));
+                            .arg(printer)
+                            .arg(points.width())
+                            .arg(points.height())
+                            .arg(int(settings.orientation));
     const auto found = m_cache->margins.constFind(key);
     if (found != m_cache->margins.constEnd())
         return *found;
@@ -213,7 +224,7 @@ QMarginsF QtPrinterBackend::printableMarginsOf(const QString &printer,
     return margins;
 }
 
-PrinterCapabilities QtPrinterBackend::capabilitiesOf(const QString &printer) const
+PrinterCapabilities QtPrinterBackend::capabilitiesOf(const QString& printer) const
 {
     const auto found = m_cache->capabilities.constFind(printer);
     if (found != m_cache->capabilities.constEnd())
@@ -228,7 +239,7 @@ PrinterCapabilities QtPrinterBackend::capabilitiesOf(const QString &printer) con
     return caps;
 }
 
-std::unique_ptr<QPrinter> QtPrinterBackend::newDevice(const QString &printer) const
+std::unique_ptr<QPrinter> QtPrinterBackend::newDevice(const QString& printer) const
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
     if (info.isNull())
@@ -239,7 +250,7 @@ std::unique_ptr<QPrinter> QtPrinterBackend::newDevice(const QString &printer) co
     return device;
 }
 
-bool QtPrinterBackend::runSetupDialog(QWidget *parent)
+bool QtPrinterBackend::runSetupDialog(QWidget* parent)
 {
     std::unique_ptr<QPrinter> device = createPrinter();
     QPrintDialog dialog(device.get(), parent);

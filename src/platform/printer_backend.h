@@ -20,31 +20,27 @@ inline constexpr int kPaperCodeCustom = 256;
 inline constexpr int kLastPredefinedPaperCode = 118;
 
 // One paper that a printer offers.
-struct PrinterPaper
-{
-    QString name;       // the printer's own name for it, as the user sees it
-    int code = 0;       // paper code: 1-118 predefined, above 256 the printer's own papers
+struct PrinterPaper {
+    QString name; // the printer's own name for it, as the user sees it
+    int code = 0; // paper code: 1-118 predefined, above 256 the printer's own papers
     QPageSize pageSize; // portrait definition
 };
 
 // The paper chosen in a printer's settings: what a print job and the device measurements use.
-struct PaperSettings
-{
+struct PaperSettings {
     QPageSize pageSize; // portrait definition; must be valid
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
 };
 
 // The selected printer's current paper as laid on the device, in millimetres.
-struct PaperGeometry
-{
-    QSizeF paperMm;               // the whole sheet, width and height as oriented
+struct PaperGeometry {
+    QSizeF paperMm; // the whole sheet, width and height as oriented
     QMarginsF printableMarginsMm; // unprintable strips along each edge, as oriented
 };
 
-struct PrinterCapabilities
-{
-    bool copies = false;      // the printer makes several copies of one job itself
-    bool collation = false;   // ... and collates them
+struct PrinterCapabilities {
+    bool copies = false; // the printer makes several copies of one job itself
+    bool collation = false; // ... and collates them
     bool customPaper = false; // accepts a paper size that is not in its list
 };
 
@@ -66,13 +62,13 @@ public:
     virtual QString defaultPrinterName() const = 0;
 
     // Position of name in printerNames(), ignoring letter case; -1 when it is not installed.
-    int indexOf(const QString &name) const;
-    bool isInstalled(const QString &name) const { return indexOf(name) >= 0; }
+    int indexOf(const QString& name) const;
+    bool isInstalled(const QString& name) const { return indexOf(name) >= 0; }
 
     // Makes the installed printer name (any letter case) the selected one. Choosing another
     // printer starts from that printer's default paper; choosing the selected one keeps its
     // settings. Throws PrinterError for a name that is not installed.
-    void selectPrinter(const QString &name);
+    void selectPrinter(const QString& name);
     // The selected printer as the system spells it; until one is selected, the default printer.
     QString selectedPrinter() const;
 
@@ -81,7 +77,7 @@ public:
     PaperSettings paperSettings() const;
     // Throws PrinterError for an invalid size, or for a size that is not in the printer's list
     // when the printer takes no sizes of its own; the settings stay as they were then.
-    void setPaperSettings(const PaperSettings &settings);
+    void setPaperSettings(const PaperSettings& settings);
     PaperGeometry geometry() const;
     PrinterCapabilities capabilities() const;
 
@@ -93,33 +89,33 @@ public:
     // The printer-setup dialog (printer, paper, orientation), modal over parent. On OK the chosen
     // printer becomes the selected one with the chosen paper and true is returned; Cancel changes
     // nothing and returns false.
-    virtual bool runSetupDialog(QWidget *parent) = 0;
+    virtual bool runSetupDialog(QWidget* parent) = 0;
 
     // Paper code for a size the printer lists at position index: its predefined code when it
     // has one, else a code of the printer's own (above 256) that keeps the positions apart.
-    static int paperCode(const QPageSize &size, int index);
+    static int paperCode(const QPageSize& size, int index);
     // Width and height of settings in millimetres, as oriented.
-    static QSizeF orientedSizeMm(const PaperSettings &settings);
+    static QSizeF orientedSizeMm(const PaperSettings& settings);
 
 protected:
     // Facts about one installed printer, spelled as printerNames() spells it.
-    virtual QList<PrinterPaper> papersOf(const QString &printer) const = 0;
-    virtual PaperSettings defaultSettingsOf(const QString &printer) const = 0;
+    virtual QList<PrinterPaper> papersOf(const QString& printer) const = 0;
+    virtual PaperSettings defaultSettingsOf(const QString& printer) const = 0;
     // Unprintable strips in millimetres for the paper as oriented by settings.
-    virtual QMarginsF printableMarginsOf(const QString &printer,
-                                         const PaperSettings &settings) const = 0;
-    virtual PrinterCapabilities capabilitiesOf(const QString &printer) const = 0;
+    virtual QMarginsF printableMarginsOf(
+        const QString& printer, const PaperSettings& settings) const = 0;
+    virtual PrinterCapabilities capabilitiesOf(const QString& printer) const = 0;
     // A device bound to the printer, before any paper is set on it.
-    virtual std::unique_ptr<QPrinter> newDevice(const QString &printer) const = 0;
+    virtual std::unique_ptr<QPrinter> newDevice(const QString& printer) const = 0;
     // Last word on new settings for printer; throws PrinterError to refuse them.
-    virtual void checkSettings(const QString &printer, const PaperSettings &settings) const;
+    virtual void checkSettings(const QString& printer, const PaperSettings& settings) const;
 
     // Makes printer the selected one with settings, as a confirmed setup dialog does.
-    void adopt(const QString &printer, const PaperSettings &settings);
+    void adopt(const QString& printer, const PaperSettings& settings);
 
 private:
     // Resolves the selection (the default printer until one is chosen) and returns its name.
-    const QString &current() const;
+    const QString& current() const;
 
     mutable QString m_current;
     mutable std::optional<PaperSettings> m_settings;
@@ -134,15 +130,15 @@ public:
 
     QStringList printerNames() const override;
     QString defaultPrinterName() const override;
-    bool runSetupDialog(QWidget *parent) override;
+    bool runSetupDialog(QWidget* parent) override;
 
 protected:
-    QList<PrinterPaper> papersOf(const QString &printer) const override;
-    PaperSettings defaultSettingsOf(const QString &printer) const override;
-    QMarginsF printableMarginsOf(const QString &printer,
-                                 const PaperSettings &settings) const override;
-    PrinterCapabilities capabilitiesOf(const QString &printer) const override;
-    std::unique_ptr<QPrinter> newDevice(const QString &printer) const override;
+    QList<PrinterPaper> papersOf(const QString& printer) const override;
+    PaperSettings defaultSettingsOf(const QString& printer) const override;
+    QMarginsF printableMarginsOf(
+        const QString& printer, const PaperSettings& settings) const override;
+    PrinterCapabilities capabilitiesOf(const QString& printer) const override;
+    std::unique_ptr<QPrinter> newDevice(const QString& printer) const override;
 
 private:
     struct Cache;

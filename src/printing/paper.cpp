@@ -7,28 +7,34 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 constexpr double kToleranceMm = 1.0;
 
-bool near(double a, double b) { return std::abs(a - b) <= kToleranceMm; }
+bool near(double a, double b)
+{
+    return std::abs(a - b) <= kToleranceMm;
+}
 
-QString texto(const char16_t *castellano, const char16_t *ingles)
+QString texto(const char16_t* castellano, const char16_t* ingles)
 {
     return QString::fromUtf16(idiomaCastellano ? castellano : ingles);
 }
 
-QString decimas(int32_t tenths) { return compat::floatToText(tenths / 10.0); }
+QString decimas(int32_t tenths)
+{
+    return compat::floatToText(tenths / 10.0);
+}
 
-PaperReading leer(const PrinterBackend &printers)
+PaperReading leer(const PrinterBackend& printers)
 {
     const PaperSettings settings = printers.paperSettings();
     const PaperGeometry geometry = printers.geometry();
     PaperReading reading;
     reading.dmFormName = settings.pageSize.name();
-    reading.dmOrientation = settings.orientation == QPageLayout::Landscape
-            ? kOrientacionHorizontal
-            : kOrientacionVertical;
+    reading.dmOrientation = settings.orientation == QPageLayout::Landscape ? kOrientacionHorizontal
+                                                                           : kOrientacionVertical;
     reading.dmPaperSize = idPapelDeFormulario(printers.papers(), reading.dmFormName);
     reading.papermmx = geometry.paperMm.width();
     reading.papermmy = geometry.paperMm.height();
@@ -39,11 +45,11 @@ PaperReading leer(const PrinterBackend &printers)
 
 } // namespace
 
-int32_t idPapelDeFormulario(const QList<PrinterPaper> &papers, const QString &formName)
+int32_t idPapelDeFormulario(const QList<PrinterPaper>& papers, const QString& formName)
 {
     if (papers.isEmpty())
         return 0;
-    for (const PrinterPaper &paper : papers) {
+    for (const PrinterPaper& paper : papers) {
         if (paper.name.compare(formName, Qt::CaseInsensitive) == 0)
             return paper.code;
     }
@@ -56,17 +62,20 @@ QString textoImprimible(double papermmx, double papermmy)
     return side(papermmx) + QStringLiteral(" \u00D7 ") + side(papermmy) + QStringLiteral("  mm");
 }
 
-PaperReading leerPapelImpresora(const PrinterBackend &printers) { return leer(printers); }
+PaperReading leerPapelImpresora(const PrinterBackend& printers)
+{
+    return leer(printers);
+}
 
-PaperReading leerPapelImpresora(PrinterBackend &printers, const QString &printerName)
+PaperReading leerPapelImpresora(PrinterBackend& printers, const QString& printerName)
 {
     printers.selectPrinter(printerName);
     return leer(printers);
 }
 
-AreaPx areaImprimible(const PaperGeometry &geometry, double papermmy, const ScreenScale &scale)
+AreaPx areaImprimible(const PaperGeometry& geometry, double papermmy, const ScreenScale& scale)
 {
-    const QMarginsF &m = geometry.printableMarginsMm;
+    const QMarginsF& m = geometry.printableMarginsMm;
     AreaPx area;
     area.left = scale.mmToPxX(m.left());
     area.top = scale.mmToPxY(m.top());
@@ -75,7 +84,7 @@ AreaPx areaImprimible(const PaperGeometry &geometry, double papermmy, const Scre
     return area;
 }
 
-AreaPx areaImprimible(const PrinterBackend &printers, double papermmy, const ScreenScale &scale)
+AreaPx areaImprimible(const PrinterBackend& printers, double papermmy, const ScreenScale& scale)
 {
     try {
         return areaImprimible(printers.geometry(), papermmy, scale);
@@ -84,15 +93,14 @@ AreaPx areaImprimible(const PrinterBackend &printers, double papermmy, const Scr
     }
 }
 
-std::array<double, 2> offsetFisicoMm(const PrinterBackend &printers)
+std::array<double, 2> offsetFisicoMm(const PrinterBackend& printers)
 {
     const QMarginsF margins = printers.geometry().printableMarginsMm;
     return { margins.left(), margins.top() };
 }
 
-std::variant<PaperSettings, QString> elegirPapel(const QList<PrinterPaper> &papers, int32_t code,
-                                                 int32_t widthTenths, int32_t lengthTenths,
-                                                 int16_t orientation)
+std::variant<PaperSettings, QString> elegirPapel(const QList<PrinterPaper>& papers, int32_t code,
+    int32_t widthTenths, int32_t lengthTenths, int16_t orientation)
 {
     const bool sizeGiven = widthTenths > 0 && lengthTenths > 0;
     const double w = widthTenths / 10.0;
@@ -100,7 +108,7 @@ std::variant<PaperSettings, QString> elegirPapel(const QList<PrinterPaper> &pape
 
     QPageSize named;
     if (code > 0 && code != kPaperCodeCustom) {
-        for (const PrinterPaper &paper : papers) {
+        for (const PrinterPaper& paper : papers) {
             if (paper.code == code) {
                 named = paper.pageSize;
                 break;
@@ -114,36 +122,36 @@ std::variant<PaperSettings, QString> elegirPapel(const QList<PrinterPaper> &pape
     }
     if (named.isValid()) {
         if (!sizeGiven) {
-            return PaperSettings{ named, orientation == kOrientacionHorizontal
-                                          ? QPageLayout::Landscape
-                                          : QPageLayout::Portrait };
+            return PaperSettings { named,
+                orientation == kOrientacionHorizontal ? QPageLayout::Landscape
+                                                      : QPageLayout::Portrait };
         }
         const QSizeF p = named.size(QPageSize::Millimeter);
         const bool upright = near(w, p.width()) && near(h, p.height());
         const bool turned = near(w, p.height()) && near(h, p.width());
         if (upright && turned) {
-            return PaperSettings{ named, orientation == kOrientacionHorizontal
-                                          ? QPageLayout::Landscape
-                                          : QPageLayout::Portrait };
+            return PaperSettings { named,
+                orientation == kOrientacionHorizontal ? QPageLayout::Landscape
+                                                      : QPageLayout::Portrait };
         }
         if (upright)
-            return PaperSettings{ named, QPageLayout::Portrait };
+            return PaperSettings { named, QPageLayout::Portrait };
         if (turned)
-            return PaperSettings{ named, QPageLayout::Landscape };
+            return PaperSettings { named, QPageLayout::Landscape };
     }
 
     if (widthTenths < kPapelMinimoDecimas || lengthTenths < kPapelMinimoDecimas
         || widthTenths > kPapelMaximoDecimas || lengthTenths > kPapelMaximoDecimas) {
         return texto(u"El tamaño de pliego %1 × %2 mm no es válido: cada lado debe medir entre "
                      u"1 y 10000 mm.",
-                     u"The sheet size %1 × %2 mm is not valid: each side must be between 1 and "
-                     u"10000 mm.")
-                .arg(decimas(widthTenths), decimas(lengthTenths));
+            u"The sheet size %1 × %2 mm is not valid: each side must be between 1 and "
+            u"10000 mm.")
+            .arg(decimas(widthTenths), decimas(lengthTenths));
     }
     QPageSize own(QSizeF(std::min(w, h), std::max(w, h)), QPageSize::Millimeter);
     // A listed paper of the same size gives the printer its own name for the sheet.
     const QSizeF ownMm = own.size(QPageSize::Millimeter);
-    for (const PrinterPaper &paper : papers) {
+    for (const PrinterPaper& paper : papers) {
         const QSizeF listed = paper.pageSize.size(QPageSize::Millimeter);
         if (near(listed.width(), ownMm.width()) && near(listed.height(), ownMm.height())) {
             own = paper.pageSize;
@@ -153,11 +161,11 @@ std::variant<PaperSettings, QString> elegirPapel(const QList<PrinterPaper> &pape
     QPageLayout::Orientation laid = w > h ? QPageLayout::Landscape : QPageLayout::Portrait;
     if (w == h && orientation == kOrientacionHorizontal)
         laid = QPageLayout::Landscape;
-    return PaperSettings{ own, laid };
+    return PaperSettings { own, laid };
 }
 
-PaperApplyResult aplicarPapel(PrinterBackend &printers, const QString &printerName, int32_t code,
-                              int32_t widthTenths, int32_t lengthTenths, int16_t orientation)
+PaperApplyResult aplicarPapel(PrinterBackend& printers, const QString& printerName, int32_t code,
+    int32_t widthTenths, int32_t lengthTenths, int16_t orientation)
 {
     using Status = PaperApplyResult::Status;
     try {
@@ -165,19 +173,19 @@ PaperApplyResult aplicarPapel(PrinterBackend &printers, const QString &printerNa
             return { Status::NoPrinter, textoIdioma(107), {} };
         if (!printers.isInstalled(printerName)) {
             return { Status::NotInstalled,
-                     texto(u"La impresora «%1» no está instalada.",
-                           u"The printer \"%1\" is not installed.")
-                             .arg(printerName),
-                     {} };
+                texto(u"La impresora «%1» no está instalada.",
+                    u"The printer \"%1\" is not installed.")
+                    .arg(printerName),
+                {} };
         }
         printers.selectPrinter(printerName);
         auto chosen = elegirPapel(printers.papers(), code, widthTenths, lengthTenths, orientation);
-        if (const QString *why = std::get_if<QString>(&chosen))
+        if (const QString* why = std::get_if<QString>(&chosen))
             return { Status::Refused, *why, {} };
         const PaperSettings settings = std::get<PaperSettings>(chosen);
         printers.setPaperSettings(settings);
         return { Status::Applied, {}, settings };
-    } catch (const PrinterError &error) {
+    } catch (const PrinterError& error) {
         return { Status::Failed, error.message(), {} };
     }
 }

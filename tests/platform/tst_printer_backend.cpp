@@ -9,7 +9,8 @@
 
 Q_DECLARE_METATYPE(PaperSettings)
 
-namespace {
+namespace
+{
 
 const QString kOffice = QStringLiteral("Office Laser");
 const QString kLabels = QStringLiteral("Label Writer");
@@ -20,21 +21,21 @@ FakePrinterBackend::Printer labelPrinter()
     FakePrinterBackend::Printer printer;
     printer.name = kLabels;
     printer.papers = { FakePrinterBackend::paper(QPageSize::A6),
-                       { QStringLiteral("Label 62x100"), 300,
-                         QPageSize(QSizeF(62, 100), QPageSize::Millimeter) } };
+        { QStringLiteral("Label 62x100"), 300,
+            QPageSize(QSizeF(62, 100), QPageSize::Millimeter) } };
     printer.defaults = { printer.papers.at(1).pageSize, QPageLayout::Portrait };
     printer.printableMarginsMm = QMarginsF(1, 2, 3, 4);
     printer.capabilities = { false, false, false };
     return printer;
 }
 
-QString pdfInfo(const QString &path, const QString &field)
+QString pdfInfo(const QString& path, const QString& field)
 {
     QProcess process;
     process.start(QStringLiteral("pdfinfo"), { path });
     if (!process.waitForFinished(30000))
         return {};
-    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
         if (line.startsWith(field + QLatin1Char(':')))
             return line.mid(field.size() + 1).trimmed();
     }
@@ -111,7 +112,7 @@ void TestPrinterBackend::noPrinterAtAllIsAnError()
     try {
         m_backend->papers();
         QFAIL("no exception");
-    } catch (const PrinterError &error) {
+    } catch (const PrinterError& error) {
         QCOMPARE(error.message(), QStringLiteral("No printer is installed."));
     }
     QVERIFY_THROWS_EXCEPTION(PrinterError, m_backend->createPrinter());
@@ -123,7 +124,7 @@ void TestPrinterBackend::missingPrinterNeverReplacesTheSelection()
     try {
         m_backend->selectPrinter(QStringLiteral("Gone Printer"));
         QFAIL("no exception");
-    } catch (const PrinterError &error) {
+    } catch (const PrinterError& error) {
         QVERIFY(error.message().contains(QStringLiteral("Gone Printer")));
     }
     QCOMPARE(m_backend->selectedPrinter(), kLabels);
@@ -134,7 +135,7 @@ void TestPrinterBackend::missingPrinterNeverReplacesTheSelection()
 
 void TestPrinterBackend::reselectingKeepsSettingsAndSwitchingLoadsDefaults()
 {
-    const PaperSettings letter{ QPageSize(QPageSize::Letter), QPageLayout::Landscape };
+    const PaperSettings letter { QPageSize(QPageSize::Letter), QPageLayout::Landscape };
     m_backend->setPaperSettings(letter);
     m_backend->selectPrinter(kOffice.toUpper());
     QCOMPARE(m_backend->paperSettings().pageSize.id(), QPageSize::Letter);
@@ -148,12 +149,12 @@ void TestPrinterBackend::reselectingKeepsSettingsAndSwitchingLoadsDefaults()
 
 void TestPrinterBackend::invalidPaperIsRefused()
 {
-    QVERIFY_THROWS_EXCEPTION(PrinterError, m_backend->setPaperSettings(PaperSettings{}));
+    QVERIFY_THROWS_EXCEPTION(PrinterError, m_backend->setPaperSettings(PaperSettings {}));
     m_backend->rejectSettings = QStringLiteral("paper jam");
     try {
         m_backend->setPaperSettings({ QPageSize(QPageSize::A5), QPageLayout::Portrait });
         QFAIL("no exception");
-    } catch (const PrinterError &error) {
+    } catch (const PrinterError& error) {
         QCOMPARE(error.message(), QStringLiteral("paper jam"));
     }
     QCOMPARE(m_backend->paperSettings().pageSize.id(), QPageSize::A4);
@@ -162,13 +163,13 @@ void TestPrinterBackend::invalidPaperIsRefused()
 void TestPrinterBackend::printerWithoutCustomSizesTakesOnlyListedPapers()
 {
     m_backend->selectPrinter(kLabels);
-    const PaperSettings custom{ QPageSize(QSizeF(80, 120), QPageSize::Millimeter),
-                                QPageLayout::Portrait };
+    const PaperSettings custom { QPageSize(QSizeF(80, 120), QPageSize::Millimeter),
+        QPageLayout::Portrait };
     QVERIFY_THROWS_EXCEPTION(PrinterError, m_backend->setPaperSettings(custom));
     QCOMPARE(m_backend->paperSettings().pageSize.size(QPageSize::Millimeter), QSizeF(62, 100));
     // A size of its own that equals a listed paper is that paper.
-    m_backend->setPaperSettings({ QPageSize(QSizeF(105, 148), QPageSize::Millimeter),
-                                  QPageLayout::Landscape });
+    m_backend->setPaperSettings(
+        { QPageSize(QSizeF(105, 148), QPageSize::Millimeter), QPageLayout::Landscape });
     QCOMPARE(m_backend->geometry().paperMm, QSizeF(148, 105));
 }
 
@@ -195,7 +196,7 @@ void TestPrinterBackend::paperCodes_data()
     QTest::newRow("Envelope You 4 is 91") << QPageSize(QPageSize::EnvelopeYou4) << 0 << 91;
     QTest::newRow("A0 has no predefined code") << QPageSize(QPageSize::A0) << 3 << 260;
     QTest::newRow("a size of the printer's own")
-            << QPageSize(QSizeF(62, 100), QPageSize::Millimeter) << 0 << 257;
+        << QPageSize(QSizeF(62, 100), QPageSize::Millimeter) << 0 << 257;
 }
 
 void TestPrinterBackend::paperCodes()
@@ -210,15 +211,13 @@ void TestPrinterBackend::printsToPdfWithThePaperChosen_data()
 {
     QTest::addColumn<PaperSettings>("settings");
     QTest::addColumn<QString>("pageSize"); // Qt's PDF writer rounds pages to whole points
-    QTest::newRow("A4 portrait") << PaperSettings{ QPageSize(QPageSize::A4), QPageLayout::Portrait }
-                                 << QStringLiteral("595 x 842 pts (A4)");
-    QTest::newRow("Letter landscape")
-            << PaperSettings{ QPageSize(QPageSize::Letter), QPageLayout::Landscape }
-            << QStringLiteral("792 x 612 pts (letter)");
-    QTest::newRow("custom 100 x 150 mm")
-            << PaperSettings{ QPageSize(QSizeF(100, 150), QPageSize::Millimeter),
-                              QPageLayout::Portrait }
-            << QStringLiteral("283 x 425 pts");
+    QTest::newRow("A4 portrait") << PaperSettings { QPageSize(QPageSize::A4),
+        QPageLayout::Portrait } << QStringLiteral("595 x 842 pts (A4)");
+    QTest::newRow("Letter landscape") << PaperSettings { QPageSize(QPageSize::Letter),
+        QPageLayout::Landscape } << QStringLiteral("792 x 612 pts (letter)");
+    QTest::newRow("custom 100 x 150 mm") << PaperSettings {
+        QPageSize(QSizeF(100, 150), QPageSize::Millimeter), QPageLayout::Portrait
+    } << QStringLiteral("283 x 425 pts");
 }
 
 void TestPrinterBackend::printsToPdfWithThePaperChosen()
@@ -255,9 +254,9 @@ void TestPrinterBackend::deviceWithoutOutputFileIsAnError()
 void TestPrinterBackend::setupDialogScript()
 {
     QVERIFY(!m_backend->runSetupDialog(nullptr)); // no script: Cancel
-    const PaperSettings a6{ QPageSize(QPageSize::A6), QPageLayout::Landscape };
+    const PaperSettings a6 { QPageSize(QPageSize::A6), QPageLayout::Landscape };
     m_backend->setupScript = { { true, kLabels.toLower(), a6, {} },
-                               { false, {}, {}, QStringLiteral("spooler down") } };
+        { false, {}, {}, QStringLiteral("spooler down") } };
     QVERIFY(m_backend->runSetupDialog(nullptr));
     QCOMPARE(m_backend->selectedPrinter(), kLabels);
     QCOMPARE(m_backend->paperSettings().pageSize.id(), QPageSize::A6);

@@ -7,7 +7,8 @@
 #include <QLocale>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 const QString kOffice = QStringLiteral("Office Laser");
 const QString kLabels = QStringLiteral("Label Writer");
@@ -15,8 +16,7 @@ const QString kBare = QStringLiteral("Bare Driver");
 const double kStrip = 100 * 25.4 / 600; // 100 device pixels at 600 dpi
 
 const PrinterPaper kLabel62 = { QStringLiteral("Label 62x100"), 300,
-                                QPageSize(QSizeF(62, 100), QPageSize::Millimeter,
-                                          QStringLiteral("Label 62x100")) };
+    QPageSize(QSizeF(62, 100), QPageSize::Millimeter, QStringLiteral("Label 62x100")) };
 
 QList<PrinterPaper> officePapersAndLabel()
 {
@@ -25,7 +25,7 @@ QList<PrinterPaper> officePapersAndLabel()
     return papers;
 }
 
-bool close(const QSizeF &a, const QSizeF &b)
+bool close(const QSizeF& a, const QSizeF& b)
 {
     return qAbs(a.width() - b.width()) < 0.01 && qAbs(a.height() - b.height()) < 0.01;
 }
@@ -105,11 +105,11 @@ void TestPaper::caption_data()
     QTest::addColumn<QString>("caption");
     QTest::newRow("A4") << 210.0 << 297.0 << QStringLiteral("210 \u00D7 297  mm");
     QTest::newRow("A4 from 600 dpi device pixels")
-            << 25.4 * 4960 / 600 << 25.4 * 7016 / 600 << QStringLiteral("210 \u00D7 297  mm");
+        << 25.4 * 4960 / 600 << 25.4 * 7016 / 600 << QStringLiteral("210 \u00D7 297  mm");
     QTest::newRow("Letter keeps one decimal")
-            << 215.9 << 279.4 << QStringLiteral("215.9 \u00D7 279.4  mm");
+        << 215.9 << 279.4 << QStringLiteral("215.9 \u00D7 279.4  mm");
     QTest::newRow("half a tenth rounds up")
-            << 148.25 << 104.95001 << QStringLiteral("148.3 \u00D7 105  mm");
+        << 148.25 << 104.95001 << QStringLiteral("148.3 \u00D7 105  mm");
     QTest::newRow("landscape") << 297.0 << 210.0 << QStringLiteral("297 \u00D7 210  mm");
 }
 
@@ -127,8 +127,8 @@ void TestPaper::captionUsesTheUsersDecimalComma()
     QCOMPARE(textoImprimible(215.9, 279.4), QStringLiteral("215,9 \u00D7 279,4  mm"));
     QCOMPARE(textoImprimible(1189, 1682.04), QStringLiteral("1189 \u00D7 1682  mm"));
     m_printers->setPaperSettings({ QPageSize(QPageSize::Letter), QPageLayout::Portrait });
-    QCOMPARE(leerPapelImpresora(*m_printers).labelImprimible,
-             QStringLiteral("215,9 \u00D7 279,4  mm"));
+    QCOMPARE(
+        leerPapelImpresora(*m_printers).labelImprimible, QStringLiteral("215,9 \u00D7 279,4  mm"));
 }
 
 void TestPaper::paperCodeByFormName_data()
@@ -183,7 +183,7 @@ void TestPaper::readsLetterLandscape()
 void TestPaper::readsCustomSize()
 {
     m_printers->setPaperSettings(
-            { QPageSize(QSizeF(100, 150.55), QPageSize::Millimeter), QPageLayout::Portrait });
+        { QPageSize(QSizeF(100, 150.55), QPageSize::Millimeter), QPageLayout::Portrait });
     const PaperReading r = leerPapelImpresora(*m_printers);
     QCOMPARE(r.dmPaperSize, 256);
     QCOMPARE(r.papermmx, 100.0);
@@ -202,8 +202,7 @@ void TestPaper::readsPrinterWithoutPaperNames()
 void TestPaper::readingAMissingPrinterChangesNothing()
 {
     m_printers->selectPrinter(kLabels);
-    QVERIFY_THROWS_EXCEPTION(PrinterError,
-                             leerPapelImpresora(*m_printers, QStringLiteral("Gone")));
+    QVERIFY_THROWS_EXCEPTION(PrinterError, leerPapelImpresora(*m_printers, QStringLiteral("Gone")));
     QCOMPARE(m_printers->selectedPrinter(), kLabels);
     QCOMPARE(leerPapelImpresora(*m_printers).dmPaperSize, 300);
 }
@@ -219,7 +218,7 @@ void TestPaper::readingWithoutPrinterIsAPrinterError()
 void TestPaper::printableArea()
 {
     // Letter with 4.23 mm strips on a 1920 px : 508 mm screen: whole millimetres are scaled.
-    const ScreenScale scale{ 1920, 508, 1920, 508 };
+    const ScreenScale scale { 1920, 508, 1920, 508 };
     m_printers->setPaperSettings({ QPageSize(QPageSize::Letter), QPageLayout::Portrait });
     const AreaPx area = areaImprimible(*m_printers, 279.4, scale);
     QCOMPARE(area.left, scale.mmToPxX(4));
@@ -227,14 +226,13 @@ void TestPaper::printableArea()
     QCOMPARE(area.right - area.left, scale.mmToPxX(211) - scale.mmToPxX(4));
     QCOMPARE(area.bottom, scale.mmToPxY(279) - scale.mmToPxY(4));
     // The bottom edge follows the document's sheet height, not the printer's.
-    QCOMPARE(areaImprimible(*m_printers, 200, scale).bottom,
-             scale.mmToPxY(200) - scale.mmToPxY(4));
+    QCOMPARE(areaImprimible(*m_printers, 200, scale).bottom, scale.mmToPxY(200) - scale.mmToPxY(4));
 }
 
 void TestPaper::printableAreaWithUnevenStrips()
 {
-    const ScreenScale scale{ 100, 100, 100, 100 }; // 1 px per mm
-    const PaperGeometry geometry{ QSizeF(210, 297), QMarginsF(3, 5, 12, 17) };
+    const ScreenScale scale { 100, 100, 100, 100 }; // 1 px per mm
+    const PaperGeometry geometry { QSizeF(210, 297), QMarginsF(3, 5, 12, 17) };
     const AreaPx area = areaImprimible(geometry, 297, scale);
     QCOMPARE(area.left, 3);
     QCOMPARE(area.top, 5);
@@ -246,7 +244,7 @@ void TestPaper::printableAreaWithoutPrinterIsEmpty()
 {
     m_printers->printers.clear();
     m_printers->defaultPrinter.clear();
-    const AreaPx area = areaImprimible(*m_printers, 297, ScreenScale{ 1920, 508, 1920, 508 });
+    const AreaPx area = areaImprimible(*m_printers, 297, ScreenScale { 1920, 508, 1920, 508 });
     QCOMPARE(area.left, 0);
     QCOMPARE(area.top, 0);
     QCOMPARE(area.right, 0);
@@ -273,49 +271,49 @@ void TestPaper::choosePaper_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("orientation");
-    QTest::addColumn<int>("pageId");   // QPageSize::Custom for a size of the sheet's own
+    QTest::addColumn<int>("pageId"); // QPageSize::Custom for a size of the sheet's own
     QTest::addColumn<QSizeF>("sheet"); // the paper as laid, millimetres
     QTest::addColumn<bool>("landscape");
 
     const int custom = QPageSize::Custom;
-    QTest::newRow("A4 upright") << 9 << 2100 << 2970 << 1 << int(QPageSize::A4)
-                                << QSizeF(210, 297) << false;
+    QTest::newRow("A4 upright") << 9 << 2100 << 2970 << 1 << int(QPageSize::A4) << QSizeF(210, 297)
+                                << false;
     QTest::newRow("A4 measured by a 600 dpi device")
-            << 9 << 2099 << 2970 << 1 << int(QPageSize::A4) << QSizeF(210, 297) << false;
+        << 9 << 2099 << 2970 << 1 << int(QPageSize::A4) << QSizeF(210, 297) << false;
     QTest::newRow("A4 laid across is landscape")
-            << 9 << 2970 << 2100 << 2 << int(QPageSize::A4) << QSizeF(297, 210) << true;
+        << 9 << 2970 << 2100 << 2 << int(QPageSize::A4) << QSizeF(297, 210) << true;
     QTest::newRow("sheet across wins over a portrait code")
-            << 9 << 2970 << 2100 << 1 << int(QPageSize::A4) << QSizeF(297, 210) << true;
+        << 9 << 2970 << 2100 << 1 << int(QPageSize::A4) << QSizeF(297, 210) << true;
     QTest::newRow("upright sheet wins over a landscape code")
-            << 9 << 2100 << 2970 << 2 << int(QPageSize::A4) << QSizeF(210, 297) << false;
+        << 9 << 2100 << 2970 << 2 << int(QPageSize::A4) << QSizeF(210, 297) << false;
     QTest::newRow("no sheet size: code and orientation as stored")
-            << 9 << 0 << 0 << 2 << int(QPageSize::A4) << QSizeF(297, 210) << true;
+        << 9 << 0 << 0 << 2 << int(QPageSize::A4) << QSizeF(297, 210) << true;
     QTest::newRow("Letter") << 1 << 2159 << 2794 << 1 << int(QPageSize::Letter)
                             << QSizeF(215.9, 279.4) << false;
     QTest::newRow("predefined code the printer does not list")
-            << 70 << 1050 << 1480 << 1 << int(QPageSize::A6) << QSizeF(105, 148) << false;
+        << 70 << 1050 << 1480 << 1 << int(QPageSize::A6) << QSizeF(105, 148) << false;
     QTest::newRow("A4 code on a sheet of another size")
-            << 9 << 1000 << 1500 << 1 << custom << QSizeF(100, 150) << false;
+        << 9 << 1000 << 1500 << 1 << custom << QSizeF(100, 150) << false;
     QTest::newRow("256 is the sheet's own size")
-            << 256 << 1000 << 1500 << 1 << custom << QSizeF(100, 150) << false;
+        << 256 << 1000 << 1500 << 1 << custom << QSizeF(100, 150) << false;
     QTest::newRow("256 of a standard paper's size is that paper")
-            << 256 << 2159 << 2794 << 1 << int(QPageSize::Letter) << QSizeF(215.9, 279.4) << false;
+        << 256 << 2159 << 2794 << 1 << int(QPageSize::Letter) << QSizeF(215.9, 279.4) << false;
     QTest::newRow("0 of a standard paper's size is that paper")
-            << 0 << 2099 << 2971 << 1 << int(QPageSize::A4) << QSizeF(210, 297) << false;
+        << 0 << 2099 << 2971 << 1 << int(QPageSize::A4) << QSizeF(210, 297) << false;
     QTest::newRow("own size of a listed paper, across: Label")
-            << 0 << 1000 << 620 << 1 << custom << QSizeF(100, 62) << true;
+        << 0 << 1000 << 620 << 1 << custom << QSizeF(100, 62) << true;
     QTest::newRow("negative code is the sheet's own size")
-            << -3 << 1000 << 1500 << 1 << custom << QSizeF(100, 150) << false;
+        << -3 << 1000 << 1500 << 1 << custom << QSizeF(100, 150) << false;
     QTest::newRow("119 is the sheet's own size")
-            << 119 << 1000 << 1500 << 1 << custom << QSizeF(100, 150) << false;
+        << 119 << 1000 << 1500 << 1 << custom << QSizeF(100, 150) << false;
     QTest::newRow("own size across stays across whatever the orientation code")
-            << 256 << 1500 << 1000 << 1 << custom << QSizeF(150, 100) << true;
+        << 256 << 1500 << 1000 << 1 << custom << QSizeF(150, 100) << true;
     QTest::newRow("own square size follows the orientation code")
-            << 256 << 1000 << 1000 << 2 << custom << QSizeF(100, 100) << true;
+        << 256 << 1000 << 1000 << 2 << custom << QSizeF(100, 100) << true;
     QTest::newRow("printer's own paper by its code")
-            << 300 << 620 << 1000 << 1 << custom << QSizeF(62, 100) << false;
+        << 300 << 620 << 1000 << 1 << custom << QSizeF(62, 100) << false;
     QTest::newRow("printer's own code on a sheet of another size")
-            << 300 << 800 << 1200 << 1 << custom << QSizeF(80, 120) << false;
+        << 300 << 800 << 1200 << 1 << custom << QSizeF(80, 120) << false;
 }
 
 void TestPaper::choosePaper()
@@ -327,16 +325,16 @@ void TestPaper::choosePaper()
     QFETCH(int, pageId);
     QFETCH(QSizeF, sheet);
     QFETCH(bool, landscape);
-    const auto chosen = elegirPapel(officePapersAndLabel(), code, width, length,
-                                    int16_t(orientation));
-    if (const QString *why = std::get_if<QString>(&chosen))
+    const auto chosen
+        = elegirPapel(officePapersAndLabel(), code, width, length, int16_t(orientation));
+    if (const QString* why = std::get_if<QString>(&chosen))
         QFAIL(qPrintable(*why));
     const PaperSettings settings = std::get<PaperSettings>(chosen);
     QCOMPARE(int(settings.pageSize.id()), pageId);
     QVERIFY2(close(PrinterBackend::orientedSizeMm(settings), sheet),
-             qPrintable(QStringLiteral("%1 x %2")
-                                .arg(PrinterBackend::orientedSizeMm(settings).width())
-                                .arg(PrinterBackend::orientedSizeMm(settings).height())));
+        qPrintable(QStringLiteral("%1 x %2")
+                       .arg(PrinterBackend::orientedSizeMm(settings).width())
+                       .arg(PrinterBackend::orientedSizeMm(settings).height())));
     QCOMPARE(settings.orientation == QPageLayout::Landscape, landscape);
     if (QByteArray(QTest::currentDataTag()).contains("listed paper")
         || QByteArray(QTest::currentDataTag()).contains("by its code"))
@@ -352,12 +350,11 @@ void TestPaper::refusedSheets_data()
     QTest::newRow("no size") << 256 << 0 << 2970 << QStringLiteral("0 × 297 mm");
     QTest::newRow("negative width") << 0 << -2100 << 2970 << QStringLiteral("-210 × 297 mm");
     QTest::newRow("under a millimetre") << 256 << 5 << 9 << QStringLiteral("0.5 × 0.9 mm");
-    QTest::newRow("over ten metres") << 256 << 100001 << 2970
-                                     << QStringLiteral("10000.1 × 297 mm");
+    QTest::newRow("over ten metres") << 256 << 100001 << 2970 << QStringLiteral("10000.1 × 297 mm");
     QTest::newRow("a 16-bit field would have wrapped")
-            << 256 << 40000 << 70000 << QString(); // accepted, see below
+        << 256 << 40000 << 70000 << QString(); // accepted, see below
     QTest::newRow("mismatched A4 code of an absurd size")
-            << 9 << 2100 << 200000 << QStringLiteral("210 × 20000 mm");
+        << 9 << 2100 << 200000 << QStringLiteral("210 × 20000 mm");
     QTest::newRow("119 without size") << 119 << 0 << 0 << QStringLiteral("0 × 0 mm");
 }
 
@@ -371,11 +368,11 @@ void TestPaper::refusedSheets()
     if (shown.isEmpty()) {
         // 4 m × 7 m: large, but a real roll could take it; nothing is cut to 16 bits.
         QVERIFY(std::holds_alternative<PaperSettings>(chosen));
-        QVERIFY(close(PrinterBackend::orientedSizeMm(std::get<PaperSettings>(chosen)),
-                      QSizeF(4000, 7000)));
+        QVERIFY(close(
+            PrinterBackend::orientedSizeMm(std::get<PaperSettings>(chosen)), QSizeF(4000, 7000)));
         return;
     }
-    const QString *why = std::get_if<QString>(&chosen);
+    const QString* why = std::get_if<QString>(&chosen);
     QVERIFY(why);
     QVERIFY2(why->contains(shown), qPrintable(*why));
 }
@@ -396,11 +393,11 @@ void TestPaper::applyThenRead_data()
                             << QStringLiteral("215.9 \u00D7 279.4  mm") << 1;
     QTest::newRow("custom size") << kOffice << 256 << 1000 << 1505 << 1 << 256
                                  << QStringLiteral("100 \u00D7 150.5  mm") << 1;
-    QTest::newRow("custom size across") << kOffice << 0 << 1505 << 1000 << 1 << 256
-                                        << QStringLiteral("150.5 \u00D7 100  mm") << 2;
+    QTest::newRow("custom size across")
+        << kOffice << 0 << 1505 << 1000 << 1 << 256 << QStringLiteral("150.5 \u00D7 100  mm") << 2;
     QTest::newRow("printer named in other letter case")
-            << kLabels.toUpper() << 300 << 620 << 1000 << 1 << 300
-            << QStringLiteral("62 \u00D7 100  mm") << 1;
+        << kLabels.toUpper() << 300 << 620 << 1000 << 1 << 300
+        << QStringLiteral("62 \u00D7 100  mm") << 1;
 }
 
 void TestPaper::applyThenRead()
@@ -414,7 +411,7 @@ void TestPaper::applyThenRead()
     QFETCH(QString, caption);
     QFETCH(int, readOrientation);
     const PaperApplyResult result
-            = aplicarPapel(*m_printers, printer, code, width, length, int16_t(orientation));
+        = aplicarPapel(*m_printers, printer, code, width, length, int16_t(orientation));
     QCOMPARE(result.status, PaperApplyResult::Status::Applied);
     QVERIFY(result.message.isEmpty());
     QCOMPARE(m_printers->selectedPrinter().toUpper(), printer.toUpper());
@@ -439,7 +436,7 @@ void TestPaper::applyToPrinterWithoutPaperNames()
 void TestPaper::applyToMissingPrinterWritesNothing()
 {
     const PaperApplyResult result
-            = aplicarPapel(*m_printers, QStringLiteral("Gone Printer"), 11, 1480, 2100, 1);
+        = aplicarPapel(*m_printers, QStringLiteral("Gone Printer"), 11, 1480, 2100, 1);
     QCOMPARE(result.status, PaperApplyResult::Status::NotInstalled);
     QVERIFY(result.message.contains(QStringLiteral("Gone Printer")));
     // The default printer was neither selected anew nor given the project's paper.
@@ -448,7 +445,7 @@ void TestPaper::applyToMissingPrinterWritesNothing()
 
     idiomaCastellano = true;
     QCOMPARE(aplicarPapel(*m_printers, QString(), 9, 2100, 2970, 1).message,
-             QStringLiteral("La impresora «» no está instalada."));
+        QStringLiteral("La impresora «» no está instalada."));
 }
 
 void TestPaper::applyWithoutAnyPrinter()
@@ -468,7 +465,7 @@ void TestPaper::applyRefusedSheetKeepsPaper()
     const PaperApplyResult result = aplicarPapel(*m_printers, kOffice, 256, 0, 2975, 1);
     QCOMPARE(result.status, PaperApplyResult::Status::Refused);
     QVERIFY2(result.message.contains(QStringLiteral("0 × 297,5 mm no es válido")),
-             qPrintable(result.message));
+        qPrintable(result.message));
     QCOMPARE(m_printers->paperSettings().pageSize.id(), QPageSize::Letter);
 }
 
@@ -489,7 +486,7 @@ void TestPaper::applyCustomSizeToPrinterWithoutCustomSizes()
     QCOMPARE(m_printers->paperSettings().pageSize.name(), kLabel62.name);
     // A sheet of a listed paper's size still goes through as a size of its own.
     QCOMPARE(aplicarPapel(*m_printers, kLabels, 256, 1050, 1480, 1).status,
-             PaperApplyResult::Status::Applied);
+        PaperApplyResult::Status::Applied);
 }
 
 QTEST_MAIN(TestPaper)

@@ -1,0 +1,330 @@
+// Reads and writes paper through a real CUPS scheduler of the test's own: a private cupsd with its
+// configuration, spool, logs and socket in a temporary folder, reached through CUPS_SERVER. No
+// system service or system file is touched. Qt's CUPS support keeps what it learnt for the life
+// of the process, so this test runs alone in its executable and sets everything up before the
+// first printer query.
+
+#include "platform/exception.h"
+#include "platform/printer_backend.h"
+#include "printing/paper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <grp.h>
+#include <unistd.h>
+
+namespace
+{
+
+const QString kMain = QStringLiteral("Tallivero_PDF");
+const QString kHeld = QStringLiteral("Tallivero_Held");
+
+QString sbinTool(const QString& name)
+{
+    QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty()) {
+        path = QStandardPaths::findExecutable(name,
+            { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                QStringLiteral("/usr/local/sbin") });
+    }
+    return path;
+}
+
+QString cupsPdfPpd()
+{
+    for (const QString& folder :
+        { QStringLiteral("/usr/share/ppd/cups-pdf"), QStringLiteral("/usr/share/cups/model") }) {
+        const QDir dir(folder);
+        for (const QString& name : { QStringLiteral("CUPS-PDF_opt.ppd"),
+                 QStringLiteral("CUPS-PDF_noopt.ppd"), QStringLiteral("CUPS-PDF.ppd") }) {
+            if (dir.exists(name))
+                return dir.filePath(name);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class TestPaperCups : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void printerListAndDefault();
+    void paperList();
+    void readsTheDefaultPaper();
+    void writesAndReadsBackPapers_data();
+    void writesAndReadsBackPapers();
+    void missingPrinterIsNotReplaced();
+    void printsAJob();
+
+private:
+    bool writeConfig(const QString& templateName, const QString& target);
+    // Runs a CUPS client tool against the private scheduler; returns its output, or fails.
+    QString run(const QString& tool, const QStringList& arguments, bool* ok = nullptr);
+    QString errorLog() const;
+
+    QTemporaryDir m_root;
+    QProcess m_cupsd;
+    std::unique_ptr<QtPrinterBackend> m_printers;
+};
+
+bool TestPaperCups::writeConfig(const QString& templateName, const QString& target)
+{
+    QFile in(QStringLiteral(TALLIVERO_TEST_DATA "/cups/") + templateName);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(in.readAll());
+    const group* g = getgrgid(getgid());
+    text.replace(QStringLiteral("@ROOT@"), m_root.path());
+    text.replace(
+        QStringLiteral("@GROUP@"), g ? QString::fromLocal8Bit(g->gr_name) : QStringLiteral("root"));
+    QFile out(target);
+    return out.open(QIODevice::WriteOnly) && out.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+QString TestPaperCups::run(const QString& tool, const QStringList& arguments, bool* ok)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QString program = sbinTool(tool);
+    if (program.isEmpty())
+        program = tool;
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(30000);
+    const QString output = QString::fromLocal8Bit(process.readAll());
+    const bool good
+        = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (ok)
+        *ok = good;
+    else if (!good)
+        qWarning().noquote() << tool << arguments.join(' ') << "failed:" << output;
+    return output;
+}
+
+QString TestPaperCups::errorLog() const
+{
+    QFile log(m_root.filePath(QStringLiteral("log/error_log")));
+    return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(2000))
+                                         : QString();
+}
+
+void TestPaperCups::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    for (const char* sub : { "conf", "spool", "cache", "state", "tmp", "log", "home" })
+        QVERIFY(QDir(m_root.path()).mkpath(QString::fromLatin1(sub)));
+    const QString conf = m_root.filePath(QStringLiteral("conf"));
+    QVERIFY(writeConfig(QStringLiteral("cupsd.conf.in"), conf + QStringLiteral("/cupsd.conf")));
+    QVERIFY(writeConfig(
+        QStringLiteral("cups-files.conf.in"), conf + QStringLiteral("/cups-files.conf")));
+
+    // Clients (this process, lpadmin, Qt's CUPS support) reach only the private scheduler and
+    // read no system or user defaults.
+    const QString socket = m_root.filePath(QStringLiteral("cups.sock"));
+    qputenv("CUPS_SERVER", socket.toLocal8Bit());
+    qputenv("CUPS_SERVERROOT", conf.toLocal8Bit());
+    qputenv("HOME", m_root.filePath(QStringLiteral("home")).toLocal8Bit());
+    qunsetenv("LPDEST");
+    qunsetenv("PRINTER");
+
+    const QString cupsd = sbinTool(QStringLiteral("cupsd"));
+    if (cupsd.isEmpty())
+        QSKIP("cupsd is not installed (package cups-daemon); the CUPS tests cannot run.");
+    m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+    m_cupsd.start(cupsd,
+        { QStringLiteral("-f"), QStringLiteral("-c"), conf + QStringLiteral("/cupsd.conf"),
+            QStringLiteral("-s"), conf + QStringLiteral("/cups-files.conf") });
+    if (!m_cupsd.waitForStarted(10000))
+        QSKIP(qPrintable(QStringLiteral("cupsd did not start: ") + m_cupsd.errorString()));
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+        if (m_cupsd.state() != QProcess::Running)
+            break;
+        if (QFile::exists(socket))
+            run(QStringLiteral("lpstat"), { QStringLiteral("-r") }, &up);
+        if (!up)
+            QTest::qWait(100);
+    }
+    if (!up) {
+        const QString why = QString::fromLocal8Bit(m_cupsd.readAll()) + errorLog();
+        if (m_cupsd.state() == QProcess::Running) {
+            m_cupsd.terminate();
+            m_cupsd.waitForFinished(5000);
+        }
+        QSKIP(qPrintable(QStringLiteral("the private cupsd did not come up: ") + why));
+    }
+
+    const QString ppd = cupsPdfPpd();
+    QVERIFY2(!ppd.isEmpty(), "the cups-pdf PPD is missing (package printer-driver-cups-pdf)");
+    for (const QString& queue : { kMain, kHeld }) {
+        // An unprivileged scheduler cannot run the cups-pdf backend (it is root's alone); the
+        // queue then keeps the cups-pdf driver on the null device, which is all these tests use.
+        QString out;
+        bool ok = false;
+        for (const QString& device :
+            { QStringLiteral("cups-pdf:/"), QStringLiteral("file:///dev/null") }) {
+            out = run(QStringLiteral("lpadmin"),
+                { QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"), device,
+                    QStringLiteral("-P"), ppd },
+                &ok);
+            if (ok)
+                break;
+        }
+        QVERIFY2(ok, qPrintable(out + errorLog()));
+    }
+    bool ok = false;
+    QString out = run(QStringLiteral("lpadmin"), { QStringLiteral("-d"), kMain }, &ok);
+    QVERIFY2(ok, qPrintable(out));
+    // Jobs sent to the held queue wait in the private spool; nothing is ever written elsewhere.
+    out = run(QStringLiteral("cupsdisable"), { kHeld }, &ok);
+    QVERIFY2(ok, qPrintable(out));
+
+    m_printers = std::make_unique<QtPrinterBackend>();
+}
+
+void TestPaperCups::cleanupTestCase()
+{
+    m_printers.reset();
+    if (m_cupsd.state() == QProcess::NotRunning)
+        return;
+    run(QStringLiteral("cancel"), { QStringLiteral("-a"), kHeld });
+    m_cupsd.terminate();
+    if (!m_cupsd.waitForFinished(10000)) {
+        m_cupsd.kill();
+        m_cupsd.waitForFinished(5000);
+    }
+}
+
+void TestPaperCups::printerListAndDefault()
+{
+    QStringList names = m_printers->printerNames();
+    names.sort();
+    QCOMPARE(names, QStringList({ kHeld, kMain }));
+    QCOMPARE(m_printers->defaultPrinterName(), kMain);
+    QCOMPARE(m_printers->selectedPrinter(), kMain);
+    QCOMPARE(m_printers->indexOf(kHeld.toLower()), m_printers->printerNames().indexOf(kHeld));
+}
+
+void TestPaperCups::paperList()
+{
+    const QList<PrinterPaper> papers = m_printers->papers();
+    QVERIFY(papers.size() > 10);
+    QCOMPARE(idPapelDeFormulario(papers, QStringLiteral("a4")), 9);
+    bool letter = false;
+    bool ownCode = false;
+    for (const PrinterPaper& paper : papers) {
+        QCOMPARE(paper.name, paper.pageSize.name());
+        letter = letter || paper.code == 1;
+        ownCode = ownCode || paper.code > 256;
+        QVERIFY2(paper.code > 0 && paper.code != 256, qPrintable(paper.name));
+    }
+    QVERIFY(letter);
+    QVERIFY(ownCode); // the PPD lists papers with no predefined code, such as 4A0
+    QVERIFY(m_printers->capabilities().customPaper);
+    QVERIFY(m_printers->capabilities().copies);
+}
+
+void TestPaperCups::readsTheDefaultPaper()
+{
+    const PaperReading r = leerPapelImpresora(*m_printers, kMain);
+    QCOMPARE(r.dmFormName, QStringLiteral("A4"));
+    QCOMPARE(r.dmPaperSize, 9);
+    QCOMPARE(r.dmOrientation, int16_t(1));
+    QCOMPARE(r.papermmx, 210.0);
+    QCOMPARE(r.papermmy, 297.0);
+    QCOMPARE(r.labelImprimible, QStringLiteral("210 \u00D7 297  mm"));
+    // The cups-pdf driver prints to the edges.
+    QCOMPARE(r.printableMarginsMm, QMarginsF(0, 0, 0, 0));
+}
+
+void TestPaperCups::writesAndReadsBackPapers_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("readCode");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("readOrientation");
+    QTest::newRow("Letter") << 1 << 2159 << 2794 << 1 << 1
+                            << QStringLiteral("215.9 \u00D7 279.4  mm") << 1;
+    QTest::newRow("A4 landscape") << 9 << 2970 << 2100 << 2 << 9
+                                  << QStringLiteral("297 \u00D7 210  mm") << 2;
+    QTest::newRow("A5 the Windows way, no size")
+        << 11 << 0 << 0 << 1 << 11 << QStringLiteral("148 \u00D7 210  mm") << 1;
+    QTest::newRow("custom size") << 256 << 1000 << 1505 << 1 << 256
+                                 << QStringLiteral("100 \u00D7 150.5  mm") << 1;
+}
+
+void TestPaperCups::writesAndReadsBackPapers()
+{
+    QFETCH(int, code);
+    QFETCH(int, width);
+    QFETCH(int, length);
+    QFETCH(int, orientation);
+    QFETCH(int, readCode);
+    QFETCH(QString, caption);
+    QFETCH(int, readOrientation);
+    const PaperApplyResult result
+        = aplicarPapel(*m_printers, kMain.toLower(), code, width, length, int16_t(orientation));
+    QVERIFY2(result.status == PaperApplyResult::Status::Applied, qPrintable(result.message));
+    const PaperReading r = leerPapelImpresora(*m_printers);
+    QCOMPARE(r.dmPaperSize, readCode);
+    QCOMPARE(r.labelImprimible, caption);
+    QCOMPARE(int(r.dmOrientation), readOrientation);
+
+    // The device made for printing carries the same paper.
+    const std::unique_ptr<QPrinter> device = m_printers->createPrinter();
+    QCOMPARE(device->printerName(), kMain);
+    QCOMPARE(device->outputFormat(), QPrinter::NativeFormat);
+    const QSizeF paper = device->paperRect(QPrinter::Millimeter).size();
+    QVERIFY2(qAbs(paper.width() - r.papermmx) < 0.5 && qAbs(paper.height() - r.papermmy) < 0.5,
+        qPrintable(QStringLiteral("%1 x %2").arg(paper.width()).arg(paper.height())));
+}
+
+void TestPaperCups::missingPrinterIsNotReplaced()
+{
+    m_printers->selectPrinter(kMain);
+    const PaperApplyResult result
+        = aplicarPapel(*m_printers, QStringLiteral("No_Such_Queue"), 9, 2100, 2970, 1);
+    QCOMPARE(result.status, PaperApplyResult::Status::NotInstalled);
+    QVERIFY_THROWS_EXCEPTION(
+        PrinterError, leerPapelImpresora(*m_printers, QStringLiteral("No_Such_Queue")));
+    QCOMPARE(m_printers->selectedPrinter(), kMain);
+}
+
+void TestPaperCups::printsAJob()
+{
+    QCOMPARE(aplicarPapel(*m_printers, kHeld, 11, 1480, 2100, 1).status,
+        PaperApplyResult::Status::Applied);
+    const std::unique_ptr<QPrinter> device = m_printers->createPrinter();
+    device->setDocName(QStringLiteral("tallivero-cups-test"));
+    QPainter painter;
+    QVERIFY(painter.begin(device.get()));
+    painter.drawText(QPointF(100, 100), QStringLiteral("1234"));
+    QVERIFY(painter.end());
+
+    QString queued;
+    for (int i = 0; i < 50; ++i) {
+        queued = run(QStringLiteral("lpstat"), { QStringLiteral("-o"), kHeld });
+        if (queued.contains(kHeld + QLatin1Char('-')))
+            break;
+        QTest::qWait(100);
+    }
+    QVERIFY2(queued.contains(kHeld + QLatin1Char('-')), qPrintable(queued + errorLog()));
+}
+
+QTEST_MAIN(TestPaperCups)
+#include "tst_paper_cups.moc"
