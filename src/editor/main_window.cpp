@@ -256,6 +256,13 @@ void TFTallivero::connectComponents()
     connect(AcercadeTallivero1, &QAction::triggered, this, &TFTallivero::AcercadeTallivero1Click);
     connect(IncluirImagen, &QCheckBox::toggled, this, [this] { setModificado(true); });
     connect(SpeedButton3, &QToolButton::clicked, this, [] { abortar = true; });
+    connectPropertyPanel();
+    connectLabelCommands();
+    connectHandlesAndFont();
+    connectOpening();
+    connectImages();
+    connectPrinting();
+    connectLists();
 }
 
 bool TFTallivero::eventFilter(QObject *watched, QEvent *event)

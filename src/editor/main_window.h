@@ -21,6 +21,7 @@ class QAction;
 class QActionGroup;
 class QCheckBox;
 class QComboBox;
+class QContextMenuEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -28,6 +29,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QMenuBar;
+class QMouseEvent;
 class QPushButton;
 class QScrollArea;
 class QStatusBar;
@@ -110,6 +112,34 @@ public:
     void castellano1Click();
     void English1Click();
     void Idioma1Click();
+
+    // Property panel and the commit of edits (main_window_properties.cpp).
+    void connectPropertyPanel();
+
+    // Placing, selecting, dragging and nudging labels; the label clipboard and edit commands
+    // (main_window_labels.cpp).
+    void connectLabelCommands();
+    void LabelClic(MyLabel *label, QMouseEvent *event);
+    void LabelMouseDown(MyLabel *label, QMouseEvent *event);
+    void LabelMouseUp(MyLabel *label, QMouseEvent *event);
+    void LabelMouseMove(MyLabel *label, QMouseEvent *event);
+    void LabelContextPopup(MyLabel *label, QContextMenuEvent *event);
+
+    // Resize handles, font and colour of a label (main_window_handles.cpp).
+    void connectHandlesAndFont();
+
+    // Opening projects, dropped files, menu commands (main_window_open.cpp).
+    void connectOpening();
+
+    // Background image (main_window_image.cpp).
+    void connectImages();
+
+    // Print command (main_window_print.cpp).
+    void connectPrinting();
+
+    // Variable-data lists (main_window_lists.cpp).
+    void connectLists();
+    void SpeedButton5Click(MyLabel *label);
 
     // --- Document state -------------------------------------------------------------------------
     int32_t horzSize = 0;

@@ -35,9 +35,32 @@ QMenu *MainWindowLabelHost::LabelPopupMenu() const
     return m_form.LabelPopupMenu;
 }
 
-void MainWindowLabelHost::LabelClic(MyLabel *, QMouseEvent *) {}
-void MainWindowLabelHost::LabelMouseDown(MyLabel *, QMouseEvent *) {}
-void MainWindowLabelHost::LabelMouseUp(MyLabel *, QMouseEvent *) {}
-void MainWindowLabelHost::LabelMouseMove(MyLabel *, QMouseEvent *) {}
-void MainWindowLabelHost::LabelContextPopup(MyLabel *, QContextMenuEvent *) {}
-void MainWindowLabelHost::SpeedButton5Click(MyLabel *, QMouseEvent *) {}
+void MainWindowLabelHost::LabelClic(MyLabel *label, QMouseEvent *event)
+{
+    m_form.LabelClic(label, event);
+}
+
+void MainWindowLabelHost::LabelMouseDown(MyLabel *label, QMouseEvent *event)
+{
+    m_form.LabelMouseDown(label, event);
+}
+
+void MainWindowLabelHost::LabelMouseUp(MyLabel *label, QMouseEvent *event)
+{
+    m_form.LabelMouseUp(label, event);
+}
+
+void MainWindowLabelHost::LabelMouseMove(MyLabel *label, QMouseEvent *event)
+{
+    m_form.LabelMouseMove(label, event);
+}
+
+void MainWindowLabelHost::LabelContextPopup(MyLabel *label, QContextMenuEvent *event)
+{
+    m_form.LabelContextPopup(label, event);
+}
+
+void MainWindowLabelHost::SpeedButton5Click(MyLabel *label, QMouseEvent *)
+{
+    m_form.SpeedButton5Click(label);
+}
