@@ -4,6 +4,7 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPrinter>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class QPrinter;
 class QWidget;
 
 // Paper code of a size of the user's own, as stored in project files.

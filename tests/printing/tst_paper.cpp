@@ -274,46 +274,48 @@ void TestPaper::choosePaper_data()
     QTest::addColumn<int>("pageId"); // QPageSize::Custom for a size of the sheet's own
     QTest::addColumn<QSizeF>("sheet"); // the paper as laid, millimetres
     QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QString>("paperName"); // checked when not empty
 
     const int custom = QPageSize::Custom;
     QTest::newRow("A4 upright") << 9 << 2100 << 2970 << 1 << int(QPageSize::A4) << QSizeF(210, 297)
-                                << false;
+                                << false << QString();
     QTest::newRow("A4 measured by a 600 dpi device")
-        << 9 << 2099 << 2970 << 1 << int(QPageSize::A4) << QSizeF(210, 297) << false;
+        << 9 << 2099 << 2970 << 1 << int(QPageSize::A4) << QSizeF(210, 297) << false << QString();
     QTest::newRow("A4 laid across is landscape")
-        << 9 << 2970 << 2100 << 2 << int(QPageSize::A4) << QSizeF(297, 210) << true;
+        << 9 << 2970 << 2100 << 2 << int(QPageSize::A4) << QSizeF(297, 210) << true << QString();
     QTest::newRow("sheet across wins over a portrait code")
-        << 9 << 2970 << 2100 << 1 << int(QPageSize::A4) << QSizeF(297, 210) << true;
+        << 9 << 2970 << 2100 << 1 << int(QPageSize::A4) << QSizeF(297, 210) << true << QString();
     QTest::newRow("upright sheet wins over a landscape code")
-        << 9 << 2100 << 2970 << 2 << int(QPageSize::A4) << QSizeF(210, 297) << false;
+        << 9 << 2100 << 2970 << 2 << int(QPageSize::A4) << QSizeF(210, 297) << false << QString();
     QTest::newRow("no sheet size: code and orientation as stored")
-        << 9 << 0 << 0 << 2 << int(QPageSize::A4) << QSizeF(297, 210) << true;
+        << 9 << 0 << 0 << 2 << int(QPageSize::A4) << QSizeF(297, 210) << true << QString();
     QTest::newRow("Letter") << 1 << 2159 << 2794 << 1 << int(QPageSize::Letter)
-                            << QSizeF(215.9, 279.4) << false;
+                            << QSizeF(215.9, 279.4) << false << QString();
     QTest::newRow("predefined code the printer does not list")
-        << 70 << 1050 << 1480 << 1 << int(QPageSize::A6) << QSizeF(105, 148) << false;
+        << 70 << 1050 << 1480 << 1 << int(QPageSize::A6) << QSizeF(105, 148) << false << QString();
     QTest::newRow("A4 code on a sheet of another size")
-        << 9 << 1000 << 1500 << 1 << custom << QSizeF(100, 150) << false;
+        << 9 << 1000 << 1500 << 1 << custom << QSizeF(100, 150) << false << QString();
     QTest::newRow("256 is the sheet's own size")
-        << 256 << 1000 << 1500 << 1 << custom << QSizeF(100, 150) << false;
+        << 256 << 1000 << 1500 << 1 << custom << QSizeF(100, 150) << false << QString();
     QTest::newRow("256 of a standard paper's size is that paper")
-        << 256 << 2159 << 2794 << 1 << int(QPageSize::Letter) << QSizeF(215.9, 279.4) << false;
+        << 256 << 2159 << 2794 << 1 << int(QPageSize::Letter) << QSizeF(215.9, 279.4) << false
+        << QString();
     QTest::newRow("0 of a standard paper's size is that paper")
-        << 0 << 2099 << 2971 << 1 << int(QPageSize::A4) << QSizeF(210, 297) << false;
-    QTest::newRow("own size of a listed paper, across: Label")
-        << 0 << 1000 << 620 << 1 << custom << QSizeF(100, 62) << true;
+        << 0 << 2099 << 2971 << 1 << int(QPageSize::A4) << QSizeF(210, 297) << false << QString();
+    QTest::newRow("own size of a listed paper, across")
+        << 0 << 1000 << 620 << 1 << custom << QSizeF(100, 62) << true << kLabel62.name;
     QTest::newRow("negative code is the sheet's own size")
-        << -3 << 1000 << 1500 << 1 << custom << QSizeF(100, 150) << false;
+        << -3 << 1000 << 1500 << 1 << custom << QSizeF(100, 150) << false << QString();
     QTest::newRow("119 is the sheet's own size")
-        << 119 << 1000 << 1500 << 1 << custom << QSizeF(100, 150) << false;
+        << 119 << 1000 << 1500 << 1 << custom << QSizeF(100, 150) << false << QString();
     QTest::newRow("own size across stays across whatever the orientation code")
-        << 256 << 1500 << 1000 << 1 << custom << QSizeF(150, 100) << true;
+        << 256 << 1500 << 1000 << 1 << custom << QSizeF(150, 100) << true << QString();
     QTest::newRow("own square size follows the orientation code")
-        << 256 << 1000 << 1000 << 2 << custom << QSizeF(100, 100) << true;
+        << 256 << 1000 << 1000 << 2 << custom << QSizeF(100, 100) << true << QString();
     QTest::newRow("printer's own paper by its code")
-        << 300 << 620 << 1000 << 1 << custom << QSizeF(62, 100) << false;
+        << 300 << 620 << 1000 << 1 << custom << QSizeF(62, 100) << false << kLabel62.name;
     QTest::newRow("printer's own code on a sheet of another size")
-        << 300 << 800 << 1200 << 1 << custom << QSizeF(80, 120) << false;
+        << 300 << 800 << 1200 << 1 << custom << QSizeF(80, 120) << false << QString();
 }
 
 void TestPaper::choosePaper()
@@ -325,6 +327,7 @@ void TestPaper::choosePaper()
     QFETCH(int, pageId);
     QFETCH(QSizeF, sheet);
     QFETCH(bool, landscape);
+    QFETCH(QString, paperName);
     const auto chosen
         = elegirPapel(officePapersAndLabel(), code, width, length, int16_t(orientation));
     if (const QString* why = std::get_if<QString>(&chosen))
@@ -336,9 +339,8 @@ void TestPaper::choosePaper()
                        .arg(PrinterBackend::orientedSizeMm(settings).width())
                        .arg(PrinterBackend::orientedSizeMm(settings).height())));
     QCOMPARE(settings.orientation == QPageLayout::Landscape, landscape);
-    if (QByteArray(QTest::currentDataTag()).contains("listed paper")
-        || QByteArray(QTest::currentDataTag()).contains("by its code"))
-        QCOMPARE(settings.pageSize.name(), kLabel62.name);
+    if (!paperName.isEmpty())
+        QCOMPARE(settings.pageSize.name(), paperName);
 }
 
 void TestPaper::refusedSheets_data()

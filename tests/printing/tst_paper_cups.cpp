@@ -8,6 +8,8 @@
 #include "platform/printer_backend.h"
 #include "printing/paper.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -16,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 #include <grp.h>
 #include <unistd.h>
@@ -68,6 +72,7 @@ private slots:
     void writesAndReadsBackPapers();
     void missingPrinterIsNotReplaced();
     void printsAJob();
+    void setupDialogCancelAndOk();
 
 private:
     bool writeConfig(const QString& templateName, const QString& target);
@@ -324,6 +329,37 @@ void TestPaperCups::printsAJob()
         QTest::qWait(100);
     }
     QVERIFY2(queued.contains(kHeld + QLatin1Char('-')), qPrintable(queued + errorLog()));
+}
+
+void TestPaperCups::setupDialogCancelAndOk()
+{
+    // Answers the next modal dialog once it is up.
+    const std::function<void(bool)> answer = [&answer](bool ok) {
+        QTimer::singleShot(100, [ok, &answer] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return answer(ok);
+            if (ok)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+    };
+    QCOMPARE(aplicarPapel(*m_printers, kMain, 9, 2970, 2100, 2).status,
+        PaperApplyResult::Status::Applied);
+
+    answer(false);
+    QVERIFY(!m_printers->runSetupDialog(nullptr));
+    QCOMPARE(m_printers->selectedPrinter(), kMain);
+    QCOMPARE(m_printers->paperSettings().orientation, QPageLayout::Landscape);
+
+    // OK without changes keeps the printer and the paper it was shown with.
+    answer(true);
+    QVERIFY(m_printers->runSetupDialog(nullptr));
+    QCOMPARE(m_printers->selectedPrinter(), kMain);
+    const PaperReading r = leerPapelImpresora(*m_printers);
+    QCOMPARE(r.dmPaperSize, 9);
+    QCOMPARE(r.dmOrientation, int16_t(2));
 }
 
 QTEST_MAIN(TestPaperCups)
