@@ -115,6 +115,35 @@ public:
 
     // Property panel and the commit of edits (main_window_properties.cpp).
     void connectPropertyPanel();
+    // Fills the panel from label, which must be labelSeleccionado, and lays it out for its kind.
+    // Null does nothing.
+    void mostrarPropiedades(MyLabel *label);
+    // Lays the panel out for an image label (kind 2) or for the text kinds (any other value).
+    void configurarPanel(int32_t kind);
+    // Writes label's left and top edge, in whole millimetres (floored), into Edit1 and Edit2.
+    void mostrarPosicion(MyLabel *label);
+    // Shows only the variable-text (kind 1) or only the variable-image (kind 2) page.
+    void mostrarTabDatos();
+    void mostrarTabImagenes();
+    // Before and after PageControl1 turns to another page (the change is never refused).
+    void PageControl1Changing();
+    void PageControl1Change();
+    // The user chose a numeral system in ComboLang.
+    void ComboLangChange();
+    // Commits the pending box: control is the edit box whose text is read (callers pass
+    // editPendiente). Does nothing without a pending box, a selected label or an edit box. Never
+    // sets the project modified; errors are shown under the caption "ActualizaLabel()".
+    void ActualizaLabel(QObject *control);
+    // labelSeleccionado's Incremento := text as a signed 32-bit integer, 0 when it is not one.
+    void fijarIncremento(const QString &text);
+    // Handlers of the property boxes (Edit1 to Edit9, Edit11) and the alignment buttons.
+    // Edit1KeyPress returns true when the key was swallowed (Enter).
+    bool Edit1KeyPress(QLineEdit *sender, QChar key);
+    void Edit1Exit(QLineEdit *sender);
+    void Edit1Enter(QObject *sender);
+    void Edit1MouseDown(QObject *sender);
+    void Edit6Change();
+    void AlignBtnLeftClick(QObject *sender);
 
     // Placing, selecting, dragging and nudging labels; the label clipboard and edit commands
     // (main_window_labels.cpp).
