@@ -6,6 +6,7 @@
 #include "platform/screen_scale.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -162,6 +163,18 @@ std::variant<PaperSettings, QString> elegirPapel(const QList<PrinterPaper>& pape
     if (w == h && orientation == kOrientacionHorizontal)
         laid = QPageLayout::Landscape;
     return PaperSettings { own, laid };
+}
+
+int32_t decimasDeMm(double mm)
+{
+    const double tenths = std::trunc(mm * 10);
+    if (std::isnan(tenths))
+        return 0;
+    if (tenths >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (tenths <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(tenths);
 }
 
 PaperApplyResult aplicarPapel(PrinterBackend& printers, const QString& printerName, int32_t code,

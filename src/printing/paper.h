@@ -89,6 +89,10 @@ struct PaperApplyResult {
     PaperSettings settings; // what was written, for Applied
 };
 
+// A sheet side in millimetres as whole tenths for elegirPapel and aplicarPapel: cut toward zero,
+// held within the 32-bit range (never wrapped), 0 for a value that is not a number.
+int32_t decimasDeMm(double mm);
+
 // Selects printerName and writes the project's paper (see elegirPapel) into its settings.
 // Never throws PrinterError; the result says what happened. The main window shows NoPrinter as
 // the missing-printer caption (text 107), and Refused and Failed in a message box.

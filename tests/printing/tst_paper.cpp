@@ -64,6 +64,8 @@ private slots:
     void refusedSheets_data();
     void refusedSheets();
 
+    void tenthsOfAMillimetre_data();
+    void tenthsOfAMillimetre();
     void applyThenRead_data();
     void applyThenRead();
     void applyToPrinterWithoutPaperNames();
@@ -377,6 +379,26 @@ void TestPaper::refusedSheets()
     const QString* why = std::get_if<QString>(&chosen);
     QVERIFY(why);
     QVERIFY2(why->contains(shown), qPrintable(*why));
+}
+
+void TestPaper::tenthsOfAMillimetre_data()
+{
+    QTest::addColumn<double>("mm");
+    QTest::addColumn<int>("tenths");
+    QTest::newRow("A4 width") << 210.0 << 2100;
+    QTest::newRow("fraction cut off") << 209.973 << 2099;
+    QTest::newRow("negative cut toward zero") << -12.37 << -123;
+    QTest::newRow("beyond 16 bits is not wrapped") << 4000.0 << 40000;
+    QTest::newRow("beyond 32 bits is held") << 1e12 << std::numeric_limits<int32_t>::max();
+    QTest::newRow("below 32 bits is held") << -1e12 << std::numeric_limits<int32_t>::min();
+    QTest::newRow("not a number") << std::nan("") << 0;
+}
+
+void TestPaper::tenthsOfAMillimetre()
+{
+    QFETCH(double, mm);
+    QFETCH(int, tenths);
+    QCOMPARE(decimasDeMm(mm), tenths);
 }
 
 void TestPaper::applyThenRead_data()
