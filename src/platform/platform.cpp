@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include "platform/file_dialogs.h"
+#include "platform/font_color_dialogs.h"
 #include "platform/message_service.h"
 #include "platform/printer_backend.h"
 #include "platform/screen_metrics.h"
@@ -27,6 +28,10 @@ FileDialogs &fileDialogs() { return *slot<FileDialogs, QtFileDialogs>(); }
 ShellOpen &shell() { return *slot<ShellOpen, QtShellOpen>(); }
 SystemInfo &system() { return *slot<SystemInfo, QtSystemInfo>(); }
 PrinterBackend &printers() { return *slot<PrinterBackend, QtPrinterBackend>(); }
+FontColorDialogs &fontColorDialogs()
+{
+    return *slot<FontColorDialogs, QtFontColorDialogs>();
+}
 
 void install(std::unique_ptr<ScreenMetrics> s) { slot<ScreenMetrics, QtScreenMetrics>() = std::move(s); }
 void install(std::unique_ptr<MessageService> s) { slot<MessageService, QtMessageService>() = std::move(s); }
@@ -36,6 +41,10 @@ void install(std::unique_ptr<SystemInfo> s) { slot<SystemInfo, QtSystemInfo>() =
 void install(std::unique_ptr<PrinterBackend> s)
 {
     slot<PrinterBackend, QtPrinterBackend>() = std::move(s);
+}
+void install(std::unique_ptr<FontColorDialogs> s)
+{
+    slot<FontColorDialogs, QtFontColorDialogs>() = std::move(s);
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@ class FileDialogs;
 class ShellOpen;
 class SystemInfo;
 class PrinterBackend;
+class FontColorDialogs;
 
 // The services through which the program reaches the machine. Each has a real implementation,
 // used unless a test (or the application) installs another one. Installing takes ownership and
@@ -20,6 +21,7 @@ FileDialogs &fileDialogs();
 ShellOpen &shell();
 SystemInfo &system();
 PrinterBackend &printers();
+FontColorDialogs &fontColorDialogs();
 
 void install(std::unique_ptr<ScreenMetrics> service);
 void install(std::unique_ptr<MessageService> service);
@@ -27,5 +29,6 @@ void install(std::unique_ptr<FileDialogs> service);
 void install(std::unique_ptr<ShellOpen> service);
 void install(std::unique_ptr<SystemInfo> service);
 void install(std::unique_ptr<PrinterBackend> service);
+void install(std::unique_ptr<FontColorDialogs> service);
 
 } // namespace platform

@@ -26,4 +26,7 @@ TestPlatform::TestPlatform(int screenPx, int screenMm)
     printers->defaultPrinter = QStringLiteral("Tallivero Test Printer");
     printers->pdfPath = dataDir.filePath(QStringLiteral("printed.pdf"));
     platform::install(std::move(prn));
+    auto fcd = std::make_unique<FakeFontColorDialogs>();
+    fontColorDialogs = fcd.get();
+    platform::install(std::move(fcd));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/fake_printer_backend.h"
 #include "platform/file_dialogs.h"
+#include "platform/font_color_dialogs.h"
 #include "platform/message_service.h"
 #include "platform/screen_metrics.h"
 #include "platform/shell_open.h"
@@ -23,5 +24,6 @@ struct TestPlatform
     // One printer, "Tallivero Test Printer" (FakePrinterBackend::officePrinter), the default;
     // its jobs go to printed.pdf in dataDir.
     FakePrinterBackend *printers = nullptr;
+    FakeFontColorDialogs *fontColorDialogs = nullptr;
     QTemporaryDir dataDir; // the application-data folder the fake system reports
 };
