@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include "platform/converter.h"
 #include "platform/file_dialogs.h"
 #include "platform/font_color_dialogs.h"
 #include "platform/message_service.h"
@@ -28,6 +29,7 @@ FileDialogs &fileDialogs() { return *slot<FileDialogs, QtFileDialogs>(); }
 ShellOpen &shell() { return *slot<ShellOpen, QtShellOpen>(); }
 SystemInfo &system() { return *slot<SystemInfo, QtSystemInfo>(); }
 PrinterBackend &printers() { return *slot<PrinterBackend, QtPrinterBackend>(); }
+Converter &converter() { return *slot<Converter, MutoolConverter>(); }
 FontColorDialogs &fontColorDialogs()
 {
     return *slot<FontColorDialogs, QtFontColorDialogs>();
@@ -42,6 +44,7 @@ void install(std::unique_ptr<PrinterBackend> s)
 {
     slot<PrinterBackend, QtPrinterBackend>() = std::move(s);
 }
+void install(std::unique_ptr<Converter> s) { slot<Converter, MutoolConverter>() = std::move(s); }
 void install(std::unique_ptr<FontColorDialogs> s)
 {
     slot<FontColorDialogs, QtFontColorDialogs>() = std::move(s);

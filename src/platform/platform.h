@@ -8,6 +8,7 @@ class FileDialogs;
 class ShellOpen;
 class SystemInfo;
 class PrinterBackend;
+class Converter;
 class FontColorDialogs;
 
 // The services through which the program reaches the machine. Each has a real implementation,
@@ -21,6 +22,7 @@ FileDialogs &fileDialogs();
 ShellOpen &shell();
 SystemInfo &system();
 PrinterBackend &printers();
+Converter &converter();
 FontColorDialogs &fontColorDialogs();
 
 void install(std::unique_ptr<ScreenMetrics> service);
@@ -29,6 +31,7 @@ void install(std::unique_ptr<FileDialogs> service);
 void install(std::unique_ptr<ShellOpen> service);
 void install(std::unique_ptr<SystemInfo> service);
 void install(std::unique_ptr<PrinterBackend> service);
+void install(std::unique_ptr<Converter> service);
 void install(std::unique_ptr<FontColorDialogs> service);
 
 } // namespace platform

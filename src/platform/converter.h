@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QImage>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+// What one conversion of a document page into a PNG file came to.
+struct ConversionResult
+{
+    enum class Status {
+        Converted, // exit code 0 and a non-empty output file
+        Cancelled, // the abort flag was set before or during the conversion
+        NotFound, // no converter program to run
+        StartFailed, // the program exists but could not be started
+        Failed // it ended with another exit code, crashed, or wrote nothing
+    };
+    Status status = Status::Failed;
+    int exitCode = 0;
+    QString detail; // for Failed and StartFailed: the converter's last words or the reason
+};
+
+// Renders the first page of a PDF or XPS document as a PNG file through an external program.
+class Converter
+{
+public:
+    virtual ~Converter() = default;
+    // document and outputPng are absolute paths; the document keeps its own extension, which
+    // tells the converter its kind. dpi is pixels per inch. Blocks the calling thread until the
+    // conversion ends; abort is polled every 10 ms and, once set, ends the child process. Safe to
+    // call from any thread, one conversion per call.
+    virtual ConversionResult convertFirstPage(const QString &document, const QString &outputPng,
+                                              int dpi, const std::atomic<bool> &abort)
+        = 0;
+};
+
+// `mutool draw` through QProcess, started with an argument list (never through a shell).
+class MutoolConverter : public Converter
+{
+public:
+    // program: the converter's absolute path, or empty to look for "mutool" in the program's own
+    // folder and then in the absolute folders of PATH (never the current folder).
+    explicit MutoolConverter(QString program = {});
+
+    ConversionResult convertFirstPage(const QString &document, const QString &outputPng, int dpi,
+                                      const std::atomic<bool> &abort) override;
+
+    // The arguments after the program name: draw -q -N -F png -r dpi -o outputPng -- document 1.
+    static QStringList arguments(const QString &document, const QString &outputPng, int dpi);
+    // Absolute path of an executable file called name in the application's folder or in one of
+    // PATH's absolute folders; empty when there is none. Relative PATH entries (".", "") are
+    // skipped, so the current folder is never searched.
+    static QString findProgram(const QString &name);
+
+private:
+    QString m_program;
+};
+
+// In-process double: records every call and answers as scripted, without a child process.
+class FakeConverter : public Converter
+{
+public:
+    struct Call
+    {
+        QString document;
+        QString outputPng;
+        int dpi = 0;
+    };
+
+    // Converted: writes `image` (or a 1 x 1 white PNG when it is null) to outputPng.
+    // Hang: waits until abort is set, then reports Cancelled.
+    enum class Mode { Write, Hang, Fail, NotFound, WriteNothing };
+
+    ConversionResult convertFirstPage(const QString &document, const QString &outputPng, int dpi,
+                                      const std::atomic<bool> &abort) override;
+
+    QList<Call> calls() const;
+
+    std::atomic<Mode> mode { Mode::Write };
+    QImage image; // set before conversions start
+    std::atomic<int> delayMs { 0 }; // work time before the answer (abort still checked)
+
+private:
+    mutable QMutex m_mutex;
+    QList<Call> m_calls;
+};
