@@ -161,8 +161,9 @@ QSizeF PrinterBackend::orientedSizeMm(const PaperSettings& settings)
     return settings.orientation == QPageLayout::Landscape ? size.transposed() : size;
 }
 
-// Building a QPrinter for a CUPS queue fetches its PPD, so the measurements are kept per paper.
+// Asking about a CUPS queue fetches its PPD, so what the queue offers is kept for the session.
 struct QtPrinterBackend::Cache {
+    QHash<QString, QList<PrinterPaper>> papers;
     QHash<QString, QMarginsF> margins;
     QHash<QString, PrinterCapabilities> capabilities;
 };
@@ -186,10 +187,14 @@ QString QtPrinterBackend::defaultPrinterName() const
 
 QList<PrinterPaper> QtPrinterBackend::papersOf(const QString& printer) const
 {
+    const auto found = m_cache->papers.constFind(printer);
+    if (found != m_cache->papers.constEnd())
+        return *found;
     QList<PrinterPaper> papers;
     const QList<QPageSize> sizes = QPrinterInfo::printerInfo(printer).supportedPageSizes();
     for (int i = 0; i < sizes.size(); ++i)
         papers.append({ sizes.at(i).name(), paperCode(sizes.at(i), i), sizes.at(i) });
+    m_cache->papers.insert(printer, papers);
     return papers;
 }
 
