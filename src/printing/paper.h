@@ -85,7 +85,9 @@ struct PaperApplyResult {
         Failed, // the printer refused the paper; its paper is unchanged
     };
     Status status = Status::Applied;
-    QString message; // why, for every status but Applied; in the interface language
+    // Why, for every status but Applied: text 107 for NoPrinter, the printer's own (English)
+    // message for Failed, the interface language otherwise.
+    QString message;
     PaperSettings settings; // what was written, for Applied
 };
 
