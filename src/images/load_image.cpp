@@ -1,0 +1,296 @@
+#include "images/load_image.h"
+
+#include "app/string_tables.h"
+#include "images/image_format_exception.h"
+#include "images/known_extensions.h"
+#include "images/metafile.h"
+#include "platform/converter.h"
+#include "platform/exception.h"
+#include "platform/platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <future>
+
+namespace {
+
+ImageLoadHost *g_host = nullptr;
+const std::atomic<bool> *g_abort = nullptr;
+int g_busyDepth = 0;
+bool g_converting = false;
+std::atomic<int> g_resolution { 200 };
+
+constexpr qint64 kMaxDocumentPng = 40'000'000;
+constexpr int kProgressAfterMs = 500;
+constexpr int kEventStepMs = 20;
+
+QString bilingual(const char *spanish, const char *english)
+{
+    return QString::fromUtf8(idiomaCastellano ? spanish : english);
+}
+
+// The hourglass, the held ruler timer and the locked page control for one load.
+class BusyState
+{
+public:
+    BusyState()
+    {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            m_cursor = true;
+        }
+        if (g_busyDepth++ == 0 && g_host)
+            g_host->beginBusy();
+    }
+    ~BusyState()
+    {
+        if (--g_busyDepth == 0 && g_host)
+            g_host->endBusy();
+        if (m_cursor)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyState(const BusyState &) = delete;
+    BusyState &operator=(const BusyState &) = delete;
+
+private:
+    bool m_cursor = false;
+};
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Opens path for reading or throws FileOpenError with the reason.
+void openForReading(QFile &file)
+{
+    const QFileInfo info(file.fileName());
+    if (!info.exists()) {
+        throw FileOpenError(bilingual("No se puede abrir el archivo \"%1\". No existe.",
+                                      "Cannot open file \"%1\". It does not exist.")
+                                .arg(nativePath(file.fileName())));
+    }
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        throw FileOpenError(bilingual("No se puede abrir el archivo \"%1\". %2",
+                                      "Cannot open file \"%1\". %2")
+                                .arg(nativePath(file.fileName()),
+                                     info.isDir() ? QStringLiteral("Is a directory")
+                                                  : file.errorString()));
+    }
+}
+
+// Transparent parts land on white, as on paper.
+QImage opaqueOnWhite(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.setDotsPerMeterX(image.dotsPerMeterX());
+    flat.setDotsPerMeterY(image.dotsPerMeterY());
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat;
+}
+
+QImage readRaster(const QString &path)
+{
+    QFile file(path);
+    openForReading(file);
+    QImageReader reader(&file);
+    reader.setAutoTransform(false);
+    reader.setAllocationLimit(kImageAllocationLimitMb);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        throw InvalidGraphic(bilingual("No se puede leer la imagen \"%1\": %2",
+                                       "Cannot read the picture \"%1\": %2")
+                                 .arg(nativePath(path), reader.errorString()));
+    }
+    return opaqueOnWhite(image);
+}
+
+QImage readMetafile(const QString &path, bool enhanced)
+{
+    QFile file(path);
+    openForReading(file);
+    constexpr qint64 kMaxMetafileBytes = 256 * 1024 * 1024;
+    if (file.size() > kMaxMetafileBytes)
+        throw InvalidGraphic(QStringLiteral("Invalid metafile."));
+    const QByteArray data = file.readAll();
+    return enhanced ? renderEmf(data) : renderWmf(data);
+}
+
+QString conversionFailure(const ConversionResult &result)
+{
+    switch (result.status) {
+    case ConversionResult::Status::NotFound:
+        return bilingual("No se encontró el programa de conversión mutool (paquete mupdf-tools).",
+                         "The converter program mutool (package mupdf-tools) was not found.");
+    case ConversionResult::Status::StartFailed:
+        return bilingual("No se pudo iniciar el programa de conversión: %1",
+                         "The converter program could not be started: %1")
+            .arg(result.detail);
+    default: {
+        QString text = bilingual("El programa de conversión no pudo convertir el documento "
+                                 "(código de salida %1).",
+                                 "The converter program could not convert the document "
+                                 "(exit code %1).")
+                           .arg(result.exitCode);
+        if (!result.detail.isEmpty())
+            text += QLatin1Char('\n') + result.detail;
+        return text;
+    }
+    }
+}
+
+class ConversionFlag
+{
+public:
+    ConversionFlag() { g_converting = true; }
+    ~ConversionFlag() { g_converting = false; }
+    ConversionFlag(const ConversionFlag &) = delete;
+    ConversionFlag &operator=(const ConversionFlag &) = delete;
+};
+
+bool convertDocument(const QString &path, QImage &dest)
+{
+    if (g_converting) {
+        throw Exception(bilingual("Hay otro documento en conversión; espere a que termine.",
+                                  "Another document is being converted; wait until it ends."));
+    }
+    const QString document = QFileInfo(path).absoluteFilePath();
+    {
+        QFile probe(document);
+        openForReading(probe);
+    }
+    // A private folder of this user (mode 0700) holds the page; it goes when the load ends.
+    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("tallivero-XXXXXX")));
+    if (!folder.isValid()) {
+        throw Exception(bilingual("No se pudo crear una carpeta temporal: %1",
+                                  "Cannot create a temporary folder: %1")
+                            .arg(folder.errorString()));
+    }
+    const QString png = folder.filePath(QStringLiteral("tlq.png"));
+    static const std::atomic<bool> neverAbort { false };
+    const std::atomic<bool> &abort = g_abort ? *g_abort : neverAbort;
+    Converter &converter = platform::converter();
+
+    const ConversionFlag running;
+    auto task = [&converter, &abort, document, png]() {
+        const int dpi = g_resolution.load();
+        ConversionResult result = converter.convertFirstPage(document, png, dpi, abort);
+        if (result.status == ConversionResult::Status::Converted && dpi == 200
+            && QFileInfo(png).size() > kMaxDocumentPng) {
+            g_resolution = 72;
+            result = converter.convertFirstPage(document, png, 72, abort);
+        }
+        return result;
+    };
+    std::future<ConversionResult> pending = std::async(std::launch::async, task);
+
+    struct ProgressGuard
+    {
+        bool shown = false;
+        ~ProgressGuard()
+        {
+            if (g_host)
+                g_host->hideProgress();
+        }
+    } progress;
+    QElapsedTimer clock;
+    clock.start();
+    while (pending.wait_for(std::chrono::milliseconds(kEventStepMs)) != std::future_status::ready) {
+        if (!progress.shown && clock.elapsed() >= kProgressAfterMs) {
+            progress.shown = true;
+            if (g_host)
+                g_host->showProgress(textoIdioma(123));
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kEventStepMs);
+    }
+    const ConversionResult result = pending.get();
+    switch (result.status) {
+    case ConversionResult::Status::Converted:
+        return loadPng(png, dest);
+    case ConversionResult::Status::Cancelled:
+        return false;
+    default:
+        throw Exception(conversionFailure(result));
+    }
+}
+
+} // namespace
+
+void setImageLoadHost(ImageLoadHost *host)
+{
+    g_host = host;
+}
+
+ImageLoadHost *imageLoadHost()
+{
+    return g_host;
+}
+
+void setImageAbortFlag(const std::atomic<bool> *flag)
+{
+    g_abort = flag;
+}
+
+bool conversionEnCurso()
+{
+    return g_converting;
+}
+
+int resolucionDocumentos()
+{
+    return g_resolution.load();
+}
+
+void setResolucionDocumentos(int dpi)
+{
+    g_resolution = dpi;
+}
+
+bool loadPng(const QString &path, QImage &dest)
+{
+    if (path.isEmpty())
+        return false;
+    dest = readRaster(path);
+    return true;
+}
+
+bool loadImage(const QString &path, QImage &dest)
+{
+    if (path.isEmpty())
+        return false;
+    const BusyState busy;
+    const QString extension = fileExtension(path).toLower();
+    auto is = [&extension](const char *literal) { return extension == QLatin1String(literal); };
+    if (is(".gif") || is(".jpg") || is(".jpeg") || is(".png") || is(".bmp") || is(".tif")
+        || is(".tiff")) {
+        dest = readRaster(path);
+        return true;
+    }
+    if (is(".wmf") || is(".emf")) {
+        dest = readMetafile(path, is(".emf"));
+        return true;
+    }
+    if (is(".pdf") || is(".xps")) {
+        QImage page;
+        if (!convertDocument(path, page))
+            return false;
+        dest = std::move(page);
+        return true;
+    }
+    throw ImageFormatException();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <atomic>
+
+// What the window does while an image loads: the image code never includes a widget header.
+// Installed by the main window; without a host loading works the same with nothing shown.
+class ImageLoadHost
+{
+public:
+    virtual ~ImageLoadHost() = default;
+    // Around a whole load (calls nest; the host is told of the outermost only): the rulers'
+    // repaint timer is held and the left page control takes no input.
+    virtual void beginBusy() = 0;
+    virtual void endBusy() = 0;
+    // The progress panel with its cancel button, shown while a document conversion waits.
+    virtual void showProgress(const QString &caption) = 0;
+    virtual void hideProgress() = 0;
+};
+void setImageLoadHost(ImageLoadHost *host);
+ImageLoadHost *imageLoadHost();
+
+// The abort flag that document conversions poll (the program's `abortar`); loads without one set
+// never stop early. The flag must outlive every load.
+void setImageAbortFlag(const std::atomic<bool> *flag);
+
+// Loads the picture file at path into dest, choosing the decoder by the file's extension
+// (letter case ignored): .gif .jpg .jpeg .png .bmp .tif .tiff through Qt's image readers; .wmf and
+// .emf drawn on white at the metafile's size; .pdf and .xps as their first page, converted to
+// PNG by the converter service on a worker thread while this thread keeps the window's events
+// going and, after 500 ms, shows the host's progress panel.
+// Returns true when dest now holds the picture; false (dest untouched, nothing thrown) for an
+// empty path and for a conversion cancelled through the abort flag.
+// Throws ImageFormatException for any other extension (none included), FileOpenError for a file
+// that cannot be opened, InvalidGraphic for contents that cannot be decoded, and Exception when a
+// conversion cannot run or fails (its message says why), or when another conversion is still
+// running. dest is only replaced on success. User-interface thread only; the cursor shows busy
+// meanwhile.
+bool loadImage(const QString &path, QImage &dest);
+
+// Loads a PNG file into dest at its own size; false for an empty path. Throws as loadImage.
+bool loadPng(const QString &path, QImage &dest);
+
+// True while a document conversion is waiting: commands that would replace the document or
+// the picture being loaded must wait or refuse until it is over.
+bool conversionEnCurso();
+
+// The resolution of the next document conversion in pixels per inch: 200 at first, 72 for the
+// rest of the run once a first page came out above 40,000,000 bytes at 200.
+int resolucionDocumentos();
+void setResolucionDocumentos(int dpi); // for tests
+
+// Pixels decoded at most, in megabytes of 32-bit pixels: enough for a 600 dpi A3 scan.
+inline constexpr int kImageAllocationLimitMb = 512;

@@ -1,0 +1,718 @@
+#include "images/metafile.h"
+
+#include "platform/compat.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QSvgRenderer>
+
+#ifdef TALLIVERO_HAVE_EMF2SVG
+#include <emf2svg.h>
+#endif
+
+#include <cstdlib>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace {
+
+// Little-endian reads that never pass the end of their bytes.
+class Bytes
+{
+public:
+    Bytes(const char *data, qsizetype size) : m_data(reinterpret_cast<const uchar *>(data)), m_size(size) {}
+
+    qsizetype size() const { return m_size; }
+    bool has(qsizetype offset, qsizetype count) const
+    {
+        return offset >= 0 && count >= 0 && offset <= m_size && count <= m_size - offset;
+    }
+    uint16_t u16(qsizetype offset) const
+    {
+        if (!has(offset, 2))
+            return 0;
+        return uint16_t(m_data[offset] | (m_data[offset + 1] << 8));
+    }
+    int16_t i16(qsizetype offset) const { return int16_t(u16(offset)); }
+    uint32_t u32(qsizetype offset) const { return uint32_t(u16(offset)) | (uint32_t(u16(offset + 2)) << 16); }
+    int32_t i32(qsizetype offset) const { return int32_t(u32(offset)); }
+    const char *at(qsizetype offset) const { return reinterpret_cast<const char *>(m_data + offset); }
+
+private:
+    const uchar *m_data;
+    qsizetype m_size;
+};
+
+[[noreturn]] void damaged()
+{
+    throw InvalidGraphic(QStringLiteral("Invalid metafile."));
+}
+
+QSize checkedSize(int64_t width, int64_t height)
+{
+    width = std::llabs(width);
+    height = std::llabs(height);
+    if (width < 1 || height < 1 || width > kMetafileMaxSide || height > kMetafileMaxSide)
+        damaged();
+    return QSize(int(width), int(height));
+}
+
+QImage whitePicture(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    if (picture.isNull())
+        damaged();
+    picture.fill(Qt::white);
+    return picture;
+}
+
+} // namespace
+
+// --- EMF -------------------------------------------------------------------------------------
+
+QImage renderEmf(const QByteArray &data)
+{
+    const Bytes b(data.constData(), data.size());
+    constexpr uint32_t kEmrHeader = 1, kEmrEof = 14, kSignature = 0x464D4520;
+    if (!b.has(0, 88) || b.u32(0) != kEmrHeader || b.u32(40) != kSignature)
+        damaged();
+    const uint32_t headerSize = b.u32(4);
+    if (headerSize < 88 || headerSize % 4 != 0 || !b.has(0, headerSize))
+        damaged();
+    // Every record must lie inside the data, and the last one must be EMR_EOF.
+    qsizetype offset = headerSize;
+    qsizetype end = -1;
+    while (b.has(offset, 8)) {
+        const uint32_t type = b.u32(offset);
+        const uint32_t size = b.u32(offset + 4);
+        if (size < 8 || size % 4 != 0 || !b.has(offset, size))
+            damaged();
+        offset += size;
+        if (type == kEmrEof) {
+            end = offset;
+            break;
+        }
+    }
+    if (end < 0)
+        damaged();
+
+    // The frame is in hundredths of a millimetre; the bounds, in device pixels, stand in for it.
+    const int64_t frameWidth = int64_t(b.i32(24)) - b.i32(16);
+    const int64_t frameHeight = int64_t(b.i32(28)) - b.i32(20);
+    QSize size;
+    if (frameWidth > 0 && frameHeight > 0)
+        size = checkedSize(compat::mulDiv(int32_t(std::min<int64_t>(frameWidth, INT32_MAX)), 96, 2540),
+                           compat::mulDiv(int32_t(std::min<int64_t>(frameHeight, INT32_MAX)), 96, 2540));
+    else
+        size = checkedSize(int64_t(b.i32(16)) - b.i32(8) + 1, int64_t(b.i32(20)) - b.i32(12) + 1);
+
+#ifdef TALLIVERO_HAVE_EMF2SVG
+    QByteArray contents = data.left(end);
+    char *svg = nullptr;
+    size_t svgLength = 0;
+    char emptyNamespace[] = "";
+    generatorOptions options {};
+    options.nameSpace = emptyNamespace;
+    options.verbose = false;
+    options.emfplus = true;
+    options.svgDelimiter = true;
+    const int ok = emf2svg(contents.data(), size_t(contents.size()), &svg, &svgLength, &options);
+    const QByteArray document = svg ? QByteArray(svg, qsizetype(svgLength)) : QByteArray();
+    std::free(svg);
+    if (!ok || document.isEmpty())
+        damaged();
+    QSvgRenderer renderer(document);
+    if (!renderer.isValid())
+        damaged();
+    QImage picture = whitePicture(size);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, size.width(), size.height()));
+    painter.end();
+    return picture;
+#else
+    Q_UNUSED(size);
+    throw InvalidGraphic(QStringLiteral("EMF pictures are not supported by this build."));
+#endif
+}
+
+// --- WMF -------------------------------------------------------------------------------------
+
+namespace {
+
+struct WmfFont
+{
+    QFont font;
+    int escapement = 0; // tenths of a degree, counter-clockwise
+};
+struct WmfOther
+{
+};
+using WmfObject = std::variant<QPen, QBrush, WmfFont, WmfOther>;
+
+struct WmfState
+{
+    QPen pen { QColor(Qt::black), 0 };
+    QBrush brush { Qt::white };
+    WmfFont font;
+    QColor textColor { Qt::black };
+    QColor bkColor { Qt::white };
+    bool opaqueBk = true;
+    uint16_t textAlign = 0;
+    Qt::FillRule fillRule = Qt::OddEvenFill;
+    QPointF position;
+    QPoint windowOrg;
+    QSize windowExt;
+};
+
+class WmfPlayer
+{
+public:
+    WmfPlayer(const Bytes &bytes, qsizetype firstRecord, int objectCount, QPainter &painter,
+              QSize device, QRect window)
+        : b(bytes), m_offset(firstRecord), p(painter), m_device(device)
+    {
+        m_objects.resize(std::size_t(std::max(objectCount, 0)));
+        s.windowOrg = window.topLeft();
+        s.windowExt = window.size();
+        s.pen.setCosmetic(true);
+        s.font.font.setPixelSize(12);
+        applyWindow();
+    }
+
+    void play()
+    {
+        while (b.has(m_offset, 6)) {
+            const uint32_t words = b.u32(m_offset);
+            const uint16_t function = b.u16(m_offset + 4);
+            if (words < 3 || !b.has(m_offset, qsizetype(words) * 2))
+                return; // a record past the end: the picture ends here
+            m_params = m_offset + 6;
+            m_paramWords = qsizetype(words) - 3;
+            if (function == 0x0000)
+                return;
+            record(function);
+            m_offset += qsizetype(words) * 2;
+        }
+    }
+
+private:
+    const Bytes &b;
+    qsizetype m_offset;
+    qsizetype m_params = 0;
+    qsizetype m_paramWords = 0;
+    QPainter &p;
+    QSize m_device;
+    WmfState s;
+    std::vector<WmfState> m_saved;
+    std::vector<std::optional<WmfObject>> m_objects;
+
+    bool need(qsizetype words) const { return m_paramWords >= words; }
+    int16_t w(qsizetype index) const { return b.i16(m_params + 2 * index); }
+    uint16_t uw(qsizetype index) const { return b.u16(m_params + 2 * index); }
+    uint32_t dw(qsizetype index) const { return b.u32(m_params + 2 * index); }
+    static QColor color(uint32_t colorRef) { return compat::colorFromTColor(colorRef & 0xFFFFFF); }
+
+    void applyWindow()
+    {
+        p.setViewport(0, 0, m_device.width(), m_device.height());
+        QSize ext = s.windowExt;
+        if (ext.width() == 0)
+            ext.setWidth(1);
+        if (ext.height() == 0)
+            ext.setHeight(1);
+        p.setWindow(QRect(s.windowOrg, ext));
+    }
+
+    void addObject(WmfObject object)
+    {
+        for (auto &slot : m_objects) {
+            if (!slot) {
+                slot = std::move(object);
+                return;
+            }
+        }
+        // A file that creates more objects than its header announced still plays.
+        m_objects.emplace_back(std::move(object));
+    }
+
+    void record(uint16_t function)
+    {
+        switch (function) {
+        case 0x020B: // SETWINDOWORG y, x
+            if (need(2)) {
+                s.windowOrg = QPoint(w(1), w(0));
+                applyWindow();
+            }
+            break;
+        case 0x020C: // SETWINDOWEXT y, x
+            if (need(2)) {
+                s.windowExt = QSize(w(1), w(0));
+                applyWindow();
+            }
+            break;
+        case 0x0201: // SETBKCOLOR
+            if (need(2))
+                s.bkColor = color(dw(0));
+            break;
+        case 0x0102: // SETBKMODE
+            if (need(1))
+                s.opaqueBk = uw(0) == 2;
+            break;
+        case 0x0209: // SETTEXTCOLOR
+            if (need(2))
+                s.textColor = color(dw(0));
+            break;
+        case 0x012E: // SETTEXTALIGN
+            if (need(1))
+                s.textAlign = uw(0);
+            break;
+        case 0x0106: // SETPOLYFILLMODE
+            if (need(1))
+                s.fillRule = uw(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill;
+            break;
+        case 0x02FA: createPen(); break;
+        case 0x02FC: createBrush(); break;
+        case 0x02FB: createFont(); break;
+        case 0x00F7: // CREATEPALETTE
+        case 0x01F9: // CREATEPATTERNBRUSH
+        case 0x06FF: // CREATEREGION
+            addObject(WmfOther {});
+            break;
+        case 0x0142: // DIBCREATEPATTERNBRUSH: stands in as a grey brush
+            addObject(QBrush(Qt::gray));
+            break;
+        case 0x012D: selectObject(); break;
+        case 0x01F0: // DELETEOBJECT
+            if (need(1) && std::size_t(uw(0)) < m_objects.size())
+                m_objects[uw(0)].reset();
+            break;
+        case 0x001E: // SAVEDC
+            if (m_saved.size() < 1000)
+                m_saved.push_back(s);
+            break;
+        case 0x0127: restoreDc(); break;
+        case 0x0214: // MOVETO y, x
+            if (need(2))
+                s.position = QPointF(w(1), w(0));
+            break;
+        case 0x0213: // LINETO y, x
+            if (need(2)) {
+                const QPointF to(w(1), w(0));
+                p.setPen(s.pen);
+                p.drawLine(s.position, to);
+                s.position = to;
+            }
+            break;
+        case 0x041B: // RECTANGLE bottom, right, top, left
+            if (need(4)) {
+                prepareFill();
+                p.drawRect(QRectF(QPointF(w(3), w(2)), QPointF(w(1), w(0))).normalized());
+            }
+            break;
+        case 0x061C: // ROUNDRECT height, width, bottom, right, top, left
+            if (need(6)) {
+                prepareFill();
+                p.drawRoundedRect(QRectF(QPointF(w(5), w(4)), QPointF(w(3), w(2))).normalized(),
+                                  std::abs(w(1)) / 2.0, std::abs(w(0)) / 2.0);
+            }
+            break;
+        case 0x0418: // ELLIPSE bottom, right, top, left
+            if (need(4)) {
+                prepareFill();
+                p.drawEllipse(QRectF(QPointF(w(3), w(2)), QPointF(w(1), w(0))).normalized());
+            }
+            break;
+        case 0x0324: // POLYGON
+        case 0x0325: // POLYLINE
+            if (need(1)) {
+                const QPolygonF points = polygon(1, uw(0));
+                if (points.isEmpty())
+                    break;
+                if (function == 0x0325) {
+                    p.setPen(s.pen);
+                    p.drawPolyline(points);
+                } else {
+                    prepareFill();
+                    p.drawPolygon(points, s.fillRule);
+                }
+            }
+            break;
+        case 0x0538: polyPolygon(); break;
+        case 0x0521: textOut(); break;
+        case 0x0A32: extTextOut(); break;
+        case 0x0F43: stretchDib(); break;
+        case 0x0B41: dibStretchBlt(); break;
+        case 0x0940: dibBitBlt(); break;
+        default:
+            break; // mapping modes, viewport, clipping and the rest are not played
+        }
+    }
+
+    void prepareFill()
+    {
+        p.setPen(s.pen);
+        QBrush brush = s.brush;
+        if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush && s.opaqueBk) {
+            // Hatches show the background colour between their lines in opaque mode.
+            p.setBackgroundMode(Qt::OpaqueMode);
+            p.setBackground(s.bkColor);
+        } else {
+            p.setBackgroundMode(Qt::TransparentMode);
+        }
+        p.setBrush(brush);
+    }
+
+    void createPen()
+    {
+        if (!need(5)) {
+            addObject(WmfOther {});
+            return;
+        }
+        const uint16_t style = uw(0) & 0x0F;
+        QPen pen(color(dw(3)));
+        const int width = std::abs(w(1));
+        if (width == 0) {
+            pen.setCosmetic(true);
+            pen.setWidth(0);
+        } else {
+            pen.setWidthF(width);
+        }
+        switch (style) {
+        case 1: pen.setStyle(Qt::DashLine); break;
+        case 2: pen.setStyle(Qt::DotLine); break;
+        case 3: pen.setStyle(Qt::DashDotLine); break;
+        case 4: pen.setStyle(Qt::DashDotDotLine); break;
+        case 5: pen.setStyle(Qt::NoPen); break;
+        default: pen.setStyle(Qt::SolidLine); break;
+        }
+        addObject(pen);
+    }
+
+    void createBrush()
+    {
+        if (!need(4)) {
+            addObject(WmfOther {});
+            return;
+        }
+        const uint16_t style = uw(0);
+        const QColor c = color(dw(1));
+        QBrush brush(c);
+        if (style == 1) {
+            brush = QBrush(Qt::NoBrush);
+        } else if (style == 2) {
+            static const Qt::BrushStyle hatches[] = { Qt::HorPattern, Qt::VerPattern,
+                                                      Qt::FDiagPattern, Qt::BDiagPattern,
+                                                      Qt::CrossPattern, Qt::DiagCrossPattern };
+            const uint16_t hatch = uw(3);
+            brush = QBrush(c, hatch < 6 ? hatches[hatch] : Qt::SolidPattern);
+        }
+        addObject(brush);
+    }
+
+    void createFont()
+    {
+        if (!need(9)) {
+            addObject(WmfOther {});
+            return;
+        }
+        WmfFont f;
+        const int height = std::abs(w(0));
+        f.font.setPixelSize(height > 0 ? std::min(height, 30000) : 12);
+        f.escapement = w(2);
+        const int weight = w(4);
+        if (weight > 0)
+            f.font.setWeight(QFont::Weight(std::clamp(weight, 1, 1000)));
+        const qsizetype bytes = m_params + 10;
+        f.font.setItalic(b.has(bytes, 1) && *b.at(bytes) != 0);
+        f.font.setUnderline(b.has(bytes + 1, 1) && *b.at(bytes + 1) != 0);
+        f.font.setStrikeOut(b.has(bytes + 2, 1) && *b.at(bytes + 2) != 0);
+        const qsizetype nameStart = m_params + 18;
+        const qsizetype nameRoom = std::min<qsizetype>(32, m_paramWords * 2 - 18);
+        QByteArray name;
+        for (qsizetype i = 0; i < nameRoom && b.has(nameStart + i, 1) && *b.at(nameStart + i); ++i)
+            name += *b.at(nameStart + i);
+        if (!name.isEmpty())
+            f.font.setFamily(QString::fromLatin1(name));
+        addObject(f);
+    }
+
+    void selectObject()
+    {
+        if (!need(1) || std::size_t(uw(0)) >= m_objects.size() || !m_objects[uw(0)])
+            return;
+        const WmfObject &object = *m_objects[uw(0)];
+        if (const auto *pen = std::get_if<QPen>(&object))
+            s.pen = *pen;
+        else if (const auto *brush = std::get_if<QBrush>(&object))
+            s.brush = *brush;
+        else if (const auto *font = std::get_if<WmfFont>(&object))
+            s.font = *font;
+    }
+
+    void restoreDc()
+    {
+        if (!need(1) || m_saved.empty())
+            return;
+        const int which = w(0);
+        std::size_t keep = m_saved.size() - 1; // -1: the last saved state
+        if (which < -1)
+            keep = std::size_t(std::max<int64_t>(int64_t(m_saved.size()) + which, 0));
+        else if (which > 0)
+            keep = std::min<std::size_t>(std::size_t(which - 1), m_saved.size() - 1);
+        s = m_saved[keep];
+        m_saved.resize(keep);
+        applyWindow();
+    }
+
+    QPolygonF polygon(qsizetype firstWord, qsizetype count) const
+    {
+        QPolygonF points;
+        if (count <= 0 || !need(firstWord + 2 * count))
+            return points;
+        points.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            points << QPointF(w(firstWord + 2 * i), w(firstWord + 2 * i + 1));
+        return points;
+    }
+
+    void polyPolygon()
+    {
+        if (!need(1))
+            return;
+        const qsizetype polygons = uw(0);
+        if (!need(1 + polygons))
+            return;
+        QPainterPath path;
+        path.setFillRule(s.fillRule);
+        qsizetype next = 1 + polygons;
+        for (qsizetype i = 0; i < polygons; ++i) {
+            const qsizetype count = uw(1 + i);
+            const QPolygonF points = polygon(next, count);
+            if (points.isEmpty())
+                return;
+            path.addPolygon(points);
+            path.closeSubpath();
+            next += 2 * count;
+        }
+        prepareFill();
+        p.drawPath(path);
+    }
+
+    QString text(qsizetype byteOffset, qsizetype length) const
+    {
+        if (length <= 0 || !b.has(byteOffset, length)
+            || byteOffset + length > m_params + 2 * m_paramWords)
+            return {};
+        return QString::fromLatin1(b.at(byteOffset), length);
+    }
+
+    void drawText(QPointF at, const QString &string)
+    {
+        if (string.isEmpty())
+            return;
+        p.save();
+        p.setFont(s.font.font);
+        const QFontMetricsF metrics(s.font.font, p.device());
+        const qreal width = metrics.horizontalAdvance(string);
+        p.translate(at);
+        if (s.font.escapement != 0)
+            p.rotate(-s.font.escapement / 10.0);
+        qreal x = 0;
+        switch (s.textAlign & 0x06) {
+        case 0x06: x = -width / 2; break; // TA_CENTER
+        case 0x02: x = -width; break; // TA_RIGHT
+        default: break;
+        }
+        qreal baseline = metrics.ascent(); // TA_TOP
+        if ((s.textAlign & 0x18) == 0x18)
+            baseline = 0; // TA_BASELINE
+        else if (s.textAlign & 0x08)
+            baseline = -metrics.descent(); // TA_BOTTOM
+        if (s.opaqueBk)
+            p.fillRect(QRectF(x, baseline - metrics.ascent(), width, metrics.height()), s.bkColor);
+        p.setPen(s.textColor);
+        p.drawText(QPointF(x, baseline), string);
+        p.restore();
+    }
+
+    void textOut()
+    {
+        if (!need(1))
+            return;
+        const qsizetype length = uw(0);
+        const qsizetype stringWords = (length + 1) / 2;
+        if (!need(1 + stringWords + 2))
+            return;
+        const QString string = text(m_params + 2, length);
+        drawText(QPointF(w(1 + stringWords + 1), w(1 + stringWords)), string);
+    }
+
+    void extTextOut()
+    {
+        if (!need(4))
+            return;
+        const QPointF at(w(1), w(0));
+        const qsizetype length = uw(2);
+        const uint16_t options = uw(3);
+        qsizetype stringWord = 4;
+        if (options & 0x0006) { // ETO_OPAQUE, ETO_CLIPPED: a rectangle comes first
+            if (!need(8))
+                return;
+            if ((options & 0x0002) && s.opaqueBk)
+                p.fillRect(QRectF(QPointF(w(4), w(5)), QPointF(w(6), w(7))).normalized(), s.bkColor);
+            stringWord = 8;
+        }
+        if (!need(stringWord + (length + 1) / 2))
+            return;
+        drawText(at, text(m_params + 2 * stringWord, length));
+    }
+
+    // A device-independent bitmap inside the record, from word `firstWord` to the record's end.
+    QImage dib(qsizetype firstWord) const
+    {
+        const qsizetype start = m_params + 2 * firstWord;
+        const qsizetype size = 2 * (m_paramWords - firstWord);
+        if (size < 12 || !b.has(start, size))
+            return {};
+        const uint32_t headerSize = b.u32(start);
+        qsizetype colours = 0;
+        qsizetype entrySize = 4;
+        if (headerSize == 12) {
+            const int bits = b.u16(start + 10);
+            colours = bits <= 8 ? (qsizetype(1) << bits) : 0;
+            entrySize = 3;
+        } else if (headerSize >= 40 && headerSize <= 124) {
+            const int bits = b.u16(start + 14);
+            const uint32_t compression = b.u32(start + 16);
+            const uint32_t used = b.u32(start + 32);
+            colours = used ? qsizetype(std::min<uint32_t>(used, 256))
+                           : (bits <= 8 ? (qsizetype(1) << bits) : 0);
+            if (headerSize == 40 && (compression == 3 || compression == 6))
+                colours += compression == 3 ? 3 : 4; // the colour masks
+        } else {
+            return {};
+        }
+        const qsizetype bitsOffset = headerSize + colours * entrySize;
+        if (bitsOffset >= size)
+            return {};
+        QByteArray file("BM");
+        const auto put32 = [&file](uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                file += char((v >> (8 * i)) & 0xFF);
+        };
+        put32(uint32_t(14 + size));
+        put32(0);
+        put32(uint32_t(14 + bitsOffset));
+        file.append(b.at(start), size);
+        return QImage::fromData(file, "BMP");
+    }
+
+    void drawDib(const QImage &image, QRectF target, QRectF source)
+    {
+        if (image.isNull() || target.isEmpty())
+            return;
+        target = target.normalized();
+        source = source.normalized().intersected(QRectF(image.rect()));
+        if (source.isEmpty())
+            source = image.rect();
+        p.drawImage(target, image, source);
+    }
+
+    void stretchDib()
+    {
+        // rop(2), colour use, source height, width, y, x, destination height, width, y, x, DIB
+        if (!need(11))
+            return;
+        const QImage image = dib(11);
+        const qreal srcH = w(3), srcW = w(4), ySrc = w(5), xSrc = w(6);
+        // Source rows count from the bottom of a bottom-up bitmap.
+        const qreal top = image.height() - ySrc - srcH;
+        drawDib(image, QRectF(w(10), w(9), w(8), w(7)), QRectF(xSrc, top, srcW, srcH));
+    }
+
+    void dibStretchBlt()
+    {
+        // rop(2), source height, width, y, x, destination height, width, y, x, DIB
+        if (m_paramWords == 11 || !need(10))
+            return; // the variant without a bitmap only paints with the brush
+        const QImage image = dib(10);
+        drawDib(image, QRectF(w(9), w(8), w(7), w(6)), QRectF(w(5), w(4), w(3), w(2)));
+    }
+
+    void dibBitBlt()
+    {
+        // rop(2), source y, x, height, width, destination y, x, DIB
+        if (m_paramWords == 9 || !need(8))
+            return;
+        const QImage image = dib(8);
+        const qreal h = w(4), wd = w(5);
+        drawDib(image, QRectF(w(7), w(6), wd, h), QRectF(w(3), w(2), wd, h));
+    }
+};
+
+} // namespace
+
+QImage renderWmf(const QByteArray &data)
+{
+    const Bytes b(data.constData(), data.size());
+    constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
+    qsizetype header = 0;
+    std::optional<QRect> box;
+    QSize size;
+    if (b.u32(0) == kPlaceableKey) {
+        if (!b.has(0, 22))
+            damaged();
+        const int left = b.i16(6), top = b.i16(8), right = b.i16(10), bottom = b.i16(12);
+        const int inch = b.u16(14);
+        if (inch == 0)
+            damaged();
+        size = checkedSize(compat::mulDiv(right - left, 96, inch), compat::mulDiv(bottom - top, 96, inch));
+        box = QRect(QPoint(left, top), QSize(right - left, bottom - top));
+        header = 22;
+    }
+    if (!b.has(header, 18))
+        damaged();
+    const uint16_t type = b.u16(header);
+    const uint16_t headerWords = b.u16(header + 2);
+    if ((type != 1 && type != 2) || headerWords != 9)
+        damaged();
+    const int objects = b.u16(header + 10);
+    const qsizetype firstRecord = header + 18;
+
+    if (!box) {
+        // Without the placeable header the first window extent gives the size, in pixels.
+        qsizetype offset = firstRecord;
+        QPoint origin;
+        while (b.has(offset, 6)) {
+            const uint32_t words = b.u32(offset);
+            const uint16_t function = b.u16(offset + 4);
+            if (words < 3 || !b.has(offset, qsizetype(words) * 2) || function == 0)
+                break;
+            if (function == 0x020B && words >= 5)
+                origin = QPoint(b.i16(offset + 8), b.i16(offset + 6));
+            if (function == 0x020C && words >= 5) {
+                const int extX = b.i16(offset + 8), extY = b.i16(offset + 6);
+                size = checkedSize(extX, extY);
+                box = QRect(origin, QSize(extX, extY));
+                break;
+            }
+            offset += qsizetype(words) * 2;
+        }
+        if (!box)
+            damaged();
+    }
+
+    QImage picture = whitePicture(size);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    WmfPlayer player(b, firstRecord, objects, painter, size, *box);
+    player.play();
+    painter.end();
+    return picture;
+}

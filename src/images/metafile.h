@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/exception.h"
+
+#include <QByteArray>
+#include <QImage>
+
+// A picture file whose contents cannot be decoded.
+class InvalidGraphic : public Exception
+{
+public:
+    using Exception::Exception;
+    QString className() const override { return QStringLiteral("EInvalidGraphic"); }
+};
+
+// Sides beyond this many pixels are refused: a metafile that claims to be larger is damaged or
+// hostile, and the picture would not fit in memory.
+inline constexpr int kMetafileMaxSide = 20000;
+
+// The pictures below are RGB32, drawn on white at the metafile's own size: its frame (EMF) or
+// bounding box (placeable WMF) at 96 pixels per inch. Throws InvalidGraphic for data that is not
+// such a file, is damaged, or claims a side above kMetafileMaxSide; never reads outside data.
+
+// Enhanced metafile (EMF), rendered through libemf2svg. Throws InvalidGraphic when the program
+// was built without it.
+QImage renderEmf(const QByteArray &data);
+// Windows metafile (WMF), placeable (with its 22-byte header) or not (its size then comes from the
+// first window extent). Plays the common records: window origin and extent, pens, solid and
+// hatched brushes, fonts, colours, modes, save and restore, lines, rectangles, rounded
+// rectangles, ellipses, polylines, polygons, poly-polygons, text, and device-independent
+// bitmaps. Other records are skipped; a record that would reach past the data ends the picture.
+QImage renderWmf(const QByteArray &data);

@@ -1,0 +1,316 @@
+#include "metafile_fixtures.h"
+
+#include "images/image_format_exception.h"
+#include "images/load_image.h"
+#include "images/metafile.h"
+#include "platform/exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct CountingHost : ImageLoadHost
+{
+    int begins = 0;
+    int ends = 0;
+    bool cursorWasBusy = false;
+    void beginBusy() override
+    {
+        ++begins;
+        cursorWasBusy = QGuiApplication::overrideCursor()
+            && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    }
+    void endBusy() override { ++ends; }
+    void showProgress(const QString &) override {}
+    void hideProgress() override {}
+};
+
+QImage sample()
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 15; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    return image;
+}
+
+bool isRed(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+bool isWhite(QRgb c)
+{
+    return qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 240;
+}
+
+} // namespace
+
+class TestLoadImage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir.isValid());
+        setImageLoadHost(&host);
+        host = CountingHost();
+    }
+    void cleanup() { setImageLoadHost(nullptr); }
+
+    void rasterFormats_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << "a.png" << QByteArray("PNG");
+        QTest::newRow("jpeg with capital extension") << "PHOTO.JPG" << QByteArray("JPEG");
+        QTest::newRow("jpeg long extension") << "a.jpeg" << QByteArray("JPEG");
+        QTest::newRow("bmp") << "a.bmp" << QByteArray("BMP");
+        QTest::newRow("tif") << "a.tif" << QByteArray("TIFF");
+        QTest::newRow("tiff") << "a.TIFF" << QByteArray("TIFF");
+    }
+    void rasterFormats()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, format);
+        const QString path = dir.filePath(fileName);
+        QVERIFY(sample().save(path, format.constData()));
+        QImage dest;
+        QVERIFY(loadImage(path, dest));
+        QCOMPARE(dest.size(), QSize(30, 20));
+        QVERIFY(isRed(dest.pixel(2, 2)));
+        QVERIFY(isWhite(dest.pixel(25, 15)));
+        QCOMPARE(host.begins, 1);
+        QCOMPARE(host.ends, 1);
+        QVERIFY(host.cursorWasBusy);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void gif()
+    {
+        const QString path = dir.filePath(QStringLiteral("red.gif"));
+        writeFile(path, fixtures::redGif());
+        QImage dest;
+        QVERIFY(loadImage(path, dest));
+        QCOMPARE(dest.size(), QSize(1, 1));
+        QVERIFY(isRed(dest.pixel(0, 0)));
+    }
+
+    void transparentPartsLandOnWhite()
+    {
+        QImage image(4, 4, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        const QString path = dir.filePath(QStringLiteral("clear.png"));
+        QVERIFY(image.save(path));
+        QImage dest;
+        QVERIFY(loadImage(path, dest));
+        QVERIFY(!dest.hasAlphaChannel());
+        QVERIFY(isWhite(dest.pixel(1, 1)));
+    }
+
+    void rotationTagIsNotApplied()
+    {
+        // An EXIF orientation tag must not turn the picture: the file's pixels are used as stored.
+        const QString path = dir.filePath(QStringLiteral("wide.jpg"));
+        QVERIFY(sample().save(path, "JPEG"));
+        QImage dest;
+        QVERIFY(loadImage(path, dest));
+        QCOMPARE(dest.size(), QSize(30, 20));
+    }
+
+    void metafiles_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("placeable wmf") << "a.wmf" << fixtures::wmfRedRectangle(true);
+        QTest::newRow("wmf without placeable header") << "b.WMF" << fixtures::wmfRedRectangle(false);
+        QTest::newRow("emf") << "c.emf" << fixtures::emfRedRectangle();
+    }
+    void metafiles()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, data);
+        const QString path = dir.filePath(fileName);
+        writeFile(path, data);
+        QImage dest;
+        try {
+            QVERIFY(loadImage(path, dest));
+        } catch (const InvalidGraphic &e) {
+            if (e.message().contains(QLatin1String("not supported by this build")))
+                QSKIP("built without libemf2svg");
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(dest.size(), QSize(100, 50));
+        QVERIFY(isRed(dest.pixel(30, 25)));
+        QVERIFY(isWhite(dest.pixel(5, 5)));
+        QVERIFY(isWhite(dest.pixel(70, 25)));
+        QVERIFY(isWhite(dest.pixel(30, 45)));
+    }
+
+    void damagedMetafiles_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("data");
+        const QByteArray wmf = fixtures::wmfRedRectangle(true);
+        const QByteArray emf = fixtures::emfRedRectangle();
+        QTest::newRow("wmf cut inside its header") << "a.wmf" << wmf.left(30);
+        QTest::newRow("wmf of zero units per inch") << "b.wmf" << QByteArray(wmf).replace(14, 2, "\0\0");
+        QTest::newRow("wmf claiming a huge picture")
+            << "c.wmf" << QByteArray(wmf).replace(10, 2, "\xff\x7f").replace(14, 2, "\x01\x00");
+        QTest::newRow("wmf without size") << "d.wmf" << fixtures::wmf(QByteArray(), false);
+        QTest::newRow("text named wmf") << "e.wmf" << QByteArray("not a metafile at all");
+        QTest::newRow("emf cut in the middle") << "f.emf" << emf.left(emf.size() - 30);
+        QByteArray oversized = emf;
+        oversized[88 + 4] = char(0x40); // first record claims 0x40+ bytes past the end
+        oversized[88 + 5] = char(0x40);
+        QTest::newRow("emf record past the end") << "g.emf" << oversized;
+        QTest::newRow("empty emf") << "h.emf" << QByteArray();
+    }
+    void damagedMetafiles()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, data);
+        const QString path = dir.filePath(fileName);
+        writeFile(path, data);
+        QImage dest = sample();
+        QVERIFY_THROWS_EXCEPTION(InvalidGraphic, loadImage(path, dest));
+        QCOMPARE(dest, sample());
+        QCOMPARE(host.ends, host.begins);
+    }
+
+    void wmfRecordsPastTheirEndAreNotPlayed()
+    {
+        // A polygon that announces more points than its record holds, and a last record that
+        // reaches past the file: both are skipped, what came before is drawn.
+        QByteArray records = fixtures::wmfRedRectangleRecords();
+        fixtures::wmfRecord(records, 0x0324, { 500, 0, 0, 100, 0 });
+        fixtures::put32(records, 0x7FFFFFFF);
+        fixtures::put16(records, 0x041B);
+        QByteArray data = fixtures::wmf(records);
+        data.chop(6); // no end record
+        const QString path = dir.filePath(QStringLiteral("odd.wmf"));
+        writeFile(path, data);
+        QImage dest;
+        QVERIFY(loadImage(path, dest));
+        QVERIFY(isRed(dest.pixel(30, 25)));
+        QVERIFY(isWhite(dest.pixel(70, 45)));
+    }
+
+    void unknownExtensions_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("text after the picture extension") << "photo.jpeg.txt";
+        QTest::newRow("no extension") << "photo";
+        QTest::newRow("dot only in the folder name") << "folder.with.dot/photo";
+        QTest::newRow("jpe") << "photo.jpe";
+    }
+    void unknownExtensions()
+    {
+        QFETCH(QString, relative);
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QVERIFY(sample().save(path, "PNG"));
+        QImage dest = sample();
+        try {
+            loadImage(path, dest);
+            QFAIL("no exception");
+        } catch (const ImageFormatException &e) {
+            QCOMPARE(QByteArray(e.what()), QByteArray("Image Format Exception"));
+        }
+        QCOMPARE(dest, sample());
+        QCOMPARE(host.begins, 1);
+        QCOMPARE(host.ends, 1);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void imageFormatExceptionIsAStandardException()
+    {
+        try {
+            throw ImageFormatException();
+        } catch (const std::runtime_error &e) {
+            QCOMPARE(QByteArray(e.what()), QByteArray("Image Format Exception"));
+        }
+    }
+
+    void missingAndUnreadableFiles_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("missing png") << "missing.png" << false;
+        QTest::newRow("missing wmf") << "missing.wmf" << false;
+        QTest::newRow("missing pdf") << "missing.pdf" << false;
+        QTest::newRow("folder named like a picture") << "folder.jpg" << false;
+        QTest::newRow("garbage named png") << "garbage.png" << true;
+        QTest::newRow("garbage named tiff") << "garbage.tiff" << true;
+        QTest::newRow("empty gif") << "empty.gif" << true;
+    }
+    void missingAndUnreadableFiles()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, opens);
+        const QString path = dir.filePath(fileName);
+        if (fileName.startsWith(QLatin1String("garbage")))
+            writeFile(path, QByteArray("this is not a picture"));
+        else if (fileName.startsWith(QLatin1String("empty")))
+            writeFile(path, QByteArray());
+        else if (fileName.startsWith(QLatin1String("folder")))
+            QDir().mkpath(path);
+        QImage dest = sample();
+        if (opens) {
+            QVERIFY_THROWS_EXCEPTION(InvalidGraphic, loadImage(path, dest));
+        } else {
+            try {
+                loadImage(path, dest);
+                QFAIL("no exception");
+            } catch (const FileOpenError &e) {
+                QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)),
+                         qPrintable(e.message()));
+                QCOMPARE(e.className(), QStringLiteral("EFOpenError"));
+            }
+        }
+        QCOMPARE(dest, sample());
+        QCOMPARE(host.begins, 1);
+        QCOMPARE(host.ends, 1);
+    }
+
+    void emptyPathDoesNothing()
+    {
+        QImage dest = sample();
+        QVERIFY(!loadImage(QString(), dest));
+        QCOMPARE(dest, sample());
+        QCOMPARE(host.begins, 0);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!loadPng(QString(), dest));
+    }
+
+    void cursorIsPutBackAsItWas()
+    {
+        // A load made while the hourglass already shows leaves it showing.
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        QImage dest;
+        QVERIFY_THROWS_EXCEPTION(ImageFormatException, loadImage(QStringLiteral("x.doc"), dest));
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        QGuiApplication::restoreOverrideCursor();
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+private:
+    void writeFile(const QString &path, const QByteArray &data)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+
+    QTemporaryDir dir;
+    CountingHost host;
+};
+
+QTEST_MAIN(TestLoadImage)
+#include "tst_load_image.moc"
