@@ -1,0 +1,311 @@
+#include "app/string_tables.h"
+#include "images/load_image.h"
+#include "platform/converter.h"
+#include "platform/exception.h"
+#include "platform/platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+std::atomic<bool> abortFlag { false };
+
+struct ProgressHost : ImageLoadHost
+{
+    QStringList shown;
+    int hidden = 0;
+    void beginBusy() override {}
+    void endBusy() override {}
+    void showProgress(const QString &caption) override { shown << caption; }
+    void hideProgress() override { ++hidden; }
+};
+
+QString script()
+{
+    return QStringLiteral(TALLIVERO_TEST_DATA "/images/fake-mutool.sh");
+}
+
+bool isRed(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+
+} // namespace
+
+class TestConverter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        setImageAbortFlag(&abortFlag);
+        // A red A6 page with a white strip at the top, as a real document.
+        pdf = dir.filePath(QStringLiteral("my doc -x.pdf"));
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A6));
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        const QRect page = painter.viewport();
+        painter.fillRect(page, Qt::red);
+        painter.fillRect(QRect(0, 0, page.width(), page.height() / 4), Qt::white);
+        painter.end();
+        pagePng = dir.filePath(QStringLiteral("page.png"));
+        QImage png(40, 60, QImage::Format_RGB32);
+        png.fill(Qt::red);
+        QVERIFY(png.save(pagePng));
+    }
+    void init()
+    {
+        abortFlag = false;
+        host = ProgressHost();
+        setImageLoadHost(&host);
+        setResolucionDocumentos(200);
+        qunsetenv("FAKE_MUTOOL_ARGS");
+    }
+    void cleanup()
+    {
+        setImageLoadHost(nullptr);
+        platform::install(std::unique_ptr<Converter>(std::make_unique<FakeConverter>()));
+    }
+
+    void realConverterRendersTheFirstPage()
+    {
+        if (MutoolConverter::findProgram(QStringLiteral("mutool")).isEmpty())
+            QSKIP("mutool (mupdf-tools) is not installed");
+        platform::install(std::unique_ptr<Converter>(std::make_unique<MutoolConverter>()));
+        QImage dest;
+        QVERIFY(loadImage(pdf, dest));
+        // A6 is 105 x 148 mm: at 200 dpi about 827 x 1165 pixels.
+        QVERIFY2(qAbs(dest.width() - 827) <= 2, qPrintable(QString::number(dest.width())));
+        QVERIFY2(qAbs(dest.height() - 1165) <= 2, qPrintable(QString::number(dest.height())));
+        QVERIFY(isRed(dest.pixel(dest.width() / 2, dest.height() * 3 / 4)));
+        QCOMPARE(dest.pixel(dest.width() / 2, dest.height() / 10), qRgb(255, 255, 255));
+        QCOMPARE(host.hidden, 1);
+    }
+
+    void realConverterFailsOnABrokenDocument()
+    {
+        if (MutoolConverter::findProgram(QStringLiteral("mutool")).isEmpty())
+            QSKIP("mutool (mupdf-tools) is not installed");
+        platform::install(std::unique_ptr<Converter>(std::make_unique<MutoolConverter>()));
+        const QString broken = dir.filePath(QStringLiteral("broken.pdf"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 nothing else");
+        file.close();
+        QImage dest(3, 3, QImage::Format_RGB32);
+        dest.fill(Qt::blue);
+        const QImage before = dest;
+        QVERIFY_THROWS_EXCEPTION(Exception, loadImage(broken, dest));
+        QCOMPARE(dest, before);
+    }
+
+    void argumentsAreAListWithAbsolutePaths()
+    {
+        installScript();
+        const QString argsFile = dir.filePath(QStringLiteral("args.txt"));
+        qputenv("FAKE_MUTOOL_ARGS", argsFile.toLocal8Bit());
+        qputenv("FAKE_MUTOOL_MODE", "copy");
+        qputenv("FAKE_MUTOOL_PNG", pagePng.toLocal8Bit());
+        QImage dest;
+        QVERIFY(loadImage(pdf, dest));
+        QCOMPARE(dest.size(), QSize(40, 60));
+        QFile file(argsFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList args = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(args.size(), 12);
+        QCOMPARE(args.mid(0, 7), QStringList({ "draw", "-q", "-N", "-F", "png", "-r", "200" }));
+        QCOMPARE(args.at(7), QStringLiteral("-o"));
+        QVERIFY(QDir::isAbsolutePath(args.at(8)));
+        QVERIFY(args.at(8).endsWith(QLatin1String(".png")));
+        QCOMPARE(args.at(9), QStringLiteral("--"));
+        QCOMPARE(args.at(10), pdf); // blanks and a leading dash reach it whole
+        QCOMPARE(args.at(11), QStringLiteral("1"));
+        // The page lived in a private folder that is gone once the load is over.
+        QVERIFY(!QFileInfo::exists(args.at(8)));
+        QVERIFY(!QFileInfo::exists(QFileInfo(args.at(8)).path()));
+    }
+
+    void temporaryFolderIsPrivate()
+    {
+        installScript();
+        const QString argsFile = dir.filePath(QStringLiteral("args2.txt"));
+        qputenv("FAKE_MUTOOL_ARGS", argsFile.toLocal8Bit());
+        qputenv("FAKE_MUTOOL_MODE", "hang");
+        QFile::Permissions seen;
+        QTimer::singleShot(300, [&] {
+            QFile file(argsFile);
+            if (file.open(QIODevice::ReadOnly)) {
+                const QStringList args = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
+                if (args.size() > 8)
+                    seen = QFileInfo(QFileInfo(args.at(8)).path()).permissions();
+            }
+            abortFlag = true;
+        });
+        QImage dest;
+        QVERIFY(!loadImage(pdf, dest));
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QVERIFY(seen & QFile::ReadOwner);
+        QVERIFY(!(seen & others));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("exit code 3") << QByteArray("fail") << QStringLiteral("(exit code 3)");
+        QTest::newRow("empty picture") << QByteArray("empty") << QStringLiteral("(exit code 0)");
+        QTest::newRow("no picture") << QByteArray("none") << QStringLiteral("(exit code 0)");
+    }
+    void failures()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QString, expected);
+        installScript();
+        qputenv("FAKE_MUTOOL_MODE", mode);
+        idiomaCastellano = false;
+        QImage dest(2, 2, QImage::Format_RGB32);
+        dest.fill(Qt::green);
+        const QImage before = dest;
+        try {
+            loadImage(pdf, dest);
+            QFAIL("no exception");
+        } catch (const Exception &e) {
+            QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
+            if (mode == "fail")
+                QVERIFY(e.message().contains(QLatin1String("cannot open document")));
+        }
+        QCOMPARE(dest, before);
+        QCOMPARE(host.hidden, 1);
+    }
+
+    void missingConverterIsReported()
+    {
+        platform::install(std::unique_ptr<Converter>(
+            std::make_unique<MutoolConverter>(dir.filePath(QStringLiteral("no-such-mutool")))));
+        idiomaCastellano = false;
+        QImage dest;
+        try {
+            loadImage(pdf, dest);
+            QFAIL("no exception");
+        } catch (const Exception &e) {
+            QVERIFY2(e.message().contains(QLatin1String("was not found")), qPrintable(e.message()));
+        }
+        QVERIFY(dest.isNull());
+    }
+
+    void cancelEndsTheConverterAndShowsProgressMeanwhile()
+    {
+        installScript();
+        qputenv("FAKE_MUTOOL_MODE", "hang");
+        bool panelUp = false;
+        QTimer::singleShot(800, [&] {
+            panelUp = !host.shown.isEmpty();
+            abortFlag = true;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QImage dest(2, 2, QImage::Format_RGB32);
+        dest.fill(Qt::green);
+        const QImage before = dest;
+        QVERIFY(!loadImage(pdf, dest));
+        QVERIFY2(clock.elapsed() < 5000, "the converter was not stopped");
+        QCOMPARE(dest, before);
+        QVERIFY(panelUp);
+        QCOMPARE(host.shown, QStringList { textoIdioma(123) });
+        QCOMPARE(host.hidden, 1);
+    }
+
+    void abortAlreadySetConvertsNothing()
+    {
+        auto fake = std::make_unique<FakeConverter>();
+        FakeConverter *converter = fake.get();
+        platform::install(std::unique_ptr<Converter>(std::move(fake)));
+        abortFlag = true;
+        QImage dest;
+        QVERIFY(!loadImage(pdf, dest));
+        QVERIFY(dest.isNull());
+        QCOMPARE(converter->calls().size(), 1);
+        QVERIFY(host.shown.isEmpty()); // over within 500 ms: no panel
+    }
+
+    void aSecondConversionWhileOneWaitsIsRefused()
+    {
+        auto fake = std::make_unique<FakeConverter>();
+        FakeConverter *converter = fake.get();
+        converter->mode = FakeConverter::Mode::Hang;
+        platform::install(std::unique_ptr<Converter>(std::move(fake)));
+        bool refused = false;
+        QTimer::singleShot(100, [&] {
+            QImage other;
+            try {
+                loadImage(pdf, other);
+            } catch (const Exception &) {
+                refused = true;
+            }
+            QVERIFY(conversionEnCurso());
+            abortFlag = true;
+        });
+        QImage dest;
+        QVERIFY(!loadImage(pdf, dest));
+        QVERIFY(refused);
+        QCOMPARE(converter->calls().size(), 1);
+        QVERIFY(!conversionEnCurso());
+    }
+
+    void resolutionFollowsTheSetting()
+    {
+        auto fake = std::make_unique<FakeConverter>();
+        FakeConverter *converter = fake.get();
+        platform::install(std::unique_ptr<Converter>(std::move(fake)));
+        setResolucionDocumentos(72);
+        QImage dest;
+        QVERIFY(loadImage(pdf, dest));
+        QCOMPARE(converter->calls().size(), 1);
+        QCOMPARE(converter->calls().constFirst().dpi, 72);
+        QCOMPARE(converter->calls().constFirst().document, pdf);
+    }
+
+    void programIsNeverTakenFromTheCurrentFolder()
+    {
+        QTemporaryDir here;
+        const QString stub = QDir(here.path()).filePath(QStringLiteral("mutool-stub"));
+        QVERIFY(QFile::copy(script(), stub));
+        QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString oldDir = QDir::currentPath();
+        const QByteArray oldPath = qgetenv("PATH");
+        QDir::setCurrent(here.path());
+        qputenv("PATH", ".:bin::");
+        const QString fromCurrent = MutoolConverter::findProgram(QStringLiteral("mutool-stub"));
+        qputenv("PATH", QByteArray(".:") + here.path().toLocal8Bit());
+        const QString fromPath = MutoolConverter::findProgram(QStringLiteral("mutool-stub"));
+        qputenv("PATH", oldPath);
+        QDir::setCurrent(oldDir);
+        QVERIFY(fromCurrent.isEmpty());
+        QCOMPARE(fromPath, stub);
+    }
+
+private:
+    void installScript()
+    {
+        platform::install(std::unique_ptr<Converter>(std::make_unique<MutoolConverter>(script())));
+    }
+
+    QTemporaryDir dir;
+    QString pdf;
+    QString pagePng;
+    ProgressHost host;
+};
+
+QTEST_MAIN(TestConverter)
+#include "tst_converter.moc"
