@@ -1,9 +1,10 @@
 #include "platform/printer_backend.h"
 
+#include "platform/printer_setup_dialog.h"
+
 #include "platform/exception.h"
 
 #include <QHash>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -257,17 +258,13 @@ std::unique_ptr<QPrinter> QtPrinterBackend::newDevice(const QString& printer) co
 
 bool QtPrinterBackend::runSetupDialog(QWidget* parent)
 {
-    std::unique_ptr<QPrinter> device = createPrinter();
-    QPrintDialog dialog(device.get(), parent);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    const QStringList names = printerNames();
+    if (names.isEmpty())
+        throw PrinterError(QStringLiteral("No printer is installed."));
+    PrinterSetupDialog dialog(parent, setupTexts(), names, selectedPrinter(), paperSettings(),
+        [this](const QString& printer) { return papersOf(printer); });
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    if (device->outputFormat() != QPrinter::NativeFormat || device->printerName().isEmpty())
-        throw PrinterError(QStringLiteral("No printer was chosen."));
-    const QPageLayout layout = device->pageLayout();
-    adopt(device->printerName(), { layout.pageSize(), layout.orientation() });
+    adopt(dialog.chosenPrinter(), dialog.chosenSettings());
     return true;
 }

@@ -14,6 +14,18 @@
 
 class QWidget;
 
+// Words of the printer-setup dialog, in the interface language.
+struct PrinterSetupTexts {
+    QString title = QStringLiteral("Print Setup");
+    QString printer = QStringLiteral("Printer");
+    QString paper = QStringLiteral("Paper");
+    QString orientation = QStringLiteral("Orientation");
+    QString portrait = QStringLiteral("Portrait");
+    QString landscape = QStringLiteral("Landscape");
+    QString ok = QStringLiteral("OK");
+    QString cancel = QStringLiteral("Cancel");
+};
+
 // Paper code of a size of the user's own, as stored in project files.
 inline constexpr int kPaperCodeCustom = 256;
 // The last of the predefined paper codes (1 to 118).
@@ -90,6 +102,9 @@ public:
     // printer becomes the selected one with the chosen paper and true is returned; Cancel changes
     // nothing and returns false.
     virtual bool runSetupDialog(QWidget* parent) = 0;
+    // Words the setup dialog shows; the window sets them with its language.
+    void setSetupTexts(const PrinterSetupTexts& texts) { m_setupTexts = texts; }
+    const PrinterSetupTexts& setupTexts() const { return m_setupTexts; }
 
     // Paper code for a size the printer lists at position index: its predefined code when it
     // has one, else a code of the printer's own (above 256) that keeps the positions apart.
@@ -117,6 +132,7 @@ private:
     // Resolves the selection (the default printer until one is chosen) and returns its name.
     const QString& current() const;
 
+    PrinterSetupTexts m_setupTexts;
     mutable QString m_current;
     mutable std::optional<PaperSettings> m_settings;
 };

@@ -9,7 +9,11 @@
 #include "printing/paper.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QRadioButton>
+
+#include "platform/printer_setup_dialog.h"
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -360,6 +364,21 @@ void TestPaperCups::setupDialogCancelAndOk()
     const PaperReading r = leerPapelImpresora(*m_printers);
     QCOMPARE(r.dmPaperSize, 9);
     QCOMPARE(r.dmOrientation, int16_t(2));
+
+    // Choosing another paper and the orientation in the dialog.
+    QTimer::singleShot(100, [] {
+        auto* dialog = qobject_cast<PrinterSetupDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        const int letter = dialog->paperBox->findText(QStringLiteral("Letter"), Qt::MatchContains);
+        QVERIFY(letter >= 0);
+        dialog->paperBox->setCurrentIndex(letter);
+        dialog->portraitButton->setChecked(true);
+        dialog->accept();
+    });
+    QVERIFY(m_printers->runSetupDialog(nullptr));
+    const PaperReading letter = leerPapelImpresora(*m_printers);
+    QCOMPARE(letter.dmPaperSize, 1);
+    QCOMPARE(letter.dmOrientation, int16_t(1));
 }
 
 QTEST_MAIN(TestPaperCups)
