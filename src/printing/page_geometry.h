@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/screen_scale.h"
+
+#include <QPoint>
+#include <QPointF>
+#include <QSize>
+
+#include <cstdint>
+
+class QPrinter;
+
+// The page a sheet is drawn on, in pixels of the device painted on. The painter's origin is the
+// corner of the printable area, offsetPx from the paper's corner.
+struct GeometriaPagina {
+    QSize papelPx; // the whole paper
+    QPoint offsetPx; // the printable area's top-left corner, from the paper's
+    int dpiX = 0; // device pixels per inch, each axis on its own
+    int dpiY = 0;
+
+    // A printer device as QPainter::begin will open it (full-page off: origin at the printable
+    // area's corner).
+    static GeometriaPagina deImpresora(const QPrinter& printer);
+    // A whole-paper surface (an image for a preview or a test): origin at the paper's corner.
+    static GeometriaPagina dePapel(QSize papelPx, int dpiX, int dpiY);
+
+    // Hundredths of a millimetre to device pixels, rounded to nearest (halves away from zero).
+    int32_t centesimasAPxX(int32_t centesimas) const;
+    int32_t centesimasAPxY(int32_t centesimas) const;
+
+    // A point of the sheet panel (screen pixels, possibly fractional, scale from the screen) to
+    // painter coordinates: through millimetres, per axis, then less the printable area's offset.
+    QPointF desdePantalla(QPointF px, const ScreenScale& escala) const;
+    // A horizontal length in screen pixels to device pixels.
+    double longitudX(double px, const ScreenScale& escala) const;
+    double longitudY(double px, const ScreenScale& escala) const;
+};

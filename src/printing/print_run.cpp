@@ -1,0 +1,174 @@
+#include "printing/print_run.h"
+
+#include "app/string_tables.h"
+#include "platform/exception.h"
+#include "platform/printer_backend.h"
+#include "printing/last_error.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+// The device the job went to, for messages: the printer, or the file of a job printed to a file.
+QString destinoTrabajo(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty())
+        return QStringLiteral("Output file: \"%1\".").arg(printer.outputFileName());
+    return QStringLiteral("Printer: \"%1\".").arg(printer.printerName());
+}
+
+// text, two line breaks and the details when there are any.
+QString conDetalle(const QString& texto, const QString& detalle)
+{
+    return detalle.isEmpty() ? texto : texto + QStringLiteral("\n\n") + detalle;
+}
+
+class Trabajo
+{
+public:
+    Trabajo(PrinterBackend& impresoras, ContextoImpresion& contexto, const LoteImpresion& lote,
+        std::atomic<bool>& abortar, const CargadorImagen& cargador)
+        : m_impresoras(impresoras)
+        , m_contexto(contexto)
+        , m_lote(lote)
+        , m_abortar(abortar)
+        , m_imagenes(cargador)
+    {
+    }
+
+    ~Trabajo()
+    {
+        // A failed job still ends: the pages so far are sent. Nothing may leave a destructor.
+        if (m_painter.isActive())
+            m_painter.end();
+    }
+
+    ResultadoImpresion ejecuta()
+    {
+        ResultadoImpresion r;
+        try {
+            r.estado = imprime() ? ResultadoImpresion::Estado::Terminado
+                                 : ResultadoImpresion::Estado::Cancelado;
+        } catch (const std::exception& ex) {
+            r.estado = ResultadoImpresion::Estado::Fallido;
+            r.mensaje = textoIdioma(91) + QLatin1Char('\n') + QString::fromLocal8Bit(ex.what());
+        } catch (const Exception& ex) {
+            r.estado = ResultadoImpresion::Estado::Fallido;
+            r.mensaje = textoIdioma(91) + QLatin1Char('\n') + ex.message();
+        } catch (...) {
+            r.estado = ResultadoImpresion::Estado::Fallido;
+            r.mensaje = textoIdioma(91) + QStringLiteral("\n\n") + lastErrorText();
+        }
+        if (m_painter.isActive() && !m_painter.end() && r.estado != ResultadoImpresion::Estado::Fallido) {
+            r.estado = ResultadoImpresion::Estado::Fallido;
+            r.mensaje = textoIdioma(91) + QLatin1Char('\n')
+                + conDetalle(textoIdioma(88), m_printer ? destinoTrabajo(*m_printer) : QString());
+        }
+        r.paginas = m_paginas;
+        return r;
+    }
+
+private:
+    bool parar() const { return m_abortar.load(); }
+
+    // false when stopped by abortar.
+    bool imprime()
+    {
+        m_printer = m_impresoras.createPrinter();
+        m_printer->setDocName(m_lote.titulo);
+        m_printer->setCopyCount(1);
+        m_printer->setCollateCopies(false);
+        m_pagina = GeometriaPagina::deImpresora(*m_printer);
+
+        // Formed in 64 bits: 10000 copies of a long series do not fit in 32.
+        const QString total = QString::number(int64_t(m_lote.copias) * m_lote.totalPliegos);
+        std::unique_ptr<ImagenParaImprimir> fondo;
+        if (m_lote.fondo)
+            fondo = std::make_unique<ImagenParaImprimir>(*m_lote.fondo, m_pagina, m_lote.bordesFondo);
+
+        const int32_t pasadas = m_lote.intercalar ? m_lote.copias : 1;
+        const int32_t copiasPorPasada = m_lote.intercalar ? 1 : m_lote.copias;
+        int32_t contador = 1; // number, within the job, of the first page of the current sheet
+        for (int32_t pasada = 0; pasada < pasadas; ++pasada) {
+            if (parar() || (m_paginaIniciada && !m_painter.isActive()))
+                break;
+            m_contexto.posicionaInicio(m_lote.desde);
+            // int64: a range ending at INT32_MAX must not loop for ever.
+            for (int64_t pliego = m_lote.desde; pliego <= m_lote.hasta; ++pliego) {
+                int32_t hechas = 0;
+                for (int32_t k = 0; k < copiasPorPasada; ++k) {
+                    if (parar())
+                        break;
+                    if (m_paginaIniciada && !m_painter.isActive())
+                        throw Exception(conDetalle(textoIdioma(88), destinoTrabajo(*m_printer)));
+                    m_contexto.progreso(textoProgreso(contador + k, total));
+                    m_contexto.procesaEventos();
+                    // A cancel while events were handled starts no empty page.
+                    if (parar())
+                        break;
+                    // Everything that can fail is done before the page starts.
+                    const DibujoPliego dibujo = DibujoPliego::prepara(
+                        m_contexto.pliegoActual(), m_pagina, m_printer.get(), m_imagenes);
+                    iniciaPagina();
+                    ++m_paginas;
+                    if (fondo && !parar()) {
+                        m_contexto.procesaEventos();
+                        fondo->imprimir(m_painter);
+                    }
+                    ++hechas;
+                    if (parar())
+                        break;
+                    dibujo.dibuja(m_painter, &m_abortar);
+                }
+                contador += hechas;
+                if (parar())
+                    break;
+                m_contexto.avanzaPliego();
+            }
+        }
+        return !parar();
+    }
+
+    // The job begins with its first page, so a run without pages sends nothing (not a blank
+    // sheet); every later page is a new page of the same job.
+    void iniciaPagina()
+    {
+        if (!m_paginaIniciada) {
+            if (!m_painter.begin(m_printer.get()))
+                throw Exception(conDetalle(textoIdioma(96), destinoTrabajo(*m_printer)));
+            m_paginaIniciada = true;
+        } else if (!m_printer->newPage()) {
+            throw Exception(conDetalle(textoIdioma(88), destinoTrabajo(*m_printer)));
+        }
+    }
+
+    PrinterBackend& m_impresoras;
+    ContextoImpresion& m_contexto;
+    const LoteImpresion& m_lote;
+    std::atomic<bool>& m_abortar;
+    CacheImagenes m_imagenes;
+    std::unique_ptr<QPrinter> m_printer;
+    QPainter m_painter; // declared after the printer: ends before the device goes
+    GeometriaPagina m_pagina;
+    bool m_paginaIniciada = false;
+    int m_paginas = 0;
+};
+
+} // namespace
+
+QString textoProgreso(int32_t pagina, const QString& total)
+{
+    return textoIdioma(103) + QLatin1Char(' ') + QString::number(pagina) + QLatin1Char(' ')
+        + textoIdioma(104) + QLatin1Char(' ') + total;
+}
+
+ResultadoImpresion imprimeLote(PrinterBackend& impresoras, ContextoImpresion& contexto,
+    const LoteImpresion& lote, std::atomic<bool>& abortar, const CargadorImagen& cargador)
+{
+    Trabajo trabajo(impresoras, contexto, lote, abortar, cargador);
+    return trabajo.ejecuta();
+}

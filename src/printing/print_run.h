@@ -1,0 +1,73 @@
+#pragma once
+
+#include "printing/page_geometry.h"
+#include "printing/sheet_drawing.h"
+
+#include <QImage>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+class PrinterBackend;
+
+// What a print run needs of the document and the window while it prints. The run calls it on
+// the user-interface thread between pages; it keeps nothing it returns across procesaEventos.
+class ContextoImpresion
+{
+public:
+    virtual ~ContextoImpresion() = default;
+
+    // Every label on sheet desde (counted from 1) at the start of a pass: a number label takes
+    // its number of that sheet; a list label takes item desde - 1 when its list is that long
+    // and is left as it is otherwise. Throws Exception when a number leaves the 64-bit range.
+    virtual void posicionaInicio(int32_t desde) = 0;
+    // Every label one sheet on. Throws as posicionaInicio.
+    virtual void avanzaPliego() = 0;
+    // The labels as they stand now.
+    virtual PliegoImpresion pliegoActual() const = 0;
+    // The progress text before a page ("Printing 7 of 40").
+    virtual void progreso(const QString& texto) = 0;
+    // Lets the window handle its pending events (the cancel button among them).
+    virtual void procesaEventos() = 0;
+};
+
+// One print request.
+struct LoteImpresion {
+    int32_t desde = 1; // first and last sheet, 1-based, inclusive; none when desde > hasta
+    int32_t hasta = 1;
+    int32_t copias = 1; // copies of every sheet; none below 1
+    bool intercalar = true; // the whole range once per copy; else each sheet copias times in a row
+    int32_t totalPliegos = 0; // the project's sheet count, for the progress total
+    QString titulo; // the job's name
+    // The background picture and its margins on the paper; none when it is not printed.
+    std::optional<QImage> fondo;
+    Bordes bordesFondo;
+};
+
+struct ResultadoImpresion {
+    enum class Estado {
+        Terminado, // every page was sent
+        Cancelado, // stopped by abortar; the pages so far were sent
+        Fallido // mensaje says what failed; the pages so far were sent
+    };
+    Estado estado = Estado::Terminado;
+    int paginas = 0; // pages produced, in order
+    QString mensaje; // for Fallido: the whole text to show (text 91 first)
+};
+
+// Prints lote on the selected printer of impresoras: one printer job titled lote.titulo, its own
+// copy count set to 1 (every copy is a page of this job), one page per sheet and copy, in
+// collated or uncollated order; every pass starts again at sheet desde. Before each page the
+// progress text is shown and events are handled, then the sheet's drawing is prepared, the page
+// started, the background drawn and the labels drawn over it; after each sheet the labels move
+// one sheet on. abortar is polled at the start of every pass, before every page, around the
+// background and before every label; a stop ends the job normally (the pages so far are sent).
+// Every failure inside the job is caught and returned, never thrown.
+ResultadoImpresion imprimeLote(PrinterBackend& impresoras, ContextoImpresion& contexto,
+    const LoteImpresion& lote, std::atomic<bool>& abortar,
+    const CargadorImagen& cargador = cargaImagenArchivo);
+
+// "Printing 7 of 40" in the current language.
+QString textoProgreso(int32_t pagina, const QString& total);

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "labels/label_data.h"
+#include "labels/label_font.h"
+#include "printing/imagen_para_imprimir.h"
+#include "printing/page_geometry.h"
+
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QRect>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+
+// A label as the print path sees it on one sheet: its settings with the run state of that sheet
+// (valorActual for a number, datoActual for a text or an image path), its box on the sheet panel
+// and the font its text is drawn with on screen.
+struct EtiquetaPliego {
+    LabelData datos;
+    QRect caja; // Left, Top, Width, Height in screen pixels of the sheet panel
+    FuenteEtiqueta fuente;
+};
+
+// One sheet of the document as the print path needs it. Labels are drawn in list order.
+struct PliegoImpresion {
+    ScreenScale escala; // screen pixels : millimetres of the sheet panel
+    QList<EtiquetaPliego> etiquetas;
+};
+
+// Reads an image file for an image label; throws (any exception) when it cannot.
+using CargadorImagen = std::function<QImage(const QString& path)>;
+
+// The picture of an image file as the program loads every picture (loadImage). Throws what
+// loadImage throws, and Exception for a load that gave nothing (a cancelled conversion).
+QImage cargaImagenArchivo(const QString& path);
+
+// The pictures of image labels for one print run: each file is read once and kept as one QImage,
+// and each placement of it is prepared once, so every page that shows it draws the same QImage
+// (a PDF then holds its pixels once). A file that fails stays failed for the run.
+class CacheImagenes
+{
+public:
+    explicit CacheImagenes(CargadorImagen cargador = cargaImagenArchivo);
+
+    // The picture of path; null when it cannot be read (the reason is dropped).
+    QImage imagen(const QString& path);
+    // The picture of path placed at destino (painter coordinates); null when it cannot be read.
+    const ImagenParaImprimir* colocada(const QString& path, const QRect& destino);
+
+private:
+    CargadorImagen m_cargador;
+    QHash<QString, QImage> m_imagenes;
+    QHash<QString, std::shared_ptr<ImagenParaImprimir>> m_colocadas;
+};
+
+// The drawing of one sheet, prepared before its page starts: every text formatted and every font
+// fitted, every picture read, so that a failure never leaves a half-printed page.
+class DibujoPliego
+{
+public:
+    // Prepares pliego for a page of geometry pagina, measuring printer text on dispositivo (the
+    // device painted on). Throws Exception when a label's text cannot be formatted (a standard
+    // exception is turned into Exception with its text). Image labels whose picture cannot be
+    // read or placed are left out without a word.
+    static DibujoPliego prepara(const PliegoImpresion& pliego, const GeometriaPagina& pagina,
+        const QPaintDevice* dispositivo, CacheImagenes& imagenes);
+
+    // Draws the labels on the painter's current page, in list order. Stops before the next label
+    // when abortar (may be null) is set or the painter is no longer active; returns false then.
+    bool dibuja(QPainter& painter, const std::atomic<bool>* abortar = nullptr) const;
+
+    // One drawn label: a picture, or a text in a printer font at an origin, turned by angulo.
+    struct Elemento {
+        const ImagenParaImprimir* imagen = nullptr; // not owned (the cache's)
+        QString texto;
+        FuenteEtiqueta fuente; // fitted to the device
+        QPointF origen; // top-left of the text's unturned cell, painter coordinates
+        int angulo = 0; // tenths of a degree, 0..3599
+        double anchoObjetivo = 0; // device pixels the text was fitted to
+    };
+    const std::vector<Elemento>& elementos() const { return m_elementos; }
+
+private:
+    std::vector<Elemento> m_elementos;
+};
+
+// Sheet pliego, prepared and drawn on the painter's current page: the background first when
+// given, then the labels. The painter must be active on a device that pagina describes.
+// Throws as DibujoPliego::prepara, before anything is drawn.
+bool dibujaPliego(QPainter& painter, const GeometriaPagina& pagina, const PliegoImpresion& pliego,
+    CacheImagenes& imagenes, const ImagenParaImprimir* fondo = nullptr,
+    const std::atomic<bool>* abortar = nullptr);
+
+// A font like fuente whose horizontal advance of texto on dispositivo is objetivo device pixels,
+// or the first whole pixel size above it: the smallest size not narrower than the target. The
+// search is bounded; a target no size reaches gives the nearest bound.
+QFont fuenteAjustada(const QFont& fuente, const QString& texto, double objetivo,
+    const QPaintDevice* dispositivo);
