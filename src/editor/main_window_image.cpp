@@ -1,3 +1,342 @@
 #include "editor/main_window.h"
 
-void TFTallivero::connectImages() {}
+#include "app/application.h"
+#include "app/puntero.h"
+#include "app/string_tables.h"
+#include "images/bordes.h"
+#include "images/load_image.h"
+#include "images/margenes_logic.h"
+#include "images/tfmargenes.h"
+#include "platform/exception.h"
+#include "platform/file_dialogs.h"
+#include "platform/message_service.h"
+#include "platform/platform.h"
+#include "printing/paper.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// What the image loader shows on the window while it works; a child of the window, uninstalled
+// when the window goes.
+class VentanaCargaImagen : public QObject, public ImageLoadHost
+{
+public:
+    explicit VentanaCargaImagen(TFTallivero &form) : QObject(&form), m_form(form) {}
+    ~VentanaCargaImagen() override
+    {
+        if (imageLoadHost() == this)
+            setImageLoadHost(nullptr);
+    }
+
+    void beginBusy() override
+    {
+        m_form.TimerReglas->stop();
+        m_form.PageControl1->setEnabled(false);
+    }
+    void endBusy() override
+    {
+        m_form.PageControl1->setEnabled(true);
+        m_form.TimerReglas->start();
+    }
+    void showProgress(const QString &caption) override
+    {
+        m_form.PProgressCaption->setText(caption);
+        m_form.PProgress->show();
+        m_form.PProgress->raise();
+    }
+    void hideProgress() override { m_form.PProgress->hide(); }
+
+private:
+    TFTallivero &m_form;
+};
+
+// Hourglass and held ruler timer for the length of one command.
+class Ocupado
+{
+public:
+    explicit Ocupado(QTimer *timer) : m_timer(timer)
+    {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        m_timer->stop();
+    }
+    ~Ocupado()
+    {
+        QGuiApplication::restoreOverrideCursor();
+        m_timer->start();
+    }
+    Ocupado(const Ocupado &) = delete;
+    Ocupado &operator=(const Ocupado &) = delete;
+
+private:
+    QTimer *m_timer;
+};
+
+// The file name of a path written with "/" or "\\".
+QString nombreArchivo(const QString &path)
+{
+    const qsizetype slash
+        = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(slash + 1);
+}
+
+void mensajeSimple(QWidget *owner, const QString &text)
+{
+    platform::messages().systemMessage(owner, text, applicationTitle(),
+                                       MessageService::Buttons::Ok, MessageService::Icon::None);
+}
+
+} // namespace
+
+void TFTallivero::connectImages()
+{
+    setImageLoadHost(new VentanaCargaImagen(*this));
+    setImageAbortFlag(&abortar);
+    connect(BtnAbrirImagen, &QPushButton::clicked, this, &TFTallivero::BtnAbrirImagenClick);
+    connect(SpeedButton4, &QToolButton::clicked, this, &TFTallivero::SpeedButton4Click);
+    connect(Eliminar_imagen, &QAction::triggered, this, &TFTallivero::Eliminar_imagenExecute);
+    connect(Button1, &QPushButton::clicked, Eliminar_imagen, &QAction::trigger);
+    connect(EliminarImagendeFondo1, &QAction::triggered, Eliminar_imagen, &QAction::trigger);
+}
+
+bool TFTallivero::imagenOcupada() const
+{
+    return conversionEnCurso() || !PProgress->isHidden();
+}
+
+void TFTallivero::mostrarNombreImagen(const QString &path, bool faltante)
+{
+    QPalette pal = LblFile->palette();
+    pal.setColor(QPalette::WindowText,
+                 faltante ? QColor(255, 0, 0) : palette().color(QPalette::WindowText));
+    LblFile->setPalette(pal);
+    if (faltante) {
+        LblFile->setText(path);
+        LblFile->setToolTip(path);
+        return;
+    }
+    const QString name = nombreArchivo(path);
+    LblFile->setText(name);
+    // A long name may be cut by the panel: the whole name shows as a hint.
+    LblFile->setToolTip(name.size() >= 37 ? name : QString());
+}
+
+void TFTallivero::BtnAbrirImagenClick()
+{
+    abrirImagenFondo();
+}
+
+void TFTallivero::abrirImagenFondo()
+{
+    if (imagenOcupada())
+        return;
+    const QString path = platform::fileDialogs().openPicture(this, OpenPictureDialog1.title,
+                                                             OpenPictureDialog1.filter);
+    if (path.isEmpty())
+        return;
+    abortar = false;
+    const Ocupado ocupado(TimerReglas);
+    try {
+        leerPapelImpresora();
+    } catch (const Exception &) {
+        // Without a printer the sheet keeps the size it has.
+    }
+    const Bordes antes { borde_left, borde_top, borde_right, borde_bottom };
+    const int32_t ajusteAntes = ajuste_predeterminado;
+    // A new picture starts at the page width; if it fails, the old one keeps its margins.
+    borde_left = borde_top = borde_right = borde_bottom = 0;
+    ajuste_predeterminado = ajusteAnchoPagina;
+    if (!cargarImagenFondo(path)) {
+        borde_left = antes.left;
+        borde_top = antes.top;
+        borde_right = antes.right;
+        borde_bottom = antes.bottom;
+        ajuste_predeterminado = ajusteAntes;
+        return;
+    }
+    Image1->move(0, 0);
+    mostrarNombreImagen(archivoImagen, false);
+    ScrollBox1->verticalScrollBar()->setValue(0);
+    Image1->show();
+    Image1->update();
+    imagenCargada = true;
+    setModificado(true);
+    Guardarcomo1->setEnabled(true);
+}
+
+void TFTallivero::abrirImagenPendiente()
+{
+    if (timerAbrir)
+        timerAbrir->stop();
+    if (imagenOcupada() || imagenPorAbrir.isEmpty())
+        return;
+    // An earlier cancel must not stop this conversion at once.
+    abortar = false;
+    if (cargarImagenFondo(imagenPorAbrir))
+        mostrarNombreImagen(archivoImagen, false);
+}
+
+void TFTallivero::recargarImagenFondo()
+{
+    if (imagenOcupada())
+        return;
+    QString encontrado;
+    if (!archivoImagen.isEmpty() && QFileInfo(archivoImagen).isFile()) {
+        encontrado = archivoImagen;
+    } else if (!proyectoSinNombre && !archivoImagen.isEmpty()) {
+        const QString candidato = QFileInfo(QFileInfo(archivoProyecto).absolutePath() + QLatin1Char('/')
+                                            + nombreArchivo(archivoImagen))
+                                      .absoluteFilePath();
+        if (QFileInfo(candidato).isFile())
+            encontrado = candidato;
+    }
+    if (!encontrado.isEmpty()) {
+        if (cargarImagenFondo(encontrado)) {
+            mostrarNombreImagen(archivoImagen, false);
+            Image1->show();
+            imagenCargada = true;
+        }
+        return;
+    }
+
+    const QString corto
+        = QFontMetrics(font()).elidedText(archivoImagen, Qt::ElideMiddle, 248);
+    muestraMensaje(this, textoIdioma(86) + QLatin1Char('\n') + corto, textoIdioma(35));
+    Image1->clear();
+    Image1->update();
+    imagenFondo = std::make_unique<QImage>();
+    imagenCargada = false;
+    Label17->setText(QStringLiteral("[px]"));
+    mostrarNombreImagen(archivoImagen, true);
+    archivoImagen.clear();
+}
+
+bool TFTallivero::cargarImagenFondo(const QString &path)
+{
+    // The document may be closed or its picture replaced while a conversion waits; the result
+    // then belongs to nobody.
+    const QImage *antes = imagenFondo.get();
+    const QString proyecto = archivoProyecto;
+    QImage picture;
+    bool loaded = false;
+    try {
+        loaded = loadImage(path, picture);
+    } catch (const std::exception &e) {
+        mensajeSimple(this, textoIdioma(87) + QStringLiteral("\n\n") + QString::fromLocal8Bit(e.what()));
+        return false;
+    } catch (const Exception &e) {
+        PProgress->hide();
+        mensajeSimple(this, textoIdioma(87) + QLatin1Char('\n') + e.message());
+        return false;
+    } catch (...) {
+        mensajeSimple(this, textoIdioma(87));
+        return false;
+    }
+    if (!loaded || imagenFondo.get() != antes || archivoProyecto != proyecto)
+        return false;
+    imagenFondo = std::make_unique<QImage>(std::move(picture));
+    dibujarImagenFondo();
+    archivoImagen = path;
+    return true;
+}
+
+void TFTallivero::dibujarImagenFondo()
+{
+    if (!imagenFondo || imagenFondo->isNull()) {
+        Image1->clear();
+        return;
+    }
+    const int32_t w = std::max(mmToPxX(papermmx), 1);
+    const int32_t h = std::max(mmToPxY(papermmy), 1);
+    Image1->resize(w, h);
+    const QImage &picture = *imagenFondo;
+    Label17->setText(QStringLiteral("%1 × %2 px").arg(picture.width()).arg(picture.height()));
+
+    QImage sheet(w, h, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    const Bordes bordes { borde_left, borde_top, borde_right, borde_bottom };
+    const ColocacionImagen place
+        = colocarImagen(picture.size(), QSize(w, h), margenesEnPantalla(bordes, scale()));
+    if (place.dibuja()) {
+        QPainter painter(&sheet);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(place.destino, picture, QRect(0, 0, picture.width(), place.filasFuente));
+    }
+    Image1->setPixmap(QPixmap::fromImage(sheet));
+    Image1->show();
+    Image1->lower(); // under the labels and the printable-area frame
+    imagenCargada = true;
+    ScrollBox1->verticalScrollBar()->setValue(0);
+    setModificado(true);
+    Guardarcomo1->setEnabled(true);
+}
+
+void TFTallivero::Eliminar_imagenExecute()
+{
+    if (imagenOcupada())
+        return;
+    if (imagenCargada)
+        IncluirImagen->setChecked(false);
+    Image1->clear();
+    archivoImagen.clear();
+    mostrarNombreImagen(QString(), false);
+    LblFile->setText(textoIdioma(0));
+    Label17->setText(QStringLiteral("[px]"));
+    imagenFondo = std::make_unique<QImage>();
+    imagenCargada = false;
+    setModificado(true);
+}
+
+void TFTallivero::SpeedButton4Click()
+{
+    if (imagenOcupada())
+        return;
+    try {
+        if (configurarPagina() == 1)
+            dibujarImagenFondo();
+    } catch (const Exception &e) {
+        mensajeSimple(this, QStringLiteral("Error:\n") + e.message());
+    } catch (const std::exception &e) {
+        mensajeSimple(this, QStringLiteral("Error:\n") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        mensajeSimple(this, textoIdioma(79));
+    }
+}
+
+int TFTallivero::configurarPagina()
+{
+    if (!imagenFondo || imagenFondo->width() == 0 || imagenFondo->height() == 0)
+        return 2;
+    Bordes bordes { borde_left, borde_top, borde_right, borde_bottom };
+    int32_t ajuste = ajuste_predeterminado;
+    EntornoMargenes entorno { papermmx, papermmy, 0.0, 0.0, scale() };
+    try {
+        const auto offsets = offsetFisicoMm(platform::printers());
+        entorno.offsetXMm = offsets[0];
+        entorno.offsetYMm = offsets[1];
+    } catch (const Exception &) {
+        // No printer: the printable area is the whole sheet.
+    }
+    TFMargenes dialog(this, imagenFondo.get(), &bordes, &ajuste, entorno);
+    if (dialog.exec() != QDialog::Accepted)
+        return 2;
+    borde_left = bordes.left;
+    borde_top = bordes.top;
+    borde_right = bordes.right;
+    borde_bottom = bordes.bottom;
+    ajuste_predeterminado = ajuste;
+    setModificado(true);
+    return 1;
+}
