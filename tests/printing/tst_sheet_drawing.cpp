@@ -1,0 +1,229 @@
+#include "labels/label_data.h"
+#include "platform/exception.h"
+#include "printing/imagen_para_imprimir.h"
+#include "printing/sheet_drawing.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+// A sheet drawn on an image at the screen's own scale: one device pixel per screen pixel.
+const ScreenScale kEscala { 1920, 508, 1920, 508 };
+constexpr int kDpi = 96;
+
+QImage hojaBlanca(QSize size = QSize(800, 1000))
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+// The bounding box of the pixels that are not white.
+QRect tinta(const QImage& img)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != qRgb(255, 255, 255))
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+EtiquetaPliego imagenEn(const QString& path, QRect caja)
+{
+    EtiquetaPliego e;
+    e.datos.Type = LabelImagen;
+    e.datos.datoActual = path;
+    e.caja = caja;
+    return e;
+}
+
+} // namespace
+
+class TestSheetDrawing : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void backgroundPlacement_data()
+    {
+        // A page of 2000 x 3000 device pixels at 600 dpi, its printable area 100 pixels in.
+        QTest::addColumn<Bordes>("bordes");
+        QTest::addColumn<QSize>("imagen");
+        QTest::addColumn<QRect>("destino");
+        QTest::addColumn<int>("filas");
+        QTest::newRow("no margins: the paper's width from its corner")
+            << Bordes {} << QSize(100, 50) << QRect(-100, -100, 2000, 1000) << 50;
+        QTest::newRow("margins of 1 inch")
+            << Bordes { 2540, 2540, 2540, 0 } << QSize(100, 50) << QRect(500, 500, 800, 400) << 50;
+        QTest::newRow("bottom margin cuts a tall picture")
+            << Bordes { 0, 0, 0, 2540 } << QSize(100, 200) << QRect(-100, -100, 2000, 2400) << 120;
+        QTest::newRow("bottom margin under one pixel cuts nothing")
+            << Bordes { 0, 0, 0, 2 } << QSize(100, 200) << QRect(-100, -100, 2000, 4000) << 200;
+    }
+    void backgroundPlacement()
+    {
+        QFETCH(Bordes, bordes);
+        QFETCH(QSize, imagen);
+        QFETCH(QRect, destino);
+        QFETCH(int, filas);
+        GeometriaPagina pagina = GeometriaPagina::dePapel(QSize(2000, 3000), 600, 600);
+        pagina.offsetPx = QPoint(100, 100);
+        QImage img(imagen, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        const ImagenParaImprimir p(img, pagina, bordes);
+        QCOMPARE(QRect(p.destX, p.destY, p.destWidth, p.destHeight), destino);
+        QCOMPARE(p.srcHeight, filas);
+        QCOMPARE(p.imagen().height(), filas);
+        // Uncut, the very same picture is drawn (a PDF embeds it once).
+        if (filas == imagen.height())
+            QCOMPARE(p.imagen().cacheKey(), img.cacheKey());
+    }
+
+    void marginsWiderThanThePaperDrawNothing()
+    {
+        const GeometriaPagina pagina = GeometriaPagina::dePapel(QSize(200, 300), kDpi, kDpi);
+        QImage img(10, 10, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        const ImagenParaImprimir p(img, pagina, Bordes { 5080, 0, 5080, 0 });
+        QImage hoja = hojaBlanca(QSize(200, 300));
+        QPainter painter(&hoja);
+        QVERIFY(p.imprimir(painter));
+        painter.end();
+        QVERIFY(tinta(hoja).isNull());
+    }
+
+    void emptyPictureIsRefused()
+    {
+        const GeometriaPagina pagina = GeometriaPagina::dePapel(QSize(200, 300), kDpi, kDpi);
+        QVERIFY_THROWS_EXCEPTION(Exception, ImagenParaImprimir(QImage(), pagina, Bordes {}));
+    }
+
+    void imageLabelIsFittedAndCentred_data()
+    {
+        QTest::addColumn<QSize>("imagen");
+        QTest::addColumn<QRect>("caja");
+        QTest::addColumn<QRect>("esperado");
+        QTest::newRow("wide picture fitted to the width")
+            << QSize(400, 100) << QRect(100, 100, 100, 100) << QRect(100, 137, 100, 25);
+        QTest::newRow("small picture is not enlarged")
+            << QSize(20, 10) << QRect(100, 100, 100, 100) << QRect(140, 145, 20, 10);
+        QTest::newRow("tall picture fitted to the height")
+            << QSize(50, 200) << QRect(300, 50, 100, 100) << QRect(337, 50, 25, 100);
+    }
+    void imageLabelIsFittedAndCentred()
+    {
+        QFETCH(QSize, imagen);
+        QFETCH(QRect, caja);
+        QFETCH(QRect, esperado);
+        QImage img(imagen, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        CacheImagenes cache([img](const QString&) { return img; });
+        PliegoImpresion pliego { kEscala, { imagenEn(QStringLiteral("x.png"), caja) } };
+        QImage hoja = hojaBlanca();
+        QPainter painter(&hoja);
+        QVERIFY(dibujaPliego(painter, GeometriaPagina::dePapel(hoja.size(), kDpi, kDpi), pliego, cache));
+        painter.end();
+        const QRect r = tinta(hoja);
+        QVERIFY2(qAbs(r.left() - esperado.left()) <= 1 && qAbs(r.top() - esperado.top()) <= 1
+                && qAbs(r.width() - esperado.width()) <= 1 && qAbs(r.height() - esperado.height()) <= 1,
+            qPrintable(QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+    }
+
+    void failingPicturesAreLeftOut()
+    {
+        int cargas = 0;
+        CacheImagenes cache([&cargas](const QString&) -> QImage {
+            ++cargas;
+            throw Exception(QStringLiteral("unreadable"));
+        });
+        PliegoImpresion pliego { kEscala,
+            { imagenEn(QStringLiteral("bad.png"), QRect(0, 0, 50, 50)),
+                imagenEn(QString(), QRect(60, 0, 50, 50)) } };
+        QImage hoja = hojaBlanca();
+        QPainter painter(&hoja);
+        const GeometriaPagina pagina = GeometriaPagina::dePapel(hoja.size(), kDpi, kDpi);
+        QVERIFY(dibujaPliego(painter, pagina, pliego, cache));
+        QVERIFY(dibujaPliego(painter, pagina, pliego, cache));
+        painter.end();
+        QVERIFY(tinta(hoja).isNull());
+        QCOMPARE(cargas, 1); // a file that failed is not read again in the same run
+    }
+
+    void abortLeavesTheRestOut()
+    {
+        EtiquetaPliego t;
+        t.datos.Type = LabelTexto;
+        t.datos.datoActual = QStringLiteral("texto");
+        t.caja = QRect(10, 10, 100, 30);
+        t.fuente.fuente = QFont(QStringLiteral("DejaVu Sans"), 12);
+        PliegoImpresion pliego { kEscala, { t } };
+        CacheImagenes cache;
+        QImage hoja = hojaBlanca();
+        QPainter painter(&hoja);
+        std::atomic<bool> abortar { true };
+        QVERIFY(!dibujaPliego(painter, GeometriaPagina::dePapel(hoja.size(), kDpi, kDpi), pliego, cache, nullptr, &abortar));
+        painter.end();
+        QVERIFY(tinta(hoja).isNull());
+    }
+
+    void numberThatCannotBeWrittenThrowsBeforeDrawing()
+    {
+        EtiquetaPliego bien;
+        bien.datos.Type = LabelNumero;
+        bien.datos.valorActual = 7;
+        bien.caja = QRect(10, 10, 100, 30);
+        EtiquetaPliego romano = bien;
+        romano.datos.Numeracion = NumeracionRomana;
+        romano.datos.valorActual = -1;
+        PliegoImpresion pliego { kEscala, { bien, romano } };
+        CacheImagenes cache;
+        QImage hoja = hojaBlanca();
+        QPainter painter(&hoja);
+        QVERIFY_THROWS_EXCEPTION(Exception,
+            dibujaPliego(painter, GeometriaPagina::dePapel(hoja.size(), kDpi, kDpi), pliego, cache));
+        painter.end();
+        QVERIFY(tinta(hoja).isNull());
+    }
+
+    void fittedFontReachesItsTarget_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<double>("objetivo");
+        QTest::newRow("short number") << "0042" << 300.0;
+        QTest::newRow("long text") << "Numbered sheet, series A" << 1234.5;
+        QTest::newRow("tiny") << "1" << 3.0;
+    }
+    void fittedFontReachesItsTarget()
+    {
+        QFETCH(QString, texto);
+        QFETCH(double, objetivo);
+        QImage dispositivo(10, 10, QImage::Format_RGB32);
+        dispositivo.setDotsPerMeterX(23622); // 600 dpi
+        dispositivo.setDotsPerMeterY(23622);
+        const QFont base(QStringLiteral("DejaVu Sans"), 20);
+        const QFont f = fuenteAjustada(base, texto, objetivo, &dispositivo);
+        QCOMPARE(f.family(), base.family());
+        const double ancho = QFontMetricsF(f, &dispositivo).horizontalAdvance(texto);
+        QVERIFY2(ancho >= objetivo, qPrintable(QString::number(ancho)));
+        if (f.pixelSize() > 1) {
+            QFont menor = f;
+            menor.setPixelSize(f.pixelSize() - 1);
+            QVERIFY(QFontMetricsF(menor, &dispositivo).horizontalAdvance(texto) < objetivo);
+        }
+    }
+
+    void unreachableTargetsEnd()
+    {
+        QImage dispositivo(10, 10, QImage::Format_RGB32);
+        const QFont base(QStringLiteral("DejaVu Sans"), 20);
+        QCOMPARE(fuenteAjustada(base, QStringLiteral("x"), 0.0, &dispositivo).pixelSize(), 1);
+        QCOMPARE(fuenteAjustada(base, QStringLiteral("x"), -1.0, &dispositivo).pixelSize(), 1);
+        QVERIFY(fuenteAjustada(base, QStringLiteral("x"), 1e12, &dispositivo).pixelSize() > 1000);
+    }
+};
+
+QTEST_MAIN(TestSheetDrawing)
+#include "tst_sheet_drawing.moc"
