@@ -1,0 +1,383 @@
+#include "app/application.h"
+#include "app/string_tables.h"
+#include "editor/main_window.h"
+#include "images/tfmargenes.h"
+#include "platform/converter.h"
+#include "platform/platform.h"
+
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Top half red, bottom half blue, so a crop shows.
+QImage twoColours(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    for (int y = 0; y < h / 2; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    return image;
+}
+
+QImage shown(const TFTallivero &w)
+{
+    return w.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool isRed(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+bool isBlue(QRgb c)
+{
+    return qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60;
+}
+bool isWhite(QRgb c)
+{
+    return qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 240;
+}
+
+} // namespace
+
+class TestBackgroundImage : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestPlatform> m_platform;
+    FakeConverter *m_converter = nullptr;
+
+    QString path(const QString &name) const { return m_platform->dataDir.filePath(name); }
+    QString savePicture(const QString &name, const QImage &image)
+    {
+        const QString p = path(name);
+        QDir().mkpath(QFileInfo(p).path());
+        image.save(p);
+        return p;
+    }
+    void writeFile(const QString &p, const QByteArray &data)
+    {
+        QFile file(p);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+    void openThroughDialog(TFTallivero &w, const QString &p)
+    {
+        m_platform->dialogs->paths << p;
+        w.BtnAbrirImagen->click();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = std::make_unique<TestPlatform>(1920, 508);
+        m_platform->system->locale = QStringLiteral("en_US.UTF-8");
+        auto converter = std::make_unique<FakeConverter>();
+        m_converter = converter.get();
+        platform::install(std::unique_ptr<Converter>(std::move(converter)));
+        abortar = false;
+    }
+    void cleanup() { m_platform.reset(); }
+
+    void openDrawsAcrossTheSheetWidth()
+    {
+        TFTallivero w;
+        w.borde_left = 1000;
+        w.ajuste_predeterminado = 3;
+        abortar = true; // left over from an earlier cancel
+        const QString p = savePicture(QStringLiteral("fondo.png"), twoColours(120, 80));
+        openThroughDialog(w, p);
+        QVERIFY(!abortar);
+        QCOMPARE(m_platform->dialogs->calls.constLast().kind, QStringLiteral("picture"));
+        QCOMPARE(m_platform->dialogs->calls.constLast().filter, textoIdioma(78));
+        QCOMPARE(w.archivoImagen, p);
+        QVERIFY(w.imagenCargada);
+        QVERIFY(w.modificado());
+        QCOMPARE(w.borde_left, 0);
+        QCOMPARE(w.ajuste_predeterminado, 1);
+        QCOMPARE(w.LblFile->text(), QStringLiteral("fondo.png"));
+        QCOMPARE(w.Label17->text(), QStringLiteral("120 × 80 px"));
+        QCOMPARE(w.imagenFondo->size(), QSize(120, 80));
+        // The sheet is A4 at 1920 px : 508 mm; the picture spans its width, aspect kept.
+        const QImage sheet = shown(w);
+        QCOMPARE(sheet.size(), QSize(w.mmToPxX(210), w.mmToPxY(297)));
+        QVERIFY(isRed(sheet.pixel(5, 5)));
+        QVERIFY(isRed(sheet.pixel(sheet.width() - 5, 5)));
+        QVERIFY(isBlue(sheet.pixel(400, 500)));
+        QVERIFY(isWhite(sheet.pixel(400, 540))); // 794 * 80 / 120 = 529 rows high
+        QVERIFY(m_platform->messages->calls.isEmpty());
+    }
+
+    void cancellingTheDialogChangesNothing()
+    {
+        TFTallivero w;
+        abortar = true;
+        w.BtnAbrirImagen->click(); // the script has no path: cancelled
+        QVERIFY(abortar);
+        QVERIFY(!w.imagenCargada);
+        QVERIFY(!w.modificado());
+        QVERIFY(w.archivoImagen.isEmpty());
+    }
+
+    void failedLoadKeepsWhatWasShown_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reasonStart");
+        QTest::newRow("damaged picture") << "bad.png" << "\n";
+        QTest::newRow("missing file") << "gone.jpg" << "\n";
+        QTest::newRow("extension no loader knows") << "notes.doc" << "\n\nImage Format Exception";
+    }
+    void failedLoadKeepsWhatWasShown()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reasonStart);
+        TFTallivero w;
+        const QString good = savePicture(QStringLiteral("good.png"), twoColours(60, 40));
+        openThroughDialog(w, good);
+        w.borde_top = 500;
+        w.ajuste_predeterminado = 0;
+        w.dibujarImagenFondo();
+        w.setModificado(false);
+        const QImage before = shown(w);
+        if (name != QLatin1String("gone.jpg"))
+            writeFile(path(name), QByteArray("not a picture"));
+
+        openThroughDialog(w, path(name));
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        const auto call = m_platform->messages->calls.constFirst();
+        QVERIFY2(call.text.startsWith(textoIdioma(87) + reasonStart), qPrintable(call.text));
+        QCOMPARE(w.archivoImagen, good);
+        QCOMPARE(shown(w), before);
+        QCOMPARE(w.imagenFondo->size(), QSize(60, 40));
+        QCOMPARE(w.Label17->text(), QStringLiteral("60 × 40 px"));
+        QCOMPARE(w.LblFile->text(), QStringLiteral("good.png"));
+        QCOMPARE(w.borde_top, 500);
+        QCOMPARE(w.ajuste_predeterminado, 0);
+        QVERIFY(w.imagenCargada);
+        QVERIFY(!w.modificado());
+    }
+
+    void deleteRemovesTheBackground()
+    {
+        TFTallivero w;
+        openThroughDialog(w, savePicture(QStringLiteral("fondo.png"), twoColours(60, 40)));
+        w.IncluirImagen->setChecked(true);
+        w.borde_right = 700;
+        w.setModificado(false);
+        w.Button1->click();
+        QVERIFY(!w.IncluirImagen->isChecked());
+        QVERIFY(w.archivoImagen.isEmpty());
+        QVERIFY(!w.imagenCargada);
+        QVERIFY(w.imagenFondo && w.imagenFondo->isNull());
+        QCOMPARE(w.LblFile->text(), textoIdioma(0));
+        QCOMPARE(w.Label17->text(), QStringLiteral("[px]"));
+        QVERIFY(w.Image1->pixmap().isNull());
+        QVERIFY(w.modificado());
+        QCOMPARE(w.borde_right, 700);
+        // Without a picture the box is left as the user set it.
+        w.IncluirImagen->setChecked(true);
+        w.EliminarImagendeFondo1->trigger();
+        QVERIFY(w.IncluirImagen->isChecked());
+    }
+
+    void reloadFindsThePictureInTheProjectFolder_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("moved from another folder") << "/no/such/folder/fondo.png";
+        QTest::newRow("windows path") << "C:\\Imagenes\\fondo.png";
+    }
+    void reloadFindsThePictureInTheProjectFolder()
+    {
+        QFETCH(QString, stored);
+        TFTallivero w;
+        const QString there = savePicture(QStringLiteral("proyecto/fondo.png"), twoColours(30, 20));
+        w.archivoProyecto = path(QStringLiteral("proyecto/p.tlq"));
+        w.proyectoSinNombre = false;
+        w.archivoImagen = stored;
+        w.borde_left = 2000;
+        w.recargarImagenFondo();
+        QCOMPARE(w.archivoImagen, there);
+        QVERIFY(w.imagenCargada);
+        QCOMPARE(w.borde_left, 2000); // a reload keeps the margins
+        QCOMPARE(w.Label17->text(), QStringLiteral("30 × 20 px"));
+        QVERIFY(isWhite(shown(w).pixel(20, 5)));
+        QVERIFY(isRed(shown(w).pixel(w.mmToPxX(20) + 5, 5)));
+        QVERIFY(m_platform->messages->calls.isEmpty());
+    }
+
+    void reloadOfAMissingPictureReportsIt()
+    {
+        TFTallivero w;
+        w.archivoProyecto = path(QStringLiteral("p.tlq"));
+        w.proyectoSinNombre = false;
+        const QString stored = QStringLiteral("/no/such/folder/fondo.png");
+        w.archivoImagen = stored;
+        w.recargarImagenFondo();
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        const auto call = m_platform->messages->calls.constFirst();
+        QVERIFY(call.program);
+        QCOMPARE(call.caption, textoIdioma(35));
+        QCOMPARE(call.text, textoIdioma(86) + QLatin1Char('\n') + stored);
+        QVERIFY(w.archivoImagen.isEmpty());
+        QVERIFY(!w.imagenCargada);
+        QCOMPARE(w.LblFile->text(), stored);
+        QCOMPARE(w.LblFile->toolTip(), stored);
+        QCOMPARE(w.LblFile->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    }
+
+    void droppedPictureKeepsTheMargins()
+    {
+        TFTallivero w;
+        w.borde_left = 5000; // 50 mm
+        w.ajuste_predeterminado = 0;
+        w.imagenPorAbrir = savePicture(QStringLiteral("soltada.png"), twoColours(40, 40));
+        abortar = true;
+        w.abrirImagenPendiente();
+        QCOMPARE(w.archivoImagen, w.imagenPorAbrir);
+        QCOMPARE(w.borde_left, 5000);
+        QCOMPARE(w.ajuste_predeterminado, 0);
+        QCOMPARE(w.LblFile->text(), QStringLiteral("soltada.png"));
+        const QImage sheet = shown(w);
+        QVERIFY(isWhite(sheet.pixel(w.mmToPxX(50) - 5, 5)));
+        QVERIFY(isRed(sheet.pixel(w.mmToPxX(50) + 5, 5)));
+    }
+
+    void bottomMarginCropsInsteadOfSqueezing()
+    {
+        TFTallivero w;
+        openThroughDialog(w, savePicture(QStringLiteral("alta.png"), twoColours(100, 1000)));
+        w.borde_bottom = 1000; // 10 mm
+        w.dibujarImagenFondo();
+        const QImage sheet = shown(w);
+        const int lastRow = sheet.height() - w.mmToPxY(10) - 1;
+        QVERIFY(isRed(sheet.pixel(100, lastRow))); // the red top half still fills the height
+        QVERIFY(isWhite(sheet.pixel(100, lastRow + 2)));
+    }
+
+    void marginsDialogStoresTheFitOnOk()
+    {
+        TFTallivero w;
+        openThroughDialog(w, savePicture(QStringLiteral("fondo.png"), twoColours(60, 40)));
+        w.setModificado(false);
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<TFMargenes *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QVERIFY(dialog->CheckBox1->isChecked()); // the stored mode, not recomputed
+            dialog->CheckBox3->click();
+            dialog->Button1->click();
+        });
+        w.SpeedButton4->click();
+        // The test printer's printable area starts 100/600 inch in from each edge.
+        QCOMPARE(w.borde_left, 423);
+        QCOMPARE(w.borde_right, 423);
+        QCOMPARE(w.borde_top, 423);
+        QCOMPARE(w.borde_bottom, 423);
+        QCOMPARE(w.ajuste_predeterminado, 3);
+        QVERIFY(w.modificado());
+        QVERIFY(isWhite(shown(w).pixel(2, 2))); // redrawn inside the new margins
+    }
+
+    void marginsDialogCancelChangesNothing()
+    {
+        TFTallivero w;
+        openThroughDialog(w, savePicture(QStringLiteral("fondo.png"), twoColours(60, 40)));
+        w.setModificado(false);
+        const QImage before = shown(w);
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<TFMargenes *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->BitBtn3Click();
+            QCOMPARE(dialog->bordesActuales().top, -100);
+            QCOMPARE(dialog->bordesActuales().bottom, 100);
+            dialog->Button2->click();
+        });
+        w.SpeedButton4->click();
+        QCOMPARE(w.borde_top, 0);
+        QCOMPARE(w.ajuste_predeterminado, 1);
+        QVERIFY(!w.modificado());
+        QCOMPARE(shown(w), before);
+    }
+
+    void marginsWithoutPictureDoNothing()
+    {
+        TFTallivero w;
+        QCOMPARE(w.configurarPagina(), 2);
+    }
+
+    void documentBackgroundThroughTheConverter()
+    {
+        TFTallivero w;
+        m_converter->image = twoColours(50, 70);
+        const QString pdf = path(QStringLiteral("page.pdf"));
+        writeFile(pdf, QByteArray("%PDF-1.4"));
+        openThroughDialog(w, pdf);
+        QCOMPARE(w.archivoImagen, pdf);
+        QCOMPARE(w.Label17->text(), QStringLiteral("50 × 70 px"));
+        QCOMPARE(m_converter->calls().size(), 1);
+        QVERIFY(w.PProgress->isHidden());
+        QVERIFY(w.PageControl1->isEnabled());
+    }
+
+    void cancelledConversionLeavesTheBackground()
+    {
+        TFTallivero w;
+        const QString good = savePicture(QStringLiteral("good.png"), twoColours(60, 40));
+        openThroughDialog(w, good);
+        m_converter->mode = FakeConverter::Mode::Hang;
+        const QString pdf = path(QStringLiteral("page.pdf"));
+        writeFile(pdf, QByteArray("%PDF-1.4"));
+        bool panelShown = false;
+        bool pageControlLocked = false;
+        bool otherCommandsWait = false;
+        QTimer::singleShot(700, &w, [&] {
+            panelShown = !w.PProgress->isHidden();
+            pageControlLocked = !w.PageControl1->isEnabled();
+            // Commands that would replace the picture wait while it converts.
+            w.Eliminar_imagen->trigger();
+            otherCommandsWait = w.archivoImagen == good;
+            w.SpeedButton3->click();
+        });
+        openThroughDialog(w, pdf);
+        QVERIFY(panelShown);
+        QVERIFY(pageControlLocked);
+        QVERIFY(otherCommandsWait);
+        QCOMPARE(w.archivoImagen, good);
+        QCOMPARE(w.imagenFondo->size(), QSize(60, 40));
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        QVERIFY(w.PProgress->isHidden());
+        QVERIFY(w.PageControl1->isEnabled());
+    }
+
+    void converterFailureIsReported()
+    {
+        TFTallivero w;
+        m_converter->mode = FakeConverter::Mode::NotFound;
+        const QString pdf = path(QStringLiteral("page.pdf"));
+        writeFile(pdf, QByteArray("%PDF-1.4"));
+        openThroughDialog(w, pdf);
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QVERIFY(m_platform->messages->calls.constFirst().text.startsWith(textoIdioma(87) + QLatin1Char('\n')));
+        QVERIFY(w.archivoImagen.isEmpty());
+        QVERIFY(!w.imagenCargada);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TalliveroApplication app(argc, argv);
+    TestBackgroundImage test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_background_image.moc"
