@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/font_color_dialogs.h"
 #include "platform/screen_scale.h"
 #include "project/project_document.h"
 #include "project/save_result.h"
@@ -156,6 +157,20 @@ public:
 
     // Resize handles, font and colour of a label (main_window_handles.cpp).
     void connectHandlesAndFont();
+    // A handle drag: a press on a handle starts it; every move with the left button held resizes
+    // the selected image label from that handle's side or corner (never below 14 pixels a side)
+    // and sets the document modified; the release ends it. Positions come from the event.
+    void PiruloMouseDown(QWidget *sender, QMouseEvent *event);
+    void PiruloMouseMove(QWidget *sender, QMouseEvent *event);
+    void PiruloMouseUp(QWidget *sender, QMouseEvent *event);
+    // Font and colour of the selected label through the font dialog (BitBtn11) and the colour
+    // dialog (BitBtn6 and the swatch Panel4); nothing without a selected label.
+    void BitBtn11Click();
+    void BitBtn6Click(QObject *sender = nullptr);
+    QPoint inicioPirulito;            // screen position where the last drag step ended
+    bool arrastrandoPirulito = false; // a handle is being dragged
+    FontDialogState FontDialog1;
+    ColorDialogState ColorDialog1;
 
     // Opening projects, dropped files, menu commands (main_window_open.cpp).
     void connectOpening();

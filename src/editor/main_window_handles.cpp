@@ -1,3 +1,240 @@
 #include "editor/main_window.h"
 
-void TFTallivero::connectHandlesAndFont() {}
+#include "editor/ocho_pirulitos.h"
+#include "labels/label_drawing.h"
+#include "labels/label_selection.h"
+#include "labels/mylabel.h"
+#include "platform/exception.h"
+#include "platform/platform.h"
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr int kLadoMinimo = 14; // smallest side a handle drag leaves, pixels
+
+// How a handle's drag changes one axis: +1 moves the near edge (Left or Top) and grows the side
+// by the delta, -1 moves the far edge (the side shrinks by the delta), 0 leaves the axis alone.
+int sentidoX(int tag)
+{
+    switch (tag) {
+    case 10: case 13: case 14: return 1;
+    case 12: case 16: case 17: return -1;
+    default: return 0;
+    }
+}
+
+int sentidoY(int tag)
+{
+    switch (tag) {
+    case 10: case 11: case 12: return 1;
+    case 14: case 15: case 16: return -1;
+    default: return 0;
+    }
+}
+
+bool esTagPirulito(int tag)
+{
+    return tag >= OchoPirulitos::kFirstTag && tag < OchoPirulitos::kFirstTag + OchoPirulitos::kCount;
+}
+
+// The delta of one axis, replaced when it would leave a side under the minimum.
+int deltaLimitado(int delta, int lado, int sentido)
+{
+    if (sentido > 0 && lado + delta < kLadoMinimo)
+        return kLadoMinimo - lado;
+    if (sentido < 0 && lado - delta < kLadoMinimo)
+        return lado - kLadoMinimo;
+    return delta;
+}
+
+// A position on the sheet in whole millimetres, taken downward, as the X and Y boxes show it.
+QString textoMmPosicion(long double mm)
+{
+    return QString::number(static_cast<long long>(std::floor(mm / 10.0L)));
+}
+
+int32_t decimasDePixel(int pixels)
+{
+    return static_cast<int32_t>(std::trunc(10.0 * pixels + 0.5));
+}
+
+// A length as the "#" number format writes it: the nearest whole number, halves away from zero,
+// and nothing at all for zero.
+QString textoEnteroCercano(long double value)
+{
+    const long long rounded = std::llround(value);
+    return rounded == 0 ? QString() : QString::number(rounded);
+}
+
+// Draws an image label again at its current size. A label with no loaded picture (a pasted copy
+// whose data has not been loaded again) shows the blank placeholder meanwhile; its flag is kept.
+void redibujaImagen(MyLabel &label)
+{
+    if (label.imagenEnBlanco) {
+        dibujaImagenEnBlanco(label);
+        return;
+    }
+    if (!label.imagen || label.imagen->isNull()) {
+        label.imagenEnBlanco = true;
+        dibujaImagenEnBlanco(label);
+        label.imagenEnBlanco = false;
+        return;
+    }
+    try {
+        dibujaImagenEtiqueta(label);
+    } catch (const Exception &) {
+        // The label keeps its new size; the picture shows again once its image is reloaded.
+    }
+}
+
+bool esDeTexto(const MyLabel &label)
+{
+    return label.Type == LabelNumero || label.Type == LabelTexto;
+}
+
+// Turns a left click on a frame (the colour swatch) into a call.
+class ClicEnPanel : public QObject
+{
+public:
+    ClicEnPanel(QFrame *panel, std::function<void()> accion)
+        : QObject(panel), m_panel(panel), m_accion(std::move(accion))
+    {
+        panel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_panel)
+            return false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_presionado = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const bool clic = m_presionado && mouse->button() == Qt::LeftButton
+                              && m_panel->rect().contains(mouse->position().toPoint());
+            m_presionado = false;
+            if (clic)
+                m_accion();
+        }
+        return false;
+    }
+
+private:
+    QFrame *m_panel;
+    std::function<void()> m_accion;
+    bool m_presionado = false;
+};
+
+void pintaMuestra(QFrame &panel, const QColor &color)
+{
+    QPalette palette = panel.palette();
+    palette.setColor(QPalette::Window, color);
+    panel.setPalette(palette);
+}
+
+} // namespace
+
+void TFTallivero::connectHandlesAndFont()
+{
+    connect(BitBtn11, &QPushButton::clicked, this, [this] { BitBtn11Click(); });
+    connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(BitBtn6); });
+    new ClicEnPanel(Panel4, [this] { BitBtn6Click(Panel4); });
+}
+
+void TFTallivero::PiruloMouseDown(QWidget *sender, QMouseEvent *event)
+{
+    const auto *handle = qobject_cast<Pirulito *>(sender);
+    if (!handle || !event || !esTagPirulito(handle->tag()))
+        return;
+    tagPirulo = handle->tag();
+    arrastrandoPirulito = true;
+    inicioPirulito = event->globalPosition().toPoint();
+}
+
+void TFTallivero::PiruloMouseMove(QWidget *sender, QMouseEvent *event)
+{
+    const auto *handle = qobject_cast<Pirulito *>(sender);
+    if (!handle || !event || !arrastrandoPirulito || !(event->buttons() & Qt::LeftButton)
+        || !esTagPirulito(handle->tag()) || !esTagPirulito(tagPirulo))
+        return;
+    // Only the selected image label is resized, whatever handle state is left from before.
+    MyLabel *label = labelSeleccionado.data();
+    if (!label || label->Type != LabelImagen)
+        return;
+
+    const QPoint cursor = event->globalPosition().toPoint();
+    const int l = label->x(), t = label->y(), w = label->width(), h = label->height();
+    const int sx = sentidoX(tagPirulo), sy = sentidoY(tagPirulo);
+    const int dx = deltaLimitado(inicioPirulito.x() - cursor.x(), w, sx);
+    const int dy = deltaLimitado(inicioPirulito.y() - cursor.y(), h, sy);
+
+    const int left = sx > 0 ? l - dx : l;
+    const int top = sy > 0 ? t - dy : t;
+    const int width = w + sx * dx;
+    const int height = h + sy * dy;
+    inicioPirulito -= QPoint(dx, dy);
+
+    Edit1->setText(textoMmPosicion(pxToMmX(decimasDePixel(left))));
+    Edit2->setText(textoMmPosicion(pxToMmY(decimasDePixel(top))));
+    Edit7->setText(textoEnteroCercano(pxToMmY(height)));
+    Edit8->setText(textoEnteroCercano(pxToMmX(width)));
+
+    ubicarPirulitos(pirulitos.get(), left, top, width, height);
+    label->setGeometry(left, top, width, height);
+    redibujaImagen(*label);
+    setModificado(true);
+}
+
+void TFTallivero::PiruloMouseUp(QWidget *, QMouseEvent *)
+{
+    arrastrandoPirulito = false;
+}
+
+void TFTallivero::BitBtn11Click()
+{
+    const QPointer<MyLabel> label = labelSeleccionado;
+    if (!label || !esDeTexto(*label))
+        return;
+    bool confirmado = false;
+    try {
+        FontDialog1.font = label->fuenteCanvas().fuente;
+        FontDialog1.color = label->fuenteCanvas().color;
+        confirmado = platform::fontColorDialogs().chooseFont(this, FontDialog1);
+    } catch (const Exception &) {
+        // The dialog keeps offering screen fonts only; the label takes the font the dialog holds.
+        FontDialog1.devices = FontDialogState::Devices::ScreenOnly;
+        confirmado = true;
+    }
+    // The label may have gone while the dialog was open.
+    if (!confirmado || !label)
+        return;
+    label->cambiaFuente(FuenteEtiqueta{FontDialog1.font, FontDialog1.color});
+    muestraSeleccion(*label);
+    pintaMuestra(*Panel4, FontDialog1.color);
+    setModificado(true);
+    ultimoControl = BitBtn11;
+}
+
+void TFTallivero::BitBtn6Click(QObject *)
+{
+    const QPointer<MyLabel> label = labelSeleccionado;
+    if (!label || !esDeTexto(*label))
+        return;
+    if (!platform::fontColorDialogs().chooseColor(this, ColorDialog1) || !label)
+        return;
+    pintaMuestra(*Panel4, ColorDialog1.color);
+    FuenteEtiqueta fuente = label->fuenteCanvas();
+    fuente.color = ColorDialog1.color;
+    label->setFuenteCanvas(fuente);
+    label->redibuja();
+    setModificado(true);
+    ultimoControl = BitBtn6;
+}

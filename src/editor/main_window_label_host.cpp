@@ -24,10 +24,9 @@ void MainWindowLabelHost::mostrarPirulitos(bool visible)
         m_form.pirulitos->mostrar(visible);
 }
 
-void MainWindowLabelHost::ubicarPirulitos(int32_t, int32_t, int32_t, int32_t)
+void MainWindowLabelHost::ubicarPirulitos(int32_t left, int32_t top, int32_t width, int32_t height)
 {
-    if (m_form.pirulitos)
-        m_form.pirulitos->mostrar(true);
+    ::ubicarPirulitos(m_form.pirulitos.get(), left, top, width, height);
 }
 
 QMenu *MainWindowLabelHost::LabelPopupMenu() const

@@ -1,0 +1,315 @@
+#include "app/application.h"
+#include "app/string_tables.h"
+#include "editor/main_window.h"
+#include "labels/label_selection.h"
+#include "labels/mylabel.h"
+
+#include "testsupport.h"
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+MyLabel *addLabel(TFTallivero &window, int type)
+{
+    auto *label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
+    label->move(40, 40);
+    window.label_vector.append(label);
+    return label;
+}
+
+void select(TFTallivero &window, MyLabel *label)
+{
+    window.labelSeleccionado = label;
+    muestraSeleccion(*label);
+}
+
+QColor swatchColour(const TFTallivero &window)
+{
+    return window.Panel4->palette().color(QPalette::Window);
+}
+
+// True when some fully opaque pixel of the label's picture has exactly this colour.
+bool drawnIn(const MyLabel &label, const QColor &colour)
+{
+    const QImage picture = label.picture().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) == colour.rgba())
+                return true;
+        }
+    }
+    return false;
+}
+
+QFont styledFont()
+{
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPointSize(26);
+    font.setBold(true);
+    font.setItalic(true);
+    font.setUnderline(true);
+    font.setStrikeOut(true);
+    return font;
+}
+
+enum Control { FontButton, ColourButton, Swatch };
+
+void click(TFTallivero &window, Control control)
+{
+    switch (control) {
+    case FontButton: QTest::mouseClick(window.BitBtn11, Qt::LeftButton); break;
+    case ColourButton: QTest::mouseClick(window.BitBtn6, Qt::LeftButton); break;
+    case Swatch: QTest::mouseClick(window.Panel4, Qt::LeftButton); break;
+    }
+}
+
+} // namespace
+
+class TestFontColour : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<TFTallivero> m_window;
+
+    TFTallivero &window() { return *m_window; }
+    FakeFontColorDialogs &dialogs() { return *m_platform->fontColorDialogs; }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = std::make_unique<TestPlatform>(1920, 508);
+        m_platform->system->locale = QStringLiteral("en_US.UTF-8");
+        m_window = std::make_unique<TFTallivero>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        // The buttons are reachable whatever the property panel shows.
+        m_window->PageControl1->setCurrentIndex(2);
+        m_window->BitBtn11->show();
+        m_window->BitBtn6->show();
+        m_window->Panel4->show();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_platform.reset();
+        idiomaCastellano = false;
+    }
+
+    void fontChoiceReachesTheLabel_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("number label") << int(LabelNumero);
+        QTest::newRow("text label") << int(LabelTexto);
+    }
+
+    void fontChoiceReachesTheLabel()
+    {
+        QFETCH(int, kind);
+        MyLabel *label = addLabel(window(), kind);
+        QFont current(QStringLiteral("DejaVu Sans"));
+        current.setPointSize(12);
+        label->cambiaFuente(FuenteEtiqueta{current, QColor(0, 0, 255)});
+        select(window(), label);
+        window().setModificado(false);
+        const QSize before = label->size();
+
+        const QColor red(255, 0, 0);
+        dialogs().fontAnswers = {{true, styledFont(), red, false}};
+        click(window(), FontButton);
+
+        // The dialog opened on the label's own font and colour, owned by the window.
+        QCOMPARE(dialogs().fontCalls.size(), 1);
+        QCOMPARE(dialogs().fontCalls[0].font, current);
+        QCOMPARE(dialogs().fontCalls[0].color, QColor(0, 0, 255));
+        QCOMPARE(dialogs().owners.value(0), static_cast<QWidget *>(&window()));
+
+        const FuenteEtiqueta chosen{styledFont(), red};
+        QCOMPARE(label->fuenteCanvas(), chosen);
+        QCOMPARE(label->fuenteControl(), chosen);
+        QVERIFY(label->fuenteCanvas().fuente.underline());
+        QVERIFY(label->fuenteCanvas().fuente.strikeOut());
+        QVERIFY(label->size() != before); // redrawn with the larger font
+        QVERIFY(drawnIn(*label, red));
+        QVERIFY(!label->isTransparent()); // still shown selected
+        QCOMPARE(swatchColour(window()), red);
+        QVERIFY(window().modificado());
+        QCOMPARE(window().ultimoControl.data(), static_cast<QObject *>(window().BitBtn11));
+    }
+
+    void colourChoiceChangesOnlyTheColour_data()
+    {
+        QTest::addColumn<int>("control");
+        QTest::newRow("colour button") << int(ColourButton);
+        QTest::newRow("colour swatch") << int(Swatch);
+    }
+
+    void colourChoiceChangesOnlyTheColour()
+    {
+        QFETCH(int, control);
+        MyLabel *label = addLabel(window(), LabelNumero);
+        label->cambiaFuente(FuenteEtiqueta{styledFont(), QColor(0, 0, 0)});
+        select(window(), label);
+        window().setModificado(false);
+        const FuenteEtiqueta control0 = label->fuenteControl();
+
+        const QColor green(0, 160, 0);
+        dialogs().colorAnswers = {green};
+        click(window(), Control(control));
+
+        QCOMPARE(dialogs().colorCalls.size(), 1);
+        QVERIFY(dialogs().colorCalls[0].fullOpen);
+        QCOMPARE(label->fuenteCanvas().color, green);
+        QCOMPARE(label->fuenteCanvas().fuente, styledFont());
+        QCOMPARE(label->fuenteControl(), control0);
+        QVERIFY(drawnIn(*label, green));
+        QVERIFY(!drawnIn(*label, QColor(0, 0, 0)));
+        QCOMPARE(swatchColour(window()), green);
+        QVERIFY(window().modificado());
+        // The swatch counts as the colour button.
+        QCOMPARE(window().ultimoControl.data(), static_cast<QObject *>(window().BitBtn6));
+    }
+
+    void cancelChangesNothing_data()
+    {
+        QTest::addColumn<int>("control");
+        QTest::newRow("font button") << int(FontButton);
+        QTest::newRow("colour button") << int(ColourButton);
+        QTest::newRow("colour swatch") << int(Swatch);
+    }
+
+    void cancelChangesNothing()
+    {
+        QFETCH(int, control);
+        MyLabel *label = addLabel(window(), LabelTexto);
+        select(window(), label);
+        window().setModificado(false);
+        window().ultimoControl = window().Edit1;
+        const QColor swatch = swatchColour(window());
+        const FuenteEtiqueta font = label->fuenteCanvas();
+        const QImage picture = label->picture();
+
+        dialogs().fontAnswers = {{false, styledFont(), QColor(255, 0, 0), false}};
+        dialogs().colorAnswers = {QColor()};
+        click(window(), Control(control));
+
+        QCOMPARE(dialogs().fontCalls.size() + dialogs().colorCalls.size(), 1);
+        QCOMPARE(label->fuenteCanvas(), font);
+        QCOMPARE(label->fuenteControl(), font);
+        QCOMPARE(label->picture(), picture);
+        QCOMPARE(swatchColour(window()), swatch);
+        QVERIFY(!window().modificado());
+        QCOMPARE(window().ultimoControl.data(), static_cast<QObject *>(window().Edit1));
+    }
+
+    void withoutATextLabelNoDialogOpens_data()
+    {
+        QTest::addColumn<int>("control");
+        QTest::addColumn<int>("selected"); // -1: no label
+        for (int control : {int(FontButton), int(ColourButton), int(Swatch)}) {
+            const char *name = control == FontButton ? "font button"
+                               : control == ColourButton ? "colour button" : "swatch";
+            QTest::addRow("%s, nothing selected", name) << control << -1;
+            QTest::addRow("%s, image label selected", name) << control << int(LabelImagen);
+        }
+    }
+
+    void withoutATextLabelNoDialogOpens()
+    {
+        QFETCH(int, control);
+        QFETCH(int, selected);
+        if (selected >= 0)
+            select(window(), addLabel(window(), selected));
+        window().setModificado(false);
+        dialogs().fontAnswers = {{true, styledFont(), QColor(255, 0, 0), false}};
+        dialogs().colorAnswers = {QColor(255, 0, 0)};
+        click(window(), Control(control));
+        QVERIFY(dialogs().fontCalls.isEmpty());
+        QVERIFY(dialogs().colorCalls.isEmpty());
+        QVERIFY(!window().modificado());
+        QVERIFY(window().ultimoControl.isNull());
+    }
+
+    void colourDialogStartsFromItsLastResult()
+    {
+        MyLabel *first = addLabel(window(), LabelNumero);
+        MyLabel *second = addLabel(window(), LabelTexto);
+        second->cambiaFuente(FuenteEtiqueta{styledFont(), QColor(0, 0, 255)});
+
+        select(window(), first);
+        dialogs().colorAnswers = {QColor(200, 10, 10), QColor(), QColor(10, 10, 200)};
+        click(window(), ColourButton);
+        quitaSeleccion(*first);
+
+        select(window(), second);
+        click(window(), Swatch);       // cancelled
+        click(window(), ColourButton); // opens from the last colour chosen, not the label's
+
+        QCOMPARE(dialogs().colorCalls.size(), 3);
+        QCOMPARE(dialogs().colorCalls[0].color, QColor(0, 0, 0)); // black before the first use
+        QCOMPARE(dialogs().colorCalls[1].color, QColor(200, 10, 10));
+        QCOMPARE(dialogs().colorCalls[2].color, QColor(200, 10, 10));
+        QCOMPARE(second->fuenteCanvas().color, QColor(10, 10, 200));
+        QCOMPARE(first->fuenteCanvas().color, QColor(200, 10, 10));
+    }
+
+    void fontDialogOpensOnTheLabelsColourNotTheLastChoice()
+    {
+        MyLabel *first = addLabel(window(), LabelNumero);
+        MyLabel *second = addLabel(window(), LabelNumero);
+        second->cambiaFuente(FuenteEtiqueta{styledFont(), QColor(0, 128, 0)});
+        select(window(), first);
+        dialogs().fontAnswers = {{true, styledFont(), QColor(255, 0, 0), false}};
+        click(window(), FontButton);
+        select(window(), second);
+        click(window(), FontButton); // script ran out: cancelled
+        QCOMPARE(dialogs().fontCalls.size(), 2);
+        QCOMPARE(dialogs().fontCalls[1].color, QColor(0, 128, 0));
+    }
+
+    void fontDialogFailureFallsBackToScreenFonts()
+    {
+        MyLabel *label = addLabel(window(), LabelNumero);
+        QFont current(QStringLiteral("DejaVu Sans"));
+        current.setPointSize(14);
+        label->cambiaFuente(FuenteEtiqueta{current, QColor(0, 0, 255)});
+        select(window(), label);
+        window().setModificado(false);
+
+        dialogs().fontAnswers = {{true, styledFont(), QColor(255, 0, 0), true}};
+        click(window(), FontButton);
+
+        // The failed attempt still gives the label the font the dialog holds: its own.
+        QCOMPARE(label->fuenteCanvas(), (FuenteEtiqueta{current, QColor(0, 0, 255)}));
+        QVERIFY(window().modificado());
+        QCOMPARE(swatchColour(window()), QColor(0, 0, 255));
+        QCOMPARE(window().ultimoControl.data(), static_cast<QObject *>(window().BitBtn11));
+        QVERIFY(m_platform->messages->calls.isEmpty());
+
+        // From then on the dialog offers screen fonts only.
+        QCOMPARE(dialogs().fontCalls[0].devices, FontDialogState::Devices::ScreenAndPrinter);
+        click(window(), FontButton);
+        QCOMPARE(dialogs().fontCalls.size(), 2);
+        QCOMPARE(dialogs().fontCalls[1].devices, FontDialogState::Devices::ScreenOnly);
+    }
+
+    void swatchIgnoresOtherButtons()
+    {
+        select(window(), addLabel(window(), LabelNumero));
+        dialogs().colorAnswers = {QColor(255, 0, 0)};
+        QTest::mouseClick(window().Panel4, Qt::RightButton);
+        QVERIFY(dialogs().colorCalls.isEmpty());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TalliveroApplication app(argc, argv);
+    TestFontColour test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_font_colour.moc"

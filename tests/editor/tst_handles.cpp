@@ -1,0 +1,454 @@
+#include "app/application.h"
+#include "app/string_tables.h"
+#include "editor/main_window.h"
+#include "editor/ocho_pirulitos.h"
+#include "labels/label_drawing.h"
+#include "labels/label_selection.h"
+#include "labels/mylabel.h"
+
+#include "testsupport.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace {
+
+const QRect kCaja(100, 120, 80, 60);
+
+MyLabel *addLabel(TFTallivero &window, int type, const QRect &geometry)
+{
+    auto *label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
+    window.label_vector.append(label);
+    label->setGeometry(geometry);
+    if (type == LabelImagen)
+        dibujaImagenEnBlanco(*label);
+    return label;
+}
+
+void select(TFTallivero &window, MyLabel *label)
+{
+    window.labelSeleccionado = label;
+    muestraSeleccion(*label);
+}
+
+void sendMouse(QWidget *target, QEvent::Type type, QPoint global, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    const QPointF local(3, 3);
+    QMouseEvent event(type, local, local, QPointF(global), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// A drag on handle index of the window: press at from, a move to each point, release at the last.
+void drag(TFTallivero &window, int index, QPoint from, const QList<QPoint> &moves,
+          Qt::MouseButton button = Qt::LeftButton)
+{
+    Pirulito *handle = window.pirulitos->pirulito(index);
+    QVERIFY(handle);
+    sendMouse(handle, QEvent::MouseButtonPress, from, button, button);
+    QPoint last = from;
+    for (const QPoint &to : moves) {
+        sendMouse(handle, QEvent::MouseMove, to, Qt::NoButton, button);
+        last = to;
+    }
+    sendMouse(handle, QEvent::MouseButtonRelease, last, button, Qt::NoButton);
+}
+
+// Where handle i stands around box: its centre on a corner or the middle of a side.
+QRect handleRect(const QRect &box, int index)
+{
+    const int x0 = box.x(), x1 = box.x() + box.width() / 2, x2 = box.x() + box.width();
+    const int y0 = box.y(), y1 = box.y() + box.height() / 2, y2 = box.y() + box.height();
+    const QPoint centres[] = {{x0, y0}, {x1, y0}, {x2, y0}, {x0, y1},
+                              {x0, y2}, {x1, y2}, {x2, y2}, {x2, y1}};
+    return QRect(centres[index] - QPoint(3, 3), QSize(7, 7));
+}
+
+bool allHandles(const TFTallivero &window, bool visible)
+{
+    for (int i = 0; i < OchoPirulitos::kCount; ++i) {
+        if (window.pirulitos->pirulito(i)->isVisible() != visible)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestHandles : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<TFTallivero> m_window;
+
+    TFTallivero &window() { return *m_window; }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = std::make_unique<TestPlatform>(1920, 508);
+        m_platform->system->locale = QStringLiteral("en_US.UTF-8");
+        m_window = std::make_unique<TFTallivero>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_platform.reset();
+        idiomaCastellano = false;
+    }
+
+    void glyphIsABlueDotOnTransparentCorners()
+    {
+        const QImage glyph = glifoPirulito();
+        QCOMPARE(glyph.size(), QSize(7, 7));
+        for (QPoint corner : {QPoint(0, 0), QPoint(6, 0), QPoint(0, 6), QPoint(6, 6)})
+            QCOMPARE(qAlpha(glyph.pixel(corner)), 0);
+        QCOMPARE(glyph.pixel(1, 0), qRgb(187, 222, 243)); // pale rim
+        QCOMPARE(glyph.pixel(2, 0), qRgb(54, 180, 252));  // light blue
+        QCOMPARE(glyph.pixel(3, 3), qRgb(62, 186, 255));  // soft highlight
+        QCOMPARE(glyph.pixel(2, 2), qRgb(142, 215, 255)); // highlight
+        QCOMPARE(glyph.pixel(5, 5), qRgb(0, 163, 255));   // blue
+    }
+
+    void handlesTagsAndCursors()
+    {
+        const Qt::CursorShape cursors[] = {
+            Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor,
+            Qt::SizeBDiagCursor, Qt::SizeVerCursor, Qt::SizeFDiagCursor, Qt::SizeHorCursor,
+        };
+        for (int i = 0; i < OchoPirulitos::kCount; ++i) {
+            Pirulito *handle = window().pirulitos->pirulito(i);
+            QCOMPARE(handle->tag(), 10 + i);
+            QCOMPARE(handle->cursor().shape(), cursors[i]);
+            QCOMPARE(handle->size(), QSize(7, 7));
+            QCOMPARE(handle->parentWidget(), window().Panel2);
+        }
+    }
+
+    void handlesStartHiddenWithoutPicture()
+    {
+        QVERIFY(allHandles(window(), false));
+        QVERIFY(window().pirulitos->pirulito(0)->glyph().isNull());
+    }
+
+    void selectionShowsHandlesOnlyForImageLabels()
+    {
+        MyLabel *number = addLabel(window(), LabelNumero, QRect(10, 10, 50, 20));
+        MyLabel *text = addLabel(window(), LabelTexto, QRect(10, 40, 50, 20));
+        MyLabel *image = addLabel(window(), LabelImagen, QRect(101, 121, 81, 61));
+
+        select(window(), number);
+        QVERIFY(allHandles(window(), false));
+        select(window(), text);
+        QVERIFY(allHandles(window(), false));
+
+        select(window(), image);
+        QVERIFY(allHandles(window(), true));
+        for (int i = 0; i < OchoPirulitos::kCount; ++i) {
+            Pirulito *handle = window().pirulitos->pirulito(i);
+            QCOMPARE(handle->geometry(), handleRect(image->geometry(), i));
+            QCOMPARE(handle->glyph(), window().pirulitos->glifo());
+        }
+        // Right and bottom handles stand one pixel outside the last column and row.
+        QCOMPARE(window().pirulitos->pirulito(6)->geometry().center(), QPoint(182, 182));
+
+        quitaSeleccion(*image);
+        QVERIFY(allHandles(window(), false));
+    }
+
+    void deletingTheSelectedImageLabelHidesHandles()
+    {
+        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        select(window(), image);
+        QVERIFY(allHandles(window(), true));
+        window().label_vector.removeOne(image);
+        delete image;
+        QVERIFY(allHandles(window(), false));
+    }
+
+    void resizeThroughEachHandle_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QPoint>("movement"); // of the cursor, screen pixels
+        QTest::addColumn<QRect>("expected");  // from (100, 120, 80, 60)
+
+        QTest::newRow("top-left outward") << 0 << QPoint(-10, -5) << QRect(90, 115, 90, 65);
+        QTest::newRow("top-left inward") << 0 << QPoint(10, 5) << QRect(110, 125, 70, 55);
+        QTest::newRow("top upward, sideways ignored") << 1 << QPoint(7, -5) << QRect(100, 115, 80, 65);
+        QTest::newRow("top-right outward") << 2 << QPoint(10, -5) << QRect(100, 115, 90, 65);
+        QTest::newRow("left 30 to the right") << 3 << QPoint(30, 9) << QRect(130, 120, 50, 60);
+        QTest::newRow("bottom-left outward") << 4 << QPoint(-10, 5) << QRect(90, 120, 90, 65);
+        QTest::newRow("bottom downward, sideways ignored") << 5 << QPoint(4, 5) << QRect(100, 120, 80, 65);
+        QTest::newRow("bottom-right outward") << 6 << QPoint(10, 5) << QRect(100, 120, 90, 65);
+        QTest::newRow("bottom-right inward") << 6 << QPoint(-10, -5) << QRect(100, 120, 70, 55);
+        QTest::newRow("right 30 to the right") << 7 << QPoint(30, -8) << QRect(100, 120, 110, 60);
+
+        QTest::newRow("left past the right side") << 3 << QPoint(200, 0) << QRect(166, 120, 14, 60);
+        QTest::newRow("right past the left side") << 7 << QPoint(-200, 0) << QRect(100, 120, 14, 60);
+        QTest::newRow("top past the bottom side") << 1 << QPoint(0, 200) << QRect(100, 166, 80, 14);
+        QTest::newRow("bottom past the top side") << 5 << QPoint(0, -200) << QRect(100, 120, 80, 14);
+        QTest::newRow("top-left past both sides") << 0 << QPoint(100, 100) << QRect(166, 166, 14, 14);
+        QTest::newRow("bottom-right past both sides") << 6 << QPoint(-100, -100) << QRect(100, 120, 14, 14);
+        QTest::newRow("top-right: width clamped, height grows") << 2 << QPoint(-90, -10) << QRect(100, 110, 14, 70);
+        QTest::newRow("bottom-left: height clamped, width grows") << 4 << QPoint(-10, -90) << QRect(90, 120, 90, 14);
+        QTest::newRow("side reaches exactly 14") << 7 << QPoint(-66, 0) << QRect(100, 120, 14, 60);
+        QTest::newRow("side of 15 is kept") << 7 << QPoint(-65, 0) << QRect(100, 120, 15, 60);
+
+        QTest::newRow("past the sheet's top-left") << 0 << QPoint(-300, -250) << QRect(-200, -130, 380, 310);
+    }
+
+    void resizeThroughEachHandle()
+    {
+        QFETCH(int, index);
+        QFETCH(QPoint, movement);
+        QFETCH(QRect, expected);
+
+        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        MyLabel *other = addLabel(window(), LabelImagen, QRect(300, 300, 40, 40));
+        select(window(), image);
+        window().setModificado(false);
+
+        const QPoint start(500, 400);
+        drag(window(), index, start, {start + movement});
+
+        QCOMPARE(image->geometry(), expected);
+        QCOMPARE(other->geometry(), QRect(300, 300, 40, 40));
+        QVERIFY(window().modificado());
+        QVERIFY(!window().arrastrandoPirulito);
+        for (int i = 0; i < OchoPirulitos::kCount; ++i)
+            QCOMPARE(window().pirulitos->pirulito(i)->geometry(), handleRect(expected, i));
+        // The placeholder is redrawn at the new size (one pixel wider and taller).
+        QCOMPARE(image->picture().size(), expected.size() + QSize(1, 1));
+    }
+
+    void boxesFollowTheDrag_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QPoint>("movement");
+        QTest::addColumn<QStringList>("boxes"); // X, Y, height, width
+
+        // 1920 px : 508 mm. X = floor(10 * Left * 508 / 1920 / 10); sizes to the nearest mm.
+        QTest::newRow("top-left outward") << 0 << QPoint(-10, -5)
+                                          << QStringList{"23", "30", "17", "24"};
+        QTest::newRow("to negative positions") << 0 << QPoint(-300, -250)
+                                               << QStringList{"-53", "-35", "82", "101"};
+        QTest::newRow("half a millimetre rounds up") << 7 << QPoint(160, 0)
+                                                     << QStringList{"26", "31", "16", "64"};
+    }
+
+    void boxesFollowTheDrag()
+    {
+        QFETCH(int, index);
+        QFETCH(QPoint, movement);
+        QFETCH(QStringList, boxes);
+
+        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        select(window(), image);
+        drag(window(), index, QPoint(500, 400), {QPoint(500, 400) + movement});
+
+        QCOMPARE(window().Edit1->text(), boxes.at(0));
+        QCOMPARE(window().Edit2->text(), boxes.at(1));
+        QCOMPARE(window().Edit7->text(), boxes.at(2));
+        QCOMPARE(window().Edit8->text(), boxes.at(3));
+    }
+
+    void stepsAddUp()
+    {
+        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        select(window(), image);
+        drag(window(), 6, QPoint(500, 400),
+             {QPoint(505, 402), QPoint(515, 410), QPoint(512, 404), QPoint(512, 404)});
+        QCOMPARE(image->geometry(), QRect(100, 120, 92, 64));
+    }
+
+    void clampedSideGrowsOnlyPastTheClampPoint()
+    {
+        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        select(window(), image);
+        Pirulito *right = window().pirulitos->pirulito(7);
+        const QPoint start(500, 400);
+        sendMouse(right, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+
+        sendMouse(right, QEvent::MouseMove, start - QPoint(100, 0), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(image->width(), 14);
+        // The 14-pixel side was reached 66 pixels left of the start: moving back to 80 left of it
+        // does not grow the label yet.
+        sendMouse(right, QEvent::MouseMove, start - QPoint(80, 0), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(image->width(), 14);
+        sendMouse(right, QEvent::MouseMove, start - QPoint(60, 0), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(image->width(), 20);
+        QCOMPARE(image->x(), 100);
+        sendMouse(right, QEvent::MouseButtonRelease, start - QPoint(60, 0), Qt::LeftButton,
+                  Qt::NoButton);
+    }
+
+    void narrowLabelIsWidenedToTheMinimum_data()
+    {
+        QTest::addColumn<int>("movement");
+        QTest::newRow("3 to the right") << 3;
+        QTest::newRow("3 to the left") << -3;
+    }
+
+    void narrowLabelIsWidenedToTheMinimum()
+    {
+        QFETCH(int, movement);
+        MyLabel *image = addLabel(window(), LabelImagen, QRect(100, 120, 5, 60));
+        select(window(), image);
+        drag(window(), 7, QPoint(500, 400), {QPoint(500 + movement, 400)});
+        QCOMPARE(image->geometry(), QRect(100, 120, 14, 60));
+    }
+
+    void rightButtonDragDoesNotResize()
+    {
+        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        select(window(), image);
+        window().setModificado(false);
+        Pirulito *corner = window().pirulitos->pirulito(6);
+        sendMouse(corner, QEvent::MouseButtonPress, QPoint(500, 400), Qt::RightButton,
+                  Qt::RightButton);
+        QVERIFY(window().arrastrandoPirulito);
+        QCOMPARE(window().tagPirulo, 16);
+        sendMouse(corner, QEvent::MouseMove, QPoint(540, 430), Qt::NoButton, Qt::RightButton);
+        QCOMPARE(image->geometry(), kCaja);
+        QVERIFY(!window().modificado());
+        sendMouse(corner, QEvent::MouseButtonRelease, QPoint(540, 430), Qt::RightButton,
+                  Qt::NoButton);
+        QVERIFY(!window().arrastrandoPirulito);
+    }
+
+    void moveWithoutMovementStillRedrawsAndModifies()
+    {
+        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        select(window(), image);
+        window().setModificado(false);
+        image->setPicture(QImage());
+        drag(window(), 7, QPoint(500, 400), {QPoint(500, 400)});
+        QCOMPARE(image->geometry(), kCaja);
+        QVERIFY(window().modificado());
+        QCOMPARE(image->picture().size(), kCaja.size() + QSize(1, 1));
+    }
+
+    void loadedPictureIsFittedAgain()
+    {
+        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        image->imagen = std::make_unique<QImage>(40, 20, QImage::Format_RGB32);
+        image->imagen->fill(Qt::red);
+        dibujaImagenEtiqueta(*image);
+        QVERIFY(!image->imagenEnBlanco);
+        select(window(), image);
+        drag(window(), 6, QPoint(500, 400), {QPoint(520, 440)});
+        QCOMPARE(image->geometry(), QRect(100, 120, 100, 100));
+        QCOMPARE(image->picture().size(), QSize(100, 100));
+        // Never enlarged: a 40 x 20 picture stays 40 x 20, centred.
+        QCOMPARE(image->picture().pixelColor(50, 50), QColor(Qt::red));
+        QCOMPARE(image->picture().pixelColor(50, 35), QColor(Qt::white));
+    }
+
+    void copyWithoutLoadedPictureIsResizedSafely()
+    {
+        // A pasted copy shows its source's picture but holds no loaded image.
+        MyLabel *source = addLabel(window(), LabelImagen, kCaja);
+        source->imagen = std::make_unique<QImage>(40, 20, QImage::Format_RGB32);
+        source->imagen->fill(Qt::red);
+        dibujaImagenEtiqueta(*source);
+        std::unique_ptr<MyLabel> copy = MyLabel::copyOf(*source);
+        copy->imagenEnBlanco = false;
+        copy->colocaEn(window().Panel2);
+        MyLabel *pasted = copy.release();
+        window().label_vector.append(pasted);
+        QVERIFY(!pasted->imagen);
+
+        select(window(), pasted);
+        window().setModificado(false);
+        drag(window(), 7, QPoint(500, 400), {QPoint(530, 400)});
+        QCOMPARE(pasted->geometry(), QRect(100, 120, 110, 60));
+        QVERIFY(window().modificado());
+        QVERIFY(!pasted->imagenEnBlanco);
+        QCOMPARE(pasted->picture().size(), QSize(111, 61));
+        QVERIFY(m_platform->messages->calls.isEmpty());
+    }
+
+    void handlesActOnlyOnASelectedImageLabel_data()
+    {
+        QTest::addColumn<int>("selectedKind"); // -1: none
+        QTest::newRow("nothing selected") << -1;
+        QTest::newRow("number label selected") << int(LabelNumero);
+        QTest::newRow("text label selected") << int(LabelTexto);
+    }
+
+    void handlesActOnlyOnASelectedImageLabel()
+    {
+        QFETCH(int, selectedKind);
+        // Handles left standing around an image label while the selection moved elsewhere.
+        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        select(window(), image);
+        window().labelSeleccionado = nullptr;
+        MyLabel *other = nullptr;
+        if (selectedKind >= 0) {
+            other = addLabel(window(), selectedKind, QRect(10, 10, 60, 20));
+            window().labelSeleccionado = other;
+        }
+        window().setModificado(false);
+        for (int i = 0; i < OchoPirulitos::kCount; ++i)
+            drag(window(), i, QPoint(500, 400), {QPoint(470, 380), QPoint(560, 460)});
+        QCOMPARE(image->geometry(), kCaja);
+        if (other)
+            QCOMPARE(other->geometry(), QRect(10, 10, 60, 20));
+        QVERIFY(!window().modificado());
+    }
+
+    void labelDeletedDuringADragIsNotTouched()
+    {
+        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        select(window(), image);
+        Pirulito *corner = window().pirulitos->pirulito(6);
+        sendMouse(corner, QEvent::MouseButtonPress, QPoint(500, 400), Qt::LeftButton,
+                  Qt::LeftButton);
+        window().label_vector.removeOne(image);
+        delete image;
+        window().setModificado(false);
+        sendMouse(corner, QEvent::MouseMove, QPoint(520, 420), Qt::NoButton, Qt::LeftButton);
+        QVERIFY(!window().modificado());
+        sendMouse(corner, QEvent::MouseButtonRelease, QPoint(520, 420), Qt::LeftButton,
+                  Qt::NoButton);
+    }
+
+    void handleSetOutlivedByItsParentOrNot()
+    {
+        {
+            auto parent = std::make_unique<QWidget>();
+            OchoPirulitos handles;
+            handles.fijarPadre(parent.get());
+            ubicarPirulitos(&handles, 0, 0, 20, 20);
+            QVERIFY(handles.visible());
+            parent.reset(); // deletes the handles
+            QVERIFY(!handles.pirulito(0));
+            handles.mostrar(true);
+            ubicarPirulitos(&handles, 0, 0, 20, 20);
+            QVERIFY(!handles.visible());
+        }
+        {
+            QWidget parent;
+            QPointer<Pirulito> first;
+            {
+                OchoPirulitos handles;
+                handles.fijarPadre(&parent);
+                first = handles.pirulito(0);
+            }
+            QVERIFY(first.isNull());
+            QVERIFY(parent.findChildren<Pirulito *>().isEmpty());
+        }
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TalliveroApplication app(argc, argv);
+    TestHandles test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_handles.moc"
