@@ -134,7 +134,6 @@ TFPrint::TFPrint(QWidget* owner, const VentanaParaImprimir* ventana)
 
     if (!ventana)
         return;
-    m_conVentana = true;
     m_ventana = *ventana;
     ENPliegos->setText(conteoVentana());
     LPrinter->setText(m_ventana.impresora);

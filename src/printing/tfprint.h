@@ -73,6 +73,5 @@ protected:
 private:
     QString conteoVentana() const;
 
-    bool m_conVentana = false;
     VentanaParaImprimir m_ventana;
 };
