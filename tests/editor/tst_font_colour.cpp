@@ -6,10 +6,14 @@
 
 #include "testsupport.h"
 
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -54,6 +58,19 @@ QFont styledFont()
     font.setUnderline(true);
     font.setStrikeOut(true);
     return font;
+}
+
+// Runs answer on the modal dialog showing next: a colour dialog when colours, else another one.
+void whenModal(std::function<void(QWidget *)> answer, bool colours = false)
+{
+    QTimer::singleShot(0, [answer, colours] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || (qobject_cast<QColorDialog *>(modal) != nullptr) != colours) {
+            whenModal(answer, colours);
+            return;
+        }
+        answer(modal);
+    });
 }
 
 enum Control { FontButton, ColourButton, Swatch };
@@ -303,6 +320,116 @@ private Q_SLOTS:
         dialogs().colorAnswers = {QColor(255, 0, 0)};
         QTest::mouseClick(window().Panel4, Qt::RightButton);
         QVERIFY(dialogs().colorCalls.isEmpty());
+    }
+
+    void realFontDialogReturnsFontAndColour()
+    {
+        QtFontColorDialogs real;
+        FontDialogState state;
+        state.font = QFont(QStringLiteral("DejaVu Sans"), 12);
+        state.color = QColor(0, 0, 255);
+        QFont seen;
+        whenModal([&seen](QWidget *modal) {
+            auto *fonts = modal->findChild<QFontDialog *>();
+            QVERIFY(fonts);
+            seen = fonts->currentFont();
+            fonts->setCurrentFont(styledFont());
+            modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        QVERIFY(real.chooseFont(&window(), state));
+        QCOMPARE(seen.family(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(state.font.family(), styledFont().family());
+        QVERIFY(state.font.underline());
+        QVERIFY(state.font.strikeOut());
+        QCOMPARE(state.color, QColor(0, 0, 255)); // the colour was not touched
+    }
+
+    void realFontDialogColourButtonAndCancel()
+    {
+        QtFontColorDialogs real;
+        FontDialogState state;
+        state.font = QFont(QStringLiteral("DejaVu Sans"), 12);
+        state.color = QColor(0, 0, 255);
+        // Choosing a colour inside the font dialog and then cancelling it keeps the state.
+        whenModal([](QWidget *modal) {
+            whenModal([modal](QWidget *colours) {
+                auto *colourDialog = qobject_cast<QColorDialog *>(colours);
+                QVERIFY(colourDialog);
+                colourDialog->setCurrentColor(QColor(255, 0, 0));
+                colourDialog->accept();
+                whenModal([](QWidget *again) {
+                    again->findChild<QDialogButtonBox *>()
+                        ->button(QDialogButtonBox::Cancel)->click();
+                });
+                Q_UNUSED(modal);
+            }, true);
+            for (QPushButton *button : modal->findChildren<QPushButton *>()) {
+                if (!button->icon().isNull() && button->text().isEmpty()) {
+                    button->click();
+                    return;
+                }
+            }
+            QFAIL("no colour button");
+        });
+        QVERIFY(!real.chooseFont(&window(), state));
+        QCOMPARE(state.color, QColor(0, 0, 255));
+        QCOMPARE(state.font.family(), QStringLiteral("DejaVu Sans"));
+    }
+
+    void realFontDialogColourIsReturned()
+    {
+        QtFontColorDialogs real;
+        FontDialogState state;
+        state.font = QFont(QStringLiteral("DejaVu Sans"), 12);
+        whenModal([](QWidget *modal) {
+            whenModal([modal](QWidget *colours) {
+                auto *colourDialog = qobject_cast<QColorDialog *>(colours);
+                QVERIFY(colourDialog);
+                colourDialog->setCurrentColor(QColor(0, 128, 64));
+                colourDialog->accept();
+                whenModal([](QWidget *again) {
+                    again->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+                });
+                Q_UNUSED(modal);
+            }, true);
+            for (QPushButton *button : modal->findChildren<QPushButton *>()) {
+                if (!button->icon().isNull() && button->text().isEmpty()) {
+                    button->click();
+                    return;
+                }
+            }
+        });
+        QVERIFY(real.chooseFont(&window(), state));
+        QCOMPARE(state.color, QColor(0, 128, 64));
+    }
+
+    void realColourDialogStartsFromTheStateAndReturnsTheChoice_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("ok") << true;
+        QTest::newRow("cancel") << false;
+    }
+
+    void realColourDialogStartsFromTheStateAndReturnsTheChoice()
+    {
+        QFETCH(bool, accept);
+        QtFontColorDialogs real;
+        ColorDialogState state;
+        state.color = QColor(10, 20, 30);
+        QColor seen;
+        whenModal([&seen, accept](QWidget *modal) {
+            auto *colours = qobject_cast<QColorDialog *>(modal);
+            QVERIFY(colours);
+            seen = colours->currentColor();
+            colours->setCurrentColor(QColor(200, 100, 50));
+            if (accept)
+                colours->accept();
+            else
+                colours->reject();
+        }, true);
+        QCOMPARE(real.chooseColor(&window(), state), accept);
+        QCOMPARE(seen, QColor(10, 20, 30));
+        QCOMPARE(state.color, accept ? QColor(200, 100, 50) : QColor(10, 20, 30));
     }
 };
 
