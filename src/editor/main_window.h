@@ -145,6 +145,13 @@ public:
     void Edit1MouseDown(QObject *sender);
     void Edit6Change();
     void AlignBtnLeftClick(QObject *sender);
+    // The text a property box shows for label's value of that box.
+    QString textoDeCaja(const QLineEdit *box, const MyLabel &label) const;
+    // Writes text, as the box pending reads it, into label; false when the value is refused
+    // (nothing stored then). Throws what the label's formatting throws, before storing anything.
+    bool aplicaCaja(QLineEdit *pending, const QString &text, MyLabel &label);
+    // Text 85, and detail on the next line unless empty, under the caption "ActualizaLabel()".
+    void mostrarErrorActualiza(const QString &detail);
 
     // Placing, selecting, dragging and nudging labels; the label clipboard and edit commands
     // (main_window_labels.cpp).

@@ -1,19 +1,562 @@
 #include "editor/main_window.h"
 
-void TFTallivero::connectPropertyPanel() {}
-void TFTallivero::mostrarPropiedades(MyLabel *) {}
-void TFTallivero::configurarPanel(int32_t) {}
-void TFTallivero::mostrarPosicion(MyLabel *) {}
-void TFTallivero::mostrarTabDatos() {}
-void TFTallivero::mostrarTabImagenes() {}
-void TFTallivero::PageControl1Changing() {}
-void TFTallivero::PageControl1Change() {}
-void TFTallivero::ComboLangChange() {}
-void TFTallivero::ActualizaLabel(QObject *) {}
-void TFTallivero::fijarIncremento(const QString &) {}
-bool TFTallivero::Edit1KeyPress(QLineEdit *, QChar) { return false; }
-void TFTallivero::Edit1Exit(QLineEdit *) {}
-void TFTallivero::Edit1Enter(QObject *) {}
-void TFTallivero::Edit1MouseDown(QObject *) {}
-void TFTallivero::Edit6Change() {}
-void TFTallivero::AlignBtnLeftClick(QObject *) {}
+#include "app/application.h"
+#include "app/puntero.h"
+#include "app/string_tables.h"
+#include "editor/property_values.h"
+#include "labels/label_drawing.h"
+#include "labels/label_host.h"
+#include "labels/label_selection.h"
+#include "labels/label_text.h"
+#include "labels/mylabel.h"
+#include "platform/exception.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <exception>
+
+namespace {
+
+// Set on a property box while it takes digits only from the keyboard (pasted text is not checked,
+// and reads as 0 when it is not a number).
+const char *const soloDigitos = "tallivero_soloDigitos";
+
+void setSoloDigitos(QLineEdit *box, bool on)
+{
+    box->setProperty(soloDigitos, on);
+}
+
+bool esSoloDigitos(const QObject *box)
+{
+    return box->property(soloDigitos).toBool();
+}
+
+// Routes the keyboard, focus and mouse events of the property boxes to the window's handlers.
+// Owned by the window.
+class PropertyBoxFilter : public QObject
+{
+public:
+    PropertyBoxFilter(TFTallivero &form, const QList<QLineEdit *> &boxes)
+        : QObject(&form), m_form(form), m_boxes(boxes)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QLineEdit *>(watched);
+        if (!box)
+            return false;
+        if (box == m_form.Edit10) { // the sheet-count box shares only the focus handler
+            if (event->type() == QEvent::FocusIn)
+                m_form.Edit1Enter(box);
+            return false;
+        }
+        if (!m_boxes.contains(box))
+            return false;
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // The window's shortcuts (nudges, the Edit menu) win over the box's own keys: left
+            // unaccepted, the key goes to the shortcut when one matches, else to the box.
+            return esAtajoDeVentana(static_cast<QKeyEvent *>(event));
+        case QEvent::KeyPress:
+            return teclaPulsada(box, static_cast<QKeyEvent *>(event));
+        case QEvent::FocusIn:
+            m_form.Edit1Enter(box);
+            return false;
+        case QEvent::FocusOut: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            // A popup (a context menu, a combo list) or another window (a message box) taking the
+            // focus is not leaving the box.
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                m_form.Edit1Exit(box);
+            return false;
+        }
+        case QEvent::MouseButtonPress:
+            if (box != m_form.Edit11)
+                m_form.Edit1MouseDown(box);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static bool esAtajoDeVentana(const QKeyEvent *event)
+    {
+        if (event->modifiers() != Qt::ControlModifier)
+            return false;
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_C:
+        case Qt::Key_X:
+        case Qt::Key_V:
+        case Qt::Key_Delete:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // A typed character: Enter, Backspace, Esc and printable characters; other control
+    // characters (Ctrl+A and the like) are not typing.
+    bool teclaPulsada(QLineEdit *box, const QKeyEvent *event)
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        QString text = event->text();
+        if (enter)
+            text = QStringLiteral("\r");
+        else if (event->key() == Qt::Key_Escape)
+            text = QStringLiteral("\x1b");
+        else if (event->key() == Qt::Key_Backspace)
+            text = QStringLiteral("\b");
+        if (text.isEmpty())
+            return false;
+        const QChar c = text.front();
+        if (!enter && !c.isPrint() && c != u'\b' && c != u'\x1b')
+            return false;
+        if (m_form.Edit1KeyPress(box, c))
+            return true;
+        const bool digito = c >= u'0' && c <= u'9';
+        return c.isPrint() && !digito && esSoloDigitos(box);
+    }
+
+    TFTallivero &m_form;
+    QList<QLineEdit *> m_boxes;
+};
+
+} // namespace
+
+void TFTallivero::connectPropertyPanel()
+{
+    // The fill box takes any text; Edit6Change keeps its first character.
+    Edit6->setMaxLength(32767);
+    for (QLineEdit *box : {Edit1, Edit2, Edit11, Edit6})
+        box->setText(QStringLiteral("0"));
+    Edit3->setText(QStringLiteral("1"));
+    Edit9->setText(QStringLiteral("1"));
+    Edit4->setText(QStringLiteral("2"));
+    Edit5->setText(QStringLiteral("4"));
+    for (QLineEdit *box : {Edit1, Edit2, Edit3, Edit4, Edit5})
+        setSoloDigitos(box, true);
+
+    const QList<QLineEdit *> boxes{Edit1, Edit2, Edit3, Edit4, Edit5, Edit6,
+                                   Edit7, Edit8, Edit9, Edit11};
+    auto *filter = new PropertyBoxFilter(*this, boxes);
+    for (QLineEdit *box : boxes) {
+        box->installEventFilter(filter);
+        // Any edit by the user (typing, Delete, a paste, a drop, the box's own menu) makes the box
+        // pending and the project modified.
+        connect(box, &QLineEdit::textEdited, this, [this, box] {
+            if (editPendiente && editPendiente != box)
+                ActualizaLabel(editPendiente);
+            editPendiente = box;
+            ultimoControl = box;
+            setModificado(true);
+        });
+    }
+    Edit10->installEventFilter(filter);
+    connect(Edit6, &QLineEdit::textEdited, this, &TFTallivero::Edit6Change);
+
+    for (QToolButton *button : {AlignBtnLeft, AlignBtnCenter, AlignBtnRight})
+        connect(button, &QToolButton::clicked, this, [this, button] { AlignBtnLeftClick(button); });
+    connect(ComboLang, &QComboBox::activated, this, [this] { ComboLangChange(); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        PageControl1Changing();
+        PageControl1Change();
+    });
+}
+
+QString TFTallivero::textoDeCaja(const QLineEdit *box, const MyLabel &label) const
+{
+    if (box == Edit1)
+        return textoPosicionMm(label.x(), escalaXPx, escalaXMm);
+    if (box == Edit2)
+        return textoPosicionMm(label.y(), escalaYPx, escalaYMm);
+    if (uint32_t(label.Type) > 1) {
+        if (box == Edit7)
+            return textoTamanoMm(label.height(), escalaYPx, escalaYMm);
+        if (box == Edit8)
+            return textoTamanoMm(label.width(), escalaXPx, escalaXMm);
+        return box->text();
+    }
+    if (box == Edit3)
+        return QString::number(label.Desde);
+    if (box == Edit4)
+        return QString::number(label.Hasta);
+    if (box == Edit9)
+        return QString::number(label.Incremento);
+    if (box == Edit5)
+        return QString::number(label.Digitos);
+    if (box == Edit6)
+        return QString(QChar(label.CompletarCon));
+    if (box == Edit7)
+        return label.TextoPrevio;
+    if (box == Edit8)
+        return label.TextoSig;
+    if (box == Edit11)
+        return textoInclinacion(label.Inclinacion);
+    return box->text();
+}
+
+void TFTallivero::mostrarPropiedades(MyLabel *label)
+{
+    if (!label)
+        return;
+    mostrarPosicion(label);
+    if (label->Type == LabelNumero) {
+        {
+            const QSignalBlocker blocker(PageControl2);
+            PageControl2->setTabVisible(0, true);
+            PageControl2->setTabVisible(1, false);
+            PageControl2->setTabVisible(2, false);
+            PageControl2->setCurrentIndex(0);
+        }
+        configurarPanel(0);
+        for (QLineEdit *box : {Edit3, Edit4, Edit9, Edit5, Edit6})
+            box->setText(textoDeCaja(box, *label));
+        const QSignalBlocker blocker(ComboLang);
+        ComboLang->setCurrentIndex(label->Numeracion);
+    } else if (label->Type == LabelTexto) {
+        mostrarTabDatos();
+        if (labelSeleccionado)
+            llenaLista(*ListBox1, *labelSeleccionado);
+    } else {
+        mostrarTabImagenes();
+        if (labelSeleccionado)
+            llenaLista(*ListBox2, *labelSeleccionado);
+    }
+    Edit7->setText(textoDeCaja(Edit7, *label));
+    Edit8->setText(textoDeCaja(Edit8, *label));
+    if (uint32_t(label->Type) <= 1) {
+        QPalette palette = Panel4->palette();
+        palette.setColor(QPalette::Window, label->fuenteCanvas().color);
+        Panel4->setPalette(palette);
+        QToolButton *button = label->Alignment == 2   ? AlignBtnRight
+                              : label->Alignment == 1 ? AlignBtnCenter
+                                                      : AlignBtnLeft;
+        button->setChecked(true);
+        Edit11->setText(textoDeCaja(Edit11, *label));
+    }
+}
+
+void TFTallivero::configurarPanel(int32_t kind)
+{
+    const bool imagen = kind == LabelImagen;
+    if (imagen) {
+        Label6->setText(textoIdioma(128) + QStringLiteral(" [mm]"));
+        Label7->setText(textoIdioma(127) + QStringLiteral(" [mm]"));
+    } else {
+        Label6->setText(textoIdioma(59));
+        Label7->setText(textoIdioma(60));
+    }
+    setSoloDigitos(Edit7, imagen);
+    setSoloDigitos(Edit8, imagen);
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             Label3, BitBtn11, Label16, BitBtn6, Panel4, Label19, AlignBtnLeft, AlignBtnCenter,
+             AlignBtnRight, Label5, Edit11})
+        w->setVisible(!imagen);
+}
+
+void TFTallivero::mostrarPosicion(MyLabel *label)
+{
+    if (!label)
+        return;
+    Edit1->setText(textoDeCaja(Edit1, *label));
+    Edit2->setText(textoDeCaja(Edit2, *label));
+}
+
+void TFTallivero::mostrarTabDatos()
+{
+    {
+        const QSignalBlocker blocker(PageControl2);
+        PageControl2->setTabVisible(0, false);
+        PageControl2->setTabVisible(1, true);
+        PageControl2->setTabVisible(2, false);
+        PageControl2->setCurrentIndex(1);
+    }
+    configurarPanel(LabelTexto);
+}
+
+void TFTallivero::mostrarTabImagenes()
+{
+    {
+        const QSignalBlocker blocker(PageControl2);
+        PageControl2->setTabVisible(0, false);
+        PageControl2->setTabVisible(1, false);
+        PageControl2->setTabVisible(2, true);
+        PageControl2->setCurrentIndex(2);
+    }
+    configurarPanel(LabelImagen);
+}
+
+void TFTallivero::PageControl1Changing()
+{
+    if (label_vector.isEmpty())
+        GroupBox4->hide();
+    Image1->unsetCursor();
+    if (editPendiente)
+        ActualizaLabel(editPendiente);
+}
+
+void TFTallivero::PageControl1Change()
+{
+    if (PageControl1->currentIndex() != 2)
+        return;
+    if (MyLabel *label = labelSeleccionado) {
+        borraMarco(*label);
+        muestraSeleccion(*label);
+        mostrarPropiedades(label);
+        GroupBox4->show();
+    } else {
+        GroupBox4->hide();
+    }
+}
+
+void TFTallivero::ComboLangChange()
+{
+    MyLabel *label = labelSeleccionado;
+    if (!label)
+        return;
+    const int32_t numeracion = ComboLang->currentIndex();
+    if (label->Type == LabelNumero) {
+        // A system that cannot write the first number is not taken: a label stored that way
+        // could not be formatted, drawn or printed.
+        LabelData prueba = *label;
+        prueba.Numeracion = numeracion;
+        try {
+            textoNumero(prueba, prueba.Desde);
+        } catch (...) {
+            {
+                const QSignalBlocker blocker(ComboLang);
+                ComboLang->setCurrentIndex(label->Numeracion);
+            }
+            showCurrentException();
+            return;
+        }
+    }
+    setModificado(true);
+    label->Numeracion = numeracion;
+    try {
+        label->formateaNumero(label->Desde);
+    } catch (...) {
+        showCurrentException();
+        return;
+    }
+    label->redibuja();
+    label->update();
+    ultimoControl = ComboLang;
+}
+
+void TFTallivero::fijarIncremento(const QString &text)
+{
+    if (labelSeleccionado)
+        labelSeleccionado->Incremento = enteroDeTexto(text);
+}
+
+void TFTallivero::mostrarErrorActualiza(const QString &detalle)
+{
+    QString text = textoIdioma(85);
+    if (!detalle.isEmpty())
+        text += QLatin1Char('\n') + detalle;
+    muestraMensaje(this, text, QStringLiteral("ActualizaLabel()"));
+}
+
+void TFTallivero::ActualizaLabel(QObject *control)
+{
+    auto *box = qobject_cast<QLineEdit *>(control);
+    if (!editPendiente || !box || !labelSeleccionado)
+        return;
+    QLineEdit *const pendiente = editPendiente;
+    const QPointer<MyLabel> label = labelSeleccionado;
+    // Every commit ends the pending state, also a refused one: a later trigger must never apply
+    // the box again over a move or a resize made since.
+    editPendiente = nullptr;
+    bool aceptado = false;
+    try {
+        aceptado = aplicaCaja(pendiente, box->text(), *label);
+        if (!aceptado)
+            mostrarErrorActualiza({});
+    } catch (const std::exception &e) {
+        mostrarErrorActualiza(QString::fromLocal8Bit(e.what()));
+    } catch (const Exception &e) {
+        mostrarErrorActualiza(e.className() + QLatin1Char('\n') + e.message());
+    } catch (...) {
+        mostrarErrorActualiza({});
+    }
+    // A refused value is not kept anywhere: the box shows the label's value again.
+    if (!aceptado && label && label == labelSeleccionado) {
+        box->setText(textoDeCaja(box, *label));
+        box->selectAll();
+    }
+}
+
+bool TFTallivero::aplicaCaja(QLineEdit *pendiente, const QString &text, MyLabel &label)
+{
+    label.pliegos = n_pliegos;
+
+    // Everything is read and checked before anything is stored.
+    const bool esPosicion = pendiente == Edit1 || pendiente == Edit2;
+    int32_t posicion = 0;
+    if (esPosicion) {
+        const std::optional<int32_t> px = pendiente == Edit1
+                                              ? posicionDeTexto(text, escalaXPx, escalaXMm)
+                                              : posicionDeTexto(text, escalaYPx, escalaYMm);
+        if (!px)
+            return false;
+        posicion = *px;
+    }
+
+    if (uint32_t(label.Type) > 1) {
+        QSize size = label.size();
+        if (pendiente == Edit7 || pendiente == Edit8) {
+            const std::optional<int32_t> mm = tamanoDeTexto(text);
+            if (!mm)
+                return false;
+            if (pendiente == Edit7)
+                size.setHeight(mmToPxY(*mm));
+            else
+                size.setWidth(mmToPxX(*mm));
+        }
+        if (pendiente == Edit1)
+            label.move(posicion, label.y());
+        else if (pendiente == Edit2)
+            label.move(label.x(), posicion);
+        label.resize(size);
+        labelHost()->ubicarPirulitos(label.x(), label.y(), label.width(), label.height());
+        if (label.imagenEnBlanco) {
+            dibujaImagenEnBlanco(label);
+            label.update();
+        } else {
+            try {
+                dibujaImagenEtiqueta(label);
+            } catch (const Exception &) {
+                // An image that cannot be drawn leaves the white box; the geometry is kept.
+            }
+            label.update();
+        }
+        return true;
+    }
+
+    if (pendiente == Edit11) {
+        const QString texto =
+            label.Type == LabelNumero ? label.formateaNumero(label.Desde) : label.Texto;
+        label.Inclinacion = inclinacionDeTexto(text);
+        dibujaTextoRotado(label, texto, label.fuenteCanvas(), label.Inclinacion, true);
+        label.redibuja();
+        label.update();
+        return true;
+    }
+
+    LabelData datos = label;
+    std::optional<CampoTexto> campo;
+    if (pendiente == Edit3)
+        campo = CampoTexto::Desde;
+    else if (pendiente == Edit4)
+        campo = CampoTexto::Hasta;
+    else if (pendiente == Edit9)
+        campo = CampoTexto::Incremento;
+    else if (pendiente == Edit5)
+        campo = CampoTexto::Digitos;
+    else if (pendiente == Edit6)
+        campo = CampoTexto::CompletarCon;
+    else if (pendiente == Edit7)
+        campo = CampoTexto::TextoPrevio;
+    else if (pendiente == Edit8)
+        campo = CampoTexto::TextoSig;
+    if (campo && !aplicaCampoTexto(datos, *campo, text))
+        return false;
+    // A number its numeral system cannot write is not stored (it would make the label
+    // impossible to draw, print or open again); textoNumero throws the reason.
+    if (campo && label.Type == LabelNumero)
+        textoNumero(datos, datos.Desde);
+
+    static_cast<LabelData &>(label) = datos;
+    if (pendiente == Edit1)
+        label.move(posicion, label.y());
+    else if (pendiente == Edit2)
+        label.move(label.x(), posicion);
+
+    if (label.Type == LabelTexto) {
+        if (ListBox1->count() > 0)
+            label.formateaDato(ListBox1->item(0)->text());
+    } else {
+        label.formateaNumero(label.Desde);
+    }
+    label.redibuja();
+    label.update();
+    return true;
+}
+
+bool TFTallivero::Edit1KeyPress(QLineEdit *sender, QChar key)
+{
+    editPendiente = sender;
+    if (!sender)
+        return false;
+    if (key == u'\r') {
+        sender->selectAll();
+        ActualizaLabel(editPendiente);
+        return true;
+    }
+    ultimoControl = sender;
+    setModificado(true);
+    return false;
+}
+
+void TFTallivero::Edit1Exit(QLineEdit *)
+{
+    if (!editPendiente)
+        return;
+    ActualizaLabel(editPendiente);
+    setModificado(true);
+}
+
+void TFTallivero::Edit1Enter(QObject *sender)
+{
+    ultimoControl = sender;
+}
+
+void TFTallivero::Edit1MouseDown(QObject *sender)
+{
+    ultimoControl = sender;
+}
+
+void TFTallivero::Edit6Change()
+{
+    if (Edit6->text().size() < 2)
+        return;
+    Edit6->setText(Edit6->text().left(1));
+    Edit6->selectAll();
+    setModificado(true);
+}
+
+void TFTallivero::AlignBtnLeftClick(QObject *sender)
+{
+    auto *button = qobject_cast<QAbstractButton *>(sender);
+    if (!labelSeleccionado || !button)
+        return;
+    if (editPendiente) {
+        ActualizaLabel(editPendiente);
+        editPendiente = nullptr;
+    }
+    if (!labelSeleccionado)
+        return;
+    labelSeleccionado->Alignment = button->property("Tag").toInt();
+    setModificado(true);
+    ultimoControl = button;
+}

@@ -1,0 +1,725 @@
+#include "app/application.h"
+#include "app/string_tables.h"
+#include "editor/main_window.h"
+#include "editor/property_values.h"
+#include "labels/label_text.h"
+#include "labels/mylabel.h"
+
+#include "testsupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// The scale of the examples: 1920 pixels to 344 mm on both axes.
+constexpr int kPx = 1920;
+constexpr int kMm = 344;
+
+const QString kInvalid = QStringLiteral("Invalid number.");
+const QString kCaption = QStringLiteral("ActualizaLabel()");
+
+QString labelValue(const MyLabel &label, const QString &field)
+{
+    if (field == u"Left")
+        return QString::number(label.x());
+    if (field == u"Top")
+        return QString::number(label.y());
+    if (field == u"Width")
+        return QString::number(label.width());
+    if (field == u"Height")
+        return QString::number(label.height());
+    if (field == u"Desde")
+        return QString::number(label.Desde);
+    if (field == u"valorActual")
+        return QString::number(label.valorActual);
+    if (field == u"Hasta")
+        return QString::number(label.Hasta);
+    if (field == u"Incremento")
+        return QString::number(label.Incremento);
+    if (field == u"Digitos")
+        return QString::number(label.Digitos);
+    if (field == u"CompletarCon")
+        return QString(QChar(label.CompletarCon));
+    if (field == u"TextoPrevio")
+        return label.TextoPrevio;
+    if (field == u"TextoSig")
+        return label.TextoSig;
+    if (field == u"Inclinacion")
+        return QString::number(label.Inclinacion);
+    if (field == u"Texto")
+        return label.Texto;
+    if (field == u"pliegos")
+        return QString::number(label.pliegos);
+    return QStringLiteral("<unknown field %1>").arg(field);
+}
+
+} // namespace
+
+class TestProperties : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<TFTallivero> m_window;
+
+    TFTallivero &w() { return *m_window; }
+
+    // A label of kind type on the sheet, selected, with the panel filled from it and page 2 shown.
+    MyLabel *addSelected(int type)
+    {
+        auto *label = new MyLabel(w().n_pliegos, w().Panel2, type, true);
+        w().label_vector.append(label);
+        w().labelSeleccionado = label;
+        {
+            const QSignalBlocker blocker(w().PageControl1);
+            w().PageControl1->setCurrentIndex(2);
+        }
+        w().mostrarPropiedades(label);
+        w().GroupBox4->show();
+        w().setModificado(false);
+        return label;
+    }
+
+    QLineEdit *box(const QString &name) { return w().findChild<QLineEdit *>(name); }
+
+    // Puts text into box as a paste would and commits it through the window.
+    void commit(QLineEdit *edit, const QString &text)
+    {
+        edit->setText(text);
+        w().editPendiente = edit;
+        w().ActualizaLabel(edit);
+    }
+
+    // Gives the focus to edit as a click would.
+    void focus(QLineEdit *edit)
+    {
+        edit->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), edit);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = std::make_unique<TestPlatform>(kPx, kMm);
+        m_platform->system->locale = QStringLiteral("en_US.UTF-8");
+        m_window = std::make_unique<TFTallivero>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(!idiomaCastellano);
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_platform.reset();
+        idiomaCastellano = false;
+    }
+
+    void initialTexts()
+    {
+        const QList<std::pair<const char *, const char *>> expected{
+            {"Edit1", "0"}, {"Edit2", "0"}, {"Edit11", "0"}, {"Edit3", "1"},
+            {"Edit9", "1"}, {"Edit4", "2"}, {"Edit5", "4"}, {"Edit6", "0"}};
+        for (const auto &[name, text] : expected)
+            QCOMPARE(box(QLatin1String(name))->text(), QLatin1String(text));
+        QVERIFY(!w().editPendiente);
+    }
+
+    void layoutByKind_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("label6");
+        QTest::addColumn<QString>("label7");
+        QTest::addColumn<bool>("textControls");
+        QTest::newRow("number") << 0 << 0 << "Prefix" << "Suffix" << true;
+        QTest::newRow("variable text") << 1 << 1 << "Prefix" << "Suffix" << true;
+        QTest::newRow("variable image") << 2 << 2 << "Height [mm]" << "Width [mm]" << false;
+    }
+    void layoutByKind()
+    {
+        QFETCH(int, type);
+        QFETCH(int, page);
+        QFETCH(QString, label6);
+        QFETCH(QString, label7);
+        QFETCH(bool, textControls);
+        // Start from the other layout, so each row shows the switch both ways.
+        addSelected(type == 2 ? 0 : 2);
+        addSelected(type);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(w().PageControl2->isTabVisible(i), i == page);
+        QCOMPARE(w().PageControl2->currentIndex(), page);
+        QCOMPARE(w().Label6->text(), label6);
+        QCOMPARE(w().Label7->text(), label7);
+        for (QWidget *c : std::initializer_list<QWidget *>{
+                 w().Label3, w().BitBtn11, w().Label16, w().BitBtn6, w().Panel4, w().Label19,
+                 w().AlignBtnLeft, w().AlignBtnCenter, w().AlignBtnRight, w().Label5,
+                 w().Edit11})
+            QVERIFY2(c->isVisible() == textControls, qPrintable(c->objectName()));
+        QVERIFY(w().Edit1->isVisible() && w().Edit2->isVisible() && w().Edit7->isVisible());
+    }
+
+    void numberLabelTexts()
+    {
+        MyLabel *label = new MyLabel(0, w().Panel2, 0, true);
+        w().label_vector.append(label);
+        label->Desde = -9223372036854775807LL - 1;
+        label->Hasta = 9000000000LL;
+        label->Incremento = -3;
+        label->Digitos = 6;
+        label->CompletarCon = u'*';
+        label->Numeracion = 2;
+        label->TextoPrevio = QStringLiteral("Nº ");
+        label->TextoSig = QStringLiteral(" end");
+        label->Inclinacion = -455;
+        label->Alignment = 1;
+        label->setFuenteCanvas(FuenteEtiqueta{QFont(), QColor(10, 20, 30)});
+        w().labelSeleccionado = label;
+        w().mostrarPropiedades(label);
+        QCOMPARE(w().Edit3->text(), QStringLiteral("-9223372036854775808"));
+        QCOMPARE(w().Edit4->text(), QStringLiteral("9000000000"));
+        QCOMPARE(w().Edit9->text(), QStringLiteral("-3"));
+        QCOMPARE(w().Edit5->text(), QStringLiteral("6"));
+        QCOMPARE(w().Edit6->text(), QStringLiteral("*"));
+        QCOMPARE(w().ComboLang->currentIndex(), 2);
+        QCOMPARE(w().Edit7->text(), QStringLiteral("Nº "));
+        QCOMPARE(w().Edit8->text(), QStringLiteral(" end"));
+        QCOMPARE(w().Edit11->text(), QStringLiteral("-45"));
+        QVERIFY(w().AlignBtnCenter->isChecked());
+        QVERIFY(!w().AlignBtnLeft->isChecked() && !w().AlignBtnRight->isChecked());
+        QCOMPARE(w().Panel4->palette().color(QPalette::Window), QColor(10, 20, 30));
+        QVERIFY(!w().modificado()); // showing a label changes nothing
+    }
+
+    void angleAndAlignmentShown_data()
+    {
+        QTest::addColumn<int>("tenths");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("3599 tenths") << 3599 << 2 << "359" << "AlignBtnRight";
+        QTest::newRow("-455 tenths, toward zero") << -455 << 0 << "-45" << "AlignBtnLeft";
+        QTest::newRow("-5 tenths") << -5 << 7 << "0" << "AlignBtnLeft";
+    }
+    void angleAndAlignmentShown()
+    {
+        QFETCH(int, tenths);
+        QFETCH(int, alignment);
+        QFETCH(QString, shown);
+        QFETCH(QString, button);
+        addSelected(1);
+        MyLabel *label = w().labelSeleccionado;
+        label->Inclinacion = tenths;
+        label->Alignment = alignment;
+        w().AlignBtnCenter->setChecked(true);
+        w().mostrarPropiedades(label);
+        QCOMPARE(w().Edit11->text(), shown);
+        QVERIFY(w().findChild<QToolButton *>(button)->isChecked());
+    }
+
+    void positionShown_data()
+    {
+        QTest::addColumn<QPoint>("pos");
+        QTest::addColumn<QString>("x");
+        QTest::addColumn<QString>("y");
+        QTest::newRow("17.92 mm floored") << QPoint(100, 0) << "17" << "0";
+        QTest::newRow("-3 px shows minus one") << QPoint(-3, 100) << "-1" << "17";
+        QTest::newRow("exact 344 mm") << QPoint(1920, 1919) << "344" << "343";
+    }
+    void positionShown()
+    {
+        QFETCH(QPoint, pos);
+        QFETCH(QString, x);
+        QFETCH(QString, y);
+        MyLabel *label = addSelected(0);
+        label->move(pos);
+        w().mostrarPosicion(label);
+        QCOMPARE(w().Edit1->text(), x);
+        QCOMPARE(w().Edit2->text(), y);
+    }
+
+    void imageSizeShown()
+    {
+        MyLabel *label = addSelected(2);
+        label->resize(113, 57);
+        w().mostrarPropiedades(label);
+        QCOMPARE(w().Edit7->text(), QStringLiteral("10")); // 10.21 mm high
+        QCOMPARE(w().Edit8->text(), QStringLiteral("20")); // 20.25 mm wide
+    }
+
+    void textLabelFillsList()
+    {
+        MyLabel *label = new MyLabel(0, w().Panel2, 1, true);
+        w().label_vector.append(label);
+        label->vData = QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        w().labelSeleccionado = label;
+        w().mostrarPropiedades(label);
+        QCOMPARE(w().ListBox1->count(), 2);
+        QCOMPARE(w().ListBox1->item(1)->text(), QStringLiteral("b"));
+    }
+
+    void nullLabelDoesNothing()
+    {
+        w().Edit1->setText(QStringLiteral("x"));
+        w().mostrarPropiedades(nullptr);
+        w().mostrarPosicion(nullptr);
+        QCOMPARE(w().Edit1->text(), QStringLiteral("x"));
+    }
+
+    void commitBox_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("boxName");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("texto"); // the label's text afterwards; empty = not checked
+
+        QTest::newRow("X 17 mm is 95 px") << 0 << "Edit1" << "17" << "Left" << "95" << true << "";
+        QTest::newRow("Y 17 mm is 95 px") << 1 << "Edit2" << "17" << "Top" << "95" << true << "";
+        QTest::newRow("X not a number is 0") << 0 << "Edit1" << "1a" << "Left" << "0" << true << "";
+        QTest::newRow("X beyond any widget") << 0 << "Edit1" << "2000000000" << "Left" << "10" << false << "";
+        QTest::newRow("image X") << 2 << "Edit1" << "34" << "Left" << "190" << true << "";
+        QTest::newRow("Desde") << 0 << "Edit3" << "42" << "Desde" << "42" << true << "0042";
+        QTest::newRow("Desde sets valorActual") << 0 << "Edit3" << "42" << "valorActual" << "42" << true << "";
+        QTest::newRow("Desde not a number is 0") << 0 << "Edit3" << "12ab" << "Desde" << "0" << true << "0000";
+        QTest::newRow("Desde not a number, valorActual 0") << 0 << "Edit3" << "12ab" << "valorActual" << "0" << true << "";
+        QTest::newRow("Desde overflow is 0") << 0 << "Edit3" << "9223372036854775808" << "Desde" << "0" << true << "";
+        QTest::newRow("Desde negative") << 0 << "Edit3" << "-5" << "Desde" << "-5" << true << "00-5";
+        QTest::newRow("Desde of a text label") << 1 << "Edit3" << "8" << "Desde" << "8" << true << "";
+        QTest::newRow("Hasta 64-bit") << 0 << "Edit4" << "9000000000" << "Hasta" << "9000000000" << true << "";
+        QTest::newRow("Incremento negative") << 0 << "Edit9" << "-7" << "Incremento" << "-7" << true << "";
+        QTest::newRow("Incremento overflow is 0") << 0 << "Edit9" << "2147483648" << "Incremento" << "0" << true << "";
+        QTest::newRow("Digitos 6") << 0 << "Edit5" << "6" << "Digitos" << "6" << true << "000000";
+        QTest::newRow("Digitos 255") << 0 << "Edit5" << "255" << "Digitos" << "255" << true << "";
+        QTest::newRow("Digitos 0 refused") << 0 << "Edit5" << "0" << "Digitos" << "4" << false << "0000";
+        QTest::newRow("Digitos 256 refused") << 0 << "Edit5" << "256" << "Digitos" << "4" << false << "";
+        QTest::newRow("Digitos not a number refused") << 0 << "Edit5" << "x" << "Digitos" << "4" << false << "";
+        QTest::newRow("fill #") << 0 << "Edit6" << "#" << "CompletarCon" << "#" << true << "###0";
+        QTest::newRow("empty fill is a blank") << 0 << "Edit6" << "" << "CompletarCon" << " " << true << "   0";
+        QTest::newRow("fill takes the first unit") << 0 << "Edit6" << "ab" << "CompletarCon" << "a" << true << "";
+        QTest::newRow("lone surrogate fill refused")
+            << 0 << "Edit6" << QString(QChar(0xD83D)) << "CompletarCon" << "0" << false << "0000";
+        QTest::newRow("prefix") << 0 << "Edit7" << "No " << "TextoPrevio" << "No " << true << "No 0000";
+        QTest::newRow("suffix") << 0 << "Edit8" << " x" << "TextoSig" << " x" << true << "0000 x";
+        QTest::newRow("angle 45") << 0 << "Edit11" << "45" << "Inclinacion" << "450" << true << "0000";
+        QTest::newRow("angle -90") << 1 << "Edit11" << "-90" << "Inclinacion" << "-900" << true << "";
+        QTest::newRow("angle 12.5 is 0") << 0 << "Edit11" << "12.5" << "Inclinacion" << "0" << true << "";
+        QTest::newRow("angle above 32-bit tenths reduced")
+            << 0 << "Edit11" << "4000000000" << "Inclinacion" << "400" << true << "";
+        QTest::newRow("image height 0") << 2 << "Edit7" << "0" << "Height" << "0" << true << "";
+        QTest::newRow("image width 20 mm") << 2 << "Edit8" << "20" << "Width" << "112" << true << "";
+        QTest::newRow("image height 2000 mm") << 2 << "Edit7" << "2000" << "Height" << "11163" << true << "";
+        QTest::newRow("image height 2001 mm refused")
+            << 2 << "Edit7" << "2001" << "Height" << "167" << false << "";
+        QTest::newRow("image width negative refused")
+            << 2 << "Edit8" << "-1" << "Width" << "167" << false << "";
+        QTest::newRow("image ignores Desde") << 2 << "Edit3" << "5" << "Desde" << "0" << true << "";
+        QTest::newRow("sheet count copied") << 0 << "Edit7" << "" << "pliegos" << "3" << true << "";
+    }
+    void commitBox()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, boxName);
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        QFETCH(bool, accepted);
+        QFETCH(QString, texto);
+        MyLabel *label = addSelected(type);
+        label->move(10, 10);
+        w().mostrarPosicion(label);
+        w().n_pliegos = 3;
+        QLineEdit *edit = box(boxName);
+        QVERIFY(edit);
+        commit(edit, text);
+        QCOMPARE(labelValue(*label, field), expected);
+        QVERIFY(!w().editPendiente);
+        QVERIFY(!w().modificado()); // the commit itself never sets it
+        if (!texto.isEmpty())
+            QCOMPARE(label->Texto, texto);
+        if (accepted) {
+            QCOMPARE(m_platform->messages->calls.size(), 0);
+        } else {
+            QCOMPARE(m_platform->messages->calls.size(), 1);
+            QCOMPARE(m_platform->messages->calls[0].text, kInvalid);
+            QCOMPARE(m_platform->messages->calls[0].caption, kCaption);
+            // The refused text is replaced by what the label holds.
+            QCOMPARE(edit->text(), w().textoDeCaja(edit, *label));
+        }
+    }
+
+    void commitResizesToText()
+    {
+        MyLabel *label = addSelected(0);
+        const int before = label->width();
+        commit(w().Edit7, QStringLiteral("A long prefix "));
+        QVERIFY(label->width() > before);
+        QVERIFY(!label->picture().isNull());
+    }
+
+    void commitWithoutPendingOrSelection()
+    {
+        MyLabel *label = addSelected(0);
+        w().Edit3->setText(QStringLiteral("9"));
+        w().ActualizaLabel(w().Edit3); // nothing pending
+        QCOMPARE(label->Desde, 0);
+        w().editPendiente = w().Edit3;
+        w().ActualizaLabel(w().ComboLang); // not an edit box
+        QCOMPARE(label->Desde, 0);
+        w().labelSeleccionado = nullptr;
+        w().ActualizaLabel(w().Edit3);
+        QCOMPARE(label->Desde, 0);
+    }
+
+    void textLabelReformatsFromList_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("empty list keeps the old text") << QStringList() << "{void}";
+        QTest::newRow("first item framed") << QStringList{"one", "two"} << "<one";
+    }
+    void textLabelReformatsFromList()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(QString, texto);
+        MyLabel *label = addSelected(1);
+        label->vData = items;
+        w().ListBox1->clear();
+        w().ListBox1->addItems(items);
+        label->formateaDato(QStringLiteral("two")); // another item was being shown
+        if (items.isEmpty())
+            label->Texto = QStringLiteral("{void}");
+        commit(w().Edit7, QStringLiteral("<"));
+        QCOMPARE(label->TextoPrevio, QStringLiteral("<"));
+        QCOMPARE(label->Texto, texto);
+    }
+
+    void romanDesdeOutOfRangeNotStored()
+    {
+        MyLabel *label = addSelected(0);
+        label->Numeracion = 3;
+        label->Desde = 12;
+        label->valorActual = 12;
+        label->formateaNumero(12);
+        w().mostrarPropiedades(label);
+        focus(w().Edit3);
+        w().Edit3->selectAll();
+        QTest::keyClicks(w().Edit3, QStringLiteral("4000000000"));
+        w().setModificado(false);
+        QTest::keyClick(w().Edit3, Qt::Key_Return);
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QCOMPARE(m_platform->messages->calls[0].text,
+                 QStringLiteral("Invalid number.\nException\nRoman numeral out of range."));
+        QCOMPARE(m_platform->messages->calls[0].caption, kCaption);
+        QCOMPARE(label->Desde, 12);
+        QCOMPARE(label->valorActual, 12);
+        QCOMPARE(label->Texto, QStringLiteral("XII"));
+        QCOMPARE(w().Edit3->text(), QStringLiteral("12"));
+        QVERIFY(!w().modificado());
+        // Leaving the box does not report the same value again.
+        focus(w().Edit4);
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QCOMPARE(label->Desde, 12);
+    }
+
+    void numeralChoice_data()
+    {
+        QTest::addColumn<qint64>("desde");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<int>("numeracion");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("roman 12") << qint64(12) << 3 << 3 << "XII" << true << "";
+        QTest::newRow("chinese 0") << qint64(0) << 1 << 1 << "零" << true << "";
+        QTest::newRow("roman 4e9 refused")
+            << qint64(4000000000) << 3 << 0 << "4000000000" << false << "Roman numeral out of range.";
+        QTest::newRow("roman negative refused")
+            << qint64(-1) << 3 << 0 << "00-1" << false << "Roman numeral out of range.";
+    }
+    void numeralChoice()
+    {
+        QFETCH(qint64, desde);
+        QFETCH(int, choice);
+        QFETCH(int, numeracion);
+        QFETCH(QString, texto);
+        QFETCH(bool, modified);
+        QFETCH(QString, error);
+        MyLabel *label = addSelected(0);
+        label->Desde = desde;
+        label->formateaNumero(desde);
+        w().ultimoControl = nullptr;
+        w().editPendiente = w().Edit7;
+        w().ComboLang->setCurrentIndex(choice);
+        emit w().ComboLang->activated(choice);
+        QCOMPARE(label->Numeracion, numeracion);
+        QCOMPARE(label->Texto, texto);
+        QCOMPARE(w().modificado(), modified);
+        QCOMPARE(w().ComboLang->currentIndex(), numeracion);
+        QCOMPARE(w().editPendiente.data(), w().Edit7); // not committed here
+        if (error.isEmpty()) {
+            QCOMPARE(w().ultimoControl.data(), w().ComboLang);
+            QVERIFY(m_platform->messages->calls.isEmpty());
+        } else {
+            QVERIFY(!w().ultimoControl);
+            QCOMPARE(m_platform->messages->calls.size(), 1);
+            QCOMPARE(m_platform->messages->calls[0].text, error);
+        }
+    }
+
+    void enterCommitsAndSwallows()
+    {
+        MyLabel *label = addSelected(0);
+        focus(w().Edit3);
+        w().Edit3->setText(QStringLiteral("77")); // not typed: nothing is modified yet
+        w().editPendiente = w().Edit3;
+        QSignalSpy returned(w().Edit3, &QLineEdit::returnPressed);
+        QTest::keyClick(w().Edit3, Qt::Key_Return);
+        QCOMPARE(label->Desde, 77);
+        QCOMPARE(w().Edit3->selectedText(), QStringLiteral("77"));
+        QCOMPARE(returned.count(), 0);
+        QVERIFY(!w().modificado());
+        QVERIFY(!w().editPendiente);
+    }
+
+    void typingMakesPendingAndModified()
+    {
+        MyLabel *label = addSelected(0);
+        focus(w().Edit5);
+        QCOMPARE(w().ultimoControl.data(), w().Edit5);
+        w().Edit5->selectAll();
+        QTest::keyClicks(w().Edit5, QStringLiteral("7"));
+        QCOMPARE(w().editPendiente.data(), w().Edit5);
+        QVERIFY(w().modificado());
+        QCOMPARE(label->Digitos, 4); // not yet committed
+        focus(w().Edit9); // leaving the box commits it
+        QCOMPARE(label->Digitos, 7);
+        QCOMPARE(label->Texto, QStringLiteral("0000000"));
+        QVERIFY(!w().editPendiente);
+        QCOMPARE(w().ultimoControl.data(), w().Edit9);
+    }
+
+    void keyThatChangesNothingCountsAsTyping()
+    {
+        addSelected(0);
+        focus(w().Edit4);
+        w().Edit4->setCursorPosition(0);
+        QTest::keyClick(w().Edit4, Qt::Key_Backspace);
+        QCOMPARE(w().Edit4->text(), QStringLiteral("0")); // Hasta of a new label
+        QCOMPARE(w().editPendiente.data(), w().Edit4);
+        QVERIFY(w().modificado());
+    }
+
+    void everyUserEditIsPending_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Delete key") << 0;
+        QTest::newRow("box's own delete") << 1;
+        QTest::newRow("box's own cut") << 2;
+        QTest::newRow("insert as a paste or drop does") << 3;
+        QTest::newRow("Backspace") << 4;
+    }
+    void everyUserEditIsPending()
+    {
+        QFETCH(int, how);
+        MyLabel *label = addSelected(0);
+        label->TextoPrevio = QStringLiteral("abc");
+        w().mostrarPropiedades(label);
+        focus(w().Edit7);
+        w().Edit7->setSelection(0, 1);
+        switch (how) {
+        case 0: QTest::keyClick(w().Edit7, Qt::Key_Delete); break;
+        case 1: w().Edit7->del(); break;
+        case 2: w().Edit7->cut(); break;
+        case 3: w().Edit7->insert(QStringLiteral("Z")); break;
+        case 4: QTest::keyClick(w().Edit7, Qt::Key_Backspace); break;
+        }
+        QCOMPARE(w().editPendiente.data(), w().Edit7);
+        QCOMPARE(w().ultimoControl.data(), w().Edit7);
+        QVERIFY(w().modificado());
+        w().PageControl1->setCurrentIndex(0); // a trigger commits it
+        QCOMPARE(label->TextoPrevio, how == 3 ? QStringLiteral("Zbc") : QStringLiteral("bc"));
+    }
+
+    void editOfAnotherBoxCommitsThePendingOne()
+    {
+        MyLabel *label = addSelected(0);
+        focus(w().Edit3);
+        w().Edit3->selectAll();
+        QTest::keyClicks(w().Edit3, QStringLiteral("5"));
+        // A drop into another box does not take the focus.
+        w().Edit4->selectAll();
+        w().Edit4->insert(QStringLiteral("9"));
+        QCOMPARE(label->Desde, 5);
+        QCOMPARE(w().editPendiente.data(), w().Edit4);
+    }
+
+    void focusLossToPopupDoesNotCommit()
+    {
+        MyLabel *label = addSelected(0);
+        focus(w().Edit3);
+        w().Edit3->selectAll();
+        QTest::keyClicks(w().Edit3, QStringLiteral("6"));
+        QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+        QApplication::sendEvent(w().Edit3, &popup);
+        QFocusEvent window(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(w().Edit3, &window);
+        QCOMPARE(label->Desde, 0);
+        QCOMPARE(w().editPendiente.data(), w().Edit3);
+        QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(w().Edit3, &tab);
+        QCOMPARE(label->Desde, 6);
+    }
+
+    void commitNeverReappliesAStaleBox()
+    {
+        MyLabel *label = addSelected(0);
+        focus(w().Edit1);
+        w().Edit1->selectAll();
+        QTest::keyClicks(w().Edit1, QStringLiteral("17"));
+        QTest::keyClick(w().Edit1, Qt::Key_Return);
+        QCOMPARE(label->x(), 95);
+        label->move(120, label->y()); // a nudge or a drag
+        w().PageControl1Changing();
+        focus(w().Edit2);
+        QCOMPARE(label->x(), 120);
+    }
+
+    void digitsOnlyBoxes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("boxName");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("X") << 0 << "Edit1" << "1a-2" << "12";
+        QTest::newRow("Desde") << 0 << "Edit3" << "-4x" << "4";
+        QTest::newRow("Digitos") << 0 << "Edit5" << "b9" << "9";
+        QTest::newRow("increment takes a sign") << 0 << "Edit9" << "-4x" << "-4x";
+        QTest::newRow("angle takes a sign") << 0 << "Edit11" << "-9" << "-9";
+        QTest::newRow("prefix of a number") << 0 << "Edit7" << "N-1" << "N-1";
+        QTest::newRow("height of an image") << 2 << "Edit7" << "1a2" << "12";
+        QTest::newRow("width of an image") << 2 << "Edit8" << "x3" << "3";
+    }
+    void digitsOnlyBoxes()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, boxName);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        addSelected(type);
+        QLineEdit *edit = box(boxName);
+        focus(edit);
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), shown);
+    }
+
+    void fillBoxKeepsOneCharacter()
+    {
+        MyLabel *label = addSelected(0);
+        focus(w().Edit6);
+        w().Edit6->end(false);
+        QTest::keyClicks(w().Edit6, QStringLiteral("A"));
+        QCOMPARE(w().Edit6->text(), QStringLiteral("0"));
+        QCOMPARE(w().Edit6->selectedText(), QStringLiteral("0"));
+        QVERIFY(w().modificado());
+        QTest::keyClicks(w().Edit6, QStringLiteral("B")); // replaces the selection
+        QCOMPARE(w().Edit6->text(), QStringLiteral("B"));
+        QTest::keyClick(w().Edit6, Qt::Key_Return);
+        QCOMPARE(label->CompletarCon, u'B');
+        QCOMPARE(label->Texto, QStringLiteral("BBB0"));
+    }
+
+    void alignmentButtonCommitsFirst()
+    {
+        MyLabel *label = addSelected(0);
+        focus(w().Edit3);
+        w().Edit3->selectAll();
+        QTest::keyClicks(w().Edit3, QStringLiteral("7"));
+        w().setModificado(false);
+        QTest::mouseClick(w().AlignBtnRight, Qt::LeftButton);
+        QCOMPARE(label->Desde, 7);
+        QCOMPARE(label->Alignment, 2);
+        QVERIFY(w().AlignBtnRight->isChecked());
+        QVERIFY(w().modificado());
+        QCOMPARE(w().ultimoControl.data(), w().AlignBtnRight);
+        QVERIFY(!w().editPendiente);
+    }
+
+    void alignmentWithoutLabel()
+    {
+        w().AlignBtnCenter->click();
+        QVERIFY(!w().modificado());
+        QVERIFY(!w().ultimoControl || w().ultimoControl != w().AlignBtnCenter);
+    }
+
+    void pageChange()
+    {
+        MyLabel *label = addSelected(0);
+        focus(w().Edit3);
+        w().Edit3->selectAll();
+        QTest::keyClicks(w().Edit3, QStringLiteral("3"));
+        w().PageControl1->setCurrentIndex(0);
+        QCOMPARE(label->Desde, 3);
+        QVERIFY(w().GroupBox4->isVisibleTo(w().TabSheet3));
+        // Back on the labels page the panel shows the selected label again.
+        label->Hasta = 99;
+        w().PageControl1->setCurrentIndex(2);
+        QCOMPARE(w().Edit4->text(), QStringLiteral("99"));
+        QVERIFY(w().GroupBox4->isVisible());
+        QVERIFY(!label->isTransparent());
+        // Without any label the panel is hidden.
+        w().label_vector.clear();
+        w().labelSeleccionado = nullptr;
+        delete label;
+        w().PageControl1->setCurrentIndex(1);
+        w().PageControl1->setCurrentIndex(2);
+        QVERIFY(!w().GroupBox4->isVisibleTo(w().TabSheet3));
+    }
+
+    void windowShortcutsWinOverTheBox()
+    {
+        addSelected(0);
+        QSignalSpy nudged(w().Image_Left, &QAction::triggered);
+        focus(w().Edit7);
+        w().Edit7->setText(QStringLiteral("abc"));
+        w().Edit7->setCursorPosition(3);
+        QTest::keyClick(w().Edit7, Qt::Key_Left, Qt::ControlModifier);
+        QCOMPARE(nudged.count(), 1);
+        QCOMPARE(w().Edit7->cursorPosition(), 3);
+        // A plain arrow stays with the box.
+        QTest::keyClick(w().Edit7, Qt::Key_Left);
+        QCOMPARE(w().Edit7->cursorPosition(), 2);
+    }
+
+    void spanishCaptionsForImages()
+    {
+        idiomaCastellano = true;
+        addSelected(2);
+        QCOMPARE(w().Label6->text(), QStringLiteral("Alto [mm]"));
+        QCOMPARE(w().Label7->text(), QStringLiteral("Ancho [mm]"));
+        commit(w().Edit7, QStringLiteral("3000"));
+        QCOMPARE(m_platform->messages->calls.value(0).text, QStringLiteral("Número inválido."));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TalliveroApplication app(argc, argv);
+    TestProperties test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_properties.moc"
