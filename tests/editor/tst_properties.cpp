@@ -126,6 +126,36 @@ private Q_SLOTS:
         idiomaCastellano = false;
     }
 
+    void valueTexts_data()
+    {
+        QTest::addColumn<QString>("actual");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("size half rounds away from zero")
+            << textoTamanoMm(5, 10, 1) << "1"; // 0.5 mm
+        QTest::newRow("negative size half away from zero") << textoTamanoMm(-5, 10, 1) << "-1";
+        QTest::newRow("size without scale") << textoTamanoMm(100, 0, 0) << "0";
+        QTest::newRow("position without scale") << textoPosicionMm(100, 0, 0) << "0";
+        QTest::newRow("position -1 px floors below zero") << textoPosicionMm(-1, 1920, 344) << "-1";
+        QTest::newRow("angle -4e9 degrees reduced")
+            << QString::number(inclinacionDeTexto(QStringLiteral("-4000000000"))) << "-400";
+        QTest::newRow("angle at the 32-bit edge kept")
+            << QString::number(inclinacionDeTexto(QStringLiteral("214748364"))) << "2147483640";
+        QTest::newRow("angle beyond 64 bits is 0")
+            << QString::number(inclinacionDeTexto(QStringLiteral("99999999999999999999"))) << "0";
+        QTest::newRow("position beyond a widget refused")
+            << QString::number(posicionDeTexto(QStringLiteral("5000000"), 1920, 344).value_or(-7))
+            << "-7";
+        QTest::newRow("negative position kept")
+            << QString::number(posicionDeTexto(QStringLiteral("-17"), 1920, 344).value_or(-7))
+            << "-95";
+    }
+    void valueTexts()
+    {
+        QFETCH(QString, actual);
+        QFETCH(QString, expected);
+        QCOMPARE(actual, expected);
+    }
+
     void initialTexts()
     {
         const QList<std::pair<const char *, const char *>> expected{
