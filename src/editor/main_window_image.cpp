@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -27,14 +28,19 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 // What the image loader shows on the window while it works; a child of the window, uninstalled
 // when the window goes.
 class VentanaCargaImagen : public QObject, public ImageLoadHost
 {
 public:
-    explicit VentanaCargaImagen(TFTallivero &form) : QObject(&form), m_form(form) {}
+    explicit VentanaCargaImagen(TFTallivero& form)
+        : QObject(&form)
+        , m_form(form)
+    {
+    }
     ~VentanaCargaImagen() override
     {
         if (imageLoadHost() == this)
@@ -51,7 +57,7 @@ public:
         m_form.PageControl1->setEnabled(true);
         m_form.TimerReglas->start();
     }
-    void showProgress(const QString &caption) override
+    void showProgress(const QString& caption) override
     {
         m_form.PProgressCaption->setText(caption);
         m_form.PProgress->show();
@@ -60,14 +66,15 @@ public:
     void hideProgress() override { m_form.PProgress->hide(); }
 
 private:
-    TFTallivero &m_form;
+    TFTallivero& m_form;
 };
 
 // Hourglass and held ruler timer for the length of one command.
 class Ocupado
 {
 public:
-    explicit Ocupado(QTimer *timer) : m_timer(timer)
+    explicit Ocupado(QTimer* timer)
+        : m_timer(timer)
     {
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         m_timer->stop();
@@ -77,25 +84,25 @@ public:
         QGuiApplication::restoreOverrideCursor();
         m_timer->start();
     }
-    Ocupado(const Ocupado &) = delete;
-    Ocupado &operator=(const Ocupado &) = delete;
+    Ocupado(const Ocupado&) = delete;
+    Ocupado& operator=(const Ocupado&) = delete;
 
 private:
-    QTimer *m_timer;
+    QTimer* m_timer;
 };
 
 // The file name of a path written with "/" or "\\".
-QString nombreArchivo(const QString &path)
+QString nombreArchivo(const QString& path)
 {
     const qsizetype slash
         = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(slash + 1);
 }
 
-void mensajeSimple(QWidget *owner, const QString &text)
+void mensajeSimple(QWidget* owner, const QString& text)
 {
-    platform::messages().systemMessage(owner, text, applicationTitle(),
-                                       MessageService::Buttons::Ok, MessageService::Icon::None);
+    platform::messages().systemMessage(
+        owner, text, applicationTitle(), MessageService::Buttons::Ok, MessageService::Icon::None);
 }
 
 } // namespace
@@ -116,11 +123,11 @@ bool TFTallivero::imagenOcupada() const
     return conversionEnCurso() || !PProgress->isHidden();
 }
 
-void TFTallivero::mostrarNombreImagen(const QString &path, bool faltante)
+void TFTallivero::mostrarNombreImagen(const QString& path, bool faltante)
 {
     QPalette pal = LblFile->palette();
-    pal.setColor(QPalette::WindowText,
-                 faltante ? QColor(255, 0, 0) : palette().color(QPalette::WindowText));
+    pal.setColor(
+        QPalette::WindowText, faltante ? QColor(255, 0, 0) : palette().color(QPalette::WindowText));
     LblFile->setPalette(pal);
     if (faltante) {
         LblFile->setText(path);
@@ -142,15 +149,15 @@ void TFTallivero::abrirImagenFondo()
 {
     if (imagenOcupada())
         return;
-    const QString path = platform::fileDialogs().openPicture(this, OpenPictureDialog1.title,
-                                                             OpenPictureDialog1.filter);
+    const QString path = platform::fileDialogs().openPicture(
+        this, OpenPictureDialog1.title, OpenPictureDialog1.filter);
     if (path.isEmpty())
         return;
     abortar = false;
     const Ocupado ocupado(TimerReglas);
     try {
         leerPapelImpresora();
-    } catch (const Exception &) {
+    } catch (const Exception&) {
         // Without a printer the sheet keeps the size it has.
     }
     const Bordes antes { borde_left, borde_top, borde_right, borde_bottom };
@@ -193,11 +200,13 @@ void TFTallivero::recargarImagenFondo()
     if (imagenOcupada())
         return;
     QString encontrado;
-    if (!archivoImagen.isEmpty() && QFileInfo(archivoImagen).isFile()) {
+    // A relative path, or one written on Windows, means nothing in the current folder: only the
+    // project's folder is searched for it.
+    if (QDir::isAbsolutePath(archivoImagen) && QFileInfo(archivoImagen).isFile()) {
         encontrado = archivoImagen;
     } else if (!proyectoSinNombre && !archivoImagen.isEmpty()) {
-        const QString candidato = QFileInfo(QFileInfo(archivoProyecto).absolutePath() + QLatin1Char('/')
-                                            + nombreArchivo(archivoImagen))
+        const QString candidato = QFileInfo(QFileInfo(archivoProyecto).absolutePath()
+            + QLatin1Char('/') + nombreArchivo(archivoImagen))
                                       .absoluteFilePath();
         if (QFileInfo(candidato).isFile())
             encontrado = candidato;
@@ -211,8 +220,7 @@ void TFTallivero::recargarImagenFondo()
         return;
     }
 
-    const QString corto
-        = QFontMetrics(font()).elidedText(archivoImagen, Qt::ElideMiddle, 248);
+    const QString corto = QFontMetrics(font()).elidedText(archivoImagen, Qt::ElideMiddle, 248);
     muestraMensaje(this, textoIdioma(86) + QLatin1Char('\n') + corto, textoIdioma(35));
     Image1->clear();
     Image1->update();
@@ -223,20 +231,21 @@ void TFTallivero::recargarImagenFondo()
     archivoImagen.clear();
 }
 
-bool TFTallivero::cargarImagenFondo(const QString &path)
+bool TFTallivero::cargarImagenFondo(const QString& path)
 {
     // The document may be closed or its picture replaced while a conversion waits; the result
     // then belongs to nobody.
-    const QImage *antes = imagenFondo.get();
+    const QImage* antes = imagenFondo.get();
     const QString proyecto = archivoProyecto;
     QImage picture;
     bool loaded = false;
     try {
         loaded = loadImage(path, picture);
-    } catch (const std::exception &e) {
-        mensajeSimple(this, textoIdioma(87) + QStringLiteral("\n\n") + QString::fromLocal8Bit(e.what()));
+    } catch (const std::exception& e) {
+        mensajeSimple(
+            this, textoIdioma(87) + QStringLiteral("\n\n") + QString::fromLocal8Bit(e.what()));
         return false;
-    } catch (const Exception &e) {
+    } catch (const Exception& e) {
         PProgress->hide();
         mensajeSimple(this, textoIdioma(87) + QLatin1Char('\n') + e.message());
         return false;
@@ -261,7 +270,7 @@ void TFTallivero::dibujarImagenFondo()
     const int32_t w = std::max(mmToPxX(papermmx), 1);
     const int32_t h = std::max(mmToPxY(papermmy), 1);
     Image1->resize(w, h);
-    const QImage &picture = *imagenFondo;
+    const QImage& picture = *imagenFondo;
     Label17->setText(QStringLiteral("%1 × %2 px").arg(picture.width()).arg(picture.height()));
 
     QImage sheet(w, h, QImage::Format_RGB32);
@@ -306,9 +315,9 @@ void TFTallivero::SpeedButton4Click()
     try {
         if (configurarPagina() == 1)
             dibujarImagenFondo();
-    } catch (const Exception &e) {
+    } catch (const Exception& e) {
         mensajeSimple(this, QStringLiteral("Error:\n") + e.message());
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         mensajeSimple(this, QStringLiteral("Error:\n") + QString::fromLocal8Bit(e.what()));
     } catch (...) {
         mensajeSimple(this, textoIdioma(79));
@@ -326,7 +335,7 @@ int TFTallivero::configurarPagina()
         const auto offsets = offsetFisicoMm(platform::printers());
         entorno.offsetXMm = offsets[0];
         entorno.offsetYMm = offsets[1];
-    } catch (const Exception &) {
+    } catch (const Exception&) {
         // No printer: the printable area is the whole sheet.
     }
     TFMargenes dialog(this, imagenFondo.get(), &bordes, &ajuste, entorno);

@@ -4,19 +4,19 @@
 
 #include <algorithm>
 
-MargenesPx margenesEnPantalla(const Bordes &b, const ScreenScale &scale)
+MargenesPx margenesEnPantalla(const Bordes& b, const ScreenScale& scale)
 {
     return { scale.mmToPxX(b.left / 100.0), scale.mmToPxY(b.top / 100.0),
-             scale.mmToPxX(b.right / 100.0), scale.mmToPxY(b.bottom / 100.0) };
+        scale.mmToPxX(b.right / 100.0), scale.mmToPxY(b.bottom / 100.0) };
 }
 
-MargenesPx margenesEnDispositivo(const Bordes &b, int32_t dpiX, int32_t dpiY)
+MargenesPx margenesEnDispositivo(const Bordes& b, int32_t dpiX, int32_t dpiY)
 {
     return { compat::mulDiv(b.left, dpiX, 2540), compat::mulDiv(b.top, dpiY, 2540),
-             compat::mulDiv(b.right, dpiX, 2540), compat::mulDiv(b.bottom, dpiY, 2540) };
+        compat::mulDiv(b.right, dpiX, 2540), compat::mulDiv(b.bottom, dpiY, 2540) };
 }
 
-ColocacionImagen colocarImagen(QSize imagen, QSize hoja, const MargenesPx &m)
+ColocacionImagen colocarImagen(QSize imagen, QSize hoja, const MargenesPx& m)
 {
     ColocacionImagen result;
     const int64_t p = imagen.width();

@@ -11,14 +11,13 @@
 // measured inward from the paper's edges (negative = beyond the edge). left, top and right place
 // the picture; its height follows its aspect; bottom only caps that height (the picture is then
 // cut at the bottom, never squeezed), and only when it amounts to at least one device pixel.
-struct Bordes
-{
+struct Bordes {
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
 
-    friend bool operator==(const Bordes &, const Bordes &) = default;
+    friend bool operator==(const Bordes&, const Bordes&) = default;
 };
 
 // How the margins were last computed by the margins dialog; stored in the project file.
@@ -31,25 +30,23 @@ enum AjusteImagen : int32_t {
 };
 
 // Margins converted to the pixels of one device.
-struct MargenesPx
-{
+struct MargenesPx {
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
 
-    friend bool operator==(const MargenesPx &, const MargenesPx &) = default;
+    friend bool operator==(const MargenesPx&, const MargenesPx&) = default;
 };
 
 // On the screen sheet: each margin / 100.0 millimetres, cut to whole millimetres toward zero,
 // then through the screen scale (so 1550 and 1599 both count as 15 mm, -150 as -1 mm).
-MargenesPx margenesEnPantalla(const Bordes &bordes, const ScreenScale &scale);
+MargenesPx margenesEnPantalla(const Bordes& bordes, const ScreenScale& scale);
 // On a device of dpiX x dpiY pixels per inch: MulDiv(margin, dpi, 2540), to the nearest pixel.
-MargenesPx margenesEnDispositivo(const Bordes &bordes, int32_t dpiX, int32_t dpiY);
+MargenesPx margenesEnDispositivo(const Bordes& bordes, int32_t dpiX, int32_t dpiY);
 
 // The rectangle a picture is drawn into and how many of its rows (from its top) are used.
-struct ColocacionImagen
-{
+struct ColocacionImagen {
     QRect destino; // in the sheet's device pixels; may reach beyond the sheet
     int32_t filasFuente = 0; // source rows 0 .. filasFuente - 1, all columns
 
@@ -63,4 +60,4 @@ struct ColocacionImagen
 // capped at sheet height - top - bottom and only the top MulDiv(height, picture width, width)
 // rows are used. All products are 64-bit, rounded to nearest. Screen and printer use the same
 // rule; only the conversion of the margins differs.
-ColocacionImagen colocarImagen(QSize imagen, QSize hoja, const MargenesPx &margenes);
+ColocacionImagen colocarImagen(QSize imagen, QSize hoja, const MargenesPx& margenes);

@@ -7,6 +7,9 @@
 class ImageFormatException : public std::runtime_error
 {
 public:
-    ImageFormatException() : std::runtime_error("Unsupported image file format.") {}
-    const char *what() const noexcept override { return "Image Format Exception"; }
+    ImageFormatException()
+        : std::runtime_error("Unsupported image file format.")
+    {
+    }
+    const char* what() const noexcept override { return "Image Format Exception"; }
 };

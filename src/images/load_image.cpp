@@ -9,11 +9,11 @@
 #include "platform/platform.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
@@ -22,10 +22,11 @@
 #include <chrono>
 #include <future>
 
-namespace {
+namespace
+{
 
-ImageLoadHost *g_host = nullptr;
-const std::atomic<bool> *g_abort = nullptr;
+ImageLoadHost* g_host = nullptr;
+const std::atomic<bool>* g_abort = nullptr;
 int g_busyDepth = 0;
 bool g_converting = false;
 std::atomic<int> g_resolution { 200 };
@@ -34,7 +35,7 @@ constexpr qint64 kMaxDocumentPng = 40'000'000;
 constexpr int kProgressAfterMs = 500;
 constexpr int kEventStepMs = 20;
 
-QString bilingual(const char *spanish, const char *english)
+QString bilingual(const char* spanish, const char* english)
 {
     return QString::fromUtf8(idiomaCastellano ? spanish : english);
 }
@@ -45,7 +46,7 @@ class BusyState
 public:
     BusyState()
     {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
             m_cursor = true;
         }
@@ -59,38 +60,37 @@ public:
         if (m_cursor)
             QGuiApplication::restoreOverrideCursor();
     }
-    BusyState(const BusyState &) = delete;
-    BusyState &operator=(const BusyState &) = delete;
+    BusyState(const BusyState&) = delete;
+    BusyState& operator=(const BusyState&) = delete;
 
 private:
     bool m_cursor = false;
 };
 
-QString nativePath(const QString &path)
+QString nativePath(const QString& path)
 {
     return QDir::toNativeSeparators(path);
 }
 
 // Opens path for reading or throws FileOpenError with the reason.
-void openForReading(QFile &file)
+void openForReading(QFile& file)
 {
     const QFileInfo info(file.fileName());
     if (!info.exists()) {
         throw FileOpenError(bilingual("No se puede abrir el archivo \"%1\". No existe.",
-                                      "Cannot open file \"%1\". It does not exist.")
+            "Cannot open file \"%1\". It does not exist.")
                                 .arg(nativePath(file.fileName())));
     }
     if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        throw FileOpenError(bilingual("No se puede abrir el archivo \"%1\". %2",
-                                      "Cannot open file \"%1\". %2")
-                                .arg(nativePath(file.fileName()),
-                                     info.isDir() ? QStringLiteral("Is a directory")
-                                                  : file.errorString()));
+        throw FileOpenError(
+            bilingual("No se puede abrir el archivo \"%1\". %2", "Cannot open file \"%1\". %2")
+                .arg(nativePath(file.fileName()),
+                    info.isDir() ? QStringLiteral("Is a directory") : file.errorString()));
     }
 }
 
 // Transparent parts land on white, as on paper.
-QImage opaqueOnWhite(const QImage &image)
+QImage opaqueOnWhite(const QImage& image)
 {
     if (!image.hasAlphaChannel())
         return image.convertToFormat(QImage::Format_RGB32);
@@ -104,7 +104,7 @@ QImage opaqueOnWhite(const QImage &image)
     return flat;
 }
 
-QImage readRaster(const QString &path)
+QImage readRaster(const QString& path)
 {
     QFile file(path);
     openForReading(file);
@@ -113,14 +113,14 @@ QImage readRaster(const QString &path)
     reader.setAllocationLimit(kImageAllocationLimitMb);
     QImage image = reader.read();
     if (image.isNull()) {
-        throw InvalidGraphic(bilingual("No se puede leer la imagen \"%1\": %2",
-                                       "Cannot read the picture \"%1\": %2")
-                                 .arg(nativePath(path), reader.errorString()));
+        throw InvalidGraphic(
+            bilingual("No se puede leer la imagen \"%1\": %2", "Cannot read the picture \"%1\": %2")
+                .arg(nativePath(path), reader.errorString()));
     }
     return opaqueOnWhite(image);
 }
 
-QImage readMetafile(const QString &path, bool enhanced)
+QImage readMetafile(const QString& path, bool enhanced)
 {
     QFile file(path);
     openForReading(file);
@@ -131,21 +131,21 @@ QImage readMetafile(const QString &path, bool enhanced)
     return enhanced ? renderEmf(data) : renderWmf(data);
 }
 
-QString conversionFailure(const ConversionResult &result)
+QString conversionFailure(const ConversionResult& result)
 {
     switch (result.status) {
     case ConversionResult::Status::NotFound:
         return bilingual("No se encontró el programa de conversión mutool (paquete mupdf-tools).",
-                         "The converter program mutool (package mupdf-tools) was not found.");
+            "The converter program mutool (package mupdf-tools) was not found.");
     case ConversionResult::Status::StartFailed:
         return bilingual("No se pudo iniciar el programa de conversión: %1",
-                         "The converter program could not be started: %1")
+            "The converter program could not be started: %1")
             .arg(result.detail);
     default: {
         QString text = bilingual("El programa de conversión no pudo convertir el documento "
                                  "(código de salida %1).",
-                                 "The converter program could not convert the document "
-                                 "(exit code %1).")
+            "The converter program could not convert the document "
+            "(exit code %1).")
                            .arg(result.exitCode);
         if (!result.detail.isEmpty())
             text += QLatin1Char('\n') + result.detail;
@@ -159,15 +159,15 @@ class ConversionFlag
 public:
     ConversionFlag() { g_converting = true; }
     ~ConversionFlag() { g_converting = false; }
-    ConversionFlag(const ConversionFlag &) = delete;
-    ConversionFlag &operator=(const ConversionFlag &) = delete;
+    ConversionFlag(const ConversionFlag&) = delete;
+    ConversionFlag& operator=(const ConversionFlag&) = delete;
 };
 
-bool convertDocument(const QString &path, QImage &dest)
+bool convertDocument(const QString& path, QImage& dest)
 {
     if (g_converting) {
         throw Exception(bilingual("Hay otro documento en conversión; espere a que termine.",
-                                  "Another document is being converted; wait until it ends."));
+            "Another document is being converted; wait until it ends."));
     }
     const QString document = QFileInfo(path).absoluteFilePath();
     {
@@ -177,14 +177,14 @@ bool convertDocument(const QString &path, QImage &dest)
     // A private folder of this user (mode 0700) holds the page; it goes when the load ends.
     QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("tallivero-XXXXXX")));
     if (!folder.isValid()) {
-        throw Exception(bilingual("No se pudo crear una carpeta temporal: %1",
-                                  "Cannot create a temporary folder: %1")
+        throw Exception(bilingual(
+            "No se pudo crear una carpeta temporal: %1", "Cannot create a temporary folder: %1")
                             .arg(folder.errorString()));
     }
     const QString png = folder.filePath(QStringLiteral("tlq.png"));
     static const std::atomic<bool> neverAbort { false };
-    const std::atomic<bool> &abort = g_abort ? *g_abort : neverAbort;
-    Converter &converter = platform::converter();
+    const std::atomic<bool>& abort = g_abort ? *g_abort : neverAbort;
+    Converter& converter = platform::converter();
 
     const ConversionFlag running;
     auto task = [&converter, &abort, document, png]() {
@@ -199,8 +199,7 @@ bool convertDocument(const QString &path, QImage &dest)
     };
     std::future<ConversionResult> pending = std::async(std::launch::async, task);
 
-    struct ProgressGuard
-    {
+    struct ProgressGuard {
         bool shown = false;
         ~ProgressGuard()
         {
@@ -231,17 +230,17 @@ bool convertDocument(const QString &path, QImage &dest)
 
 } // namespace
 
-void setImageLoadHost(ImageLoadHost *host)
+void setImageLoadHost(ImageLoadHost* host)
 {
     g_host = host;
 }
 
-ImageLoadHost *imageLoadHost()
+ImageLoadHost* imageLoadHost()
 {
     return g_host;
 }
 
-void setImageAbortFlag(const std::atomic<bool> *flag)
+void setImageAbortFlag(const std::atomic<bool>* flag)
 {
     g_abort = flag;
 }
@@ -261,7 +260,7 @@ void setResolucionDocumentos(int dpi)
     g_resolution = dpi;
 }
 
-bool loadPng(const QString &path, QImage &dest)
+bool loadPng(const QString& path, QImage& dest)
 {
     if (path.isEmpty())
         return false;
@@ -269,13 +268,13 @@ bool loadPng(const QString &path, QImage &dest)
     return true;
 }
 
-bool loadImage(const QString &path, QImage &dest)
+bool loadImage(const QString& path, QImage& dest)
 {
     if (path.isEmpty())
         return false;
     const BusyState busy;
     const QString extension = fileExtension(path).toLower();
-    auto is = [&extension](const char *literal) { return extension == QLatin1String(literal); };
+    auto is = [&extension](const char* literal) { return extension == QLatin1String(literal); };
     if (is(".gif") || is(".jpg") || is(".jpeg") || is(".png") || is(".bmp") || is(".tif")
         || is(".tiff")) {
         dest = readRaster(path);

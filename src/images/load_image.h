@@ -16,15 +16,15 @@ public:
     virtual void beginBusy() = 0;
     virtual void endBusy() = 0;
     // The progress panel with its cancel button, shown while a document conversion waits.
-    virtual void showProgress(const QString &caption) = 0;
+    virtual void showProgress(const QString& caption) = 0;
     virtual void hideProgress() = 0;
 };
-void setImageLoadHost(ImageLoadHost *host);
-ImageLoadHost *imageLoadHost();
+void setImageLoadHost(ImageLoadHost* host);
+ImageLoadHost* imageLoadHost();
 
 // The abort flag that document conversions poll (the program's `abortar`); loads without one set
 // never stop early. The flag must outlive every load.
-void setImageAbortFlag(const std::atomic<bool> *flag);
+void setImageAbortFlag(const std::atomic<bool>* flag);
 
 // Loads the picture file at path into dest, choosing the decoder by the file's extension
 // (letter case ignored): .gif .jpg .jpeg .png .bmp .tif .tiff through Qt's image readers; .wmf and
@@ -38,10 +38,10 @@ void setImageAbortFlag(const std::atomic<bool> *flag);
 // conversion cannot run or fails (its message says why), or when another conversion is still
 // running. dest is only replaced on success. User-interface thread only; the cursor shows busy
 // meanwhile.
-bool loadImage(const QString &path, QImage &dest);
+bool loadImage(const QString& path, QImage& dest);
 
 // Loads a PNG file into dest at its own size; false for an empty path. Throws as loadImage.
-bool loadPng(const QString &path, QImage &dest);
+bool loadPng(const QString& path, QImage& dest);
 
 // True while a document conversion is waiting: commands that would replace the document or
 // the picture being loaded must wait or refuse until it is over.

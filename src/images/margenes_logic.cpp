@@ -7,10 +7,11 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 // Like the locale's own reading of a number, with blanks around it allowed.
-bool leerNumero(const QString &text, double *value)
+bool leerNumero(const QString& text, double* value)
 {
     bool ok = false;
     const QString trimmed = text.trimmed();
@@ -35,7 +36,7 @@ QString textoMargen(int32_t centesimas)
     return compat::floatToText(std::floor(double(centesimas) * 100 + 0.5) / 10000);
 }
 
-bool margenDesdeTexto(const QString &text, int32_t *centesimas)
+bool margenDesdeTexto(const QString& text, int32_t* centesimas)
 {
     double mm = 0;
     if (!leerNumero(text, &mm))
@@ -51,7 +52,7 @@ bool margenDesdeTexto(const QString &text, int32_t *centesimas)
     return true;
 }
 
-bool teclaMargenAceptada(const QString &texto, QChar key)
+bool teclaMargenAceptada(const QString& texto, QChar key)
 {
     if (key == QChar(8) || key == QChar(13))
         return true;
@@ -61,8 +62,8 @@ bool teclaMargenAceptada(const QString &texto, QChar key)
     return leerNumero(QStringLiteral("100") + key, &ignored);
 }
 
-Bordes bordesParaAjuste(int32_t ajuste, const EntornoMargenes &e, QSize imagen,
-                        const Bordes &actuales)
+Bordes bordesParaAjuste(
+    int32_t ajuste, const EntornoMargenes& e, QSize imagen, const Bordes& actuales)
 {
     const int32_t offX = int32_t(std::trunc(e.offsetXMm * 100));
     const int32_t offY = int32_t(std::trunc(e.offsetYMm * 100));
@@ -82,8 +83,7 @@ Bordes bordesParaAjuste(int32_t ajuste, const EntornoMargenes &e, QSize imagen,
             b.top = b.bottom = offY;
             d = e.offsetYMm;
         }
-        const int32_t available
-            = e.escala.mmToPxY(e.papelAltoMm) - 2 * e.escala.mmToPxY(d);
+        const int32_t available = e.escala.mmToPxY(e.papelAltoMm) - 2 * e.escala.mmToPxY(d);
         const int32_t widthPx = compat::mulDiv(available, imagen.width(), imagen.height());
         const long double widthMm = e.escala.pxToMmX(widthPx);
         const double overhang = std::floor(double((widthMm - e.papelAnchoMm) * 100) + 0.5);
@@ -108,8 +108,8 @@ QRect panelVistaPrevia(QSize caja, double pw, double ph)
     return QRect((caja.width() - w0) / 2, (caja.height() - h0) / 2, w0, h0);
 }
 
-ColocacionImagen colocarVistaPrevia(QSize panel, QSize imagen, const Bordes &b,
-                                    const EntornoMargenes &e)
+ColocacionImagen colocarVistaPrevia(
+    QSize panel, QSize imagen, const Bordes& b, const EntornoMargenes& e)
 {
     ColocacionImagen result;
     const int32_t p = imagen.width();
@@ -142,14 +142,14 @@ ColocacionImagen colocarVistaPrevia(QSize panel, QSize imagen, const Bordes &b,
     return result;
 }
 
-QString textoArea(const QString &titulo, double anchoMm, double altoMm)
+QString textoArea(const QString& titulo, double anchoMm, double altoMm)
 {
     return titulo + QStringLiteral(": ") + compat::floatToText(redondeaCentesimas(anchoMm))
         + QStringLiteral(" × ") + compat::floatToText(redondeaCentesimas(altoMm))
         + QStringLiteral(" mm");
 }
 
-QString textoDimensiones(const QString &titulo, double pw, double ph, const Bordes &b)
+QString textoDimensiones(const QString& titulo, double pw, double ph, const Bordes& b)
 {
     const double a = redondeaCentesimas(pw) - (double(b.left) + b.right) / 100;
     const double c = redondeaCentesimas(ph) - (double(b.top) + b.bottom) / 100;

@@ -18,13 +18,18 @@
 #include <variant>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Little-endian reads that never pass the end of their bytes.
 class Bytes
 {
 public:
-    Bytes(const char *data, qsizetype size) : m_data(reinterpret_cast<const uchar *>(data)), m_size(size) {}
+    Bytes(const char* data, qsizetype size)
+        : m_data(reinterpret_cast<const uchar*>(data))
+        , m_size(size)
+    {
+    }
 
     qsizetype size() const { return m_size; }
     bool has(qsizetype offset, qsizetype count) const
@@ -38,12 +43,18 @@ public:
         return uint16_t(m_data[offset] | (m_data[offset + 1] << 8));
     }
     int16_t i16(qsizetype offset) const { return int16_t(u16(offset)); }
-    uint32_t u32(qsizetype offset) const { return uint32_t(u16(offset)) | (uint32_t(u16(offset + 2)) << 16); }
+    uint32_t u32(qsizetype offset) const
+    {
+        return uint32_t(u16(offset)) | (uint32_t(u16(offset + 2)) << 16);
+    }
     int32_t i32(qsizetype offset) const { return int32_t(u32(offset)); }
-    const char *at(qsizetype offset) const { return reinterpret_cast<const char *>(m_data + offset); }
+    const char* at(qsizetype offset) const
+    {
+        return reinterpret_cast<const char*>(m_data + offset);
+    }
 
 private:
-    const uchar *m_data;
+    const uchar* m_data;
     qsizetype m_size;
 };
 
@@ -74,7 +85,7 @@ QImage whitePicture(QSize size)
 
 // --- EMF -------------------------------------------------------------------------------------
 
-QImage renderEmf(const QByteArray &data)
+QImage renderEmf(const QByteArray& data)
 {
     const Bytes b(data.constData(), data.size());
     constexpr uint32_t kEmrHeader = 1, kEmrEof = 14, kSignature = 0x464D4520;
@@ -105,14 +116,15 @@ QImage renderEmf(const QByteArray &data)
     const int64_t frameHeight = int64_t(b.i32(28)) - b.i32(20);
     QSize size;
     if (frameWidth > 0 && frameHeight > 0)
-        size = checkedSize(compat::mulDiv(int32_t(std::min<int64_t>(frameWidth, INT32_MAX)), 96, 2540),
-                           compat::mulDiv(int32_t(std::min<int64_t>(frameHeight, INT32_MAX)), 96, 2540));
+        size = checkedSize(
+            compat::mulDiv(int32_t(std::min<int64_t>(frameWidth, INT32_MAX)), 96, 2540),
+            compat::mulDiv(int32_t(std::min<int64_t>(frameHeight, INT32_MAX)), 96, 2540));
     else
         size = checkedSize(int64_t(b.i32(16)) - b.i32(8) + 1, int64_t(b.i32(20)) - b.i32(12) + 1);
 
 #ifdef TALLIVERO_HAVE_EMF2SVG
     QByteArray contents = data.left(end);
-    char *svg = nullptr;
+    char* svg = nullptr;
     size_t svgLength = 0;
     char emptyNamespace[] = "";
     generatorOptions options {};
@@ -142,20 +154,18 @@ QImage renderEmf(const QByteArray &data)
 
 // --- WMF -------------------------------------------------------------------------------------
 
-namespace {
-
-struct WmfFont
+namespace
 {
+
+struct WmfFont {
     QFont font;
     int escapement = 0; // tenths of a degree, counter-clockwise
 };
-struct WmfOther
-{
+struct WmfOther {
 };
 using WmfObject = std::variant<QPen, QBrush, WmfFont, WmfOther>;
 
-struct WmfState
-{
+struct WmfState {
     QPen pen { QColor(Qt::black), 0 };
     QBrush brush { Qt::white };
     WmfFont font;
@@ -172,9 +182,12 @@ struct WmfState
 class WmfPlayer
 {
 public:
-    WmfPlayer(const Bytes &bytes, qsizetype firstRecord, int objectCount, QPainter &painter,
-              QSize device, QRect window)
-        : b(bytes), m_offset(firstRecord), p(painter), m_device(device)
+    WmfPlayer(const Bytes& bytes, qsizetype firstRecord, int objectCount, QPainter& painter,
+        QSize device, QRect window)
+        : b(bytes)
+        , m_offset(firstRecord)
+        , p(painter)
+        , m_device(device)
     {
         m_objects.resize(std::size_t(std::max(objectCount, 0)));
         s.windowOrg = window.topLeft();
@@ -201,11 +214,11 @@ public:
     }
 
 private:
-    const Bytes &b;
+    const Bytes& b;
     qsizetype m_offset;
     qsizetype m_params = 0;
     qsizetype m_paramWords = 0;
-    QPainter &p;
+    QPainter& p;
     QSize m_device;
     WmfState s;
     std::vector<WmfState> m_saved;
@@ -230,7 +243,7 @@ private:
 
     void addObject(WmfObject object)
     {
-        for (auto &slot : m_objects) {
+        for (auto& slot : m_objects) {
             if (!slot) {
                 slot = std::move(object);
                 return;
@@ -275,9 +288,15 @@ private:
             if (need(1))
                 s.fillRule = uw(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill;
             break;
-        case 0x02FA: createPen(); break;
-        case 0x02FC: createBrush(); break;
-        case 0x02FB: createFont(); break;
+        case 0x02FA:
+            createPen();
+            break;
+        case 0x02FC:
+            createBrush();
+            break;
+        case 0x02FB:
+            createFont();
+            break;
         case 0x00F7: // CREATEPALETTE
         case 0x01F9: // CREATEPATTERNBRUSH
         case 0x06FF: // CREATEREGION
@@ -286,7 +305,9 @@ private:
         case 0x0142: // DIBCREATEPATTERNBRUSH: stands in as a grey brush
             addObject(QBrush(Qt::gray));
             break;
-        case 0x012D: selectObject(); break;
+        case 0x012D:
+            selectObject();
+            break;
         case 0x01F0: // DELETEOBJECT
             if (need(1) && std::size_t(uw(0)) < m_objects.size())
                 m_objects[uw(0)].reset();
@@ -295,7 +316,9 @@ private:
             if (m_saved.size() < 1000)
                 m_saved.push_back(s);
             break;
-        case 0x0127: restoreDc(); break;
+        case 0x0127:
+            restoreDc();
+            break;
         case 0x0214: // MOVETO y, x
             if (need(2))
                 s.position = QPointF(w(1), w(0));
@@ -318,7 +341,7 @@ private:
             if (need(6)) {
                 prepareFill();
                 p.drawRoundedRect(QRectF(QPointF(w(5), w(4)), QPointF(w(3), w(2))).normalized(),
-                                  std::abs(w(1)) / 2.0, std::abs(w(0)) / 2.0);
+                    std::abs(w(1)) / 2.0, std::abs(w(0)) / 2.0);
             }
             break;
         case 0x0418: // ELLIPSE bottom, right, top, left
@@ -342,12 +365,24 @@ private:
                 }
             }
             break;
-        case 0x0538: polyPolygon(); break;
-        case 0x0521: textOut(); break;
-        case 0x0A32: extTextOut(); break;
-        case 0x0F43: stretchDib(); break;
-        case 0x0B41: dibStretchBlt(); break;
-        case 0x0940: dibBitBlt(); break;
+        case 0x0538:
+            polyPolygon();
+            break;
+        case 0x0521:
+            textOut();
+            break;
+        case 0x0A32:
+            extTextOut();
+            break;
+        case 0x0F43:
+            stretchDib();
+            break;
+        case 0x0B41:
+            dibStretchBlt();
+            break;
+        case 0x0940:
+            dibBitBlt();
+            break;
         default:
             break; // mapping modes, viewport, clipping and the rest are not played
         }
@@ -383,12 +418,24 @@ private:
             pen.setWidthF(width);
         }
         switch (style) {
-        case 1: pen.setStyle(Qt::DashLine); break;
-        case 2: pen.setStyle(Qt::DotLine); break;
-        case 3: pen.setStyle(Qt::DashDotLine); break;
-        case 4: pen.setStyle(Qt::DashDotDotLine); break;
-        case 5: pen.setStyle(Qt::NoPen); break;
-        default: pen.setStyle(Qt::SolidLine); break;
+        case 1:
+            pen.setStyle(Qt::DashLine);
+            break;
+        case 2:
+            pen.setStyle(Qt::DotLine);
+            break;
+        case 3:
+            pen.setStyle(Qt::DashDotLine);
+            break;
+        case 4:
+            pen.setStyle(Qt::DashDotDotLine);
+            break;
+        case 5:
+            pen.setStyle(Qt::NoPen);
+            break;
+        default:
+            pen.setStyle(Qt::SolidLine);
+            break;
         }
         addObject(pen);
     }
@@ -406,8 +453,7 @@ private:
             brush = QBrush(Qt::NoBrush);
         } else if (style == 2) {
             static const Qt::BrushStyle hatches[] = { Qt::HorPattern, Qt::VerPattern,
-                                                      Qt::FDiagPattern, Qt::BDiagPattern,
-                                                      Qt::CrossPattern, Qt::DiagCrossPattern };
+                Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern };
             const uint16_t hatch = uw(3);
             brush = QBrush(c, hatch < 6 ? hatches[hatch] : Qt::SolidPattern);
         }
@@ -445,12 +491,12 @@ private:
     {
         if (!need(1) || std::size_t(uw(0)) >= m_objects.size() || !m_objects[uw(0)])
             return;
-        const WmfObject &object = *m_objects[uw(0)];
-        if (const auto *pen = std::get_if<QPen>(&object))
+        const WmfObject& object = *m_objects[uw(0)];
+        if (const auto* pen = std::get_if<QPen>(&object))
             s.pen = *pen;
-        else if (const auto *brush = std::get_if<QBrush>(&object))
+        else if (const auto* brush = std::get_if<QBrush>(&object))
             s.brush = *brush;
-        else if (const auto *font = std::get_if<WmfFont>(&object))
+        else if (const auto* font = std::get_if<WmfFont>(&object))
             s.font = *font;
     }
 
@@ -511,7 +557,7 @@ private:
         return QString::fromLatin1(b.at(byteOffset), length);
     }
 
-    void drawText(QPointF at, const QString &string)
+    void drawText(QPointF at, const QString& string)
     {
         if (string.isEmpty())
             return;
@@ -524,9 +570,14 @@ private:
             p.rotate(-s.font.escapement / 10.0);
         qreal x = 0;
         switch (s.textAlign & 0x06) {
-        case 0x06: x = -width / 2; break; // TA_CENTER
-        case 0x02: x = -width; break; // TA_RIGHT
-        default: break;
+        case 0x06:
+            x = -width / 2;
+            break; // TA_CENTER
+        case 0x02:
+            x = -width;
+            break; // TA_RIGHT
+        default:
+            break;
         }
         qreal baseline = metrics.ascent(); // TA_TOP
         if ((s.textAlign & 0x18) == 0x18)
@@ -564,7 +615,8 @@ private:
             if (!need(8))
                 return;
             if ((options & 0x0002) && s.opaqueBk)
-                p.fillRect(QRectF(QPointF(w(4), w(5)), QPointF(w(6), w(7))).normalized(), s.bkColor);
+                p.fillRect(
+                    QRectF(QPointF(w(4), w(5)), QPointF(w(6), w(7))).normalized(), s.bkColor);
             stringWord = 8;
         }
         if (!need(stringWord + (length + 1) / 2))
@@ -612,7 +664,7 @@ private:
         return QImage::fromData(file, "BMP");
     }
 
-    void drawDib(const QImage &image, QRectF target, QRectF source)
+    void drawDib(const QImage& image, QRectF target, QRectF source)
     {
         if (image.isNull() || target.isEmpty())
             return;
@@ -657,7 +709,7 @@ private:
 
 } // namespace
 
-QImage renderWmf(const QByteArray &data)
+QImage renderWmf(const QByteArray& data)
 {
     const Bytes b(data.constData(), data.size());
     constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
@@ -671,7 +723,8 @@ QImage renderWmf(const QByteArray &data)
         const int inch = b.u16(14);
         if (inch == 0)
             damaged();
-        size = checkedSize(compat::mulDiv(right - left, 96, inch), compat::mulDiv(bottom - top, 96, inch));
+        size = checkedSize(
+            compat::mulDiv(right - left, 96, inch), compat::mulDiv(bottom - top, 96, inch));
         box = QRect(QPoint(left, top), QSize(right - left, bottom - top));
         header = 22;
     }

@@ -23,10 +23,10 @@ inline constexpr int kMetafileMaxSide = 20000;
 
 // Enhanced metafile (EMF), rendered through libemf2svg. Throws InvalidGraphic when the program
 // was built without it.
-QImage renderEmf(const QByteArray &data);
+QImage renderEmf(const QByteArray& data);
 // Windows metafile (WMF), placeable (with its 22-byte header) or not (its size then comes from the
 // first window extent). Plays the common records: window origin and extent, pens, solid and
 // hatched brushes, fonts, colours, modes, save and restore, lines, rectangles, rounded
 // rectangles, ellipses, polylines, polygons, poly-polygons, text, and device-independent
 // bitmaps. Other records are skipped; a record that would reach past the data ends the picture.
-QImage renderWmf(const QByteArray &data);
+QImage renderWmf(const QByteArray& data);

@@ -13,7 +13,8 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 // The dash-dot frame around the picture's place in the preview.
 class MarcoVistaPrevia : public QWidget
@@ -22,7 +23,7 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         QPen pen(QColor(0xA0, 0xA0, 0xA4));
@@ -32,18 +33,17 @@ protected:
     }
 };
 
-template<typename T, typename... Args>
-T *make(const char *name, Args &&...args)
+template<typename T, typename... Args> T* make(const char* name, Args&&... args)
 {
-    T *widget = new T(std::forward<Args>(args)...);
+    T* widget = new T(std::forward<Args>(args)...);
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
 
 } // namespace
 
-TFMargenes::TFMargenes(QWidget *owner, const QImage *imagen_, Bordes *bordesDestino_,
-                       int32_t *ajusteDestino_, const EntornoMargenes &entorno_)
+TFMargenes::TFMargenes(QWidget* owner, const QImage* imagen_, Bordes* bordesDestino_,
+    int32_t* ajusteDestino_, const EntornoMargenes& entorno_)
     : QDialog(owner)
     , imagen(imagen_)
     , bordes(bordesDestino_ ? *bordesDestino_ : Bordes {})
@@ -134,20 +134,29 @@ TFMargenes::TFMargenes(QWidget *owner, const QImage *imagen_, Bordes *bordesDest
     Button2->setText(textoIdioma(52));
     GroupBox3->setTitle(textoArea(textoIdioma(108), entorno.papelAnchoMm, entorno.papelAltoMm));
     GroupBox4->setTitle(textoArea(textoIdioma(109), entorno.papelAnchoMm - 2 * entorno.offsetXMm,
-                                  entorno.papelAltoMm - 2 * entorno.offsetYMm));
+        entorno.papelAltoMm - 2 * entorno.offsetYMm));
 
     escribirEdits();
     ajustarVistaPrevia();
     Image1->setGeometry(0, 0, Panel1->width(), Panel1->height());
     switch (ajuste) {
-    case ajusteAnchoPagina: CheckBox1->setChecked(true); break;
-    case ajusteAltoPagina: CheckBox2->setChecked(true); break;
-    case ajusteAnchoImprimible: CheckBox3->setChecked(true); break;
-    case ajusteAltoImprimible: CheckBox4->setChecked(true); break;
-    default: break;
+    case ajusteAnchoPagina:
+        CheckBox1->setChecked(true);
+        break;
+    case ajusteAltoPagina:
+        CheckBox2->setChecked(true);
+        break;
+    case ajusteAnchoImprimible:
+        CheckBox3->setChecked(true);
+        break;
+    case ajusteAltoImprimible:
+        CheckBox4->setChecked(true);
+        break;
+    default:
+        break;
     }
 
-    for (QLineEdit *edit : { Edit1, Edit2, Edit3, Edit4 }) {
+    for (QLineEdit* edit : { Edit1, Edit2, Edit3, Edit4 }) {
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textChanged, this, [this, edit] { Edit1Change(edit); });
     }
@@ -167,18 +176,18 @@ TFMargenes::TFMargenes(QWidget *owner, const QImage *imagen_, Bordes *bordesDest
     mostrarDimensionesImagen();
 }
 
-bool TFMargenes::eventFilter(QObject *watched, QEvent *event)
+bool TFMargenes::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
-        auto *edit = qobject_cast<QLineEdit *>(watched);
-        const QString text = static_cast<QKeyEvent *>(event)->text();
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        const QString text = static_cast<QKeyEvent*>(event)->text();
         if (edit && text.size() == 1 && !Edit1KeyPress(edit, text.at(0)))
             return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-bool TFMargenes::Edit1KeyPress(QLineEdit *sender, QChar key)
+bool TFMargenes::Edit1KeyPress(QLineEdit* sender, QChar key)
 {
     if (!sender || teclaMargenAceptada(sender->text(), key))
         return true;
@@ -186,12 +195,12 @@ bool TFMargenes::Edit1KeyPress(QLineEdit *sender, QChar key)
     return false;
 }
 
-void TFMargenes::Edit1Change(QLineEdit *sender)
+void TFMargenes::Edit1Change(QLineEdit* sender)
 {
     if (!eventosActivos)
         return;
     eventosActivos = false;
-    for (QCheckBox *box : { CheckBox1, CheckBox2, CheckBox3, CheckBox4 })
+    for (QCheckBox* box : { CheckBox1, CheckBox2, CheckBox3, CheckBox4 })
         box->setChecked(false);
     eventosActivos = true;
     ajuste = ajusteManual;
@@ -211,11 +220,11 @@ void TFMargenes::Edit1Change(QLineEdit *sender)
     dibujarVistaPrevia();
 }
 
-void TFMargenes::soloMarcada(QCheckBox *box)
+void TFMargenes::soloMarcada(QCheckBox* box)
 {
     const bool before = eventosActivos;
     eventosActivos = false;
-    for (QCheckBox *other : { CheckBox1, CheckBox2, CheckBox3, CheckBox4 })
+    for (QCheckBox* other : { CheckBox1, CheckBox2, CheckBox3, CheckBox4 })
         if (other != box)
             other->setChecked(false);
     eventosActivos = before;
@@ -229,7 +238,7 @@ void TFMargenes::CheckBox1Click()
     soloMarcada(CheckBox1);
     bordes = bordesParaAjuste(ajuste, entorno, imagen ? imagen->size() : QSize(), bordes);
     eventosActivos = false;
-    for (QLineEdit *edit : { Edit1, Edit2, Edit3, Edit4 })
+    for (QLineEdit* edit : { Edit1, Edit2, Edit3, Edit4 })
         edit->setText(QStringLiteral("0"));
     eventosActivos = true;
     dibujarVistaPrevia();
@@ -286,7 +295,7 @@ void TFMargenes::mover(int32_t dx, int32_t dy)
 {
     ajuste = ajusteManual;
     eventosActivos = false;
-    for (QCheckBox *box : { CheckBox1, CheckBox2, CheckBox3, CheckBox4 })
+    for (QCheckBox* box : { CheckBox1, CheckBox2, CheckBox3, CheckBox4 })
         box->setChecked(false);
     bordes.left += dx;
     bordes.right -= dx;
@@ -303,10 +312,22 @@ void TFMargenes::mover(int32_t dx, int32_t dy)
     dibujarVistaPrevia();
 }
 
-void TFMargenes::BitBtn1Click() { mover(-100, 0); }
-void TFMargenes::BitBtn2Click() { mover(100, 0); }
-void TFMargenes::BitBtn3Click() { mover(0, -100); }
-void TFMargenes::BitBtn4Click() { mover(0, 100); }
+void TFMargenes::BitBtn1Click()
+{
+    mover(-100, 0);
+}
+void TFMargenes::BitBtn2Click()
+{
+    mover(100, 0);
+}
+void TFMargenes::BitBtn3Click()
+{
+    mover(0, -100);
+}
+void TFMargenes::BitBtn4Click()
+{
+    mover(0, 100);
+}
 
 void TFMargenes::Button1Click()
 {
@@ -348,6 +369,6 @@ void TFMargenes::mostrarDimensionesImagen()
 {
     if (!imagen)
         return;
-    GroupBox2->setTitle(textoDimensiones(textoIdioma(110), entorno.papelAnchoMm,
-                                         entorno.papelAltoMm, bordes));
+    GroupBox2->setTitle(
+        textoDimensiones(textoIdioma(110), entorno.papelAnchoMm, entorno.papelAltoMm, bordes));
 }

@@ -27,10 +27,10 @@ class TFMargenes : public QDialog
 public:
     // imagen: the picture, not owned, must outlive the dialog. bordesDestino and ajusteDestino
     // give the starting values and receive the result of OK; either may be null.
-    TFMargenes(QWidget *owner, const QImage *imagen, Bordes *bordesDestino,
-               int32_t *ajusteDestino, const EntornoMargenes &entorno);
+    TFMargenes(QWidget* owner, const QImage* imagen, Bordes* bordesDestino, int32_t* ajusteDestino,
+        const EntornoMargenes& entorno);
 
-    const Bordes &bordesActuales() const { return bordes; }
+    const Bordes& bordesActuales() const { return bordes; }
     int32_t ajusteActual() const { return ajuste; }
 
     QGroupBox *GroupBox3, *GroupBox4, *GroupBox1, *GroupBox2;
@@ -38,15 +38,15 @@ public:
     QLabel *Label1, *Label2, *Label3, *Label4;
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4;
     QToolButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4;
-    QFrame *Panel1;
-    QLabel *Image1;
-    QWidget *Bevel1;
+    QFrame* Panel1;
+    QLabel* Image1;
+    QWidget* Bevel1;
     QPushButton *Button1, *Button2;
 
     // Handlers, public so tests can drive them as the controls do.
     // True when the key may go into sender; false: dropped with a beep.
-    bool Edit1KeyPress(QLineEdit *sender, QChar key);
-    void Edit1Change(QLineEdit *sender);
+    bool Edit1KeyPress(QLineEdit* sender, QChar key);
+    void Edit1Change(QLineEdit* sender);
     void CheckBox1Click();
     void CheckBox2Click();
     void CheckBox3Click();
@@ -58,7 +58,7 @@ public:
     void Button1Click();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ajustarVistaPrevia();
@@ -66,14 +66,14 @@ private:
     void mostrarDimensionesImagen();
     void ajustarAlto();
     void escribirEdits();
-    void soloMarcada(QCheckBox *box);
+    void soloMarcada(QCheckBox* box);
     void mover(int32_t dx, int32_t dy);
 
-    const QImage *imagen;
+    const QImage* imagen;
     Bordes bordes;
-    Bordes *bordesDestino;
+    Bordes* bordesDestino;
     bool eventosActivos = false;
     EntornoMargenes entorno;
-    int32_t *ajusteDestino;
+    int32_t* ajusteDestino;
     int32_t ajuste = ajusteAnchoPagina;
 };

@@ -9,15 +9,16 @@
 #include <chrono>
 #include <thread>
 
-namespace {
+namespace
+{
 
-bool isExecutableFile(const QString &path)
+bool isExecutableFile(const QString& path)
 {
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable();
 }
 
-QString lastLine(const QByteArray &output)
+QString lastLine(const QByteArray& output)
 {
     const QList<QByteArray> lines = output.trimmed().split('\n');
     return lines.isEmpty() ? QString() : QString::fromLocal8Bit(lines.constLast().trimmed());
@@ -25,17 +26,19 @@ QString lastLine(const QByteArray &output)
 
 } // namespace
 
-MutoolConverter::MutoolConverter(QString program) : m_program(std::move(program)) {}
-
-QStringList MutoolConverter::arguments(const QString &document, const QString &outputPng, int dpi)
+MutoolConverter::MutoolConverter(QString program)
+    : m_program(std::move(program))
 {
-    return { QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-N"),
-             QStringLiteral("-F"), QStringLiteral("png"), QStringLiteral("-r"),
-             QString::number(dpi), QStringLiteral("-o"), outputPng, QStringLiteral("--"),
-             document, QStringLiteral("1") };
 }
 
-QString MutoolConverter::findProgram(const QString &name)
+QStringList MutoolConverter::arguments(const QString& document, const QString& outputPng, int dpi)
+{
+    return { QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-N"),
+        QStringLiteral("-F"), QStringLiteral("png"), QStringLiteral("-r"), QString::number(dpi),
+        QStringLiteral("-o"), outputPng, QStringLiteral("--"), document, QStringLiteral("1") };
+}
+
+QString MutoolConverter::findProgram(const QString& name)
 {
     if (QCoreApplication::instance()) {
         const QString own = QDir(QCoreApplication::applicationDirPath()).filePath(name);
@@ -44,7 +47,7 @@ QString MutoolConverter::findProgram(const QString &name)
     }
     const QStringList folders
         = qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
-    for (const QString &folder : folders) {
+    for (const QString& folder : folders) {
         if (QDir::isRelativePath(folder))
             continue;
         const QString candidate = QDir(folder).filePath(name);
@@ -54,9 +57,8 @@ QString MutoolConverter::findProgram(const QString &name)
     return {};
 }
 
-ConversionResult MutoolConverter::convertFirstPage(const QString &document,
-                                                   const QString &outputPng, int dpi,
-                                                   const std::atomic<bool> &abort)
+ConversionResult MutoolConverter::convertFirstPage(
+    const QString& document, const QString& outputPng, int dpi, const std::atomic<bool>& abort)
 {
     ConversionResult result;
     const QString program = m_program.isEmpty() ? findProgram(QStringLiteral("mutool")) : m_program;
@@ -119,9 +121,8 @@ ConversionResult MutoolConverter::convertFirstPage(const QString &document,
     return result;
 }
 
-ConversionResult FakeConverter::convertFirstPage(const QString &document,
-                                                 const QString &outputPng, int dpi,
-                                                 const std::atomic<bool> &abort)
+ConversionResult FakeConverter::convertFirstPage(
+    const QString& document, const QString& outputPng, int dpi, const std::atomic<bool>& abort)
 {
     {
         QMutexLocker lock(&m_mutex);

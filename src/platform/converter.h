@@ -8,8 +8,7 @@
 #include <atomic>
 
 // What one conversion of a document page into a PNG file came to.
-struct ConversionResult
-{
+struct ConversionResult {
     enum class Status {
         Converted, // exit code 0 and a non-empty output file
         Cancelled, // the abort flag was set before or during the conversion
@@ -31,8 +30,8 @@ public:
     // tells the converter its kind. dpi is pixels per inch. Blocks the calling thread until the
     // conversion ends; abort is polled every 10 ms and, once set, ends the child process. Safe to
     // call from any thread, one conversion per call.
-    virtual ConversionResult convertFirstPage(const QString &document, const QString &outputPng,
-                                              int dpi, const std::atomic<bool> &abort)
+    virtual ConversionResult convertFirstPage(
+        const QString& document, const QString& outputPng, int dpi, const std::atomic<bool>& abort)
         = 0;
 };
 
@@ -44,15 +43,15 @@ public:
     // folder and then in the absolute folders of PATH (never the current folder).
     explicit MutoolConverter(QString program = {});
 
-    ConversionResult convertFirstPage(const QString &document, const QString &outputPng, int dpi,
-                                      const std::atomic<bool> &abort) override;
+    ConversionResult convertFirstPage(const QString& document, const QString& outputPng, int dpi,
+        const std::atomic<bool>& abort) override;
 
     // The arguments after the program name: draw -q -N -F png -r dpi -o outputPng -- document 1.
-    static QStringList arguments(const QString &document, const QString &outputPng, int dpi);
+    static QStringList arguments(const QString& document, const QString& outputPng, int dpi);
     // Absolute path of an executable file called name in the application's folder or in one of
     // PATH's absolute folders; empty when there is none. Relative PATH entries (".", "") are
     // skipped, so the current folder is never searched.
-    static QString findProgram(const QString &name);
+    static QString findProgram(const QString& name);
 
 private:
     QString m_program;
@@ -62,8 +61,7 @@ private:
 class FakeConverter : public Converter
 {
 public:
-    struct Call
-    {
+    struct Call {
         QString document;
         QString outputPng;
         int dpi = 0;
@@ -73,8 +71,8 @@ public:
     // Hang: waits until abort is set, then reports Cancelled.
     enum class Mode { Write, Hang, Fail, NotFound, WriteNothing };
 
-    ConversionResult convertFirstPage(const QString &document, const QString &outputPng, int dpi,
-                                      const std::atomic<bool> &abort) override;
+    ConversionResult convertFirstPage(const QString& document, const QString& outputPng, int dpi,
+        const std::atomic<bool>& abort) override;
 
     QList<Call> calls() const;
 

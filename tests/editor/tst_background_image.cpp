@@ -19,7 +19,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 // Top half red, bottom half blue, so a crop shows.
 QImage twoColours(int w, int h)
@@ -32,7 +33,7 @@ QImage twoColours(int w, int h)
     return image;
 }
 
-QImage shown(const TFTallivero &w)
+QImage shown(const TFTallivero& w)
 {
     return w.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -57,23 +58,23 @@ class TestBackgroundImage : public QObject
     Q_OBJECT
 private:
     std::unique_ptr<TestPlatform> m_platform;
-    FakeConverter *m_converter = nullptr;
+    FakeConverter* m_converter = nullptr;
 
-    QString path(const QString &name) const { return m_platform->dataDir.filePath(name); }
-    QString savePicture(const QString &name, const QImage &image)
+    QString path(const QString& name) const { return m_platform->dataDir.filePath(name); }
+    QString savePicture(const QString& name, const QImage& image)
     {
         const QString p = path(name);
         QDir().mkpath(QFileInfo(p).path());
         image.save(p);
         return p;
     }
-    void writeFile(const QString &p, const QByteArray &data)
+    void writeFile(const QString& p, const QByteArray& data)
     {
         QFile file(p);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(data);
     }
-    void openThroughDialog(TFTallivero &w, const QString &p)
+    void openThroughDialog(TFTallivero& w, const QString& p)
     {
         m_platform->dialogs->paths << p;
         w.BtnAbrirImagen->click();
@@ -135,9 +136,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reasonStart");
-        QTest::newRow("damaged picture") << "bad.png" << "\n";
-        QTest::newRow("missing file") << "gone.jpg" << "\n";
-        QTest::newRow("extension no loader knows") << "notes.doc" << "\n\nImage Format Exception";
+        QTest::newRow("damaged picture") << "bad.png"
+                                         << "\n";
+        QTest::newRow("missing file") << "gone.jpg"
+                                      << "\n";
+        QTest::newRow("extension no loader knows") << "notes.doc"
+                                                   << "\n\nImage Format Exception";
     }
     void failedLoadKeepsWhatWasShown()
     {
@@ -197,6 +201,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::newRow("moved from another folder") << "/no/such/folder/fondo.png";
         QTest::newRow("windows path") << "C:\\Imagenes\\fondo.png";
+        QTest::newRow("bare file name") << "fondo.png";
     }
     void reloadFindsThePictureInTheProjectFolder()
     {
@@ -272,7 +277,7 @@ private Q_SLOTS:
         openThroughDialog(w, savePicture(QStringLiteral("fondo.png"), twoColours(60, 40)));
         w.setModificado(false);
         QTimer::singleShot(0, [] {
-            auto *dialog = qobject_cast<TFMargenes *>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<TFMargenes*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             QVERIFY(dialog->CheckBox1->isChecked()); // the stored mode, not recomputed
             dialog->CheckBox3->click();
@@ -296,7 +301,7 @@ private Q_SLOTS:
         w.setModificado(false);
         const QImage before = shown(w);
         QTimer::singleShot(0, [] {
-            auto *dialog = qobject_cast<TFMargenes *>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<TFMargenes*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             dialog->BitBtn3Click();
             QCOMPARE(dialog->bordesActuales().top, -100);
@@ -368,13 +373,14 @@ private Q_SLOTS:
         writeFile(pdf, QByteArray("%PDF-1.4"));
         openThroughDialog(w, pdf);
         QCOMPARE(m_platform->messages->calls.size(), 1);
-        QVERIFY(m_platform->messages->calls.constFirst().text.startsWith(textoIdioma(87) + QLatin1Char('\n')));
+        QVERIFY(m_platform->messages->calls.constFirst().text.startsWith(
+            textoIdioma(87) + QLatin1Char('\n')));
         QVERIFY(w.archivoImagen.isEmpty());
         QVERIFY(!w.imagenCargada);
     }
 };
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     TalliveroApplication app(argc, argv);
     TestBackgroundImage test;

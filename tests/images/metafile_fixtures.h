@@ -6,22 +6,23 @@
 
 #include <cstdint>
 
-namespace fixtures {
+namespace fixtures
+{
 
-inline void put16(QByteArray &b, int v)
+inline void put16(QByteArray& b, int v)
 {
     b.append(char(v & 0xFF));
     b.append(char((v >> 8) & 0xFF));
 }
 
-inline void put32(QByteArray &b, int64_t v)
+inline void put32(QByteArray& b, int64_t v)
 {
     for (int i = 0; i < 4; ++i)
         b.append(char((uint64_t(v) >> (8 * i)) & 0xFF));
 }
 
 // One WMF record: size in 16-bit words, function, parameters.
-inline void wmfRecord(QByteArray &b, int function, std::initializer_list<int> params)
+inline void wmfRecord(QByteArray& b, int function, std::initializer_list<int> params)
 {
     put32(b, 3 + int64_t(params.size()));
     put16(b, function);
@@ -30,7 +31,7 @@ inline void wmfRecord(QByteArray &b, int function, std::initializer_list<int> pa
 }
 
 // Placeable WMF, 96 units per inch; `records` go between the header and the end record.
-inline QByteArray wmf(const QByteArray &records, bool placeable = true)
+inline QByteArray wmf(const QByteArray& records, bool placeable = true)
 {
     QByteArray b;
     if (placeable) {
@@ -113,10 +114,43 @@ inline QByteArray emfRedRectangle()
 inline QByteArray redGif()
 {
     static const unsigned char bytes[] = {
-        'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0,
-        ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 'D', 1, 0, ';',
+        'G',
+        'I',
+        'F',
+        '8',
+        '9',
+        'a',
+        1,
+        0,
+        1,
+        0,
+        0x80,
+        0,
+        0,
+        0xFF,
+        0,
+        0,
+        0,
+        0,
+        0,
+        ',',
+        0,
+        0,
+        0,
+        0,
+        1,
+        0,
+        1,
+        0,
+        0,
+        2,
+        2,
+        'D',
+        1,
+        0,
+        ';',
     };
-    return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes);
+    return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 } // namespace fixtures

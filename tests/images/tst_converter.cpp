@@ -13,17 +13,17 @@
 #include <QTimer>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 std::atomic<bool> abortFlag { false };
 
-struct ProgressHost : ImageLoadHost
-{
+struct ProgressHost : ImageLoadHost {
     QStringList shown;
     int hidden = 0;
-    void beginBusy() override {}
-    void endBusy() override {}
-    void showProgress(const QString &caption) override { shown << caption; }
+    void beginBusy() override { }
+    void endBusy() override { }
+    void showProgress(const QString& caption) override { shown << caption; }
     void hideProgress() override { ++hidden; }
 };
 
@@ -121,7 +121,8 @@ private slots:
         QCOMPARE(dest.size(), QSize(40, 60));
         QFile file(argsFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList args = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList args
+            = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(args.size(), 12);
         QCOMPARE(args.mid(0, 7), QStringList({ "draw", "-q", "-N", "-F", "png", "-r", "200" }));
         QCOMPARE(args.at(7), QStringLiteral("-o"));
@@ -145,7 +146,8 @@ private slots:
         QTimer::singleShot(300, [&] {
             QFile file(argsFile);
             if (file.open(QIODevice::ReadOnly)) {
-                const QStringList args = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
+                const QStringList args
+                    = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
                 if (args.size() > 8)
                     seen = QFileInfo(QFileInfo(args.at(8)).path()).permissions();
             }
@@ -180,7 +182,7 @@ private slots:
         try {
             loadImage(pdf, dest);
             QFAIL("no exception");
-        } catch (const Exception &e) {
+        } catch (const Exception& e) {
             QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
             if (mode == "fail")
                 QVERIFY(e.message().contains(QLatin1String("cannot open document")));
@@ -198,7 +200,7 @@ private slots:
         try {
             loadImage(pdf, dest);
             QFAIL("no exception");
-        } catch (const Exception &e) {
+        } catch (const Exception& e) {
             QVERIFY2(e.message().contains(QLatin1String("was not found")), qPrintable(e.message()));
         }
         QVERIFY(dest.isNull());
@@ -229,7 +231,7 @@ private slots:
     void abortAlreadySetConvertsNothing()
     {
         auto fake = std::make_unique<FakeConverter>();
-        FakeConverter *converter = fake.get();
+        FakeConverter* converter = fake.get();
         platform::install(std::unique_ptr<Converter>(std::move(fake)));
         abortFlag = true;
         QImage dest;
@@ -242,7 +244,7 @@ private slots:
     void aSecondConversionWhileOneWaitsIsRefused()
     {
         auto fake = std::make_unique<FakeConverter>();
-        FakeConverter *converter = fake.get();
+        FakeConverter* converter = fake.get();
         converter->mode = FakeConverter::Mode::Hang;
         platform::install(std::unique_ptr<Converter>(std::move(fake)));
         bool refused = false;
@@ -250,7 +252,7 @@ private slots:
             QImage other;
             try {
                 loadImage(pdf, other);
-            } catch (const Exception &) {
+            } catch (const Exception&) {
                 refused = true;
             }
             QVERIFY(conversionEnCurso());
@@ -266,7 +268,7 @@ private slots:
     void resolutionFollowsTheSetting()
     {
         auto fake = std::make_unique<FakeConverter>();
-        FakeConverter *converter = fake.get();
+        FakeConverter* converter = fake.get();
         platform::install(std::unique_ptr<Converter>(std::move(fake)));
         setResolucionDocumentos(72);
         QImage dest;

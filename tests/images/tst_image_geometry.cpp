@@ -6,7 +6,8 @@
 
 Q_DECLARE_METATYPE(Bordes)
 
-namespace {
+namespace
+{
 
 // 10 pixels to the millimetre keeps the expected values readable.
 const ScreenScale kScale { 10, 1, 10, 1 };
@@ -27,8 +28,8 @@ private slots:
     {
         QTest::addColumn<QString>("extension");
         QTest::addColumn<bool>("known");
-        for (const char *e : { ".png", ".jpg", ".jpeg", ".bmp", ".tif", ".tiff", ".wmf", ".emf",
-                               ".gif", ".pdf", ".xps" })
+        for (const char* e : { ".png", ".jpg", ".jpeg", ".bmp", ".tif", ".tiff", ".wmf", ".emf",
+                 ".gif", ".pdf", ".xps" })
             QTest::newRow(e) << QString::fromLatin1(e) << true;
         QTest::newRow("capitals JPG") << ".JPG" << true;
         QTest::newRow("capitals TIFF") << ".TIFF" << true;
@@ -51,11 +52,16 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("plain") << "/a/photo.JPG" << ".JPG";
-        QTest::newRow("two dots") << "/a/photo.jpeg.txt" << ".txt";
-        QTest::newRow("dot in folder") << "/a.b/photo" << "";
-        QTest::newRow("windows folder") << "C:\\a.b\\photo" << "";
-        QTest::newRow("none") << "photo" << "";
+        QTest::newRow("plain") << "/a/photo.JPG"
+                               << ".JPG";
+        QTest::newRow("two dots") << "/a/photo.jpeg.txt"
+                                  << ".txt";
+        QTest::newRow("dot in folder") << "/a.b/photo"
+                                       << "";
+        QTest::newRow("windows folder") << "C:\\a.b\\photo"
+                                        << "";
+        QTest::newRow("none") << "photo"
+                              << "";
     }
     void extensionOfPath()
     {
@@ -72,18 +78,29 @@ private slots:
         QTest::addColumn<int>("rows");
         const QSize wide(1000, 500);
         const QSize tall(100, 400);
-        QTest::newRow("margins 0, full width, aspect kept") << wide << Bordes {} << QRect(0, 0, 2100, 1050) << 500;
-        QTest::newRow("taller than the sheet runs past the bottom") << tall << Bordes {} << QRect(0, 0, 2100, 8400) << 400;
-        QTest::newRow("bottom under a millimetre caps nothing") << tall << Bordes { 0, 0, 0, 50 } << QRect(0, 0, 2100, 8400) << 400;
-        QTest::newRow("bottom 10 mm crops the lower part") << tall << Bordes { 0, 0, 0, 1000 } << QRect(0, 0, 2100, 2870) << 137;
-        QTest::newRow("top and bottom share the cap") << tall << Bordes { 0, 2000, 0, 1000 } << QRect(0, 200, 2100, 2670) << 127;
-        QTest::newRow("1550 counts as 15 mm") << wide << Bordes { 1550, 0, 0, 0 } << QRect(150, 0, 1950, 975) << 500;
-        QTest::newRow("1599 counts as 15 mm too") << wide << Bordes { 1599, 0, 0, 0 } << QRect(150, 0, 1950, 975) << 500;
-        QTest::newRow("-150 counts as -1 mm") << wide << Bordes { -150, 0, 0, 0 } << QRect(-10, 0, 2110, 1055) << 500;
-        QTest::newRow("negative right reaches past the edge") << wide << Bordes { 0, 0, -5000, 0 } << QRect(0, 0, 2600, 1300) << 500;
-        QTest::newRow("margins leaving no width") << wide << Bordes { 10000, 0, 11000, 0 } << QRect() << 0;
+        QTest::newRow("margins 0, full width, aspect kept")
+            << wide << Bordes {} << QRect(0, 0, 2100, 1050) << 500;
+        QTest::newRow("taller than the sheet runs past the bottom")
+            << tall << Bordes {} << QRect(0, 0, 2100, 8400) << 400;
+        QTest::newRow("bottom under a millimetre caps nothing")
+            << tall << Bordes { 0, 0, 0, 50 } << QRect(0, 0, 2100, 8400) << 400;
+        QTest::newRow("bottom 10 mm crops the lower part")
+            << tall << Bordes { 0, 0, 0, 1000 } << QRect(0, 0, 2100, 2870) << 137;
+        QTest::newRow("top and bottom share the cap")
+            << tall << Bordes { 0, 2000, 0, 1000 } << QRect(0, 200, 2100, 2670) << 127;
+        QTest::newRow("1550 counts as 15 mm")
+            << wide << Bordes { 1550, 0, 0, 0 } << QRect(150, 0, 1950, 975) << 500;
+        QTest::newRow("1599 counts as 15 mm too")
+            << wide << Bordes { 1599, 0, 0, 0 } << QRect(150, 0, 1950, 975) << 500;
+        QTest::newRow("-150 counts as -1 mm")
+            << wide << Bordes { -150, 0, 0, 0 } << QRect(-10, 0, 2110, 1055) << 500;
+        QTest::newRow("negative right reaches past the edge")
+            << wide << Bordes { 0, 0, -5000, 0 } << QRect(0, 0, 2600, 1300) << 500;
+        QTest::newRow("margins leaving no width")
+            << wide << Bordes { 10000, 0, 11000, 0 } << QRect() << 0;
         QTest::newRow("empty picture") << QSize(0, 0) << Bordes {} << QRect() << 0;
-        QTest::newRow("bottom margin beyond the top one") << wide << Bordes { 0, 20000, 0, 20000 } << QRect() << 0;
+        QTest::newRow("bottom margin beyond the top one")
+            << wide << Bordes { 0, 20000, 0, 20000 } << QRect() << 0;
     }
     void screenPlacement()
     {
@@ -92,7 +109,8 @@ private slots:
         QFETCH(QRect, destino);
         QFETCH(int, rows);
         const QSize sheet(kScale.mmToPxX(210), kScale.mmToPxY(297));
-        const ColocacionImagen c = colocarImagen(picture, sheet, margenesEnPantalla(bordes, kScale));
+        const ColocacionImagen c
+            = colocarImagen(picture, sheet, margenesEnPantalla(bordes, kScale));
         QCOMPARE(c.dibuja(), rows > 0);
         if (rows > 0) {
             QCOMPARE(c.destino, destino);
@@ -183,12 +201,18 @@ private slots:
         const Bordes previous { 11, 22, 33, 44 };
         QTest::newRow("manual keeps the margins") << 0 << QSize(210, 297) << 0.0 << 0.0 << previous;
         QTest::newRow("page width: all zero") << 1 << QSize(210, 297) << 4.25 << 3.5 << Bordes {};
-        QTest::newRow("page height, paper's aspect: right about 0") << 2 << QSize(210, 297) << 0.0 << 0.0 << Bordes {};
-        QTest::newRow("page height, wider picture: right negative") << 2 << QSize(400, 297) << 0.0 << 0.0 << Bordes { 0, 0, -19000, 0 };
-        QTest::newRow("printable width: the offsets") << 3 << QSize(210, 297) << 4.25 << 3.5 << Bordes { 425, 350, 425, 350 };
-        QTest::newRow("printable height") << 4 << QSize(210, 297) << 4.25 << 3.5 << Bordes { 425, 350, -5, 350 };
-        QTest::newRow("height fit of an empty picture keeps the margins") << 2 << QSize() << 0.0 << 0.0 << previous;
-        QTest::newRow("unknown mode keeps the margins") << 9 << QSize(210, 297) << 0.0 << 0.0 << previous;
+        QTest::newRow("page height, paper's aspect: right about 0")
+            << 2 << QSize(210, 297) << 0.0 << 0.0 << Bordes {};
+        QTest::newRow("page height, wider picture: right negative")
+            << 2 << QSize(400, 297) << 0.0 << 0.0 << Bordes { 0, 0, -19000, 0 };
+        QTest::newRow("printable width: the offsets")
+            << 3 << QSize(210, 297) << 4.25 << 3.5 << Bordes { 425, 350, 425, 350 };
+        QTest::newRow("printable height")
+            << 4 << QSize(210, 297) << 4.25 << 3.5 << Bordes { 425, 350, -5, 350 };
+        QTest::newRow("height fit of an empty picture keeps the margins")
+            << 2 << QSize() << 0.0 << 0.0 << previous;
+        QTest::newRow("unknown mode keeps the margins")
+            << 9 << QSize(210, 297) << 0.0 << 0.0 << previous;
     }
     void fitModes()
     {
@@ -197,7 +221,8 @@ private slots:
         QFETCH(double, offX);
         QFETCH(double, offY);
         QFETCH(Bordes, expected);
-        const Bordes got = bordesParaAjuste(ajuste, entorno(210, 297, offX, offY), picture, Bordes { 11, 22, 33, 44 });
+        const Bordes got = bordesParaAjuste(
+            ajuste, entorno(210, 297, offX, offY), picture, Bordes { 11, 22, 33, 44 });
         QCOMPARE(got.left, expected.left);
         QCOMPARE(got.top, expected.top);
         QCOMPARE(got.right, expected.right);
@@ -227,9 +252,12 @@ private slots:
         QTest::addColumn<QRect>("destino");
         QTest::addColumn<int>("rows");
         QTest::newRow("margins 0") << QSize(100, 100) << Bordes {} << QRect(0, 0, 210, 210) << 100;
-        QTest::newRow("left 10 mm") << QSize(100, 100) << Bordes { 1000, 0, 0, 0 } << QRect(10, 0, 200, 200) << 100;
-        QTest::newRow("never below the panel") << QSize(100, 400) << Bordes {} << QRect(0, 0, 210, 297) << 141;
-        QTest::newRow("no width left") << QSize(100, 100) << Bordes { 10000, 0, 11000, 0 } << QRect() << 0;
+        QTest::newRow("left 10 mm")
+            << QSize(100, 100) << Bordes { 1000, 0, 0, 0 } << QRect(10, 0, 200, 200) << 100;
+        QTest::newRow("never below the panel")
+            << QSize(100, 400) << Bordes {} << QRect(0, 0, 210, 297) << 141;
+        QTest::newRow("no width left")
+            << QSize(100, 100) << Bordes { 10000, 0, 11000, 0 } << QRect() << 0;
     }
     void previewPlacement()
     {
@@ -248,11 +276,12 @@ private slots:
     void captions()
     {
         QCOMPARE(textoArea(QStringLiteral("Page Area"), 215.9, 279.4),
-                 QStringLiteral("Page Area: 215.9 × 279.4 mm"));
+            QStringLiteral("Page Area: 215.9 × 279.4 mm"));
         QCOMPARE(textoDimensiones(QStringLiteral("Image size"), 210, 297, Bordes {}),
-                 QStringLiteral("Image size: 210 × 297 mm "));
-        QCOMPARE(textoDimensiones(QStringLiteral("Image size"), 210, 297, Bordes { 1000, 1000, 1000, 1050 }),
-                 QStringLiteral("Image size: 190 × 276.5 mm "));
+            QStringLiteral("Image size: 210 × 297 mm "));
+        QCOMPARE(textoDimensiones(
+                     QStringLiteral("Image size"), 210, 297, Bordes { 1000, 1000, 1000, 1050 }),
+            QStringLiteral("Image size: 190 × 276.5 mm "));
     }
 };
 

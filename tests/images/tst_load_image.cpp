@@ -11,10 +11,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-struct CountingHost : ImageLoadHost
+namespace
 {
+
+struct CountingHost : ImageLoadHost {
     int begins = 0;
     int ends = 0;
     bool cursorWasBusy = false;
@@ -25,8 +25,8 @@ struct CountingHost : ImageLoadHost
             && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
     }
     void endBusy() override { ++ends; }
-    void showProgress(const QString &) override {}
-    void hideProgress() override {}
+    void showProgress(const QString&) override { }
+    void hideProgress() override { }
 };
 
 QImage sample()
@@ -128,7 +128,8 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("data");
         QTest::newRow("placeable wmf") << "a.wmf" << fixtures::wmfRedRectangle(true);
-        QTest::newRow("wmf without placeable header") << "b.WMF" << fixtures::wmfRedRectangle(false);
+        QTest::newRow("wmf without placeable header")
+            << "b.WMF" << fixtures::wmfRedRectangle(false);
         QTest::newRow("emf") << "c.emf" << fixtures::emfRedRectangle();
     }
     void metafiles()
@@ -140,7 +141,7 @@ private slots:
         QImage dest;
         try {
             QVERIFY(loadImage(path, dest));
-        } catch (const InvalidGraphic &e) {
+        } catch (const InvalidGraphic& e) {
             if (e.message().contains(QLatin1String("not supported by this build")))
                 QSKIP("built without libemf2svg");
             QFAIL(qPrintable(e.message()));
@@ -159,7 +160,8 @@ private slots:
         const QByteArray wmf = fixtures::wmfRedRectangle(true);
         const QByteArray emf = fixtures::emfRedRectangle();
         QTest::newRow("wmf cut inside its header") << "a.wmf" << wmf.left(30);
-        QTest::newRow("wmf of zero units per inch") << "b.wmf" << QByteArray(wmf).replace(14, 2, "\0\0");
+        QTest::newRow("wmf of zero units per inch")
+            << "b.wmf" << QByteArray(wmf).replace(14, 2, "\0\0");
         QTest::newRow("wmf claiming a huge picture")
             << "c.wmf" << QByteArray(wmf).replace(10, 2, "\xff\x7f").replace(14, 2, "\x01\x00");
         QTest::newRow("wmf without size") << "d.wmf" << fixtures::wmf(QByteArray(), false);
@@ -201,6 +203,44 @@ private slots:
         QVERIFY(isWhite(dest.pixel(70, 45)));
     }
 
+    void wmfBitmapAndText()
+    {
+        // A 2 x 2 red bitmap stretched over (60, 10)-(90, 40), and a black "W" at (10, 5).
+        QByteArray dib;
+        for (int v : { 40, 2, 2 })
+            fixtures::put32(dib, v);
+        fixtures::put16(dib, 1);
+        fixtures::put16(dib, 24);
+        for (int i = 0; i < 6; ++i)
+            fixtures::put32(dib, 0);
+        for (int row = 0; row < 2; ++row)
+            dib += QByteArray("\x00\x00\xff\x00\x00\xff\x00\x00", 8);
+        QByteArray records;
+        fixtures::wmfRecord(records, 0x020C, { 50, 100 });
+        fixtures::put32(records, 3 + 11 + dib.size() / 2);
+        fixtures::put16(records, 0x0F43);
+        for (int v : { 0x0020, 0x00CC, 0, 2, 2, 0, 0, 30, 30, 10, 60 })
+            fixtures::put16(records, v);
+        records += dib;
+        fixtures::wmfRecord(records, 0x02FB, { -30, 0, 0, 0, 700, 0, 0, 0, 0x4141, 0 }); // font
+        fixtures::wmfRecord(records, 0x012D, { 0 });
+        fixtures::wmfRecord(records, 0x0102, { 1 }); // transparent background
+        fixtures::wmfRecord(records, 0x0521, { 1, 'W', 5, 10 }); // TEXTOUT "W" at y 5, x 10
+        // EXTTEXTOUT with a clipping rectangle and a string longer than the record: skipped.
+        fixtures::wmfRecord(records, 0x0A32, { 5, 10, 200, 4, 0, 0, 10, 10, 'A' });
+        const QString path = dir.filePath(QStringLiteral("mixed.wmf"));
+        writeFile(path, fixtures::wmf(records));
+        QImage dest;
+        QVERIFY(loadImage(path, dest));
+        QVERIFY(isRed(dest.pixel(75, 25)));
+        QVERIFY(isWhite(dest.pixel(95, 45)));
+        int dark = 0;
+        for (int y = 5; y < 45; ++y)
+            for (int x = 10; x < 55; ++x)
+                dark += qGray(dest.pixel(x, y)) < 100;
+        QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
+    }
+
     void unknownExtensions_data()
     {
         QTest::addColumn<QString>("relative");
@@ -219,7 +259,7 @@ private slots:
         try {
             loadImage(path, dest);
             QFAIL("no exception");
-        } catch (const ImageFormatException &e) {
+        } catch (const ImageFormatException& e) {
             QCOMPARE(QByteArray(e.what()), QByteArray("Image Format Exception"));
         }
         QCOMPARE(dest, sample());
@@ -232,7 +272,7 @@ private slots:
     {
         try {
             throw ImageFormatException();
-        } catch (const std::runtime_error &e) {
+        } catch (const std::runtime_error& e) {
             QCOMPARE(QByteArray(e.what()), QByteArray("Image Format Exception"));
         }
     }
@@ -267,9 +307,9 @@ private slots:
             try {
                 loadImage(path, dest);
                 QFAIL("no exception");
-            } catch (const FileOpenError &e) {
-                QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)),
-                         qPrintable(e.message()));
+            } catch (const FileOpenError& e) {
+                QVERIFY2(
+                    e.message().contains(QDir::toNativeSeparators(path)), qPrintable(e.message()));
                 QCOMPARE(e.className(), QStringLiteral("EFOpenError"));
             }
         }
@@ -301,7 +341,7 @@ private slots:
     }
 
 private:
-    void writeFile(const QString &path, const QByteArray &data)
+    void writeFile(const QString& path, const QByteArray& data)
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
