@@ -148,7 +148,9 @@ ConversionResult FakeConverter::convertFirstPage(
             picture = QImage(1, 1, QImage::Format_RGB32);
             picture.fill(Qt::white);
         }
-        if (!picture.save(outputPng, "PNG")) {
+        if (!picture.save(outputPng, "PNG")
+            || (padTo > 0 && QFileInfo(outputPng).size() < padTo
+                && !QFile::resize(outputPng, padTo))) {
             result.status = ConversionResult::Status::Failed;
             result.detail = QStringLiteral("cannot write ") + outputPng;
             return result;

@@ -79,6 +79,7 @@ public:
     std::atomic<Mode> mode { Mode::Write };
     QImage image; // set before conversions start
     std::atomic<int> delayMs { 0 }; // work time before the answer (abort still checked)
+    std::atomic<qint64> padTo { 0 }; // Write: the file is grown to this many bytes
 
 private:
     mutable QMutex m_mutex;

@@ -278,6 +278,38 @@ private slots:
         QCOMPARE(converter->calls().constFirst().document, pdf);
     }
 
+    void oversizePageFallsBackToLowResolution_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QList<int>>("dpis");
+        QTest::addColumn<int>("after");
+        QTest::newRow("exactly 40,000,000 bytes is kept")
+            << qint64(40'000'000) << QList<int> { 200 } << 200;
+        QTest::newRow("one byte more converts again at 72")
+            << qint64(40'000'001) << QList<int> { 200, 72 } << 72;
+    }
+    void oversizePageFallsBackToLowResolution()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QList<int>, dpis);
+        QFETCH(int, after);
+        auto fake = std::make_unique<FakeConverter>();
+        FakeConverter* converter = fake.get();
+        converter->padTo = size;
+        platform::install(std::unique_ptr<Converter>(std::move(fake)));
+        QImage dest;
+        QVERIFY(loadImage(pdf, dest));
+        QList<int> seen;
+        for (const auto& call : converter->calls())
+            seen << call.dpi;
+        QCOMPARE(seen, dpis);
+        QCOMPARE(resolucionDocumentos(), after);
+        // Once lowered it stays so, and an oversize page at 72 is not converted a third time.
+        QVERIFY(loadImage(pdf, dest));
+        QCOMPARE(converter->calls().constLast().dpi, after);
+        QCOMPARE(converter->calls().size(), dpis.size() + 1);
+    }
+
     void programIsNeverTakenFromTheCurrentFolder()
     {
         QTemporaryDir here;
