@@ -187,6 +187,19 @@ public:
 
     // Print command (main_window_print.cpp).
     void connectPrinting();
+    // File > Print and the Print button: refuses while the printer is missing, asks for the run
+    // in the print dialog, prints, and puts number and text labels back on their first sheet.
+    void Imprimir1Click();
+    // Prints sheets desde to hasta (1-based, inclusive), copias copies each, collated or not,
+    // after the sheet count of Edit10 and the label checks. Reports its own failures; throws
+    // Exception only for an error of the label checks, before anything is printed.
+    void imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, bool intercalar);
+    // The checks before printing: selects and shows the first label that does not fit the run.
+    // Returns a warning to ask about (empty: nothing found); throws Exception for an error.
+    QString verificaLabels();
+    // True while a print run is in progress: New, Open, Close, drops, closing the window and
+    // deleting, adding or editing labels are refused (a close is done after the run).
+    bool imprimiendo = false;
 
     // Variable-data lists (main_window_lists.cpp).
     void connectLists();

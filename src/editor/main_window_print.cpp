@@ -1,3 +1,313 @@
 #include "editor/main_window.h"
 
-void TFTallivero::connectPrinting() {}
+#include "app/puntero.h"
+#include "app/string_tables.h"
+#include "images/load_image.h"
+#include "labels/label_selection.h"
+#include "labels/mylabel.h"
+#include "labels/reseteador.h"
+#include "platform/compat.h"
+#include "platform/exception.h"
+#include "platform/message_service.h"
+#include "platform/platform.h"
+#include "platform/printer_backend.h"
+#include "printing/intervalo.h"
+#include "printing/label_print_context.h"
+#include "printing/print_run.h"
+#include "printing/tfprint.h"
+#include "printing/verifica_labels.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The labels of the window as the run prints them, with the window's progress panel.
+class ContextoVentana : public ContextoEtiquetas
+{
+public:
+    explicit ContextoVentana(TFTallivero& w)
+        : ContextoEtiquetas(&w.label_vector, w.scale())
+        , m_w(w)
+    {
+    }
+    void progreso(const QString& texto) override { m_w.PProgressCaption->setText(texto); }
+    void procesaEventos() override { QCoreApplication::processEvents(); }
+
+private:
+    TFTallivero& m_w;
+};
+
+// Undoes, on every way out, what the run changed of the window: the busy cursor and the ruler
+// timer (the timer is switched on, not set back).
+class CursorOcupado
+{
+public:
+    explicit CursorOcupado(TFTallivero& w)
+        : m_w(w)
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_w.TimerReglas->stop();
+    }
+    ~CursorOcupado()
+    {
+        QApplication::restoreOverrideCursor();
+        m_w.TimerReglas->start();
+    }
+    CursorOcupado(const CursorOcupado&) = delete;
+    CursorOcupado& operator=(const CursorOcupado&) = delete;
+
+private:
+    TFTallivero& m_w;
+};
+
+// While the run pumps events, nothing may destroy or change what it prints: the commands that
+// would (new, open, cut, paste, delete, placing and nudging labels, deleting the background) are
+// disabled, drops are refused, clicks and menus on the sheet are swallowed, and a request to
+// close the window stops the run and closes the window once the run has unwound. (Close stays
+// available: it stops the run and waits for it.)
+class GuardiaImpresion : public QObject
+{
+public:
+    explicit GuardiaImpresion(TFTallivero& w)
+        : m_w(w)
+    {
+        m_w.imprimiendo = true;
+        for (QAction* a : { w.Imprimir1, w.Nuevo1, w.Abrir1, w.Cortar1, w.Pegar1,
+                 w.Eliminar1, w.Eliminar_imagen, w.Eliminar_etiqueta, w.LabelEliminar, w.LabelCopy,
+                 w.Pegar2, w.EliminarImagendeFondo1, w.Sequential1, w.Variabledata1,
+                 w.EImagenMenuOption, w.Image_Left, w.Image_Right, w.Image_Up, w.Image_Down }) {
+            if (!a)
+                continue;
+            m_acciones.push_back({ a, a->isEnabled() });
+            a->setEnabled(false);
+        }
+        for (QWidget* c : { static_cast<QWidget*>(w.BitBtn1), static_cast<QWidget*>(w.PageControl1) }) {
+            m_controles.push_back({ c, c->isEnabled() });
+            c->setEnabled(false);
+        }
+        m_drops = w.acceptDrops();
+        w.setAcceptDrops(false);
+        w.installEventFilter(this);
+        w.Panel2->installEventFilter(this);
+    }
+
+    ~GuardiaImpresion() override
+    {
+        m_w.removeEventFilter(this);
+        m_w.Panel2->removeEventFilter(this);
+        m_w.setAcceptDrops(m_drops);
+        for (const auto& [c, enabled] : m_controles)
+            if (c)
+                c->setEnabled(enabled);
+        for (const auto& [a, enabled] : m_acciones)
+            if (a)
+                a->setEnabled(enabled);
+        m_w.imprimiendo = false;
+        if (m_cerrar)
+            QTimer::singleShot(0, &m_w, &QWidget::close);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_w && event->type() == QEvent::Close) {
+            event->ignore();
+            m_cerrar = true;
+            abortar = true;
+            return true;
+        }
+        if (watched == m_w.Panel2) {
+            switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::ContextMenu:
+                return true;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    TFTallivero& m_w;
+    std::vector<std::pair<QPointer<QAction>, bool>> m_acciones;
+    std::vector<std::pair<QPointer<QWidget>, bool>> m_controles;
+    bool m_drops = false;
+    bool m_cerrar = false;
+};
+
+// The progress panel shown, and every label disabled, for as long as the object lives.
+class PanelProgreso
+{
+public:
+    explicit PanelProgreso(TFTallivero& w)
+        : m_w(w)
+        , m_titulo(w.PProgressCaption->text())
+    {
+        m_w.PProgress->show();
+        m_w.PProgress->raise();
+        for (MyLabel* label : m_w.label_vector)
+            if (label)
+                label->setEnabled(false);
+    }
+    ~PanelProgreso()
+    {
+        for (MyLabel* label : m_w.label_vector)
+            if (label)
+                label->setEnabled(true);
+        m_w.PProgress->hide();
+        m_w.PProgressCaption->setText(m_titulo);
+    }
+    PanelProgreso(const PanelProgreso&) = delete;
+    PanelProgreso& operator=(const PanelProgreso&) = delete;
+
+private:
+    TFTallivero& m_w;
+    QString m_titulo;
+};
+
+} // namespace
+
+void TFTallivero::connectPrinting()
+{
+    connect(Imprimir1, &QAction::triggered, this, &TFTallivero::Imprimir1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFTallivero::Imprimir1Click);
+}
+
+QString TFTallivero::verificaLabels()
+{
+    QList<const LabelData*> datos;
+    datos.reserve(label_vector.size());
+    for (const MyLabel* label : label_vector)
+        datos.append(label);
+    const VerificacionEtiquetas v = verificaEtiquetas(datos);
+    if (v.resultado == VerificacionEtiquetas::Resultado::Correcto)
+        return {};
+    if (v.seleccionar && v.indice >= 0 && v.indice < label_vector.size()) {
+        MyLabel* label = label_vector[v.indice];
+        if (labelSeleccionado)
+            quitaSeleccion(*labelSeleccionado);
+        labelSeleccionado = label;
+        muestraSeleccion(*label);
+        if (v.orden == VerificacionEtiquetas::Orden::PaginaPrimero) {
+            const QSignalBlocker blocker(PageControl1);
+            PageControl1->setCurrentIndex(2);
+        }
+        mostrarPropiedades(label);
+        if (v.orden == VerificacionEtiquetas::Orden::PanelPrimero) {
+            const QSignalBlocker blocker(PageControl1);
+            PageControl1->setCurrentIndex(2);
+        }
+        if (v.foco) {
+            Edit9->setFocus();
+            Edit9->selectAll();
+        }
+    }
+    if (v.resultado == VerificacionEtiquetas::Resultado::Error)
+        throw Exception(v.mensaje);
+    return v.mensaje;
+}
+
+void TFTallivero::imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, bool intercalar)
+{
+    const CursorOcupado ocupado(*this);
+    abortar = false;
+    ScrollBox1->horizontalScrollBar()->setValue(0);
+    ScrollBox1->verticalScrollBar()->setValue(0);
+
+    // A negative count is no count either.
+    const int32_t cuenta = std::max(compat::strToIntDef(Edit10->text(), 0), 0);
+    n_pliegos = uint32_t(cuenta);
+    if (n_pliegos == 0) {
+        muestraMensaje(this, textoIdioma(105), textoIdioma(42));
+        PageControl1->setCurrentIndex(0);
+        Edit10->setFocus();
+        Edit10->selectAll();
+        return;
+    }
+    for (MyLabel* label : label_vector)
+        if (label)
+            label->pliegos = n_pliegos;
+
+    const QString aviso = verificaLabels();
+    if (!aviso.isEmpty()
+        && platform::messages().systemMessage(this, aviso, textoIdioma(93),
+               MessageService::Buttons::YesNo, MessageService::Icon::Question)
+            != IdYes)
+        return;
+
+    const GuardiaImpresion guardia(*this);
+    LoteImpresion lote;
+    lote.desde = desde;
+    lote.hasta = hasta;
+    lote.copias = copias;
+    lote.intercalar = intercalar;
+    lote.totalPliegos = cuenta;
+    lote.titulo = nombreProyecto();
+    if (imagenCargada && IncluirImagen->isChecked() && imagenFondo && !imagenFondo->isNull()) {
+        lote.fondo = *imagenFondo; // shared, not copied: the run keeps it alive
+        lote.bordesFondo = Bordes { borde_left, borde_top, borde_right, borde_bottom };
+    }
+
+    ResultadoImpresion resultado;
+    {
+        const PanelProgreso panel(*this);
+        ContextoVentana contexto(*this);
+        resultado = imprimeLote(platform::printers(), contexto, lote, abortar);
+    }
+    if (resultado.estado == ResultadoImpresion::Estado::Fallido)
+        muestraMensaje(this, resultado.mensaje, textoIdioma(38));
+}
+
+void TFTallivero::Imprimir1Click()
+{
+    // Never twice at once, nor while a picture is being converted.
+    if (imprimiendo || conversionEnCurso())
+        return;
+    if (impresoraFaltante) {
+        muestraMensaje(this, textoIdioma(80), textoIdioma(34));
+        return;
+    }
+    const VentanaParaImprimir ventana { Edit10, LabelImpresora->text(),
+        Label20->text() + QLatin1Char(' ') + LabelPapel->text(),
+        Label21->text() + QLatin1Char(' ') + LabelImprimible->text() };
+    const auto dialogo = std::make_unique<TFPrint>(this, &ventana);
+    if (dialogo->exec() != QDialog::Accepted)
+        return;
+
+    abortar = false;
+    Reseteador reseteador(&label_vector);
+    const int32_t copias = dialogo->copias();
+    const bool intercalar = dialogo->intercalar();
+    int32_t hasta = compat::strToIntDef(Edit10->text(), 1);
+    int32_t desde = 1;
+    try {
+        if (dialogo->porPaginas()) {
+            const Intervalo rango = armaIntervalos(dialogo->Edit1->text());
+            desde = rango.desde;
+            hasta = rango.hasta;
+            reseteador.posiciona(uint32_t(std::max(desde, 0)));
+        }
+        imprimirPliegos(desde, hasta, copias, intercalar);
+    } catch (const Exception& e) {
+        muestraMensaje(this, textoIdioma(81) + e.message(), textoIdioma(34));
+    }
+}

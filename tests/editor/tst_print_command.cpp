@@ -1,0 +1,351 @@
+#include "app/application.h"
+#include "app/string_tables.h"
+#include "editor/main_window.h"
+#include "labels/mylabel.h"
+#include "platform/message_service.h"
+#include "printing/tfprint.h"
+
+#include "../printing/pdf_tools.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+class TestPrintCommand : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+
+    QString pdfPath() const { return m_platform->printers->pdfPath; }
+
+    static MyLabel* numero(TFTallivero& w, int64_t desde, int64_t hasta, int32_t incremento)
+    {
+        auto* label = new MyLabel(w.n_pliegos, w.Panel2, LabelNumero, true);
+        label->Desde = desde;
+        label->Hasta = hasta;
+        label->Incremento = incremento;
+        label->valorActual = desde;
+        label->formateaNumero(desde);
+        label->move(100, 100);
+        label->redibuja();
+        w.label_vector.append(label);
+        return label;
+    }
+
+    static MyLabel* texto(TFTallivero& w, const QStringList& items)
+    {
+        auto* label = new MyLabel(w.n_pliegos, w.Panel2, LabelTexto, true);
+        label->vData = items;
+        label->formateaDato(items.value(0));
+        label->move(100, 300);
+        label->redibuja();
+        w.label_vector.append(label);
+        return label;
+    }
+
+    // Answers the print dialog when it shows: what, then OK (or Cancel when ok is false).
+    void responde(const std::function<void(TFPrint*)>& what, bool ok = true)
+    {
+        QTimer::singleShot(0, this, [what, ok] {
+            auto* d = qobject_cast<TFPrint*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            if (what)
+                what(d);
+            (ok ? d->BtnPrint : d->BtnCancel)->click();
+        });
+    }
+
+    // Runs action before every page whose progress text is `texto` (a timer polls the caption
+    // while the run handles events).
+    static QTimer* enPagina(TFTallivero& w, const QString& texto, const std::function<void()>& action)
+    {
+        auto* timer = new QTimer(&w);
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, &w, [&w, texto, action, timer] {
+            if (!w.PProgress->isHidden() && w.PProgressCaption->text() == texto) {
+                timer->stop();
+                action();
+            }
+        });
+        timer->start();
+        return timer;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = std::make_unique<TestPlatform>(1920, 508);
+        m_platform->system->locale = QStringLiteral("en_US.UTF-8");
+        abortar = false;
+    }
+    void cleanup()
+    {
+        m_platform.reset();
+        idiomaCastellano = false;
+    }
+
+    void missingPrinterRefuses()
+    {
+        TFTallivero w;
+        w.setImpresoraFaltante(true);
+        w.Imprimir1->trigger();
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QCOMPARE(m_platform->messages->calls[0].text, QStringLiteral("Select a printer."));
+        QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Printer"));
+        QVERIFY(!QFile::exists(pdfPath()));
+    }
+
+    void wholeSeriesThenLabelsBackOnTheFirstSheet()
+    {
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("4"));
+        MyLabel* n = numero(w, 1, 4, 1);
+        MyLabel* t = texto(w, { "a", "b", "c", "d" });
+        const QString caption = w.PProgressCaption->text();
+        responde({});
+        w.BitBtn1->click();
+        QCOMPARE(pdf::textos(pdfPath()), (QStringList { "0001 a", "0002 b", "0003 c", "0004 d" }));
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        QCOMPARE(n->valorActual, 1);
+        QCOMPARE(n->Texto, QStringLiteral("0001"));
+        QCOMPARE(t->Texto, QStringLiteral("a"));
+        QVERIFY(w.PProgress->isHidden());
+        QCOMPARE(w.PProgressCaption->text(), caption);
+        QVERIFY(w.Imprimir1->isEnabled());
+        QVERIFY(w.BitBtn1->isEnabled());
+        QVERIFY(w.PageControl1->isEnabled());
+        QVERIFY(w.Nuevo1->isEnabled());
+        QVERIFY(n->isEnabled());
+        QVERIFY(!w.imprimiendo);
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(w.TimerReglas->isActive());
+    }
+
+    void rangeAndCopies_data()
+    {
+        QTest::addColumn<QString>("rango");
+        QTest::addColumn<int>("copias");
+        QTest::addColumn<bool>("intercalar");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("range") << "3-4" << 1 << true << QStringList { "0003", "0004" };
+        QTest::newRow("single sheet") << "7" << 1 << true << QStringList { "0007" };
+        QTest::newRow("collated copies") << "2-3" << 2 << true << QStringList { "0002", "0003", "0002", "0003" };
+        QTest::newRow("uncollated copies") << "2-3" << 2 << false << QStringList { "0002", "0002", "0003", "0003" };
+    }
+    void rangeAndCopies()
+    {
+        QFETCH(QString, rango);
+        QFETCH(int, copias);
+        QFETCH(bool, intercalar);
+        QFETCH(QStringList, esperado);
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("10"));
+        numero(w, 1, 10, 1);
+        responde([&](TFPrint* d) {
+            d->RadioButton2->setChecked(true);
+            d->Edit1->setText(rango);
+            d->SpinEdit1->setValue(copias);
+            d->CheckBox1->setChecked(intercalar);
+        });
+        w.Imprimir1->trigger();
+        QCOMPARE(pdf::textos(pdfPath()), esperado);
+        QCOMPARE(pdf::paginas(pdfPath()), esperado.size());
+    }
+
+    void cancelKeepsTheNewCount()
+    {
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("4"));
+        numero(w, 1, 4, 1);
+        w.setModificado(false);
+        responde([](TFPrint* d) { d->ENPliegos->setText(QStringLiteral("7")); }, false);
+        w.Imprimir1->trigger();
+        QVERIFY(!QFile::exists(pdfPath()));
+        QCOMPARE(w.Edit10->text(), QStringLiteral("7"));
+        QCOMPARE(w.n_pliegos, 7u);
+        QVERIFY(w.modificado());
+    }
+
+    void zeroSheetsIsRefused_data()
+    {
+        QTest::addColumn<QString>("cuenta");
+        QTest::newRow("empty") << "";
+        QTest::newRow("zero") << "0";
+    }
+    void zeroSheetsIsRefused()
+    {
+        QFETCH(QString, cuenta);
+        TFTallivero w;
+        numero(w, 1, 4, 1);
+        w.Edit10->setText(cuenta);
+        w.PageControl1->setCurrentIndex(2);
+        w.imprimirPliegos(1, 4, 1, true);
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QCOMPARE(m_platform->messages->calls[0].text, QStringLiteral("Number of pages you want to print?"));
+        QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Pages to print:"));
+        QCOMPARE(w.PageControl1->currentIndex(), 0);
+        QVERIFY(!QFile::exists(pdfPath()));
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(w.TimerReglas->isActive());
+    }
+
+    void warningAnsweredNoPrintsNothing()
+    {
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("5"));
+        numero(w, 1, 5, 1);
+        MyLabel* t = texto(w, { "a", "b" });
+        m_platform->messages->answers = { IdNo };
+        responde({});
+        w.Imprimir1->trigger();
+        QVERIFY(!QFile::exists(pdfPath()));
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        const auto& pregunta = m_platform->messages->calls[0];
+        QVERIFY(pregunta.text.startsWith(QStringLiteral("The number of variable data (2)")));
+        QCOMPARE(pregunta.caption, QStringLiteral("There is some inconsistency in label´s properties."));
+        QCOMPARE(pregunta.buttons, MessageService::Buttons::YesNo);
+        QCOMPARE(pregunta.icon, MessageService::Icon::Question);
+        QCOMPARE(w.labelSeleccionado.data(), t);
+        QCOMPARE(w.PageControl1->currentIndex(), 2);
+        QCOMPARE(t->pliegos, 5u);
+    }
+
+    void warningAnsweredYesPrints()
+    {
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("3"));
+        texto(w, { "a", "b" });
+        m_platform->messages->answers = { IdYes };
+        responde({});
+        w.Imprimir1->trigger();
+        QCOMPARE(pdf::textos(pdfPath()), (QStringList { "a", "b", "b" }));
+    }
+
+    void labelErrorIsReportedByTheCommand()
+    {
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("3"));
+        MyLabel* n = numero(w, 1, 10, 0);
+        responde({});
+        w.Imprimir1->trigger();
+        QVERIFY(!QFile::exists(pdfPath()));
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QCOMPARE(m_platform->messages->calls[0].text,
+            QStringLiteral("Error while trying to connect to Printer.\n\nThere is some inconsistency in label´s properties."));
+        QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Printer"));
+        QCOMPARE(w.labelSeleccionado.data(), n);
+        QVERIFY(w.Imprimir1->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void failedJobIsReportedByTheRun()
+    {
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("2"));
+        numero(w, 1, 2, 1);
+        m_platform->printers->pdfPath = m_platform->dataDir.filePath("missing/folder/x.pdf");
+        responde({});
+        w.Imprimir1->trigger();
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QVERIFY(m_platform->messages->calls[0].text.startsWith(
+            QStringLiteral("Error while printing.\nError sending the print job to the printer.")));
+        QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Printing"));
+        QVERIFY(w.PProgress->isHidden());
+        QVERIFY(w.Imprimir1->isEnabled());
+    }
+
+    void cancelButtonStopsTheRun()
+    {
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("5"));
+        MyLabel* n = numero(w, 1, 5, 1);
+        bool comandosBloqueados = false;
+        enPagina(w, QStringLiteral("Printing 3 of 5"), [&] {
+            comandosBloqueados = w.imprimiendo && !w.Nuevo1->isEnabled() && !w.Abrir1->isEnabled()
+                && !w.Cerrar1->isEnabled() && !w.Imprimir1->isEnabled() && !w.PageControl1->isEnabled()
+                && !n->isEnabled() && !w.acceptDrops();
+            w.SpeedButton3->click();
+        });
+        responde({});
+        w.Imprimir1->trigger();
+        QVERIFY(comandosBloqueados);
+        QCOMPARE(pdf::textos(pdfPath()), (QStringList { "0001", "0002" }));
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        QVERIFY(w.PProgress->isHidden());
+        QVERIFY(n->isEnabled());
+        QVERIFY(w.Nuevo1->isEnabled());
+        QCOMPARE(n->valorActual, 1);
+        // A flag left set by the cancel does not stop the next run.
+        QVERIFY(abortar);
+        responde({});
+        w.Imprimir1->trigger();
+        QCOMPARE(pdf::paginas(pdfPath()), 5);
+    }
+
+    void closingTheWindowWaitsForTheRun()
+    {
+        TFTallivero w;
+        w.show();
+        w.Edit10->setText(QStringLiteral("5"));
+        numero(w, 1, 5, 1);
+        bool abiertaDurante = false;
+        enPagina(w, QStringLiteral("Printing 2 of 5"), [&] {
+            w.close();
+            abiertaDurante = w.isVisible();
+        });
+        responde({});
+        w.Imprimir1->trigger();
+        QVERIFY(abiertaDurante);
+        QCOMPARE(pdf::paginas(pdfPath()), 1);
+        QVERIFY(w.isVisible());
+        QTRY_VERIFY(!w.isVisible());
+    }
+
+    void backgroundImageOnEveryPage_data()
+    {
+        QTest::addColumn<bool>("incluir");
+        QTest::newRow("included") << true;
+        QTest::newRow("not included") << false;
+    }
+    void backgroundImageOnEveryPage()
+    {
+        QFETCH(bool, incluir);
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("3"));
+        numero(w, 1, 3, 1);
+        w.imagenFondo = std::make_unique<QImage>(50, 70, QImage::Format_RGB32);
+        w.imagenFondo->fill(Qt::cyan);
+        w.imagenCargada = true;
+        w.IncluirImagen->setChecked(incluir);
+        w.borde_left = w.borde_top = w.borde_right = 1000;
+        responde({});
+        w.Imprimir1->trigger();
+        const QList<pdf::ImagenPdf> imagenes = pdf::imagenes(pdfPath());
+        QCOMPARE(imagenes.size(), incluir ? 3 : 0);
+        for (const pdf::ImagenPdf& i : imagenes)
+            QCOMPARE(i.objeto, imagenes[0].objeto);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    TalliveroApplication app(argc, argv);
+    TestPrintCommand test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_print_command.moc"
