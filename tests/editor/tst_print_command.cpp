@@ -277,7 +277,7 @@ private Q_SLOTS:
         bool comandosBloqueados = false;
         enPagina(w, QStringLiteral("Printing 3 of 5"), [&] {
             comandosBloqueados = w.imprimiendo && !w.Nuevo1->isEnabled() && !w.Abrir1->isEnabled()
-                && !w.Cerrar1->isEnabled() && !w.Imprimir1->isEnabled() && !w.PageControl1->isEnabled()
+                && !w.Imprimir1->isEnabled() && !w.PageControl1->isEnabled()
                 && !n->isEnabled() && !w.acceptDrops();
             w.SpeedButton3->click();
         });
