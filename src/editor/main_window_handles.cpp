@@ -1,6 +1,7 @@
 #include "editor/main_window.h"
 
 #include "editor/ocho_pirulitos.h"
+#include "editor/property_values.h"
 #include "labels/label_drawing.h"
 #include "labels/label_selection.h"
 #include "labels/mylabel.h"
@@ -12,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include <cmath>
 #include <functional>
 
 namespace {
@@ -52,25 +52,6 @@ int deltaLimitado(int delta, int lado, int sentido)
     if (sentido < 0 && lado - delta < kLadoMinimo)
         return lado - kLadoMinimo;
     return delta;
-}
-
-// A position on the sheet in whole millimetres, taken downward, as the X and Y boxes show it.
-QString textoMmPosicion(long double mm)
-{
-    return QString::number(static_cast<long long>(std::floor(mm / 10.0L)));
-}
-
-int32_t decimasDePixel(int pixels)
-{
-    return static_cast<int32_t>(std::trunc(10.0 * pixels + 0.5));
-}
-
-// A length as the "#" number format writes it: the nearest whole number, halves away from zero,
-// and nothing at all for zero.
-QString textoEnteroCercano(long double value)
-{
-    const long long rounded = std::llround(value);
-    return rounded == 0 ? QString() : QString::number(rounded);
 }
 
 // Draws an image label again at its current size. A label with no loaded picture (a pasted copy
@@ -182,10 +163,11 @@ void TFTallivero::PiruloMouseMove(QWidget *sender, QMouseEvent *event)
     const int height = h + sy * dy;
     inicioPirulito -= QPoint(dx, dy);
 
-    Edit1->setText(textoMmPosicion(pxToMmX(decimasDePixel(left))));
-    Edit2->setText(textoMmPosicion(pxToMmY(decimasDePixel(top))));
-    Edit7->setText(textoEnteroCercano(pxToMmY(height)));
-    Edit8->setText(textoEnteroCercano(pxToMmX(width)));
+    // The boxes show what the property panel shows for these bounds.
+    Edit1->setText(textoPosicionMm(left, escalaXPx, escalaXMm));
+    Edit2->setText(textoPosicionMm(top, escalaYPx, escalaYMm));
+    Edit7->setText(textoTamanoMm(height, escalaYPx, escalaYMm));
+    Edit8->setText(textoTamanoMm(width, escalaXPx, escalaXMm));
 
     ubicarPirulitos(pirulitos.get(), left, top, width, height);
     label->setGeometry(left, top, width, height);
