@@ -33,6 +33,13 @@ protected:
     }
 };
 
+// The start of the text shows, so a minus sign stays in sight in the narrow edits.
+void ponerTexto(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
 template<typename T, typename... Args> T* make(const char* name, Args&&... args)
 {
     T* widget = new T(std::forward<Args>(args)...);
@@ -284,10 +291,10 @@ void TFMargenes::escribirEdits()
 {
     const bool before = eventosActivos;
     eventosActivos = false;
-    Edit1->setText(textoMargen(bordes.left));
-    Edit2->setText(textoMargen(bordes.right));
-    Edit3->setText(textoMargen(bordes.top));
-    Edit4->setText(textoMargen(bordes.bottom));
+    ponerTexto(Edit1, textoMargen(bordes.left));
+    ponerTexto(Edit2, textoMargen(bordes.right));
+    ponerTexto(Edit3, textoMargen(bordes.top));
+    ponerTexto(Edit4, textoMargen(bordes.bottom));
     eventosActivos = before;
 }
 
@@ -302,11 +309,11 @@ void TFMargenes::mover(int32_t dx, int32_t dy)
     bordes.top += dy;
     bordes.bottom -= dy;
     if (dx != 0) {
-        Edit1->setText(textoMargen(bordes.left));
-        Edit2->setText(textoMargen(bordes.right));
+        ponerTexto(Edit1, textoMargen(bordes.left));
+        ponerTexto(Edit2, textoMargen(bordes.right));
     } else {
-        Edit3->setText(textoMargen(bordes.top));
-        Edit4->setText(textoMargen(bordes.bottom));
+        ponerTexto(Edit3, textoMargen(bordes.top));
+        ponerTexto(Edit4, textoMargen(bordes.bottom));
     }
     eventosActivos = true;
     dibujarVistaPrevia();
