@@ -103,12 +103,17 @@ public:
         }
         m_drops = w.acceptDrops();
         w.setAcceptDrops(false);
+        // Pictures of image labels load while the run's own panel shows; the window's busy
+        // bracket around a load would enable the property panel again in the middle of the run.
+        m_hostImagenes = imageLoadHost();
+        setImageLoadHost(nullptr);
         w.installEventFilter(this);
         w.Panel2->installEventFilter(this);
     }
 
     ~GuardiaImpresion() override
     {
+        setImageLoadHost(m_hostImagenes);
         m_w.removeEventFilter(this);
         m_w.Panel2->removeEventFilter(this);
         m_w.setAcceptDrops(m_drops);
@@ -152,6 +157,7 @@ private:
     std::vector<std::pair<QPointer<QWidget>, bool>> m_controles;
     bool m_drops = false;
     bool m_cerrar = false;
+    ImageLoadHost* m_hostImagenes = nullptr;
 };
 
 // The progress panel shown, and every label disabled, for as long as the object lives.

@@ -316,6 +316,27 @@ private Q_SLOTS:
         QTRY_VERIFY(!w.isVisible());
     }
 
+    void imageLabelsLoadWithoutFreeingThePanel()
+    {
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("3"));
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString path = m_platform->dataDir.filePath(QStringLiteral("rojo.png"));
+        QVERIFY(picture.save(path));
+        auto* label = new MyLabel(w.n_pliegos, w.Panel2, LabelImagen, true);
+        label->vData = QStringList { path };
+        label->datoActual = path;
+        w.label_vector.append(label);
+        bool panelLibre = true;
+        enPagina(w, QStringLiteral("Printing 2 of 3"), [&] { panelLibre = w.PageControl1->isEnabled(); });
+        responde({});
+        w.Imprimir1->trigger();
+        QVERIFY(!panelLibre);
+        QCOMPARE(pdf::imagenes(pdfPath()).size(), 3);
+        QVERIFY(w.PageControl1->isEnabled());
+    }
+
     void backgroundImageOnEveryPage_data()
     {
         QTest::addColumn<bool>("incluir");
