@@ -161,6 +161,43 @@ public:
     void LabelMouseUp(MyLabel *label, QMouseEvent *event);
     void LabelMouseMove(MyLabel *label, QMouseEvent *event);
     void LabelContextPopup(MyLabel *label, QContextMenuEvent *event);
+    // Placing mode: the kind menu, its three kinds (0 number, 1 text, 2 image) and leaving it.
+    void EtiquetaClick();
+    void Sequential1Click();
+    void Variabledata1Click();
+    void EImagenMenuOptionClick();
+    void BCancelarClick();
+    // Mouse on the sheet; positions are screen pixels (the event's global position): a left
+    // click released on Panel2 or Image1, a press on the printable-area frame Shape1.
+    void Image1Click(const QPoint &globalPos);
+    void Shape1MouseDown(Qt::MouseButton button, const QPoint &globalPos);
+    // A new label of kind tipoNuevoLabel with its top-left corner at globalPos, selected,
+    // appended to label_vector; the project is modified. Placing mode is left to the caller.
+    void colocarLabel(const QPoint &globalPos);
+    // Deletes labelSeleccionado and selects the last label left (hides the panel when none is).
+    void Eliminar_etiquetaExecute();
+    // The sheet count typed in Edit10 reaches n_pliegos, every label and labelCopiado.
+    void Edit10Change();
+    void Edit10KeyDown();
+    void Edit10KeyPress();
+    // Ctrl+arrows: labelSeleccionado one pixel, inside the sheet as shown, on the labels page.
+    void Image_LeftExecute();
+    void Image_RightExecute();
+    void Image_UpExecute();
+    void Image_DownExecute();
+    // Edit commands on ultimoControl: text of an edit box, or the label clipboard.
+    void Copiar1Click();
+    void Pegar1Click();
+    void Cortar1Click();
+    void Eliminar1Click();
+    void Panel2ContextPopup(const QPoint &globalPos);
+    // Puts labelCopiado on the sheet 10 px right of and below where it was taken, selects it and
+    // keeps a fresh copy of it on the clipboard.
+    void pegarLabel();
+    // Appends label to label_vector unless it is there already; true when appended.
+    bool agregarLabel(MyLabel *label);
+    int32_t tipoNuevoLabel = 0; // kind of the label the next placing click creates
+    bool clicEnHoja = false;    // a left press on the sheet waits for its release (a click)
 
     // Resize handles, font and colour of a label (main_window_handles.cpp).
     void connectHandlesAndFont();

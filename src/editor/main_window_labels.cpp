@@ -1,8 +1,560 @@
 #include "editor/main_window.h"
 
-void TFTallivero::connectLabelCommands() {}
+#include "editor/label_editing.h"
+#include "editor/ocho_pirulitos.h"
+#include "labels/label_drawing.h"
+#include "labels/label_selection.h"
+#include "labels/mylabel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QShortcut>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int kPaginaEtiquetas = 2; // index of the labels page of PageControl1
+constexpr int kDesplazamientoPegado = 10; // pixels right and down from the copied label
+
+// Long work (a print run, a conversion) is going through the labels and pumps events meanwhile:
+// nothing may place, paste or delete a label under it.
+bool trabajoLargo(const TFTallivero &form)
+{
+    return form.imprimiendo || !form.PProgress->isHidden();
+}
+
+QPoint posicionGlobal(const QMouseEvent *event)
+{
+    return event->globalPosition().toPoint();
+}
+
+// The window's own shortcuts (nudges and Edit commands) win over the focused control, a line
+// edit included, which would otherwise take these keys for itself.
+bool esAtajoDeVentana(const QKeyEvent *key)
+{
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_C:
+    case Qt::Key_X:
+    case Qt::Key_V:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Routes the events the label editor needs from widgets it does not own: mouse on the sheet
+// (Panel2, with Image1 under it, and the printable-area frame Shape1), the sheet's context menu,
+// keys of the sheet-count box, and shortcut overrides anywhere in the window.
+class FiltroEdicionEtiquetas : public QObject
+{
+public:
+    explicit FiltroEdicionEtiquetas(TFTallivero &form) : QObject(&form), m_form(form)
+    {
+        form.Panel2->installEventFilter(this);
+        form.Shape1->installEventFilter(this);
+        form.Edit10->installEventFilter(this);
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            return atajo(watched, static_cast<QKeyEvent *>(event));
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            if (watched == m_form.Shape1)
+                return ratonEnMarco(static_cast<QMouseEvent *>(event));
+            if (watched == m_form.Panel2)
+                ratonEnHoja(static_cast<QMouseEvent *>(event));
+            return false;
+        case QEvent::ContextMenu:
+            if (watched == m_form.Panel2) {
+                auto *menu = static_cast<QContextMenuEvent *>(event);
+                m_form.Panel2ContextPopup(menu->globalPos());
+                menu->accept();
+                return true;
+            }
+            return false;
+        case QEvent::KeyPress:
+            if (watched == m_form.Edit10) {
+                // Runs before the key reaches the box: the count is read as it was.
+                m_form.Edit10KeyDown();
+                if (!static_cast<QKeyEvent *>(event)->text().isEmpty())
+                    m_form.Edit10KeyPress();
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool atajo(QObject *watched, QKeyEvent *key)
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget->window() != &m_form || !esAtajoDeVentana(key))
+            return false;
+        // Left unaccepted, the override lets the shortcut map trigger the window's action.
+        key->ignore();
+        return true;
+    }
+
+    // A left press on the frame works at once; its release is no click on the sheet. Other
+    // buttons pass on to the sheet (and its context menu).
+    bool ratonEnMarco(QMouseEvent *mouse)
+    {
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        if (mouse->type() != QEvent::MouseButtonRelease)
+            m_form.Shape1MouseDown(mouse->button(), posicionGlobal(mouse));
+        mouse->accept();
+        return true;
+    }
+
+    // A click: a left press and its release inside the sheet (Panel2 or Image1 over it).
+    void ratonEnHoja(QMouseEvent *mouse)
+    {
+        if (mouse->button() != Qt::LeftButton)
+            return;
+        if (mouse->type() == QEvent::MouseButtonPress) {
+            m_form.clicEnHoja = true;
+        } else if (mouse->type() == QEvent::MouseButtonRelease) {
+            const bool clic = m_form.clicEnHoja
+                              && m_form.Panel2->rect().contains(mouse->position().toPoint());
+            m_form.clicEnHoja = false;
+            if (clic)
+                m_form.Image1Click(posicionGlobal(mouse));
+        }
+    }
+
+    TFTallivero &m_form;
+};
+
+} // namespace
+
+void TFTallivero::connectLabelCommands()
+{
+    // The frame takes the presses inside the printable area; the sheet keeps the rest.
+    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    new FiltroEdicionEtiquetas(*this);
+
+    connect(Etiqueta, &QPushButton::clicked, this, &TFTallivero::EtiquetaClick);
+    connect(Sequential1, &QAction::triggered, this, &TFTallivero::Sequential1Click);
+    connect(Variabledata1, &QAction::triggered, this, &TFTallivero::Variabledata1Click);
+    connect(EImagenMenuOption, &QAction::triggered, this, &TFTallivero::EImagenMenuOptionClick);
+    connect(BCancelar, &QPushButton::clicked, this, &TFTallivero::BCancelarClick);
+    // Esc presses the cancel button while placing mode shows it.
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, [this] {
+        if (BCancelar->isVisible() && BCancelar->isEnabled())
+            BCancelar->click();
+    });
+
+    connect(Eliminar_etiqueta, &QAction::triggered, this, &TFTallivero::Eliminar_etiquetaExecute);
+    connect(Button2, &QPushButton::clicked, Eliminar_etiqueta, &QAction::trigger);
+    connect(LabelEliminar, &QAction::triggered, this, &TFTallivero::Eliminar_etiquetaExecute);
+
+    Edit10->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit10));
+    connect(Edit10, &QLineEdit::textChanged, this, &TFTallivero::Edit10Change);
+
+    connect(Image_Left, &QAction::triggered, this, &TFTallivero::Image_LeftExecute);
+    connect(Image_Right, &QAction::triggered, this, &TFTallivero::Image_RightExecute);
+    connect(Image_Up, &QAction::triggered, this, &TFTallivero::Image_UpExecute);
+    connect(Image_Down, &QAction::triggered, this, &TFTallivero::Image_DownExecute);
+
+    connect(Copiar1, &QAction::triggered, this, &TFTallivero::Copiar1Click);
+    connect(LabelCopy, &QAction::triggered, this, &TFTallivero::Copiar1Click);
+    connect(Pegar1, &QAction::triggered, this, &TFTallivero::Pegar1Click);
+    connect(Pegar2, &QAction::triggered, this, &TFTallivero::Pegar1Click);
+    connect(Cortar1, &QAction::triggered, this, &TFTallivero::Cortar1Click);
+    connect(Eliminar1, &QAction::triggered, this, &TFTallivero::Eliminar1Click);
+}
+
+// --- Placing and deleting --------------------------------------------------------------------
+
+void TFTallivero::EtiquetaClick()
+{
+    PopupMenu1->popup(Etiqueta->mapToGlobal(QPoint(0, Etiqueta->height())));
+}
+
+void TFTallivero::Sequential1Click()
+{
+    colocandoLabel = true;
+    Panel2->setCursor(Qt::DragMoveCursor);
+    BCancelar->show();
+    tipoNuevoLabel = LabelNumero;
+}
+
+void TFTallivero::Variabledata1Click()
+{
+    Sequential1Click();
+    tipoNuevoLabel = LabelTexto;
+}
+
+void TFTallivero::EImagenMenuOptionClick()
+{
+    Sequential1Click();
+    tipoNuevoLabel = LabelImagen;
+}
+
+void TFTallivero::BCancelarClick()
+{
+    colocandoLabel = false;
+    Panel2->unsetCursor();
+    BCancelar->hide();
+    ultimoControl = BCancelar;
+}
+
+void TFTallivero::Image1Click(const QPoint &globalPos)
+{
+    if (trabajoLargo(*this))
+        return;
+    if (colocandoLabel) {
+        colocarLabel(globalPos);
+        colocandoLabel = false;
+    } else if (labelSeleccionado) {
+        // A text label keeps its frame as the sign that it is still the selected one.
+        ocultaSeleccion(*labelSeleccionado);
+        dibujaMarco(*labelSeleccionado);
+    }
+    if (editPendiente) {
+        ActualizaLabel(editPendiente.data());
+        editPendiente = nullptr;
+    }
+}
+
+void TFTallivero::Shape1MouseDown(Qt::MouseButton button, const QPoint &globalPos)
+{
+    if (button != Qt::LeftButton || trabajoLargo(*this))
+        return;
+    if (colocandoLabel) {
+        colocarLabel(globalPos);
+        colocandoLabel = false;
+        return;
+    }
+    if (editPendiente)
+        ActualizaLabel(editPendiente.data());
+    if (labelSeleccionado) {
+        ocultaSeleccion(*labelSeleccionado);
+        dibujaMarco(*labelSeleccionado);
+    }
+}
+
+void TFTallivero::colocarLabel(const QPoint &globalPos)
+{
+    if (labelSeleccionado)
+        quitaSeleccion(*labelSeleccionado);
+    auto *label = new MyLabel(n_pliegos, Panel2, tipoNuevoLabel, true);
+    labelSeleccionado = label;
+    label->setParent(Panel2);
+    label->show();
+    // Not kept inside the sheet: a label placed near an edge may reach beyond it.
+    label->move(Panel2->mapFromGlobal(globalPos));
+    mostrarPropiedades(label);
+    label_vector.append(label);
+    Panel2->unsetCursor();
+    BCancelar->hide();
+    GroupBox4->show();
+    muestraSeleccion(*label);
+    ultimoControl = label;
+    setModificado(true);
+}
+
+void TFTallivero::Eliminar_etiquetaExecute()
+{
+    MyLabel *label = labelSeleccionado.data();
+    if (!label || trabajoLargo(*this))
+        return;
+    label_vector.removeOne(label);
+    labelSeleccionado = nullptr;
+    // Deleting is never requested from inside the label's own event handlers, so it can go now;
+    // ultimoControl and the other guarded pointers to it become null.
+    delete label;
+    if (label_vector.isEmpty()) {
+        GroupBox4->hide();
+    } else {
+        MyLabel *ultimo = label_vector.constLast();
+        labelSeleccionado = ultimo;
+        mostrarPropiedades(ultimo);
+        muestraSeleccion(*ultimo);
+        ultimoControl = ultimo;
+    }
+    setModificado(true);
+}
+
+void TFTallivero::Edit10Change()
+{
+    n_pliegos = cantidadPliegos(Edit10->text());
+    for (MyLabel *label : std::as_const(label_vector))
+        label->pliegos = n_pliegos;
+    if (labelCopiado)
+        labelCopiado->pliegos = n_pliegos;
+    setModificado(true);
+}
+
+void TFTallivero::Edit10KeyDown()
+{
+    Edit10Change();
+}
+
+void TFTallivero::Edit10KeyPress()
+{
+    setModificado(true);
+}
+
+// --- Selecting, dragging, nudging ------------------------------------------------------------
+
 void TFTallivero::LabelClic(MyLabel *, QMouseEvent *) {}
-void TFTallivero::LabelMouseDown(MyLabel *, QMouseEvent *) {}
-void TFTallivero::LabelMouseUp(MyLabel *, QMouseEvent *) {}
-void TFTallivero::LabelMouseMove(MyLabel *, QMouseEvent *) {}
-void TFTallivero::LabelContextPopup(MyLabel *, QContextMenuEvent *) {}
+
+void TFTallivero::LabelMouseDown(MyLabel *label, QMouseEvent *event)
+{
+    if (!label)
+        return;
+    const QPointer<MyLabel> vivo(label);
+    ultimoControl = label;
+    if (editPendiente) {
+        // Goes to the label selected until now.
+        ActualizaLabel(editPendiente.data());
+        editPendiente = nullptr;
+    }
+    if (!vivo)
+        return;
+    deseleccionaTodas(label_vector);
+    labelSeleccionado = label;
+    dibujaMarco(*label);
+    mostrarPropiedades(label);
+    if (label->Type == LabelImagen) {
+        mostrarTabImagenes();
+        llenaLista(*ListBox2, *label);
+    } else if (label->Type == LabelTexto) {
+        mostrarTabDatos();
+        llenaLista(*ListBox1, *label);
+    }
+    if (PageControl1->currentIndex() != kPaginaEtiquetas) {
+        {
+            const QSignalBlocker blocker(PageControl1);
+            PageControl1->setCurrentIndex(kPaginaEtiquetas);
+        }
+        PageControl1Changing();
+    }
+    GroupBox4->show();
+    if (event && event->button() == Qt::LeftButton) {
+        const QPoint cursor = posicionGlobal(event);
+        agarreX = cursor.x() - label->x();
+        agarreY = cursor.y() - label->y();
+    }
+    ultimoControl = label;
+}
+
+void TFTallivero::LabelMouseMove(MyLabel *label, QMouseEvent *event)
+{
+    if (!label || !event || !(event->buttons() & Qt::LeftButton) || label != labelSeleccionado)
+        return;
+    dibujaMarco(*label);
+    const QPoint cursor = posicionGlobal(event);
+    arrastreX = cursor.x() - agarreX;
+    arrastreY = cursor.y() - agarreY;
+    // Against the sheet as shown: a sheet of unknown size (0 mm) still keeps the label on it.
+    label->move(encuadraArrastre(arrastreX, label->width(), Panel2->width()),
+                encuadraArrastre(arrastreY, label->height(), Panel2->height()));
+    mostrarPosicion(labelSeleccionado.data());
+    ultimoControl = label;
+    setModificado(true);
+}
+
+void TFTallivero::LabelMouseUp(MyLabel *label, QMouseEvent *)
+{
+    if (!label)
+        return;
+    muestraSeleccion(*label);
+    borraMarco(*label);
+}
+
+void TFTallivero::LabelContextPopup(MyLabel *label, QContextMenuEvent *event)
+{
+    if (!label || !event)
+        return;
+    LabelPopupMenu->popup(event->globalPos());
+    event->accept();
+    ultimoControl = label;
+}
+
+namespace {
+
+// The selected label when the labels page is shown; a nudge acts on nothing else.
+MyLabel *etiquetaParaMover(const TFTallivero &form)
+{
+    if (form.PageControl1->currentIndex() != kPaginaEtiquetas)
+        return nullptr;
+    return form.labelSeleccionado.data();
+}
+
+} // namespace
+
+void TFTallivero::Image_LeftExecute()
+{
+    MyLabel *label = etiquetaParaMover(*this);
+    if (!label || label->x() <= 0)
+        return;
+    dibujaMarco(*label);
+    label->move(label->x() - 1, label->y());
+    mostrarPosicion(label);
+    setModificado(true);
+}
+
+void TFTallivero::Image_RightExecute()
+{
+    MyLabel *label = etiquetaParaMover(*this);
+    if (!label || int64_t(label->x()) + label->width() >= Panel2->width())
+        return;
+    dibujaMarco(*label);
+    label->move(label->x() + 1, label->y());
+    mostrarPosicion(label);
+    setModificado(true);
+}
+
+void TFTallivero::Image_UpExecute()
+{
+    MyLabel *label = etiquetaParaMover(*this);
+    if (!label || label->y() <= 0)
+        return;
+    dibujaMarco(*label);
+    label->move(label->x(), label->y() - 1);
+    mostrarPosicion(label);
+    setModificado(true);
+}
+
+void TFTallivero::Image_DownExecute()
+{
+    MyLabel *label = etiquetaParaMover(*this);
+    if (!label || int64_t(label->y()) + label->height() >= Panel2->height())
+        return;
+    dibujaMarco(*label);
+    label->move(label->x(), label->y() + 1);
+    mostrarPosicion(label);
+    setModificado(true);
+}
+
+// --- Clipboard and Edit commands -------------------------------------------------------------
+
+void TFTallivero::Copiar1Click()
+{
+    QObject *control = ultimoControl.data();
+    if (auto *box = qobject_cast<QLineEdit *>(control)) {
+        box->copy();
+    } else if (auto *label = qobject_cast<MyLabel *>(control)) {
+        // The clipboard label is a parentless copy that is never shown; an earlier one goes now.
+        delete labelCopiado.data();
+        labelCopiado = MyLabel::copyOf(*label).release();
+    }
+}
+
+void TFTallivero::Pegar1Click()
+{
+    QObject *control = ultimoControl.data();
+    if (auto *box = qobject_cast<QLineEdit *>(control)) {
+        box->paste();
+        ultimoControl = box;
+        editPendiente = box;
+        ActualizaLabel(box);
+    } else if (qobject_cast<MyLabel *>(control)) {
+        pegarLabel();
+    }
+    setModificado(true);
+}
+
+void TFTallivero::pegarLabel()
+{
+    MyLabel *label = labelCopiado.data();
+    if (!label || trabajoLargo(*this))
+        return;
+    if (labelSeleccionado) {
+        ocultaSeleccion(*labelSeleccionado);
+        if (labelSeleccionado->Type == LabelImagen && pirulitos)
+            pirulitos->mostrar(false);
+    }
+    agregarLabel(label);
+    labelSeleccionado = label;
+    label->colocaEn(Panel2);
+    label->move(label->x() + kDesplazamientoPegado, label->y() + kDesplazamientoPegado);
+    if (label->Type == LabelImagen && label->picture().isNull()) {
+        // A copy taken before its source had a picture would paste as an invisible box.
+        const bool enBlanco = label->imagenEnBlanco;
+        label->imagenEnBlanco = true;
+        dibujaImagenEnBlanco(*label);
+        label->imagenEnBlanco = enBlanco;
+    }
+    muestraSeleccion(*label);
+    ultimoControl = label;
+    mostrarPropiedades(label);
+    labelCopiado = MyLabel::copyOf(*label).release();
+    setModificado(true);
+}
+
+bool TFTallivero::agregarLabel(MyLabel *label)
+{
+    if (label_vector.contains(label))
+        return false;
+    label_vector.append(label);
+    return true;
+}
+
+void TFTallivero::Cortar1Click()
+{
+    QObject *control = ultimoControl.data();
+    if (auto *box = qobject_cast<QLineEdit *>(control)) {
+        box->cut();
+        editPendiente = box;
+        ActualizaLabel(box);
+    } else if (auto *label = qobject_cast<MyLabel *>(control)) {
+        if (label != labelSeleccionado || trabajoLargo(*this))
+            return;
+        delete labelCopiado.data();
+        labelCopiado = MyLabel::copyOf(*label).release();
+        Eliminar_etiquetaExecute();
+    }
+}
+
+void TFTallivero::Eliminar1Click()
+{
+    QObject *control = ultimoControl.data();
+    if (auto *box = qobject_cast<QLineEdit *>(control)) {
+        if (!box->hasFocus())
+            return;
+        if (box->hasSelectedText())
+            box->del();
+        editPendiente = box;
+        ActualizaLabel(box);
+    } else if (auto *label = qobject_cast<MyLabel *>(control)) {
+        if (label == labelSeleccionado)
+            Eliminar_etiquetaExecute();
+    }
+}
+
+void TFTallivero::Panel2ContextPopup(const QPoint &globalPos)
+{
+    Pegar2->setEnabled(!labelCopiado.isNull());
+    PanelPopupMenu->popup(globalPos);
+}

@@ -1,0 +1,994 @@
+#include "app/application.h"
+#include "app/string_tables.h"
+#include "editor/label_editing.h"
+#include "editor/main_window.h"
+#include "editor/ocho_pirulitos.h"
+#include "labels/label_selection.h"
+#include "labels/mylabel.h"
+
+#include "testsupport.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QWindow>
+
+#include <limits>
+
+namespace {
+
+constexpr int kLabelsPage = 2;
+
+// A mouse event sent to target (and, when target ignores it, to its parents) with the cursor at
+// global, the only position the editor reads.
+void sendMouse(QWidget *target, QEvent::Type type, QPoint global, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    const QPointF local = target->mapFromGlobal(QPointF(global));
+    QMouseEvent event(type, local, local, QPointF(global), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void press(QWidget *target, QPoint global, Qt::MouseButton button = Qt::LeftButton)
+{
+    sendMouse(target, QEvent::MouseButtonPress, global, button, button);
+}
+
+void release(QWidget *target, QPoint global, Qt::MouseButton button = Qt::LeftButton)
+{
+    sendMouse(target, QEvent::MouseButtonRelease, global, button, Qt::NoButton);
+}
+
+void moveTo(QWidget *target, QPoint global, Qt::MouseButtons buttons = Qt::LeftButton)
+{
+    sendMouse(target, QEvent::MouseMove, global, Qt::NoButton, buttons);
+}
+
+void click(QWidget *target, QPoint global)
+{
+    press(target, global);
+    release(target, global);
+}
+
+// A point of the sheet in screen pixels.
+QPoint onSheet(const TFTallivero &window, QPoint sheetPoint)
+{
+    return window.Panel2->mapToGlobal(sheetPoint);
+}
+
+// Places a label of the kind the menu item stands for with a click on the sheet's margin.
+MyLabel *place(TFTallivero &window, QAction *kind, QPoint sheetPoint)
+{
+    kind->trigger();
+    click(window.Panel2, onSheet(window, sheetPoint));
+    return window.label_vector.isEmpty() ? nullptr : window.label_vector.constLast();
+}
+
+// A press and release of the left button on the label, as a user selects it.
+void selectByMouse(MyLabel *label)
+{
+    const QPoint at = label->mapToGlobal(QPoint(2, 2));
+    press(label, at);
+    release(label, at);
+}
+
+void contextMenuOn(QWidget *target, QPoint global)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, target->mapFromGlobal(global), global);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+class TestLabelEditing : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<TFTallivero> m_window;
+
+    TFTallivero &window() { return *m_window; }
+
+    // The window shown and active with the labels page current, so keys reach its shortcuts.
+    void showActive()
+    {
+        window().show();
+        QApplication::setActiveWindow(&window());
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
+        window().PageControl1->setCurrentIndex(kLabelsPage);
+    }
+
+    QList<QPoint> positions() const
+    {
+        QList<QPoint> result;
+        for (MyLabel *label : m_window->label_vector)
+            result.append(label->pos());
+        return result;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = std::make_unique<TestPlatform>(1920, 508);
+        m_platform->system->locale = QStringLiteral("en_US.UTF-8");
+        m_window = std::make_unique<TFTallivero>();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_platform.reset();
+        idiomaCastellano = false;
+    }
+
+    // --- Pure rules -------------------------------------------------------------------------
+
+    void dragPosition_data()
+    {
+        QTest::addColumn<int>("wanted");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("extent");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("inside") << 40 << 20 << 100 << 40;
+        QTest::newRow("far side exactly on the edge") << 80 << 20 << 100 << 80;
+        QTest::newRow("past the far edge") << 95 << 20 << 100 << 80;
+        QTest::newRow("before the near edge") << -5 << 20 << 100 << 0;
+        QTest::newRow("larger than the sheet, dragged right") << 3 << 120 << 100 << -20;
+        QTest::newRow("larger than the sheet, dragged left") << -3 << 120 << 100 << 0;
+        QTest::newRow("sheet of no size") << 10 << 20 << 0 << -20;
+        QTest::newRow("no overflow at the extremes")
+            << std::numeric_limits<int32_t>::max() << std::numeric_limits<int32_t>::max()
+            << std::numeric_limits<int32_t>::min() << std::numeric_limits<int32_t>::min();
+    }
+    void dragPosition()
+    {
+        QFETCH(int, wanted);
+        QFETCH(int, size);
+        QFETCH(int, extent);
+        QFETCH(int, expected);
+        QCOMPARE(encuadraArrastre(wanted, size, extent), expected);
+    }
+
+    void sheetCountText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<uint>("expected");
+        QTest::newRow("typed number") << "25" << 25u;
+        QTest::newRow("empty box") << "" << 0u;
+        QTest::newRow("largest signed 32-bit") << "2147483647" << 2147483647u;
+        QTest::newRow("above the signed range is kept") << "2147483648" << 2147483648u;
+        QTest::newRow("largest unsigned 32-bit") << "4294967295" << 4294967295u;
+        QTest::newRow("above the unsigned range") << "4294967296" << 0u;
+        QTest::newRow("negative") << "-5" << 0u;
+        QTest::newRow("not a number") << "12a" << 0u;
+        QTest::newRow("blanks around") << " 7 " << 7u;
+    }
+    void sheetCountText()
+    {
+        QFETCH(QString, text);
+        QFETCH(uint, expected);
+        QCOMPARE(cantidadPliegos(text), uint32_t(expected));
+    }
+
+    // --- Placing -----------------------------------------------------------------------------
+
+    void placeLabelAtClick_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("number, click on the sheet's margin") << 0 << "Panel2";
+        QTest::newRow("text, click on the background image") << 1 << "Image1";
+        QTest::newRow("image, press on the printable area") << 2 << "Shape1";
+        QTest::newRow("number, press on the printable area") << 0 << "Shape1";
+        QTest::newRow("image, click on the sheet's margin") << 2 << "Panel2";
+    }
+    void placeLabelAtClick()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, target);
+        TFTallivero &w = window();
+        w.Shape1->setGeometry(100, 100, 300, 300);
+        w.Image1->setGeometry(0, 0, 90, 90);
+        QWidget *widget = target == QLatin1String("Shape1") ? static_cast<QWidget *>(w.Shape1)
+                          : target == QLatin1String("Image1") ? static_cast<QWidget *>(w.Image1)
+                                                               : w.Panel2;
+        const QPoint at = target == QLatin1String("Shape1") ? QPoint(150, 180) : QPoint(50, 80);
+        place(w, w.Sequential1, {}); // an earlier label, selected
+        w.label_vector.constFirst()->move(300, 500);
+        QCOMPARE(w.label_vector.size(), 1);
+
+        QAction *item = kind == 0 ? w.Sequential1 : kind == 1 ? w.Variabledata1 : w.EImagenMenuOption;
+        item->trigger();
+        QVERIFY(w.colocandoLabel);
+        QVERIFY(!w.BCancelar->isHidden());
+        QVERIFY(w.Panel2->testAttribute(Qt::WA_SetCursor));
+        w.setModificado(false);
+
+        press(widget, onSheet(w, at));
+        if (target == QLatin1String("Shape1")) // placed on the press already
+            QCOMPARE(w.label_vector.size(), 2);
+        release(widget, onSheet(w, at));
+
+        QCOMPARE(w.label_vector.size(), 2);
+        MyLabel *label = w.label_vector.constLast();
+        QCOMPARE(label->Type, kind);
+        QCOMPARE(label->parentWidget(), w.Panel2);
+        QCOMPARE(label->pos(), at);
+        QVERIFY(label->isVisibleTo(w.Panel2));
+        QCOMPARE(w.labelSeleccionado.data(), label);
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(label));
+        QVERIFY(w.modificado());
+        QVERIFY(!w.colocandoLabel);
+        QVERIFY(w.BCancelar->isHidden());
+        QVERIFY(!w.Panel2->testAttribute(Qt::WA_SetCursor));
+        QVERIFY(!w.GroupBox4->isHidden());
+        // The earlier label lost its selected look.
+        QVERIFY(w.label_vector.constFirst()->isTransparent());
+        if (kind == LabelImagen) {
+            QCOMPARE(label->size(), QSize(w.mmToPxX(30), w.mmToPxY(30)));
+            QVERIFY(label->imagenEnBlanco);
+        } else {
+            QVERIFY(!label->isTransparent()); // the opaque look of the selected label
+        }
+    }
+
+    // Through the window, as the platform delivers a user's mouse: the frame of the printable
+    // area takes the presses inside it (placing at the press), the sheet the clicks outside it.
+    void placeThroughTheWindow_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("placedOnPress");
+        QTest::newRow("inside the printable area") << QPoint(150, 180) << true;
+        QTest::newRow("on the sheet's margin") << QPoint(40, 60) << false;
+    }
+    void placeThroughTheWindow()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(bool, placedOnPress);
+        showActive();
+        TFTallivero &w = window();
+        w.Shape1->setGeometry(100, 100, 300, 300);
+        w.Variabledata1->trigger();
+        QWindow *handle = w.windowHandle();
+        const QPoint inWindow = w.Panel2->mapTo(&w, at);
+        QCOMPARE(w.childAt(inWindow), placedOnPress ? static_cast<QWidget *>(w.Shape1) : w.Panel2);
+        QTest::mousePress(handle, Qt::LeftButton, {}, inWindow);
+        QCOMPARE(w.label_vector.size(), placedOnPress ? 1 : 0);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, inWindow);
+        QCOMPARE(w.label_vector.size(), 1);
+        QCOMPARE(w.label_vector.constFirst()->pos(), at);
+        QVERIFY(!w.colocandoLabel);
+    }
+
+    void placingTakesTheSheetCount()
+    {
+        TFTallivero &w = window();
+        w.Edit10->setText(QStringLiteral("40"));
+        MyLabel *label = place(w, w.Variabledata1, QPoint(10, 10));
+        QVERIFY(label);
+        QCOMPARE(label->pliegos, 40u);
+    }
+
+    void choosingAgainOnlyChangesTheKind()
+    {
+        TFTallivero &w = window();
+        w.Sequential1->trigger();
+        w.EImagenMenuOption->trigger();
+        QVERIFY(w.label_vector.isEmpty());
+        click(w.Panel2, onSheet(w, QPoint(20, 30)));
+        QCOMPARE(w.label_vector.size(), 1);
+        QCOMPARE(w.label_vector.constFirst()->Type, int(LabelImagen));
+    }
+
+    void escapeLeavesPlacingMode()
+    {
+        showActive();
+        TFTallivero &w = window();
+        w.Variabledata1->trigger();
+        QVERIFY(w.BCancelar->isVisible());
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.colocandoLabel);
+        QVERIFY(w.BCancelar->isHidden());
+        QVERIFY(!w.Panel2->testAttribute(Qt::WA_SetCursor));
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(w.BCancelar));
+        click(w.Panel2, onSheet(w, QPoint(20, 30)));
+        QVERIFY(w.label_vector.isEmpty());
+        QVERIFY(!w.modificado());
+    }
+
+    void rightPressOnPrintableAreaDoesNothing()
+    {
+        TFTallivero &w = window();
+        QLineEdit pending;
+        w.Sequential1->trigger();
+        press(w.Shape1, onSheet(w, QPoint(40, 40)), Qt::RightButton);
+        release(w.Shape1, onSheet(w, QPoint(40, 40)), Qt::RightButton);
+        QVERIFY(w.label_vector.isEmpty());
+        QVERIFY(w.colocandoLabel);
+
+        w.BCancelar->click();
+        w.editPendiente = &pending;
+        press(w.Shape1, onSheet(w, QPoint(40, 40)), Qt::RightButton);
+        QCOMPARE(w.editPendiente.data(), &pending);
+        // A left press commits the pending box and keeps it pending; a click on the sheet's
+        // margin commits it and clears it.
+        press(w.Shape1, onSheet(w, QPoint(40, 40)));
+        release(w.Shape1, onSheet(w, QPoint(40, 40)));
+        QCOMPARE(w.editPendiente.data(), &pending);
+        click(w.Panel2, onSheet(w, QPoint(40, 40)));
+        QVERIFY(!w.editPendiente);
+    }
+
+    void clickOnEmptySheetKeepsTextLabelSelectedWithFrame()
+    {
+        TFTallivero &w = window();
+        MyLabel *label = place(w, w.Variabledata1, QPoint(100, 100));
+        selectByMouse(label);
+        QVERIFY(!label->isTransparent());
+        click(w.Panel2, onSheet(w, QPoint(400, 400)));
+        QVERIFY(label->isTransparent());
+        QVERIFY(label->marcoDibujado);
+        QCOMPARE(w.labelSeleccionado.data(), label);
+    }
+
+    void dragFromSheetToLabelIsNoClick()
+    {
+        TFTallivero &w = window();
+        MyLabel *label = place(w, w.Sequential1, QPoint(100, 100));
+        w.Sequential1->trigger();
+        press(w.Panel2, onSheet(w, QPoint(50, 50)));
+        release(w.Panel2, w.Panel2->mapToGlobal(QPoint(-20, 50))); // released off the sheet
+        QCOMPARE(w.label_vector.size(), 1);
+        QVERIFY(w.colocandoLabel);
+        QCOMPARE(w.labelSeleccionado.data(), label);
+    }
+
+    void kindMenuOpensBelowTheButton()
+    {
+        showActive();
+        TFTallivero &w = window();
+        w.Etiqueta->click();
+        QVERIFY(w.PopupMenu1->isVisible());
+        QCOMPARE(w.PopupMenu1->actions(),
+                 (QList<QAction *>{w.Sequential1, w.Variabledata1, w.EImagenMenuOption}));
+        w.PopupMenu1->hide();
+    }
+
+    // --- Deleting ----------------------------------------------------------------------------
+
+    void deletingTheOnlyLabelHidesThePanel()
+    {
+        TFTallivero &w = window();
+        QPointer<MyLabel> label = place(w, w.EImagenMenuOption, QPoint(10, 10));
+        QVERIFY(w.pirulitos->visible());
+        w.setModificado(false);
+        w.Button2->click();
+        QVERIFY(!label);
+        QVERIFY(w.label_vector.isEmpty());
+        QVERIFY(!w.labelSeleccionado);
+        QVERIFY(w.GroupBox4->isHidden());
+        QVERIFY(!w.pirulitos->visible());
+        QVERIFY(w.modificado());
+        // The last control was that label: the Edit commands find nothing to act on.
+        QVERIFY(!w.ultimoControl);
+        w.Copiar1Click();
+        w.Cortar1Click();
+        w.Eliminar1Click();
+        QVERIFY(!w.labelCopiado);
+    }
+
+    void deletingSelectsTheLastLabel_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("expectedLast");
+        QTest::newRow("first of three deleted") << 0 << 2;
+        QTest::newRow("middle of three deleted") << 1 << 2;
+        QTest::newRow("last of three deleted") << 2 << 1;
+    }
+    void deletingSelectsTheLastLabel()
+    {
+        QFETCH(int, selected);
+        QFETCH(int, expectedLast);
+        TFTallivero &w = window();
+        QList<MyLabel *> labels;
+        for (int i = 0; i < 3; ++i)
+            labels.append(place(w, w.Sequential1, QPoint(10 + 50 * i, 10)));
+        selectByMouse(labels[selected]);
+        w.setModificado(false);
+        w.LabelEliminar->trigger();
+        QList<MyLabel *> left = labels;
+        left.removeAt(selected);
+        QCOMPARE(w.label_vector, left);
+        QCOMPARE(w.labelSeleccionado.data(), labels[expectedLast]);
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(labels[expectedLast]));
+        QVERIFY(!labels[expectedLast]->isTransparent());
+        QVERIFY(!w.GroupBox4->isHidden());
+        QVERIFY(w.modificado());
+    }
+
+    void deleteWithoutSelectionDoesNothing()
+    {
+        TFTallivero &w = window();
+        place(w, w.Sequential1, QPoint(10, 10));
+        w.labelSeleccionado = nullptr;
+        w.setModificado(false);
+        w.Eliminar_etiqueta->trigger();
+        QCOMPARE(w.label_vector.size(), 1);
+        QVERIFY(!w.modificado());
+    }
+
+    // While long work shows the progress panel, labels are neither placed, pasted nor deleted.
+    void noLabelChangesDuringLongWork()
+    {
+        TFTallivero &w = window();
+        MyLabel *label = place(w, w.Sequential1, QPoint(10, 10));
+        w.Copiar1Click();
+        w.PProgress->show();
+        w.Sequential1->trigger();
+        click(w.Panel2, onSheet(w, QPoint(100, 100)));
+        press(w.Shape1, onSheet(w, QPoint(100, 100)));
+        release(w.Shape1, onSheet(w, QPoint(100, 100)));
+        w.Pegar1Click();
+        w.Eliminar_etiquetaExecute();
+        w.Cortar1Click();
+        QCOMPARE(w.label_vector, QList<MyLabel *>{label});
+        w.PProgress->hide();
+        click(w.Panel2, onSheet(w, QPoint(100, 100)));
+        QCOMPARE(w.label_vector.size(), 2);
+    }
+
+    // --- Sheet count -------------------------------------------------------------------------
+
+    void sheetCountReachesEveryLabel_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<uint>("expected");
+        QTest::newRow("25") << "25" << 25u;
+        QTest::newRow("cleared") << "" << 0u;
+        QTest::newRow("above 2^31 - 1") << "3000000000" << 3000000000u;
+        QTest::newRow("above 2^32 - 1") << "4294967296" << 0u;
+    }
+    void sheetCountReachesEveryLabel()
+    {
+        QFETCH(QString, text);
+        QFETCH(uint, expected);
+        TFTallivero &w = window();
+        w.Edit10->setText(QStringLiteral("3"));
+        place(w, w.Sequential1, QPoint(10, 10));
+        MyLabel *image = place(w, w.EImagenMenuOption, QPoint(100, 10));
+        w.ultimoControl = image;
+        w.Copiar1Click();
+        QVERIFY(w.labelCopiado);
+        w.setModificado(false);
+        w.Edit10->setText(text);
+        QCOMPARE(w.n_pliegos, uint32_t(expected));
+        for (MyLabel *label : w.label_vector)
+            QCOMPARE(label->pliegos, uint32_t(expected));
+        QCOMPARE(w.labelCopiado->pliegos, uint32_t(expected));
+        QVERIFY(w.modificado());
+    }
+
+    void sheetCountBoxTakesDigitsOnly()
+    {
+        showActive();
+        TFTallivero &w = window();
+        w.PageControl1->setCurrentIndex(0);
+        w.Edit10->setFocus();
+        w.setModificado(false);
+        QTest::keyClicks(w.Edit10, QStringLiteral("1a2-"));
+        QCOMPARE(w.Edit10->text(), QStringLiteral("12"));
+        QCOMPARE(w.n_pliegos, 12u);
+        QVERIFY(w.modificado());
+    }
+
+    // --- Selecting and dragging --------------------------------------------------------------
+
+    void pressSelectsAndStoresGrabOffset()
+    {
+        TFTallivero &w = window();
+        MyLabel *first = place(w, w.Variabledata1, QPoint(100, 100));
+        MyLabel *second = place(w, w.Sequential1, QPoint(300, 300));
+        first->vData = QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        w.PageControl1->setCurrentIndex(0);
+        w.GroupBox4->hide();
+        const QPoint at = first->mapToGlobal(QPoint(7, 4));
+        press(first, at);
+        QCOMPARE(w.labelSeleccionado.data(), first);
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(first));
+        QVERIFY(first->marcoDibujado);
+        QVERIFY(second->isTransparent());
+        QCOMPARE(w.PageControl1->currentIndex(), kLabelsPage);
+        QVERIFY(!w.GroupBox4->isHidden());
+        QCOMPARE(w.ListBox1->count(), 2);
+        QCOMPARE(w.agarreX, at.x() - 100);
+        QCOMPARE(w.agarreY, at.y() - 100);
+        release(first, at);
+        QVERIFY(!first->marcoDibujado);
+        QVERIFY(!first->isTransparent());
+
+        // A right press selects as well but keeps the grab offset.
+        const int grabX = w.agarreX, grabY = w.agarreY;
+        press(second, second->mapToGlobal(QPoint(20, 2)), Qt::RightButton);
+        QCOMPARE(w.labelSeleccionado.data(), second);
+        QCOMPARE(w.agarreX, grabX);
+        QCOMPARE(w.agarreY, grabY);
+        release(second, second->mapToGlobal(QPoint(20, 2)), Qt::RightButton);
+    }
+
+    void pressClearsThePendingBox()
+    {
+        TFTallivero &w = window();
+        MyLabel *label = place(w, w.Sequential1, QPoint(100, 100));
+        w.editPendiente = w.Edit7;
+        press(label, label->mapToGlobal(QPoint(1, 1)));
+        QVERIFY(!w.editPendiente);
+        release(label, label->mapToGlobal(QPoint(1, 1)));
+    }
+
+    void dragStaysOnTheSheet_data()
+    {
+        QTest::addColumn<QPoint>("target"); // wanted top-left on the sheet
+        QTest::addColumn<QString>("expected"); // "target", or an edge rule per axis
+        QTest::newRow("inside") << QPoint(200, 150) << "target";
+        QTest::newRow("past the left and top edges") << QPoint(-30, -40) << "0,0";
+        QTest::newRow("past the right and bottom edges") << QPoint(5000, 5000) << "W,H";
+        QTest::newRow("past the right edge only") << QPoint(5000, 150) << "W,150";
+        QTest::newRow("exactly at the bottom-right corner") << QPoint(-1, -1) << "corner";
+    }
+    void dragStaysOnTheSheet()
+    {
+        QFETCH(QPoint, target);
+        QFETCH(QString, expected);
+        TFTallivero &w = window();
+        MyLabel *label = place(w, w.EImagenMenuOption, QPoint(100, 100));
+        const int sheetW = w.Panel2->width(), sheetH = w.Panel2->height();
+        const QPoint farCorner(sheetW - label->width(), sheetH - label->height());
+        if (expected == QLatin1String("corner"))
+            target = farCorner;
+        const QPoint grab(5, 6);
+        press(label, label->mapToGlobal(grab));
+        QVERIFY(!w.pirulitos->visible()); // hidden while the label is dragged
+        w.setModificado(false);
+        moveTo(label, onSheet(w, target + grab));
+        QPoint want = target;
+        if (expected == QLatin1String("0,0"))
+            want = QPoint(0, 0);
+        else if (expected == QLatin1String("W,H"))
+            want = farCorner;
+        else if (expected == QLatin1String("W,150"))
+            want = QPoint(farCorner.x(), 150);
+        QCOMPARE(label->pos(), want);
+        QCOMPARE(w.arrastreX, onSheet(w, target + grab).x() - w.agarreX);
+        QVERIFY(w.modificado());
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(label));
+        release(label, onSheet(w, target + grab));
+        QVERIFY(w.pirulitos->visible());
+    }
+
+    void pinnedDragStillMarksModified()
+    {
+        TFTallivero &w = window();
+        MyLabel *label = place(w, w.Sequential1, QPoint(0, 0));
+        press(label, label->mapToGlobal(QPoint(1, 1)));
+        moveTo(label, onSheet(w, QPoint(-50, -50)));
+        QCOMPARE(label->pos(), QPoint(0, 0));
+        w.setModificado(false);
+        moveTo(label, onSheet(w, QPoint(-60, -60)));
+        QCOMPARE(label->pos(), QPoint(0, 0));
+        QVERIFY(w.modificado());
+    }
+
+    void labelLargerThanTheSheet()
+    {
+        TFTallivero &w = window();
+        MyLabel *label = place(w, w.EImagenMenuOption, QPoint(10, 10));
+        label->resize(w.Panel2->width() + 20, 40);
+        press(label, label->mapToGlobal(QPoint(0, 0)));
+        moveTo(label, onSheet(w, QPoint(3, 10)));
+        QCOMPARE(label->x(), -20);
+        moveTo(label, onSheet(w, QPoint(-3, 10)));
+        QCOMPARE(label->x(), 0);
+    }
+
+    // With no default printer the paper is 0 x 0 mm while the sheet keeps the size it shows.
+    void dragOnSheetOfUnknownSize()
+    {
+        TFTallivero &w = window();
+        w.papermmx = 0.0;
+        w.papermmy = 0.0;
+        w.Panel2->resize(785, 700);
+        MyLabel *label = place(w, w.EImagenMenuOption, QPoint(10, 10));
+        press(label, label->mapToGlobal(QPoint(0, 0)));
+        moveTo(label, onSheet(w, QPoint(300, 200)));
+        QCOMPARE(label->pos(), QPoint(300, 200));
+        moveTo(label, onSheet(w, QPoint(5000, 5000)));
+        QCOMPARE(label->pos(), QPoint(785 - label->width(), 700 - label->height()));
+        release(label, onSheet(w, QPoint(5000, 5000)));
+
+        selectByMouse(label);
+        label->move(785 - label->width(), 10);
+        w.Image_Right->trigger();
+        QCOMPARE(label->x(), 785 - label->width());
+        w.Image_Left->trigger();
+        QCOMPARE(label->x(), 784 - label->width());
+    }
+
+    void moveChangesNothingUnlessDraggingTheSelectedLabel()
+    {
+        TFTallivero &w = window();
+        MyLabel *first = place(w, w.Sequential1, QPoint(100, 100));
+        MyLabel *second = place(w, w.Sequential1, QPoint(300, 300));
+        QCOMPARE(w.labelSeleccionado.data(), second);
+        w.setModificado(false);
+        moveTo(first, onSheet(w, QPoint(10, 10)), Qt::LeftButton);
+        QCOMPARE(first->pos(), QPoint(100, 100));
+        moveTo(second, onSheet(w, QPoint(10, 10)), Qt::NoButton);
+        QCOMPARE(second->pos(), QPoint(300, 300));
+        moveTo(second, onSheet(w, QPoint(10, 10)), Qt::RightButton);
+        QCOMPARE(second->pos(), QPoint(300, 300));
+        QVERIFY(!w.modificado());
+    }
+
+    void contextMenuOfALabel()
+    {
+        showActive();
+        TFTallivero &w = window();
+        MyLabel *label = place(w, w.Sequential1, QPoint(100, 100));
+        w.ultimoControl = w.Edit1;
+        contextMenuOn(label, label->mapToGlobal(QPoint(3, 3)));
+        QVERIFY(w.LabelPopupMenu->isVisible());
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(label));
+        w.LabelPopupMenu->hide();
+    }
+
+    // --- Nudging -----------------------------------------------------------------------------
+
+    void nudgeWithFocusInAPropertyBox_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("start"); // "x,y", with W / H for the far edge positions
+        QTest::addColumn<QPoint>("delta");
+        QTest::newRow("left") << int(Qt::Key_Left) << "5,5" << QPoint(-1, 0);
+        QTest::newRow("left at 0") << int(Qt::Key_Left) << "0,5" << QPoint(0, 0);
+        QTest::newRow("right") << int(Qt::Key_Right) << "5,5" << QPoint(1, 0);
+        QTest::newRow("right up to the edge") << int(Qt::Key_Right) << "W-1,5" << QPoint(1, 0);
+        QTest::newRow("right at the edge") << int(Qt::Key_Right) << "W,5" << QPoint(0, 0);
+        QTest::newRow("right while beyond the edge") << int(Qt::Key_Right) << "W+10,5" << QPoint(0, 0);
+        QTest::newRow("left while beyond the edge") << int(Qt::Key_Left) << "W+10,5" << QPoint(-1, 0);
+        QTest::newRow("up") << int(Qt::Key_Up) << "5,5" << QPoint(0, -1);
+        QTest::newRow("up at 0") << int(Qt::Key_Up) << "5,0" << QPoint(0, 0);
+        QTest::newRow("down") << int(Qt::Key_Down) << "5,5" << QPoint(0, 1);
+        QTest::newRow("down at the edge") << int(Qt::Key_Down) << "5,H" << QPoint(0, 0);
+    }
+    void nudgeWithFocusInAPropertyBox()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, start);
+        QFETCH(QPoint, delta);
+        showActive();
+        TFTallivero &w = window();
+        MyLabel *label = place(w, w.Sequential1, QPoint(0, 0));
+        auto coordinate = [](const QString &text, int farEdge) {
+            if (text.startsWith(QLatin1Char('W')) || text.startsWith(QLatin1Char('H')))
+                return farEdge + text.mid(1).toInt();
+            return text.toInt();
+        };
+        const QStringList parts = start.split(QLatin1Char(','));
+        const QPoint from(coordinate(parts[0], w.Panel2->width() - label->width()),
+                          coordinate(parts[1], w.Panel2->height() - label->height()));
+        label->move(from);
+        w.Edit7->setText(QStringLiteral("ab cd"));
+        w.Edit7->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w.Edit7->hasFocus(); }));
+        w.Edit7->setCursorPosition(5);
+        const QPointer<QObject> last = w.ultimoControl;
+        w.setModificado(false);
+        QTest::keyClick(w.Edit7, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(label->pos(), from + delta);
+        QCOMPARE(w.modificado(), !delta.isNull());
+        // The box did not take the key for itself, and the last control stays what it was.
+        QCOMPARE(w.Edit7->cursorPosition(), 5);
+        QCOMPARE(w.ultimoControl, last);
+    }
+
+    void nudgeOnlyOnTheLabelsPage()
+    {
+        showActive();
+        TFTallivero &w = window();
+        MyLabel *label = place(w, w.Sequential1, QPoint(50, 50));
+        w.PageControl1->setCurrentIndex(0);
+        w.setModificado(false);
+        for (QAction *nudge : {w.Image_Left, w.Image_Right, w.Image_Up, w.Image_Down})
+            nudge->trigger();
+        QCOMPARE(label->pos(), QPoint(50, 50));
+        QVERIFY(!w.modificado());
+        w.PageControl1->setCurrentIndex(kLabelsPage);
+        w.labelSeleccionado = nullptr;
+        w.Image_Left->trigger();
+        QCOMPARE(label->pos(), QPoint(50, 50));
+    }
+
+    // --- Clipboard ---------------------------------------------------------------------------
+
+    void copyAndPasteTwice()
+    {
+        TFTallivero &w = window();
+        MyLabel *source = place(w, w.Variabledata1, QPoint(100, 120));
+        source->vData = QStringList{QStringLiteral("uno")};
+        source->TextoPrevio = QStringLiteral("N.");
+        w.setModificado(false);
+        w.Copiar1Click();
+        QVERIFY(!w.modificado());
+        QVERIFY(w.labelCopiado);
+        QVERIFY(!w.labelCopiado->parentWidget());
+        QVERIFY(!w.labelCopiado->isVisible());
+        QVERIFY(!w.label_vector.contains(w.labelCopiado.data()));
+
+        source->move(400, 400); // the copy keeps where the source lay when copied
+        w.Pegar1Click();
+        w.Pegar1Click();
+        QCOMPARE(w.label_vector.size(), 3);
+        MyLabel *first = w.label_vector[1];
+        MyLabel *second = w.label_vector[2];
+        QCOMPARE(first->pos(), QPoint(110, 130));
+        QCOMPARE(second->pos(), QPoint(120, 140));
+        for (MyLabel *pasted : {first, second}) {
+            QCOMPARE(pasted->parentWidget(), w.Panel2);
+            QVERIFY(pasted->isVisibleTo(w.Panel2));
+            QCOMPARE(pasted->Type, int(LabelTexto));
+            QCOMPARE(pasted->vData, source->vData);
+            QCOMPARE(pasted->TextoPrevio, source->TextoPrevio);
+        }
+        QVERIFY(first->isTransparent()); // unselected by the second paste
+        QCOMPARE(w.labelSeleccionado.data(), second);
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(second));
+        QVERIFY(w.modificado());
+        // A fresh copy stays on the clipboard, never shown and never a window of its own.
+        QVERIFY(w.labelCopiado);
+        QVERIFY(!w.label_vector.contains(w.labelCopiado.data()));
+        QVERIFY(!w.labelCopiado->isVisible());
+        QCOMPARE(w.labelCopiado->pos(), QPoint(120, 140));
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<MyLabel *>(top) || !top->isVisible());
+    }
+
+    void cutAndPasteBack()
+    {
+        TFTallivero &w = window();
+        MyLabel *a = place(w, w.Sequential1, QPoint(10, 10));
+        MyLabel *b = place(w, w.EImagenMenuOption, QPoint(200, 220));
+        MyLabel *c = place(w, w.Sequential1, QPoint(400, 10));
+        selectByMouse(b);
+        w.setModificado(false);
+        w.Cortar1Click();
+        QCOMPARE(w.label_vector, (QList<MyLabel *>{a, c}));
+        QVERIFY(w.labelCopiado);
+        QCOMPARE(w.labelCopiado->Type, int(LabelImagen));
+        QCOMPARE(w.labelSeleccionado.data(), c);
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(c));
+        QVERIFY(w.modificado());
+        w.Pegar1Click();
+        QCOMPARE(w.label_vector.size(), 3);
+        MyLabel *back = w.label_vector.constLast();
+        QCOMPARE(back->Type, int(LabelImagen));
+        QCOMPARE(back->pos(), QPoint(210, 230));
+        QCOMPARE(w.labelSeleccionado.data(), back);
+        QVERIFY(c->isTransparent());
+        QVERIFY(w.pirulitos->visible());
+    }
+
+    void cutOrDeleteOnlyTheSelectedLabel_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("cut") << true;
+        QTest::newRow("delete") << false;
+    }
+    void cutOrDeleteOnlyTheSelectedLabel()
+    {
+        QFETCH(bool, cut);
+        TFTallivero &w = window();
+        MyLabel *a = place(w, w.Sequential1, QPoint(10, 10));
+        place(w, w.Sequential1, QPoint(100, 10));
+        w.ultimoControl = a; // not the selected one
+        cut ? w.Cortar1Click() : w.Eliminar1Click();
+        QCOMPARE(w.label_vector.size(), 2);
+        QVERIFY(!w.labelCopiado);
+
+        w.ultimoControl = w.labelSeleccionado.data();
+        cut ? w.Cortar1Click() : w.Eliminar1Click();
+        QCOMPARE(w.label_vector, QList<MyLabel *>{a});
+        QCOMPARE(!w.labelCopiado.isNull(), cut);
+    }
+
+    void pasteWithNothingToPaste_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::newRow("no last control") << "none";
+        QTest::newRow("a list box") << "list";
+        QTest::newRow("a button") << "button";
+        QTest::newRow("a label, empty clipboard") << "label";
+    }
+    void pasteWithNothingToPaste()
+    {
+        QFETCH(QString, last);
+        TFTallivero &w = window();
+        MyLabel *label = place(w, w.Sequential1, QPoint(10, 10));
+        w.ultimoControl = last == QLatin1String("list")     ? static_cast<QObject *>(w.ListBox1)
+                          : last == QLatin1String("button") ? static_cast<QObject *>(w.Button2)
+                          : last == QLatin1String("label")  ? static_cast<QObject *>(label)
+                                                             : nullptr;
+        w.setModificado(false);
+        w.Pegar1Click();
+        QCOMPARE(w.label_vector.size(), 1);
+        QVERIFY(w.modificado());
+    }
+
+    void sheetMenuPasteEnabledByClipboard()
+    {
+        showActive();
+        TFTallivero &w = window();
+        MyLabel *label = place(w, w.Sequential1, QPoint(10, 10));
+        contextMenuOn(w.Shape1, onSheet(w, QPoint(300, 300)));
+        QVERIFY(w.PanelPopupMenu->isVisible());
+        QVERIFY(!w.Pegar2->isEnabled());
+        w.PanelPopupMenu->hide();
+        w.LabelCopy->trigger(); // the last control is the label just placed
+        QVERIFY(w.labelCopiado);
+        contextMenuOn(w.Panel2, onSheet(w, QPoint(300, 300)));
+        QVERIFY(w.Pegar2->isEnabled());
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(label));
+        w.PanelPopupMenu->hide();
+        w.Pegar2->trigger();
+        QCOMPARE(w.label_vector.size(), 2);
+        QCOMPARE(w.label_vector.constLast()->pos(), QPoint(20, 20));
+    }
+
+    void editCommandsOnAPropertyBox()
+    {
+        showActive();
+        TFTallivero &w = window();
+        MyLabel *label = place(w, w.Sequential1, QPoint(10, 10));
+        QApplication::clipboard()->setText(QStringLiteral("XY"));
+        w.Edit7->setText(QStringLiteral("abcdef"));
+        w.Edit7->setSelection(1, 2); // "bc"
+        w.ultimoControl = w.Edit7;
+        w.setModificado(false);
+
+        w.Copiar1Click();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("bc"));
+        QVERIFY(!w.modificado());
+        QVERIFY(label->TextoPrevio.isEmpty());
+
+        // Paste, cut and delete commit the box to the selected label at once.
+        w.Edit7->setSelection(0, 1);
+        w.Pegar1Click();
+        QCOMPARE(w.Edit7->text(), QStringLiteral("bcbcdef"));
+        QCOMPARE(label->TextoPrevio, QStringLiteral("bcbcdef"));
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(w.Edit7));
+        QVERIFY(w.modificado());
+
+        w.setModificado(false);
+        w.Edit7->setSelection(0, 3);
+        w.Cortar1Click();
+        QCOMPARE(w.Edit7->text(), QStringLiteral("cdef"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("bcb"));
+        QCOMPARE(label->TextoPrevio, QStringLiteral("cdef"));
+        QCOMPARE(w.label_vector.size(), 1);
+
+        // Delete needs the focus in the box.
+        w.Edit1->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w.Edit1->hasFocus(); }));
+        w.ultimoControl = w.Edit7;
+        w.Edit7->setSelection(0, 1);
+        w.Eliminar1Click();
+        QCOMPARE(w.Edit7->text(), QStringLiteral("cdef"));
+        w.Edit7->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w.Edit7->hasFocus(); }));
+        w.Edit7->setSelection(0, 1);
+        w.Eliminar1Click();
+        QCOMPARE(w.Edit7->text(), QStringLiteral("def"));
+        QCOMPARE(label->TextoPrevio, QStringLiteral("def"));
+        QCOMPARE(w.label_vector.size(), 1);
+    }
+
+    // In a property box the keys run the window's commands on the box (which commit at once).
+    void editShortcutsInAFocusedPropertyBox()
+    {
+        showActive();
+        TFTallivero &w = window();
+        MyLabel *label = place(w, w.Sequential1, QPoint(10, 10));
+        w.Edit7->setText(QStringLiteral("abcdef"));
+        w.Edit7->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w.Edit7->hasFocus(); }));
+        w.ultimoControl = w.Edit7;
+        w.Edit7->setSelection(0, 2);
+        QTest::keyClick(w.Edit7, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ab"));
+        QCOMPARE(label->TextoPrevio, QStringLiteral("cdef"));
+        w.Edit7->setSelection(0, 1);
+        QTest::keyClick(w.Edit7, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(label->TextoPrevio, QStringLiteral("def"));
+        w.Edit7->setCursorPosition(3);
+        QTest::keyClick(w.Edit7, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(label->TextoPrevio, QStringLiteral("defab"));
+        QCOMPARE(w.label_vector.size(), 1);
+    }
+
+    // A label takes no focus: after a press on it the focus stays in the property box typed in
+    // last, and the Edit keys act on the label, not on the box.
+    void editShortcutsWinOverAFocusedBox()
+    {
+        showActive();
+        TFTallivero &w = window();
+        MyLabel *label = place(w, w.Sequential1, QPoint(10, 10));
+        QApplication::clipboard()->setText(QStringLiteral("7"));
+        w.Edit7->setText(QStringLiteral("ab"));
+        w.Edit7->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w.Edit7->hasFocus(); }));
+        w.Edit7->selectAll();
+        selectByMouse(label);
+        QVERIFY(w.Edit7->hasFocus());
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(label));
+        QTest::keyClick(w.Edit7, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(w.labelCopiado);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("7"));
+        QTest::keyClick(w.Edit7, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w.label_vector.size(), 2);
+        QVERIFY(!w.Edit7->text().contains(QLatin1Char('7'))); // no text went into the box
+        QCOMPARE(w.label_vector.constLast()->pos(), QPoint(20, 20));
+        QTest::keyClick(w.Edit7, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(w.label_vector, QList<MyLabel *>{label});
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(label));
+        QTest::keyClick(w.Edit7, Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(w.label_vector.isEmpty());
+        QVERIFY(w.labelCopiado);
+        QVERIFY(!w.Edit7->text().contains(QLatin1Char('7')));
+    }
+
+    // An image label copied before it had any picture pastes with the blank placeholder.
+    void pastedImageWithoutPictureShowsPlaceholder()
+    {
+        TFTallivero &w = window();
+        MyLabel *source = place(w, w.EImagenMenuOption, QPoint(10, 10));
+        source->imagenEnBlanco = false;
+        source->vData = QStringList{QStringLiteral("/nowhere/picture.png")};
+        source->setPicture(QImage());
+        w.Copiar1Click();
+        w.Pegar1Click();
+        MyLabel *pasted = w.label_vector.constLast();
+        QVERIFY(pasted != source);
+        QVERIFY(!pasted->picture().isNull());
+        QCOMPARE(pasted->picture().pixelColor(pasted->width() / 2, pasted->height() / 2),
+                 QColor(Qt::white));
+        QVERIFY(!pasted->imagenEnBlanco); // its picture is still to be loaded from its list
+    }
+
+    void pastedImageKeepsItsPicture()
+    {
+        TFTallivero &w = window();
+        MyLabel *source = place(w, w.EImagenMenuOption, QPoint(10, 10));
+        QImage picture(source->size(), QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        source->setPicture(picture);
+        w.Copiar1Click();
+        w.Pegar1Click();
+        QCOMPARE(w.label_vector.constLast()->picture(), picture);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TalliveroApplication app(argc, argv);
+    TestLabelEditing test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_label_editing.moc"
