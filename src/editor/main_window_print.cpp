@@ -35,7 +35,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The labels of the window as the run prints them, with the window's progress panel.
 class ContextoVentana : public ContextoEtiquetas
@@ -88,16 +89,17 @@ public:
         : m_w(w)
     {
         m_w.imprimiendo = true;
-        for (QAction* a : { w.Imprimir1, w.Nuevo1, w.Abrir1, w.Cortar1, w.Pegar1,
-                 w.Eliminar1, w.Eliminar_imagen, w.Eliminar_etiqueta, w.LabelEliminar, w.LabelCopy,
-                 w.Pegar2, w.EliminarImagendeFondo1, w.Sequential1, w.Variabledata1,
-                 w.EImagenMenuOption, w.Image_Left, w.Image_Right, w.Image_Up, w.Image_Down }) {
+        for (QAction* a : { w.Imprimir1, w.Nuevo1, w.Abrir1, w.Cortar1, w.Pegar1, w.Eliminar1,
+                 w.Eliminar_imagen, w.Eliminar_etiqueta, w.LabelEliminar, w.LabelCopy, w.Pegar2,
+                 w.EliminarImagendeFondo1, w.Sequential1, w.Variabledata1, w.EImagenMenuOption,
+                 w.Image_Left, w.Image_Right, w.Image_Up, w.Image_Down }) {
             if (!a)
                 continue;
             m_acciones.push_back({ a, a->isEnabled() });
             a->setEnabled(false);
         }
-        for (QWidget* c : { static_cast<QWidget*>(w.BitBtn1), static_cast<QWidget*>(w.PageControl1) }) {
+        for (QWidget* c :
+            { static_cast<QWidget*>(w.BitBtn1), static_cast<QWidget*>(w.PageControl1) }) {
             m_controles.push_back({ c, c->isEnabled() });
             c->setEnabled(false);
         }

@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 void exigePixeles(const QImage& imagen)
 {

@@ -2,7 +2,8 @@
 
 #include "platform/compat.h"
 
-namespace {
+namespace
+{
 
 // A trailing blank spoils the number, as any other stray character does.
 int32_t extremo(const QString& texto)

@@ -7,7 +7,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Number of sheet desde, which may be 0 or negative: Desde + (desde - 1) * Incremento.
 int64_t valorInicial(const LabelData& d, int32_t desde)
@@ -57,7 +58,8 @@ void ContextoEtiquetas::avanzaPliego()
 
 PliegoImpresion ContextoEtiquetas::pliegoActual() const
 {
-    return m_etiquetas ? pliegoDeEtiquetas(*m_etiquetas, m_escala) : PliegoImpresion { m_escala, {} };
+    return m_etiquetas ? pliegoDeEtiquetas(*m_etiquetas, m_escala)
+                       : PliegoImpresion { m_escala, {} };
 }
 
 PliegoImpresion pliegoDeEtiquetas(const LabelVector& etiquetas, const ScreenScale& escala)
@@ -68,8 +70,8 @@ PliegoImpresion pliegoDeEtiquetas(const LabelVector& etiquetas, const ScreenScal
     for (const MyLabel* label : etiquetas) {
         if (!label)
             continue;
-        pliego.etiquetas.append(
-            EtiquetaPliego { static_cast<const LabelData&>(*label), label->geometry(), label->fuenteCanvas() });
+        pliego.etiquetas.append(EtiquetaPliego {
+            static_cast<const LabelData&>(*label), label->geometry(), label->fuenteCanvas() });
     }
     return pliego;
 }

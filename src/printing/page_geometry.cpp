@@ -35,7 +35,8 @@ int32_t GeometriaPagina::centesimasAPxY(int32_t centesimas) const
     return compat::mulDiv(centesimas, dpiY, 2540);
 }
 
-namespace {
+namespace
+{
 
 // Screen pixels to device pixels along one axis; 0 for a scale that has no size.
 double escalaEje(double px, int32_t escalaPx, int32_t escalaMm, int dpi)
@@ -49,8 +50,8 @@ double escalaEje(double px, int32_t escalaPx, int32_t escalaMm, int dpi)
 
 QPointF GeometriaPagina::desdePantalla(QPointF px, const ScreenScale& escala) const
 {
-    return QPointF(longitudX(px.x(), escala) - offsetPx.x(),
-        longitudY(px.y(), escala) - offsetPx.y());
+    return QPointF(
+        longitudX(px.x(), escala) - offsetPx.x(), longitudY(px.y(), escala) - offsetPx.y());
 }
 
 double GeometriaPagina::longitudX(double px, const ScreenScale& escala) const

@@ -11,7 +11,8 @@
 #include <exception>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // The device the job went to, for messages: the printer, or the file of a job printed to a file.
 QString destinoTrabajo(const QPrinter& printer)
@@ -63,7 +64,8 @@ public:
             r.estado = ResultadoImpresion::Estado::Fallido;
             r.mensaje = textoIdioma(91) + QStringLiteral("\n\n") + lastErrorText();
         }
-        if (m_painter.isActive() && !m_painter.end() && r.estado != ResultadoImpresion::Estado::Fallido) {
+        if (m_painter.isActive() && !m_painter.end()
+            && r.estado != ResultadoImpresion::Estado::Fallido) {
             r.estado = ResultadoImpresion::Estado::Fallido;
             r.mensaje = textoIdioma(91) + QLatin1Char('\n')
                 + conDetalle(textoIdioma(88), m_printer ? destinoTrabajo(*m_printer) : QString());
@@ -88,7 +90,8 @@ private:
         const QString total = QString::number(int64_t(m_lote.copias) * m_lote.totalPliegos);
         std::unique_ptr<ImagenParaImprimir> fondo;
         if (m_lote.fondo)
-            fondo = std::make_unique<ImagenParaImprimir>(*m_lote.fondo, m_pagina, m_lote.bordesFondo);
+            fondo
+                = std::make_unique<ImagenParaImprimir>(*m_lote.fondo, m_pagina, m_lote.bordesFondo);
 
         const int32_t pasadas = m_lote.intercalar ? m_lote.copias : 1;
         const int32_t copiasPorPasada = m_lote.intercalar ? 1 : m_lote.copias;

@@ -12,7 +12,8 @@
 
 #include <exception>
 
-namespace {
+namespace
+{
 
 // Largest pixel size tried when fitting a printer font: far above any sheet's height at 1200 dpi.
 constexpr int kMaxPixelSize = 40000;
@@ -120,8 +121,8 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
                 if (img.isNull())
                     continue;
                 const QRect encaje = encajaImagen(img.size(), e.caja.size());
-                const QPointF esquina
-                    = pagina.desdePantalla(QPointF(e.caja.topLeft() + encaje.topLeft()), pliego.escala);
+                const QPointF esquina = pagina.desdePantalla(
+                    QPointF(e.caja.topLeft() + encaje.topLeft()), pliego.escala);
                 const QRect destino(qRound(esquina.x()), qRound(esquina.y()),
                     qRound(pagina.longitudX(encaje.width(), pliego.escala)), 0);
                 Elemento el;
@@ -144,7 +145,8 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
         const QSize medida = mideTextoEtiqueta(texto, e.fuente.fuente, &sonda);
         const GeometriaTextoRotado g
             = geometriaTextoRotado(medida, d.Inclinacion, d.Alignment, e.caja, true);
-        const double anchoPantalla = QFontMetricsF(e.fuente.fuente, &sonda).horizontalAdvance(texto);
+        const double anchoPantalla
+            = QFontMetricsF(e.fuente.fuente, &sonda).horizontalAdvance(texto);
 
         Elemento el;
         el.texto = texto;
@@ -152,7 +154,8 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
         el.anchoObjetivo = pagina.longitudX(anchoPantalla, pliego.escala);
         el.fuente = e.fuente;
         if (!texto.isEmpty())
-            el.fuente.fuente = fuenteAjustada(e.fuente.fuente, texto, el.anchoObjetivo, dispositivo);
+            el.fuente.fuente
+                = fuenteAjustada(e.fuente.fuente, texto, el.anchoObjetivo, dispositivo);
         el.origen = pagina.desdePantalla(QPointF(g.box.topLeft() + g.origin), pliego.escala);
         dibujo.m_elementos.push_back(std::move(el));
     }

@@ -103,5 +103,5 @@ bool dibujaPliego(QPainter& painter, const GeometriaPagina& pagina, const Pliego
 // A font like fuente whose horizontal advance of texto on dispositivo is objetivo device pixels,
 // or the first whole pixel size above it: the smallest size not narrower than the target. The
 // search is bounded; a target no size reaches gives the nearest bound.
-QFont fuenteAjustada(const QFont& fuente, const QString& texto, double objetivo,
-    const QPaintDevice* dispositivo);
+QFont fuenteAjustada(
+    const QFont& fuente, const QString& texto, double objetivo, const QPaintDevice* dispositivo);

@@ -21,7 +21,8 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 
-namespace {
+namespace
+{
 
 // A stack of numbered sheets for the collation pictures.
 void hoja(QPainter& p, int x, int y, const QString& numero)
@@ -41,9 +42,10 @@ QPixmap imagenIntercalado(bool intercalado)
     QFont f = p.font();
     f.setPixelSize(11);
     p.setFont(f);
-    const QStringList orden = intercalado
-        ? QStringList { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2") }
-        : QStringList { QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2") };
+    const QStringList orden = intercalado ? QStringList { QStringLiteral("1"), QStringLiteral("2"),
+        QStringLiteral("1"), QStringLiteral("2") }
+                                          : QStringList { QStringLiteral("1"), QStringLiteral("1"),
+                                                QStringLiteral("2"), QStringLiteral("2") };
     for (int i = 0; i < orden.size(); ++i)
         hoja(p, 4 + i * 25, 8, orden[i]);
     return pixmap;
@@ -60,7 +62,8 @@ template<typename T> T* componente(const char* nombre, QWidget* padre, int x, in
 } // namespace
 
 TFPrint::TFPrint(QWidget* owner, const VentanaParaImprimir* ventana)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+    : QDialog(owner,
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
             | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FPrint"));
@@ -205,8 +208,8 @@ void TFPrint::BtnPrintClick()
         const int32_t total = compat::strToIntDef(conteoVentana(), 0);
         const auto dentro = [total](int32_t v) { return v >= 1 && v <= total; };
         if (!dentro(rango.desde) || !dentro(rango.hasta)) {
-            muestraMensaje(this,
-                textoIdioma(143) + QStringLiteral("1-") + conteoVentana(), textoIdioma(6));
+            muestraMensaje(
+                this, textoIdioma(143) + QStringLiteral("1-") + conteoVentana(), textoIdioma(6));
             return;
         }
     }

@@ -2,7 +2,8 @@
 
 #include "app/string_tables.h"
 
-namespace {
+namespace
+{
 
 QString avisoLista(qsizetype items, uint32_t pliegos)
 {
@@ -26,7 +27,8 @@ QString avisoCobertura(const LabelData& l)
     const QString h = QString::number(l.Hasta);
     const QString i = QString::number(l.Incremento);
     if (idiomaCastellano)
-        return QStringLiteral("Hay una inconsistencia en los datos de la etiqueta considerada:\nEn ")
+        return QStringLiteral(
+                   "Hay una inconsistencia en los datos de la etiqueta considerada:\nEn ")
             + p + QStringLiteral(" pliegos, si se imprimiera desde ") + d
             + QStringLiteral(", hasta ") + h + QStringLiteral(", con incrementos de ") + i
             + QStringLiteral(", quedarían pliegos sin etiquetas.\n\n"
@@ -44,8 +46,8 @@ bool faltanNumeros(const LabelData& l)
     // The true difference is below 2^64, so its magnitude is exact in unsigned arithmetic.
     const uint64_t diferencia = l.Hasta >= l.Desde ? uint64_t(l.Hasta) - uint64_t(l.Desde)
                                                    : uint64_t(l.Desde) - uint64_t(l.Hasta);
-    const uint64_t paso = l.Incremento < 0 ? uint64_t(0) - uint64_t(int64_t(l.Incremento))
-                                           : uint64_t(l.Incremento);
+    const uint64_t paso
+        = l.Incremento < 0 ? uint64_t(0) - uint64_t(int64_t(l.Incremento)) : uint64_t(l.Incremento);
     // Sheets covered = diferencia / paso + 1, compared without forming the sum.
     return l.pliegos > 0 && diferencia / paso < uint64_t(l.pliegos) - 1;
 }

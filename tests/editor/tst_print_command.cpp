@@ -72,7 +72,8 @@ class TestPrintCommand : public QObject
 
     // Runs action before every page whose progress text is `texto` (a timer polls the caption
     // while the run handles events).
-    static QTimer* enPagina(TFTallivero& w, const QString& texto, const std::function<void()>& action)
+    static QTimer* enPagina(
+        TFTallivero& w, const QString& texto, const std::function<void()>& action)
     {
         auto* timer = new QTimer(&w);
         timer->setInterval(0);
@@ -144,8 +145,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("esperado");
         QTest::newRow("range") << "3-4" << 1 << true << QStringList { "0003", "0004" };
         QTest::newRow("single sheet") << "7" << 1 << true << QStringList { "0007" };
-        QTest::newRow("collated copies") << "2-3" << 2 << true << QStringList { "0002", "0003", "0002", "0003" };
-        QTest::newRow("uncollated copies") << "2-3" << 2 << false << QStringList { "0002", "0002", "0003", "0003" };
+        QTest::newRow("collated copies")
+            << "2-3" << 2 << true << QStringList { "0002", "0003", "0002", "0003" };
+        QTest::newRow("uncollated copies")
+            << "2-3" << 2 << false << QStringList { "0002", "0002", "0003", "0003" };
     }
     void rangeAndCopies()
     {
@@ -196,7 +199,8 @@ private Q_SLOTS:
         w.PageControl1->setCurrentIndex(2);
         w.imprimirPliegos(1, 4, 1, true);
         QCOMPARE(m_platform->messages->calls.size(), 1);
-        QCOMPARE(m_platform->messages->calls[0].text, QStringLiteral("Number of pages you want to print?"));
+        QCOMPARE(m_platform->messages->calls[0].text,
+            QStringLiteral("Number of pages you want to print?"));
         QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Pages to print:"));
         QCOMPARE(w.PageControl1->currentIndex(), 0);
         QVERIFY(!QFile::exists(pdfPath()));
@@ -217,7 +221,8 @@ private Q_SLOTS:
         QCOMPARE(m_platform->messages->calls.size(), 1);
         const auto& pregunta = m_platform->messages->calls[0];
         QVERIFY(pregunta.text.startsWith(QStringLiteral("The number of variable data (2)")));
-        QCOMPARE(pregunta.caption, QStringLiteral("There is some inconsistency in label´s properties."));
+        QCOMPARE(
+            pregunta.caption, QStringLiteral("There is some inconsistency in label´s properties."));
         QCOMPARE(pregunta.buttons, MessageService::Buttons::YesNo);
         QCOMPARE(pregunta.icon, MessageService::Icon::Question);
         QCOMPARE(w.labelSeleccionado.data(), t);
@@ -246,7 +251,8 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(pdfPath()));
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text,
-            QStringLiteral("Error while trying to connect to Printer.\n\nThere is some inconsistency in label´s properties."));
+            QStringLiteral("Error while trying to connect to Printer.\n\nThere is some "
+                           "inconsistency in label´s properties."));
         QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Printer"));
         QCOMPARE(w.labelSeleccionado.data(), n);
         QVERIFY(w.Imprimir1->isEnabled());
@@ -277,8 +283,8 @@ private Q_SLOTS:
         bool comandosBloqueados = false;
         enPagina(w, QStringLiteral("Printing 3 of 5"), [&] {
             comandosBloqueados = w.imprimiendo && !w.Nuevo1->isEnabled() && !w.Abrir1->isEnabled()
-                && !w.Imprimir1->isEnabled() && !w.PageControl1->isEnabled()
-                && !n->isEnabled() && !w.acceptDrops();
+                && !w.Imprimir1->isEnabled() && !w.PageControl1->isEnabled() && !n->isEnabled()
+                && !w.acceptDrops();
             w.SpeedButton3->click();
         });
         responde({});
@@ -329,7 +335,8 @@ private Q_SLOTS:
         label->datoActual = path;
         w.label_vector.append(label);
         bool panelLibre = true;
-        enPagina(w, QStringLiteral("Printing 2 of 3"), [&] { panelLibre = w.PageControl1->isEnabled(); });
+        enPagina(w, QStringLiteral("Printing 2 of 3"),
+            [&] { panelLibre = w.PageControl1->isEnabled(); });
         responde({});
         w.Imprimir1->trigger();
         QVERIFY(!panelLibre);

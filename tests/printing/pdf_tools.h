@@ -8,14 +8,16 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
-namespace pdf {
+namespace pdf
+{
 
 inline QString ejecuta(const QString& programa, const QStringList& argumentos)
 {
     QProcess p;
     p.start(programa, argumentos);
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(programa, QString::fromUtf8(p.readAllStandardError()));
+        return QStringLiteral("<%1 failed: %2>")
+            .arg(programa, QString::fromUtf8(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -23,7 +25,8 @@ inline QString ejecuta(const QString& programa, const QStringList& argumentos)
 inline int paginas(const QString& path)
 {
     const QString info = ejecuta(QStringLiteral("pdfinfo"), { path });
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    const QRegularExpressionMatch m
+        = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
@@ -31,15 +34,16 @@ inline int paginas(const QString& path)
 inline QSizeF tamanoPagina(const QString& path)
 {
     const QString info = ejecuta(QStringLiteral("pdfinfo"), { path });
-    const QRegularExpressionMatch m = QRegularExpression(
-        QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+    const QRegularExpressionMatch m
+        = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
 // The text of every page, each simplified (runs of blanks and line breaks made one blank).
 inline QStringList textos(const QString& path)
 {
-    const QString todo = ejecuta(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") });
+    const QString todo = ejecuta(
+        QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") });
     QStringList paginas = todo.split(QLatin1Char('\f'));
     if (!paginas.isEmpty() && paginas.last().trimmed().isEmpty())
         paginas.removeLast();
@@ -56,7 +60,8 @@ struct Palabra {
 
 inline QList<Palabra> palabras(const QString& path)
 {
-    const QString xml = ejecuta(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), path, QStringLiteral("-") });
+    const QString xml = ejecuta(
+        QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), path, QStringLiteral("-") });
     QList<Palabra> lista;
     QXmlStreamReader r(xml);
     int pagina = -1;

@@ -8,7 +8,8 @@
 
 Q_DECLARE_METATYPE(Intervalo)
 
-namespace {
+namespace
+{
 
 LabelData numero(int64_t desde, int64_t hasta, int32_t incremento, uint32_t pliegos)
 {
@@ -75,17 +76,24 @@ private Q_SLOTS:
         QTest::addColumn<LabelData>("etiqueta");
         QTest::addColumn<int>("resultado");
         QTest::addColumn<bool>("foco");
-        QTest::newRow("text list of 0 items, 100 sheets") << lista(1, 0, 100) << int(R::Correcto) << false;
-        QTest::newRow("text list of 1 item, 100 sheets") << lista(1, 1, 100) << int(R::Correcto) << false;
+        QTest::newRow("text list of 0 items, 100 sheets")
+            << lista(1, 0, 100) << int(R::Correcto) << false;
+        QTest::newRow("text list of 1 item, 100 sheets")
+            << lista(1, 1, 100) << int(R::Correcto) << false;
         QTest::newRow("text list of 2 items, 3 sheets") << lista(1, 2, 3) << int(R::Aviso) << false;
-        QTest::newRow("text list of 3 items, 3 sheets") << lista(1, 3, 3) << int(R::Correcto) << false;
-        QTest::newRow("image list of 2 items, 3 sheets") << lista(2, 2, 3) << int(R::Correcto) << false;
+        QTest::newRow("text list of 3 items, 3 sheets")
+            << lista(1, 3, 3) << int(R::Correcto) << false;
+        QTest::newRow("image list of 2 items, 3 sheets")
+            << lista(2, 2, 3) << int(R::Correcto) << false;
         QTest::newRow("one sheet, any values") << numero(10, 1, 5, 1) << int(R::Correcto) << false;
-        QTest::newRow("1 to 100 by 1, 100 sheets") << numero(1, 100, 1, 100) << int(R::Correcto) << false;
-        QTest::newRow("1 to 100 by 1, 101 sheets") << numero(1, 100, 1, 101) << int(R::Aviso) << true;
+        QTest::newRow("1 to 100 by 1, 100 sheets")
+            << numero(1, 100, 1, 100) << int(R::Correcto) << false;
+        QTest::newRow("1 to 100 by 1, 101 sheets")
+            << numero(1, 100, 1, 101) << int(R::Aviso) << true;
         QTest::newRow("1 to 10 by 3, 4 sheets") << numero(1, 10, 3, 4) << int(R::Correcto) << false;
         QTest::newRow("1 to 10 by 3, 5 sheets") << numero(1, 10, 3, 5) << int(R::Aviso) << true;
-        QTest::newRow("10 to 1 by -3, 4 sheets") << numero(10, 1, -3, 4) << int(R::Correcto) << false;
+        QTest::newRow("10 to 1 by -3, 4 sheets")
+            << numero(10, 1, -3, 4) << int(R::Correcto) << false;
         QTest::newRow("10 to 1 by -3, 5 sheets") << numero(10, 1, -3, 5) << int(R::Aviso) << true;
         QTest::newRow("10 to 1 by 0") << numero(10, 1, 0, 2) << int(R::Aviso) << true;
         QTest::newRow("10 to 1 by 2") << numero(10, 1, 2, 2) << int(R::Aviso) << true;
@@ -103,8 +111,8 @@ private Q_SLOTS:
             << numero(0, -int64_t(1) << 33, std::numeric_limits<int32_t>::min(), 4)
             << int(R::Correcto) << false;
         QTest::newRow("step of the most negative increment, one sheet too many")
-            << numero(0, -int64_t(1) << 33, std::numeric_limits<int32_t>::min(), 6)
-            << int(R::Aviso) << true;
+            << numero(0, -int64_t(1) << 33, std::numeric_limits<int32_t>::min(), 6) << int(R::Aviso)
+            << true;
     }
     void labelChecks()
     {
@@ -124,27 +132,35 @@ private Q_SLOTS:
         QTest::addColumn<bool>("castellano");
         QTest::addColumn<LabelData>("etiqueta");
         QTest::addColumn<QString>("mensaje");
-        QTest::newRow("list, English") << false << lista(1, 2, 3)
-                                       << "The number of variable data (2) is less than the numbers of pages to print (3).\n"
-                                          "The last data will be repeated in the remaining pages.\n\nContinue anyway?";
+        QTest::newRow("list, English")
+            << false << lista(1, 2, 3)
+            << "The number of variable data (2) is less than the numbers of pages to print (3).\n"
+               "The last data will be repeated in the remaining pages.\n\nContinue anyway?";
         QTest::newRow("list, Spanish") << true << lista(1, 2, 3)
-                                       << "La cantidad de datos variables (2) es menor que la cantidad de pliegos a imprimir (3).\n"
-                                          "Se repetirá el último dato en los pliegos restantes.\n\n¿Desea continuar de todos modos?";
-        QTest::newRow("coverage, English") << false << numero(10, 1, -3, 5)
-                                           << "There is an inconsistency in label data.\nPrinting 5 pages, from 10 to 1, "
-                                              "incremented by -3, will produce pages with no labels.\n\nContinue anyway?";
-        QTest::newRow("coverage, Spanish") << true << numero(1, 100, 1, 101)
-                                           << "Hay una inconsistencia en los datos de la etiqueta considerada:\nEn 101 pliegos, "
-                                              "si se imprimiera desde 1, hasta 100, con incrementos de 1, quedarían pliegos sin "
-                                              "etiquetas.\n\n¿Desea continuar de todos modos?";
-        QTest::newRow("coverage shows 64-bit values") << false << numero(5000000000, 5000000002, 1, 4)
-                                                      << "There is an inconsistency in label data.\nPrinting 4 pages, from 5000000000 to "
-                                                         "5000000002, incremented by 1, will produce pages with no labels.\n\nContinue anyway?";
-        QTest::newRow("direction warning") << false << numero(10, 1, 2, 2)
-                                           << "There is some inconsistency in label´s properties.\nIf a \"From\" value is greater "
-                                              "than a \"To\" value, the \"Increment\" must be negative (decrement).";
-        QTest::newRow("direction error") << false << numero(1, 10, 0, 2)
-                                         << "There is some inconsistency in label´s properties.";
+                                       << "La cantidad de datos variables (2) es menor que la "
+                                          "cantidad de pliegos a imprimir (3).\n"
+                                          "Se repetirá el último dato en los pliegos "
+                                          "restantes.\n\n¿Desea continuar de todos modos?";
+        QTest::newRow("coverage, English")
+            << false << numero(10, 1, -3, 5)
+            << "There is an inconsistency in label data.\nPrinting 5 pages, from 10 to 1, "
+               "incremented by -3, will produce pages with no labels.\n\nContinue anyway?";
+        QTest::newRow("coverage, Spanish")
+            << true << numero(1, 100, 1, 101)
+            << "Hay una inconsistencia en los datos de la etiqueta considerada:\nEn 101 pliegos, "
+               "si se imprimiera desde 1, hasta 100, con incrementos de 1, quedarían pliegos sin "
+               "etiquetas.\n\n¿Desea continuar de todos modos?";
+        QTest::newRow("coverage shows 64-bit values")
+            << false << numero(5000000000, 5000000002, 1, 4)
+            << "There is an inconsistency in label data.\nPrinting 4 pages, from 5000000000 to "
+               "5000000002, incremented by 1, will produce pages with no labels.\n\nContinue "
+               "anyway?";
+        QTest::newRow("direction warning")
+            << false << numero(10, 1, 2, 2)
+            << "There is some inconsistency in label´s properties.\nIf a \"From\" value is greater "
+               "than a \"To\" value, the \"Increment\" must be negative (decrement).";
+        QTest::newRow("direction error")
+            << false << numero(1, 10, 0, 2) << "There is some inconsistency in label´s properties.";
     }
     void messages()
     {
@@ -161,7 +177,8 @@ private Q_SLOTS:
         const LabelData imagen = lista(2, 1, 10);
         const LabelData aviso = lista(1, 2, 10);
         const LabelData error = numero(1, 10, 0, 10);
-        const VerificacionEtiquetas v = verificaEtiquetas({ &bien, &imagen, &aviso, &error, nullptr });
+        const VerificacionEtiquetas v
+            = verificaEtiquetas({ &bien, &imagen, &aviso, &error, nullptr });
         QCOMPARE(int(v.resultado), int(R::Aviso));
         QCOMPARE(v.indice, 2);
         QCOMPARE(int(v.orden), int(VerificacionEtiquetas::Orden::PaginaPrimero));
@@ -181,7 +198,8 @@ private Q_SLOTS:
     void coverageShowsPanelFirst()
     {
         const LabelData l = numero(1, 2, 1, 3);
-        QCOMPARE(int(verificaEtiquetas({ &l }).orden), int(VerificacionEtiquetas::Orden::PanelPrimero));
+        QCOMPARE(
+            int(verificaEtiquetas({ &l }).orden), int(VerificacionEtiquetas::Orden::PanelPrimero));
     }
 };
 

@@ -18,7 +18,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const ScreenScale kEscala { 1920, 508, 1920, 508 };
 
@@ -162,10 +163,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("incremento");
         QTest::addColumn<int>("digitos");
         QTest::addColumn<QStringList>("esperado"); // empty: as the label formats it
-        QTest::newRow("Hindu-Arabic, 4 digits") << 0 << 1LL << 1 << 4 << QStringList { "Nº 0001 -", "Nº 0002 -", "Nº 0003 -", "Nº 0004 -" };
-        QTest::newRow("Hindu-Arabic, counting down past 0") << 0 << 1LL << -1 << 2 << QStringList { "Nº 01 -", "Nº 00 -", "Nº -1 -", "Nº -2 -" };
-        QTest::newRow("Hindu-Arabic, wider than its digits") << 0 << 9998LL << 1 << 3 << QStringList { "Nº 9998 -", "Nº 9999 -", "Nº 10000 -", "Nº 10001 -" };
-        QTest::newRow("Roman") << 3 << 1998LL << 1 << 4 << QStringList { "Nº MCMXCVIII -", "Nº MCMXCIX -", "Nº MM -", "Nº MMI -" };
+        QTest::newRow("Hindu-Arabic, 4 digits")
+            << 0 << 1LL << 1 << 4
+            << QStringList { "Nº 0001 -", "Nº 0002 -", "Nº 0003 -", "Nº 0004 -" };
+        QTest::newRow("Hindu-Arabic, counting down past 0")
+            << 0 << 1LL << -1 << 2 << QStringList { "Nº 01 -", "Nº 00 -", "Nº -1 -", "Nº -2 -" };
+        QTest::newRow("Hindu-Arabic, wider than its digits")
+            << 0 << 9998LL << 1 << 3
+            << QStringList { "Nº 9998 -", "Nº 9999 -", "Nº 10000 -", "Nº 10001 -" };
+        QTest::newRow("Roman") << 3 << 1998LL << 1 << 4
+                               << QStringList { "Nº MCMXCVIII -", "Nº MCMXCIX -", "Nº MM -",
+                                      "Nº MMI -" };
         QTest::newRow("Chinese") << 1 << 9LL << 1 << 4 << QStringList();
         QTest::newRow("Japanese") << 2 << 19LL << 1 << 4 << QStringList();
     }
@@ -191,15 +199,19 @@ private Q_SLOTS:
         QCOMPARE(pdf::paginas(pdfPath()), 4);
         QCOMPARE(pdf::textos(pdfPath()), esperado);
         const QSizeF a4 = pdf::tamanoPagina(pdfPath());
-        QVERIFY2(qAbs(a4.width() - 595.28) < 1 && qAbs(a4.height() - 841.89) < 1, qPrintable(QString::number(a4.width())));
+        QVERIFY2(qAbs(a4.width() - 595.28) < 1 && qAbs(a4.height() - 841.89) < 1,
+            qPrintable(QString::number(a4.width())));
     }
 
     void orderOfPages_data()
     {
         QTest::addColumn<bool>("intercalar");
         QTest::addColumn<QStringList>("esperado");
-        QTest::newRow("collated") << true << QStringList { "0003 c", "0004 c", "0005 c", "0003 c", "0004 c", "0005 c" };
-        QTest::newRow("not collated") << false << QStringList { "0003 c", "0003 c", "0004 c", "0004 c", "0005 c", "0005 c" };
+        QTest::newRow("collated") << true
+                                  << QStringList { "0003 c", "0004 c", "0005 c", "0003 c", "0004 c",
+                                         "0005 c" };
+        QTest::newRow("not collated")
+            << false << QStringList { "0003 c", "0003 c", "0004 c", "0004 c", "0005 c", "0005 c" };
     }
     void orderOfPages()
     {
@@ -243,8 +255,10 @@ private Q_SLOTS:
         const QList<pdf::Palabra> palabras = pdf::palabras(pdfPath());
         QCOMPARE(palabras.size(), 1);
         const QRectF caja = palabras[0].caja;
-        QVERIFY2(qAbs(caja.left() - pdf::mmAPuntos(50)) < 1.0, qPrintable(QString::number(caja.left())));
-        QVERIFY2(qAbs(caja.top() - pdf::mmAPuntos(100)) < 3.0, qPrintable(QString::number(caja.top())));
+        QVERIFY2(
+            qAbs(caja.left() - pdf::mmAPuntos(50)) < 1.0, qPrintable(QString::number(caja.left())));
+        QVERIFY2(
+            qAbs(caja.top() - pdf::mmAPuntos(100)) < 3.0, qPrintable(QString::number(caja.top())));
         // As wide on paper as on the screen, in millimetres.
         const double ancho = pxAPuntos(anchoPantalla);
         QVERIFY2(qAbs(caja.width() - ancho) / ancho < 0.03,
@@ -265,7 +279,9 @@ private Q_SLOTS:
         QCOMPARE(palabras[1].texto, QStringLiteral("10"));
         QVERIFY(palabras[1].caja.width() > palabras[0].caja.width() * 1.5);
         QVERIFY2(qAbs(palabras[0].caja.right() - palabras[1].caja.right()) < 1.5,
-            qPrintable(QStringLiteral("%1 %2").arg(palabras[0].caja.right()).arg(palabras[1].caja.right())));
+            qPrintable(QStringLiteral("%1 %2")
+                           .arg(palabras[0].caja.right())
+                           .arg(palabras[1].caja.right())));
         // The label on screen is left as it was.
         QCOMPARE(l->geometry().right(), derecha);
     }
@@ -365,7 +381,8 @@ private Q_SLOTS:
         romano->Numeracion = 3;
         const ResultadoImpresion r = imprime(lote(1, 5));
         QCOMPARE(int(r.estado), int(ResultadoImpresion::Estado::Fallido));
-        QVERIFY2(r.mensaje.startsWith(QStringLiteral("Error while printing.\n")), qPrintable(r.mensaje));
+        QVERIFY2(
+            r.mensaje.startsWith(QStringLiteral("Error while printing.\n")), qPrintable(r.mensaje));
         QVERIFY(r.mensaje.size() > QStringLiteral("Error while printing.\n").size());
         // Sheets 1 to 3 (II, I, Nulla); sheet 4 (-1) cannot be written and is not started.
         QCOMPARE(r.paginas, 3);

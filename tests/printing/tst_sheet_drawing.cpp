@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 // A sheet drawn on an image at the screen's own scale: one device pixel per screen pixel.
 const ScreenScale kEscala { 1920, 508, 1920, 508 };
@@ -124,12 +125,18 @@ private Q_SLOTS:
         PliegoImpresion pliego { kEscala, { imagenEn(QStringLiteral("x.png"), caja) } };
         QImage hoja = hojaBlanca();
         QPainter painter(&hoja);
-        QVERIFY(dibujaPliego(painter, GeometriaPagina::dePapel(hoja.size(), kDpi, kDpi), pliego, cache));
+        QVERIFY(dibujaPliego(
+            painter, GeometriaPagina::dePapel(hoja.size(), kDpi, kDpi), pliego, cache));
         painter.end();
         const QRect r = tinta(hoja);
         QVERIFY2(qAbs(r.left() - esperado.left()) <= 1 && qAbs(r.top() - esperado.top()) <= 1
-                && qAbs(r.width() - esperado.width()) <= 1 && qAbs(r.height() - esperado.height()) <= 1,
-            qPrintable(QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+                && qAbs(r.width() - esperado.width()) <= 1
+                && qAbs(r.height() - esperado.height()) <= 1,
+            qPrintable(QStringLiteral("%1,%2 %3x%4")
+                           .arg(r.x())
+                           .arg(r.y())
+                           .arg(r.width())
+                           .arg(r.height())));
     }
 
     void failingPicturesAreLeftOut()
@@ -164,7 +171,8 @@ private Q_SLOTS:
         QImage hoja = hojaBlanca();
         QPainter painter(&hoja);
         std::atomic<bool> abortar { true };
-        QVERIFY(!dibujaPliego(painter, GeometriaPagina::dePapel(hoja.size(), kDpi, kDpi), pliego, cache, nullptr, &abortar));
+        QVERIFY(!dibujaPliego(painter, GeometriaPagina::dePapel(hoja.size(), kDpi, kDpi), pliego,
+            cache, nullptr, &abortar));
         painter.end();
         QVERIFY(tinta(hoja).isNull());
     }
@@ -183,7 +191,8 @@ private Q_SLOTS:
         QImage hoja = hojaBlanca();
         QPainter painter(&hoja);
         QVERIFY_THROWS_EXCEPTION(Exception,
-            dibujaPliego(painter, GeometriaPagina::dePapel(hoja.size(), kDpi, kDpi), pliego, cache));
+            dibujaPliego(
+                painter, GeometriaPagina::dePapel(hoja.size(), kDpi, kDpi), pliego, cache));
         painter.end();
         QVERIFY(tinta(hoja).isNull());
     }

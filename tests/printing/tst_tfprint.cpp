@@ -62,7 +62,8 @@ private Q_SLOTS:
         d->BtnPrint->click();
         QCOMPARE(d->result(), int(QDialog::Rejected));
         QCOMPARE(m_platform->messages->calls.size(), 1);
-        QCOMPARE(m_platform->messages->calls[0].text, QStringLiteral("Write the number of pages to print."));
+        QCOMPARE(m_platform->messages->calls[0].text,
+            QStringLiteral("Write the number of pages to print."));
         QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Print"));
     }
 
