@@ -15,7 +15,8 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
 constexpr int kLadoMinimo = 14; // smallest side a handle drag leaves, pixels
 
@@ -24,24 +25,39 @@ constexpr int kLadoMinimo = 14; // smallest side a handle drag leaves, pixels
 int sentidoX(int tag)
 {
     switch (tag) {
-    case 10: case 13: case 14: return 1;
-    case 12: case 16: case 17: return -1;
-    default: return 0;
+    case 10:
+    case 13:
+    case 14:
+        return 1;
+    case 12:
+    case 16:
+    case 17:
+        return -1;
+    default:
+        return 0;
     }
 }
 
 int sentidoY(int tag)
 {
     switch (tag) {
-    case 10: case 11: case 12: return 1;
-    case 14: case 15: case 16: return -1;
-    default: return 0;
+    case 10:
+    case 11:
+    case 12:
+        return 1;
+    case 14:
+    case 15:
+    case 16:
+        return -1;
+    default:
+        return 0;
     }
 }
 
 bool esTagPirulito(int tag)
 {
-    return tag >= OchoPirulitos::kFirstTag && tag < OchoPirulitos::kFirstTag + OchoPirulitos::kCount;
+    return tag >= OchoPirulitos::kFirstTag
+        && tag < OchoPirulitos::kFirstTag + OchoPirulitos::kCount;
 }
 
 // The delta of one axis, replaced when it would leave a side under the minimum.
@@ -56,7 +72,7 @@ int deltaLimitado(int delta, int lado, int sentido)
 
 // Draws an image label again at its current size. A label with no loaded picture (a pasted copy
 // whose data has not been loaded again) shows the blank placeholder meanwhile; its flag is kept.
-void redibujaImagen(MyLabel &label)
+void redibujaImagen(MyLabel& label)
 {
     if (label.imagenEnBlanco) {
         dibujaImagenEnBlanco(label);
@@ -70,12 +86,12 @@ void redibujaImagen(MyLabel &label)
     }
     try {
         dibujaImagenEtiqueta(label);
-    } catch (const Exception &) {
+    } catch (const Exception&) {
         // The label keeps its new size; the picture shows again once its image is reloaded.
     }
 }
 
-bool esDeTexto(const MyLabel &label)
+bool esDeTexto(const MyLabel& label)
 {
     return label.Type == LabelNumero || label.Type == LabelTexto;
 }
@@ -84,23 +100,25 @@ bool esDeTexto(const MyLabel &label)
 class ClicEnPanel : public QObject
 {
 public:
-    ClicEnPanel(QFrame *panel, std::function<void()> accion)
-        : QObject(panel), m_panel(panel), m_accion(std::move(accion))
+    ClicEnPanel(QFrame* panel, std::function<void()> accion)
+        : QObject(panel)
+        , m_panel(panel)
+        , m_accion(std::move(accion))
     {
         panel->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched != m_panel)
             return false;
         if (event->type() == QEvent::MouseButtonPress) {
-            m_presionado = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+            m_presionado = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
         } else if (event->type() == QEvent::MouseButtonRelease) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const auto* mouse = static_cast<QMouseEvent*>(event);
             const bool clic = m_presionado && mouse->button() == Qt::LeftButton
-                              && m_panel->rect().contains(mouse->position().toPoint());
+                && m_panel->rect().contains(mouse->position().toPoint());
             m_presionado = false;
             if (clic)
                 m_accion();
@@ -109,12 +127,12 @@ protected:
     }
 
 private:
-    QFrame *m_panel;
+    QFrame* m_panel;
     std::function<void()> m_accion;
     bool m_presionado = false;
 };
 
-void pintaMuestra(QFrame &panel, const QColor &color)
+void pintaMuestra(QFrame& panel, const QColor& color)
 {
     QPalette palette = panel.palette();
     palette.setColor(QPalette::Window, color);
@@ -130,9 +148,9 @@ void TFTallivero::connectHandlesAndFont()
     new ClicEnPanel(Panel4, [this] { BitBtn6Click(Panel4); });
 }
 
-void TFTallivero::PiruloMouseDown(QWidget *sender, QMouseEvent *event)
+void TFTallivero::PiruloMouseDown(QWidget* sender, QMouseEvent* event)
 {
-    const auto *handle = qobject_cast<Pirulito *>(sender);
+    const auto* handle = qobject_cast<Pirulito*>(sender);
     if (!handle || !event || !esTagPirulito(handle->tag()))
         return;
     tagPirulo = handle->tag();
@@ -140,14 +158,14 @@ void TFTallivero::PiruloMouseDown(QWidget *sender, QMouseEvent *event)
     inicioPirulito = event->globalPosition().toPoint();
 }
 
-void TFTallivero::PiruloMouseMove(QWidget *sender, QMouseEvent *event)
+void TFTallivero::PiruloMouseMove(QWidget* sender, QMouseEvent* event)
 {
-    const auto *handle = qobject_cast<Pirulito *>(sender);
+    const auto* handle = qobject_cast<Pirulito*>(sender);
     if (!handle || !event || !arrastrandoPirulito || !(event->buttons() & Qt::LeftButton)
         || !esTagPirulito(handle->tag()) || !esTagPirulito(tagPirulo))
         return;
     // Only the selected image label is resized, whatever handle state is left from before.
-    MyLabel *label = labelSeleccionado.data();
+    MyLabel* label = labelSeleccionado.data();
     if (!label || label->Type != LabelImagen)
         return;
 
@@ -175,7 +193,7 @@ void TFTallivero::PiruloMouseMove(QWidget *sender, QMouseEvent *event)
     setModificado(true);
 }
 
-void TFTallivero::PiruloMouseUp(QWidget *, QMouseEvent *)
+void TFTallivero::PiruloMouseUp(QWidget*, QMouseEvent*)
 {
     arrastrandoPirulito = false;
 }
@@ -190,7 +208,7 @@ void TFTallivero::BitBtn11Click()
         FontDialog1.font = label->fuenteCanvas().fuente;
         FontDialog1.color = label->fuenteCanvas().color;
         confirmado = platform::fontColorDialogs().chooseFont(this, FontDialog1);
-    } catch (const Exception &) {
+    } catch (const Exception&) {
         // The dialog keeps offering screen fonts only; the label takes the font the dialog holds.
         FontDialog1.devices = FontDialogState::Devices::ScreenOnly;
         confirmado = true;
@@ -198,14 +216,14 @@ void TFTallivero::BitBtn11Click()
     // The label may have gone while the dialog was open.
     if (!confirmado || !label)
         return;
-    label->cambiaFuente(FuenteEtiqueta{FontDialog1.font, FontDialog1.color});
+    label->cambiaFuente(FuenteEtiqueta { FontDialog1.font, FontDialog1.color });
     muestraSeleccion(*label);
     pintaMuestra(*Panel4, FontDialog1.color);
     setModificado(true);
     ultimoControl = BitBtn11;
 }
 
-void TFTallivero::BitBtn6Click(QObject *)
+void TFTallivero::BitBtn6Click(QObject*)
 {
     const QPointer<MyLabel> label = labelSeleccionado;
     if (!label || !esDeTexto(*label))

@@ -13,18 +13,18 @@ class Pirulito : public QWidget
 {
     Q_OBJECT
 public:
-    Pirulito(int tag, QWidget *parent = nullptr);
+    Pirulito(int tag, QWidget* parent = nullptr);
 
     int tag() const { return m_tag; }
     // The picture painted at (0, 0); null until the handle is first placed.
-    const QImage &glyph() const { return m_glyph; }
-    void setGlyph(const QImage &glyph);
+    const QImage& glyph() const { return m_glyph; }
+    void setGlyph(const QImage& glyph);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     int m_tag;
@@ -44,21 +44,21 @@ public:
 
     OchoPirulitos();
     ~OchoPirulitos();
-    OchoPirulitos(const OchoPirulitos &) = delete;
-    OchoPirulitos &operator=(const OchoPirulitos &) = delete;
+    OchoPirulitos(const OchoPirulitos&) = delete;
+    OchoPirulitos& operator=(const OchoPirulitos&) = delete;
 
     // Makes parent (the sheet) the parent of the eight handles, index 0 first.
-    void fijarPadre(QWidget *parent);
-    void setParent(QWidget *parent) { fijarPadre(parent); }
+    void fijarPadre(QWidget* parent);
+    void setParent(QWidget* parent) { fijarPadre(parent); }
     void ocultar() { mostrar(false); }
     void mostrar(bool visible);
     // True while the handles are shown (whatever their parent's visibility).
     bool visible() const;
 
     // Handle index (0 to 7); null once its parent has deleted it.
-    Pirulito *pirulito(int index) const { return m_imagenes.at(index); }
+    Pirulito* pirulito(int index) const { return m_imagenes.at(index); }
     // The handle glyph: a blue dot on transparent corners.
-    const QImage &glifo() const { return m_glifo; }
+    const QImage& glifo() const { return m_glifo; }
 
 private:
     QImage m_glifo;
@@ -71,4 +71,4 @@ QImage glifoPirulito();
 // Places the handles around the box (sheet pixels) with their centres on its corners and the
 // middles of its sides (right and bottom ones on left + width and top + height, one pixel outside
 // the box), gives them the glyph, shows them and brings them to the front. A null set is ignored.
-void ubicarPirulitos(OchoPirulitos *handles, int left, int top, int width, int height);
+void ubicarPirulitos(OchoPirulitos* handles, int left, int top, int width, int height);

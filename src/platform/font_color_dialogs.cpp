@@ -12,9 +12,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
-QIcon swatch(const QColor &color)
+QIcon swatch(const QColor& color)
 {
     QPixmap pixmap(32, 14);
     pixmap.fill(color);
@@ -23,24 +24,24 @@ QIcon swatch(const QColor &color)
 
 } // namespace
 
-bool QtFontColorDialogs::chooseFont(QWidget *owner, FontDialogState &state)
+bool QtFontColorDialogs::chooseFont(QWidget* owner, FontDialogState& state)
 {
     // Qt's font dialog has no colour; the dialog pairs it with a colour button. Fonts are those of
     // the desktop, so the screen-only setting offers the same list.
     QDialog dialog(owner);
     dialog.setWindowTitle(QFontDialog::tr("Select Font"));
-    auto *layout = new QVBoxLayout(&dialog);
+    auto* layout = new QVBoxLayout(&dialog);
 
-    auto *fonts = new QFontDialog(&dialog);
+    auto* fonts = new QFontDialog(&dialog);
     fonts->setWindowFlags(Qt::Widget);
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts->setCurrentFont(state.font);
     layout->addWidget(fonts);
 
     QColor color = state.color.isValid() ? state.color : QColor(0, 0, 0);
-    auto *colorRow = new QHBoxLayout;
-    auto *colorCaption = new QLabel(QColorDialog::tr("Color"), &dialog);
-    auto *colorButton = new QPushButton(&dialog);
+    auto* colorRow = new QHBoxLayout;
+    auto* colorCaption = new QLabel(QColorDialog::tr("Color"), &dialog);
+    auto* colorButton = new QPushButton(&dialog);
     colorButton->setIcon(swatch(color));
     colorButton->setIconSize(QSize(32, 14));
     colorCaption->setBuddy(colorButton);
@@ -56,7 +57,7 @@ bool QtFontColorDialogs::chooseFont(QWidget *owner, FontDialogState &state)
         }
     });
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
@@ -68,7 +69,7 @@ bool QtFontColorDialogs::chooseFont(QWidget *owner, FontDialogState &state)
     return true;
 }
 
-bool QtFontColorDialogs::chooseColor(QWidget *owner, ColorDialogState &state)
+bool QtFontColorDialogs::chooseColor(QWidget* owner, ColorDialogState& state)
 {
     QColorDialog dialog(state.color, owner);
     // Qt's own dialog always shows the custom colours; fullOpen needs nothing more.
@@ -82,7 +83,7 @@ bool QtFontColorDialogs::chooseColor(QWidget *owner, ColorDialogState &state)
     return true;
 }
 
-bool FakeFontColorDialogs::chooseFont(QWidget *owner, FontDialogState &state)
+bool FakeFontColorDialogs::chooseFont(QWidget* owner, FontDialogState& state)
 {
     owners.append(owner);
     fontCalls.append(state);
@@ -98,7 +99,7 @@ bool FakeFontColorDialogs::chooseFont(QWidget *owner, FontDialogState &state)
     return true;
 }
 
-bool FakeFontColorDialogs::chooseColor(QWidget *owner, ColorDialogState &state)
+bool FakeFontColorDialogs::chooseColor(QWidget* owner, ColorDialogState& state)
 {
     owners.append(owner);
     colorCalls.append(state);

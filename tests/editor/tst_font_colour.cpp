@@ -15,29 +15,30 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-MyLabel *addLabel(TFTallivero &window, int type)
+namespace
 {
-    auto *label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
+
+MyLabel* addLabel(TFTallivero& window, int type)
+{
+    auto* label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
     label->move(40, 40);
     window.label_vector.append(label);
     return label;
 }
 
-void select(TFTallivero &window, MyLabel *label)
+void select(TFTallivero& window, MyLabel* label)
 {
     window.labelSeleccionado = label;
     muestraSeleccion(*label);
 }
 
-QColor swatchColour(const TFTallivero &window)
+QColor swatchColour(const TFTallivero& window)
 {
     return window.Panel4->palette().color(QPalette::Window);
 }
 
 // True when some fully opaque pixel of the label's picture has exactly this colour.
-bool drawnIn(const MyLabel &label, const QColor &colour)
+bool drawnIn(const MyLabel& label, const QColor& colour)
 {
     const QImage picture = label.picture().convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < picture.height(); ++y) {
@@ -61,11 +62,11 @@ QFont styledFont()
 }
 
 // Runs answer on the modal dialog showing next: a colour dialog when colours, else another one.
-void whenModal(std::function<void(QWidget *)> answer, bool colours = false)
+void whenModal(std::function<void(QWidget*)> answer, bool colours = false)
 {
     QTimer::singleShot(0, [answer, colours] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || (qobject_cast<QColorDialog *>(modal) != nullptr) != colours) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || (qobject_cast<QColorDialog*>(modal) != nullptr) != colours) {
             whenModal(answer, colours);
             return;
         }
@@ -75,12 +76,18 @@ void whenModal(std::function<void(QWidget *)> answer, bool colours = false)
 
 enum Control { FontButton, ColourButton, Swatch };
 
-void click(TFTallivero &window, Control control)
+void click(TFTallivero& window, Control control)
 {
     switch (control) {
-    case FontButton: QTest::mouseClick(window.BitBtn11, Qt::LeftButton); break;
-    case ColourButton: QTest::mouseClick(window.BitBtn6, Qt::LeftButton); break;
-    case Swatch: QTest::mouseClick(window.Panel4, Qt::LeftButton); break;
+    case FontButton:
+        QTest::mouseClick(window.BitBtn11, Qt::LeftButton);
+        break;
+    case ColourButton:
+        QTest::mouseClick(window.BitBtn6, Qt::LeftButton);
+        break;
+    case Swatch:
+        QTest::mouseClick(window.Panel4, Qt::LeftButton);
+        break;
     }
 }
 
@@ -93,8 +100,8 @@ private:
     std::unique_ptr<TestPlatform> m_platform;
     std::unique_ptr<TFTallivero> m_window;
 
-    TFTallivero &window() { return *m_window; }
-    FakeFontColorDialogs &dialogs() { return *m_platform->fontColorDialogs; }
+    TFTallivero& window() { return *m_window; }
+    FakeFontColorDialogs& dialogs() { return *m_platform->fontColorDialogs; }
 
 private Q_SLOTS:
     void init()
@@ -127,25 +134,25 @@ private Q_SLOTS:
     void fontChoiceReachesTheLabel()
     {
         QFETCH(int, kind);
-        MyLabel *label = addLabel(window(), kind);
+        MyLabel* label = addLabel(window(), kind);
         QFont current(QStringLiteral("DejaVu Sans"));
         current.setPointSize(12);
-        label->cambiaFuente(FuenteEtiqueta{current, QColor(0, 0, 255)});
+        label->cambiaFuente(FuenteEtiqueta { current, QColor(0, 0, 255) });
         select(window(), label);
         window().setModificado(false);
         const QSize before = label->size();
 
         const QColor red(255, 0, 0);
-        dialogs().fontAnswers = {{true, styledFont(), red, false}};
+        dialogs().fontAnswers = { { true, styledFont(), red, false } };
         click(window(), FontButton);
 
         // The dialog opened on the label's own font and colour, owned by the window.
         QCOMPARE(dialogs().fontCalls.size(), 1);
         QCOMPARE(dialogs().fontCalls[0].font, current);
         QCOMPARE(dialogs().fontCalls[0].color, QColor(0, 0, 255));
-        QCOMPARE(dialogs().owners.value(0), static_cast<QWidget *>(&window()));
+        QCOMPARE(dialogs().owners.value(0), static_cast<QWidget*>(&window()));
 
-        const FuenteEtiqueta chosen{styledFont(), red};
+        const FuenteEtiqueta chosen { styledFont(), red };
         QCOMPARE(label->fuenteCanvas(), chosen);
         QCOMPARE(label->fuenteControl(), chosen);
         QVERIFY(label->fuenteCanvas().fuente.underline());
@@ -155,7 +162,7 @@ private Q_SLOTS:
         QVERIFY(!label->isTransparent()); // still shown selected
         QCOMPARE(swatchColour(window()), red);
         QVERIFY(window().modificado());
-        QCOMPARE(window().ultimoControl.data(), static_cast<QObject *>(window().BitBtn11));
+        QCOMPARE(window().ultimoControl.data(), static_cast<QObject*>(window().BitBtn11));
     }
 
     void colourChoiceChangesOnlyTheColour_data()
@@ -168,14 +175,14 @@ private Q_SLOTS:
     void colourChoiceChangesOnlyTheColour()
     {
         QFETCH(int, control);
-        MyLabel *label = addLabel(window(), LabelNumero);
-        label->cambiaFuente(FuenteEtiqueta{styledFont(), QColor(0, 0, 0)});
+        MyLabel* label = addLabel(window(), LabelNumero);
+        label->cambiaFuente(FuenteEtiqueta { styledFont(), QColor(0, 0, 0) });
         select(window(), label);
         window().setModificado(false);
         const FuenteEtiqueta control0 = label->fuenteControl();
 
         const QColor green(0, 160, 0);
-        dialogs().colorAnswers = {green};
+        dialogs().colorAnswers = { green };
         click(window(), Control(control));
 
         QCOMPARE(dialogs().colorCalls.size(), 1);
@@ -188,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(swatchColour(window()), green);
         QVERIFY(window().modificado());
         // The swatch counts as the colour button.
-        QCOMPARE(window().ultimoControl.data(), static_cast<QObject *>(window().BitBtn6));
+        QCOMPARE(window().ultimoControl.data(), static_cast<QObject*>(window().BitBtn6));
     }
 
     void cancelChangesNothing_data()
@@ -202,7 +209,7 @@ private Q_SLOTS:
     void cancelChangesNothing()
     {
         QFETCH(int, control);
-        MyLabel *label = addLabel(window(), LabelTexto);
+        MyLabel* label = addLabel(window(), LabelTexto);
         select(window(), label);
         window().setModificado(false);
         window().ultimoControl = window().Edit1;
@@ -210,8 +217,8 @@ private Q_SLOTS:
         const FuenteEtiqueta font = label->fuenteCanvas();
         const QImage picture = label->picture();
 
-        dialogs().fontAnswers = {{false, styledFont(), QColor(255, 0, 0), false}};
-        dialogs().colorAnswers = {QColor()};
+        dialogs().fontAnswers = { { false, styledFont(), QColor(255, 0, 0), false } };
+        dialogs().colorAnswers = { QColor() };
         click(window(), Control(control));
 
         QCOMPARE(dialogs().fontCalls.size() + dialogs().colorCalls.size(), 1);
@@ -220,16 +227,17 @@ private Q_SLOTS:
         QCOMPARE(label->picture(), picture);
         QCOMPARE(swatchColour(window()), swatch);
         QVERIFY(!window().modificado());
-        QCOMPARE(window().ultimoControl.data(), static_cast<QObject *>(window().Edit1));
+        QCOMPARE(window().ultimoControl.data(), static_cast<QObject*>(window().Edit1));
     }
 
     void withoutATextLabelNoDialogOpens_data()
     {
         QTest::addColumn<int>("control");
         QTest::addColumn<int>("selected"); // -1: no label
-        for (int control : {int(FontButton), int(ColourButton), int(Swatch)}) {
-            const char *name = control == FontButton ? "font button"
-                               : control == ColourButton ? "colour button" : "swatch";
+        for (int control : { int(FontButton), int(ColourButton), int(Swatch) }) {
+            const char* name = control == FontButton ? "font button"
+                : control == ColourButton            ? "colour button"
+                                                     : "swatch";
             QTest::addRow("%s, nothing selected", name) << control << -1;
             QTest::addRow("%s, image label selected", name) << control << int(LabelImagen);
         }
@@ -242,8 +250,8 @@ private Q_SLOTS:
         if (selected >= 0)
             select(window(), addLabel(window(), selected));
         window().setModificado(false);
-        dialogs().fontAnswers = {{true, styledFont(), QColor(255, 0, 0), false}};
-        dialogs().colorAnswers = {QColor(255, 0, 0)};
+        dialogs().fontAnswers = { { true, styledFont(), QColor(255, 0, 0), false } };
+        dialogs().colorAnswers = { QColor(255, 0, 0) };
         click(window(), Control(control));
         QVERIFY(dialogs().fontCalls.isEmpty());
         QVERIFY(dialogs().colorCalls.isEmpty());
@@ -253,17 +261,17 @@ private Q_SLOTS:
 
     void colourDialogStartsFromItsLastResult()
     {
-        MyLabel *first = addLabel(window(), LabelNumero);
-        MyLabel *second = addLabel(window(), LabelTexto);
-        second->cambiaFuente(FuenteEtiqueta{styledFont(), QColor(0, 0, 255)});
+        MyLabel* first = addLabel(window(), LabelNumero);
+        MyLabel* second = addLabel(window(), LabelTexto);
+        second->cambiaFuente(FuenteEtiqueta { styledFont(), QColor(0, 0, 255) });
 
         select(window(), first);
-        dialogs().colorAnswers = {QColor(200, 10, 10), QColor(), QColor(10, 10, 200)};
+        dialogs().colorAnswers = { QColor(200, 10, 10), QColor(), QColor(10, 10, 200) };
         click(window(), ColourButton);
         quitaSeleccion(*first);
 
         select(window(), second);
-        click(window(), Swatch);       // cancelled
+        click(window(), Swatch); // cancelled
         click(window(), ColourButton); // opens from the last colour chosen, not the label's
 
         QCOMPARE(dialogs().colorCalls.size(), 3);
@@ -276,11 +284,11 @@ private Q_SLOTS:
 
     void fontDialogOpensOnTheLabelsColourNotTheLastChoice()
     {
-        MyLabel *first = addLabel(window(), LabelNumero);
-        MyLabel *second = addLabel(window(), LabelNumero);
-        second->cambiaFuente(FuenteEtiqueta{styledFont(), QColor(0, 128, 0)});
+        MyLabel* first = addLabel(window(), LabelNumero);
+        MyLabel* second = addLabel(window(), LabelNumero);
+        second->cambiaFuente(FuenteEtiqueta { styledFont(), QColor(0, 128, 0) });
         select(window(), first);
-        dialogs().fontAnswers = {{true, styledFont(), QColor(255, 0, 0), false}};
+        dialogs().fontAnswers = { { true, styledFont(), QColor(255, 0, 0), false } };
         click(window(), FontButton);
         select(window(), second);
         click(window(), FontButton); // script ran out: cancelled
@@ -290,21 +298,21 @@ private Q_SLOTS:
 
     void fontDialogFailureFallsBackToScreenFonts()
     {
-        MyLabel *label = addLabel(window(), LabelNumero);
+        MyLabel* label = addLabel(window(), LabelNumero);
         QFont current(QStringLiteral("DejaVu Sans"));
         current.setPointSize(14);
-        label->cambiaFuente(FuenteEtiqueta{current, QColor(0, 0, 255)});
+        label->cambiaFuente(FuenteEtiqueta { current, QColor(0, 0, 255) });
         select(window(), label);
         window().setModificado(false);
 
-        dialogs().fontAnswers = {{true, styledFont(), QColor(255, 0, 0), true}};
+        dialogs().fontAnswers = { { true, styledFont(), QColor(255, 0, 0), true } };
         click(window(), FontButton);
 
         // The failed attempt still gives the label the font the dialog holds: its own.
-        QCOMPARE(label->fuenteCanvas(), (FuenteEtiqueta{current, QColor(0, 0, 255)}));
+        QCOMPARE(label->fuenteCanvas(), (FuenteEtiqueta { current, QColor(0, 0, 255) }));
         QVERIFY(window().modificado());
         QCOMPARE(swatchColour(window()), QColor(0, 0, 255));
-        QCOMPARE(window().ultimoControl.data(), static_cast<QObject *>(window().BitBtn11));
+        QCOMPARE(window().ultimoControl.data(), static_cast<QObject*>(window().BitBtn11));
         QVERIFY(m_platform->messages->calls.isEmpty());
 
         // From then on the dialog offers screen fonts only.
@@ -317,7 +325,7 @@ private Q_SLOTS:
     void swatchIgnoresOtherButtons()
     {
         select(window(), addLabel(window(), LabelNumero));
-        dialogs().colorAnswers = {QColor(255, 0, 0)};
+        dialogs().colorAnswers = { QColor(255, 0, 0) };
         QTest::mouseClick(window().Panel4, Qt::RightButton);
         QVERIFY(dialogs().colorCalls.isEmpty());
     }
@@ -329,12 +337,12 @@ private Q_SLOTS:
         state.font = QFont(QStringLiteral("DejaVu Sans"), 12);
         state.color = QColor(0, 0, 255);
         QFont seen;
-        whenModal([&seen](QWidget *modal) {
-            auto *fonts = modal->findChild<QFontDialog *>();
+        whenModal([&seen](QWidget* modal) {
+            auto* fonts = modal->findChild<QFontDialog*>();
             QVERIFY(fonts);
             seen = fonts->currentFont();
             fonts->setCurrentFont(styledFont());
-            modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });
         QVERIFY(real.chooseFont(&window(), state));
         QCOMPARE(seen.family(), QStringLiteral("DejaVu Sans"));
@@ -351,19 +359,22 @@ private Q_SLOTS:
         state.font = QFont(QStringLiteral("DejaVu Sans"), 12);
         state.color = QColor(0, 0, 255);
         // Choosing a colour inside the font dialog and then cancelling it keeps the state.
-        whenModal([](QWidget *modal) {
-            whenModal([modal](QWidget *colours) {
-                auto *colourDialog = qobject_cast<QColorDialog *>(colours);
-                QVERIFY(colourDialog);
-                colourDialog->setCurrentColor(QColor(255, 0, 0));
-                colourDialog->accept();
-                whenModal([](QWidget *again) {
-                    again->findChild<QDialogButtonBox *>()
-                        ->button(QDialogButtonBox::Cancel)->click();
-                });
-                Q_UNUSED(modal);
-            }, true);
-            for (QPushButton *button : modal->findChildren<QPushButton *>()) {
+        whenModal([](QWidget* modal) {
+            whenModal(
+                [modal](QWidget* colours) {
+                    auto* colourDialog = qobject_cast<QColorDialog*>(colours);
+                    QVERIFY(colourDialog);
+                    colourDialog->setCurrentColor(QColor(255, 0, 0));
+                    colourDialog->accept();
+                    whenModal([](QWidget* again) {
+                        again->findChild<QDialogButtonBox*>()
+                            ->button(QDialogButtonBox::Cancel)
+                            ->click();
+                    });
+                    Q_UNUSED(modal);
+                },
+                true);
+            for (QPushButton* button : modal->findChildren<QPushButton*>()) {
                 if (!button->icon().isNull() && button->text().isEmpty()) {
                     button->click();
                     return;
@@ -381,18 +392,22 @@ private Q_SLOTS:
         QtFontColorDialogs real;
         FontDialogState state;
         state.font = QFont(QStringLiteral("DejaVu Sans"), 12);
-        whenModal([](QWidget *modal) {
-            whenModal([modal](QWidget *colours) {
-                auto *colourDialog = qobject_cast<QColorDialog *>(colours);
-                QVERIFY(colourDialog);
-                colourDialog->setCurrentColor(QColor(0, 128, 64));
-                colourDialog->accept();
-                whenModal([](QWidget *again) {
-                    again->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-                });
-                Q_UNUSED(modal);
-            }, true);
-            for (QPushButton *button : modal->findChildren<QPushButton *>()) {
+        whenModal([](QWidget* modal) {
+            whenModal(
+                [modal](QWidget* colours) {
+                    auto* colourDialog = qobject_cast<QColorDialog*>(colours);
+                    QVERIFY(colourDialog);
+                    colourDialog->setCurrentColor(QColor(0, 128, 64));
+                    colourDialog->accept();
+                    whenModal([](QWidget* again) {
+                        again->findChild<QDialogButtonBox*>()
+                            ->button(QDialogButtonBox::Ok)
+                            ->click();
+                    });
+                    Q_UNUSED(modal);
+                },
+                true);
+            for (QPushButton* button : modal->findChildren<QPushButton*>()) {
                 if (!button->icon().isNull() && button->text().isEmpty()) {
                     button->click();
                     return;
@@ -417,23 +432,25 @@ private Q_SLOTS:
         ColorDialogState state;
         state.color = QColor(10, 20, 30);
         QColor seen;
-        whenModal([&seen, accept](QWidget *modal) {
-            auto *colours = qobject_cast<QColorDialog *>(modal);
-            QVERIFY(colours);
-            seen = colours->currentColor();
-            colours->setCurrentColor(QColor(200, 100, 50));
-            if (accept)
-                colours->accept();
-            else
-                colours->reject();
-        }, true);
+        whenModal(
+            [&seen, accept](QWidget* modal) {
+                auto* colours = qobject_cast<QColorDialog*>(modal);
+                QVERIFY(colours);
+                seen = colours->currentColor();
+                colours->setCurrentColor(QColor(200, 100, 50));
+                if (accept)
+                    colours->accept();
+                else
+                    colours->reject();
+            },
+            true);
         QCOMPARE(real.chooseColor(&window(), state), accept);
         QCOMPARE(seen, QColor(10, 20, 30));
         QCOMPARE(state.color, accept ? QColor(200, 100, 50) : QColor(10, 20, 30));
     }
 };
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     TalliveroApplication app(argc, argv);
     TestFontColour test;

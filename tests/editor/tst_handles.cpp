@@ -12,13 +12,14 @@
 #include <QMouseEvent>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 const QRect kCaja(100, 120, 80, 60);
 
-MyLabel *addLabel(TFTallivero &window, int type, const QRect &geometry)
+MyLabel* addLabel(TFTallivero& window, int type, const QRect& geometry)
 {
-    auto *label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
+    auto* label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
     window.label_vector.append(label);
     label->setGeometry(geometry);
     if (type == LabelImagen)
@@ -26,14 +27,14 @@ MyLabel *addLabel(TFTallivero &window, int type, const QRect &geometry)
     return label;
 }
 
-void select(TFTallivero &window, MyLabel *label)
+void select(TFTallivero& window, MyLabel* label)
 {
     window.labelSeleccionado = label;
     muestraSeleccion(*label);
 }
 
-void sendMouse(QWidget *target, QEvent::Type type, QPoint global, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
+void sendMouse(QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButton button,
+    Qt::MouseButtons buttons)
 {
     const QPointF local(3, 3);
     QMouseEvent event(type, local, local, QPointF(global), button, buttons, Qt::NoModifier);
@@ -41,14 +42,14 @@ void sendMouse(QWidget *target, QEvent::Type type, QPoint global, Qt::MouseButto
 }
 
 // A drag on handle index of the window: press at from, a move to each point, release at the last.
-void drag(TFTallivero &window, int index, QPoint from, const QList<QPoint> &moves,
-          Qt::MouseButton button = Qt::LeftButton)
+void drag(TFTallivero& window, int index, QPoint from, const QList<QPoint>& moves,
+    Qt::MouseButton button = Qt::LeftButton)
 {
-    Pirulito *handle = window.pirulitos->pirulito(index);
+    Pirulito* handle = window.pirulitos->pirulito(index);
     QVERIFY(handle);
     sendMouse(handle, QEvent::MouseButtonPress, from, button, button);
     QPoint last = from;
-    for (const QPoint &to : moves) {
+    for (const QPoint& to : moves) {
         sendMouse(handle, QEvent::MouseMove, to, Qt::NoButton, button);
         last = to;
     }
@@ -56,16 +57,16 @@ void drag(TFTallivero &window, int index, QPoint from, const QList<QPoint> &move
 }
 
 // Where handle i stands around box: its centre on a corner or the middle of a side.
-QRect handleRect(const QRect &box, int index)
+QRect handleRect(const QRect& box, int index)
 {
     const int x0 = box.x(), x1 = box.x() + box.width() / 2, x2 = box.x() + box.width();
     const int y0 = box.y(), y1 = box.y() + box.height() / 2, y2 = box.y() + box.height();
-    const QPoint centres[] = {{x0, y0}, {x1, y0}, {x2, y0}, {x0, y1},
-                              {x0, y2}, {x1, y2}, {x2, y2}, {x2, y1}};
+    const QPoint centres[] = { { x0, y0 }, { x1, y0 }, { x2, y0 }, { x0, y1 }, { x0, y2 },
+        { x1, y2 }, { x2, y2 }, { x2, y1 } };
     return QRect(centres[index] - QPoint(3, 3), QSize(7, 7));
 }
 
-bool allHandles(const TFTallivero &window, bool visible)
+bool allHandles(const TFTallivero& window, bool visible)
 {
     for (int i = 0; i < OchoPirulitos::kCount; ++i) {
         if (window.pirulitos->pirulito(i)->isVisible() != visible)
@@ -83,7 +84,7 @@ private:
     std::unique_ptr<TestPlatform> m_platform;
     std::unique_ptr<TFTallivero> m_window;
 
-    TFTallivero &window() { return *m_window; }
+    TFTallivero& window() { return *m_window; }
 
 private Q_SLOTS:
     void init()
@@ -105,23 +106,29 @@ private Q_SLOTS:
     {
         const QImage glyph = glifoPirulito();
         QCOMPARE(glyph.size(), QSize(7, 7));
-        for (QPoint corner : {QPoint(0, 0), QPoint(6, 0), QPoint(0, 6), QPoint(6, 6)})
+        for (QPoint corner : { QPoint(0, 0), QPoint(6, 0), QPoint(0, 6), QPoint(6, 6) })
             QCOMPARE(qAlpha(glyph.pixel(corner)), 0);
         QCOMPARE(glyph.pixel(1, 0), qRgb(187, 222, 243)); // pale rim
-        QCOMPARE(glyph.pixel(2, 0), qRgb(54, 180, 252));  // light blue
-        QCOMPARE(glyph.pixel(3, 3), qRgb(62, 186, 255));  // soft highlight
+        QCOMPARE(glyph.pixel(2, 0), qRgb(54, 180, 252)); // light blue
+        QCOMPARE(glyph.pixel(3, 3), qRgb(62, 186, 255)); // soft highlight
         QCOMPARE(glyph.pixel(2, 2), qRgb(142, 215, 255)); // highlight
-        QCOMPARE(glyph.pixel(5, 5), qRgb(0, 163, 255));   // blue
+        QCOMPARE(glyph.pixel(5, 5), qRgb(0, 163, 255)); // blue
     }
 
     void handlesTagsAndCursors()
     {
         const Qt::CursorShape cursors[] = {
-            Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor,
-            Qt::SizeBDiagCursor, Qt::SizeVerCursor, Qt::SizeFDiagCursor, Qt::SizeHorCursor,
+            Qt::SizeFDiagCursor,
+            Qt::SizeVerCursor,
+            Qt::SizeBDiagCursor,
+            Qt::SizeHorCursor,
+            Qt::SizeBDiagCursor,
+            Qt::SizeVerCursor,
+            Qt::SizeFDiagCursor,
+            Qt::SizeHorCursor,
         };
         for (int i = 0; i < OchoPirulitos::kCount; ++i) {
-            Pirulito *handle = window().pirulitos->pirulito(i);
+            Pirulito* handle = window().pirulitos->pirulito(i);
             QCOMPARE(handle->tag(), 10 + i);
             QCOMPARE(handle->cursor().shape(), cursors[i]);
             QCOMPARE(handle->size(), QSize(7, 7));
@@ -137,9 +144,9 @@ private Q_SLOTS:
 
     void selectionShowsHandlesOnlyForImageLabels()
     {
-        MyLabel *number = addLabel(window(), LabelNumero, QRect(10, 10, 50, 20));
-        MyLabel *text = addLabel(window(), LabelTexto, QRect(10, 40, 50, 20));
-        MyLabel *image = addLabel(window(), LabelImagen, QRect(101, 121, 81, 61));
+        MyLabel* number = addLabel(window(), LabelNumero, QRect(10, 10, 50, 20));
+        MyLabel* text = addLabel(window(), LabelTexto, QRect(10, 40, 50, 20));
+        MyLabel* image = addLabel(window(), LabelImagen, QRect(101, 121, 81, 61));
 
         select(window(), number);
         QVERIFY(allHandles(window(), false));
@@ -149,7 +156,7 @@ private Q_SLOTS:
         select(window(), image);
         QVERIFY(allHandles(window(), true));
         for (int i = 0; i < OchoPirulitos::kCount; ++i) {
-            Pirulito *handle = window().pirulitos->pirulito(i);
+            Pirulito* handle = window().pirulitos->pirulito(i);
             QCOMPARE(handle->geometry(), handleRect(image->geometry(), i));
             QCOMPARE(handle->glyph(), window().pirulitos->glifo());
         }
@@ -162,7 +169,7 @@ private Q_SLOTS:
 
     void deletingTheSelectedImageLabelHidesHandles()
     {
-        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
         select(window(), image);
         QVERIFY(allHandles(window(), true));
         window().label_vector.removeOne(image);
@@ -174,31 +181,40 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<QPoint>("movement"); // of the cursor, screen pixels
-        QTest::addColumn<QRect>("expected");  // from (100, 120, 80, 60)
+        QTest::addColumn<QRect>("expected"); // from (100, 120, 80, 60)
 
         QTest::newRow("top-left outward") << 0 << QPoint(-10, -5) << QRect(90, 115, 90, 65);
         QTest::newRow("top-left inward") << 0 << QPoint(10, 5) << QRect(110, 125, 70, 55);
-        QTest::newRow("top upward, sideways ignored") << 1 << QPoint(7, -5) << QRect(100, 115, 80, 65);
+        QTest::newRow("top upward, sideways ignored")
+            << 1 << QPoint(7, -5) << QRect(100, 115, 80, 65);
         QTest::newRow("top-right outward") << 2 << QPoint(10, -5) << QRect(100, 115, 90, 65);
         QTest::newRow("left 30 to the right") << 3 << QPoint(30, 9) << QRect(130, 120, 50, 60);
         QTest::newRow("bottom-left outward") << 4 << QPoint(-10, 5) << QRect(90, 120, 90, 65);
-        QTest::newRow("bottom downward, sideways ignored") << 5 << QPoint(4, 5) << QRect(100, 120, 80, 65);
+        QTest::newRow("bottom downward, sideways ignored")
+            << 5 << QPoint(4, 5) << QRect(100, 120, 80, 65);
         QTest::newRow("bottom-right outward") << 6 << QPoint(10, 5) << QRect(100, 120, 90, 65);
         QTest::newRow("bottom-right inward") << 6 << QPoint(-10, -5) << QRect(100, 120, 70, 55);
         QTest::newRow("right 30 to the right") << 7 << QPoint(30, -8) << QRect(100, 120, 110, 60);
 
         QTest::newRow("left past the right side") << 3 << QPoint(200, 0) << QRect(166, 120, 14, 60);
-        QTest::newRow("right past the left side") << 7 << QPoint(-200, 0) << QRect(100, 120, 14, 60);
+        QTest::newRow("right past the left side")
+            << 7 << QPoint(-200, 0) << QRect(100, 120, 14, 60);
         QTest::newRow("top past the bottom side") << 1 << QPoint(0, 200) << QRect(100, 166, 80, 14);
-        QTest::newRow("bottom past the top side") << 5 << QPoint(0, -200) << QRect(100, 120, 80, 14);
-        QTest::newRow("top-left past both sides") << 0 << QPoint(100, 100) << QRect(166, 166, 14, 14);
-        QTest::newRow("bottom-right past both sides") << 6 << QPoint(-100, -100) << QRect(100, 120, 14, 14);
-        QTest::newRow("top-right: width clamped, height grows") << 2 << QPoint(-90, -10) << QRect(100, 110, 14, 70);
-        QTest::newRow("bottom-left: height clamped, width grows") << 4 << QPoint(-10, -90) << QRect(90, 120, 90, 14);
+        QTest::newRow("bottom past the top side")
+            << 5 << QPoint(0, -200) << QRect(100, 120, 80, 14);
+        QTest::newRow("top-left past both sides")
+            << 0 << QPoint(100, 100) << QRect(166, 166, 14, 14);
+        QTest::newRow("bottom-right past both sides")
+            << 6 << QPoint(-100, -100) << QRect(100, 120, 14, 14);
+        QTest::newRow("top-right: width clamped, height grows")
+            << 2 << QPoint(-90, -10) << QRect(100, 110, 14, 70);
+        QTest::newRow("bottom-left: height clamped, width grows")
+            << 4 << QPoint(-10, -90) << QRect(90, 120, 90, 14);
         QTest::newRow("side reaches exactly 14") << 7 << QPoint(-66, 0) << QRect(100, 120, 14, 60);
         QTest::newRow("side of 15 is kept") << 7 << QPoint(-65, 0) << QRect(100, 120, 15, 60);
 
-        QTest::newRow("past the sheet's top-left") << 0 << QPoint(-300, -250) << QRect(-200, -130, 380, 310);
+        QTest::newRow("past the sheet's top-left")
+            << 0 << QPoint(-300, -250) << QRect(-200, -130, 380, 310);
     }
 
     void resizeThroughEachHandle()
@@ -207,13 +223,13 @@ private Q_SLOTS:
         QFETCH(QPoint, movement);
         QFETCH(QRect, expected);
 
-        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
-        MyLabel *other = addLabel(window(), LabelImagen, QRect(300, 300, 40, 40));
+        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
+        MyLabel* other = addLabel(window(), LabelImagen, QRect(300, 300, 40, 40));
         select(window(), image);
         window().setModificado(false);
 
         const QPoint start(500, 400);
-        drag(window(), index, start, {start + movement});
+        drag(window(), index, start, { start + movement });
 
         QCOMPARE(image->geometry(), expected);
         QCOMPARE(other->geometry(), QRect(300, 300, 40, 40));
@@ -232,12 +248,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("boxes"); // X, Y, height, width
 
         // 1920 px : 508 mm. X = floor(10 * Left * 508 / 1920 / 10); sizes to the nearest mm.
-        QTest::newRow("top-left outward") << 0 << QPoint(-10, -5)
-                                          << QStringList{"23", "30", "17", "24"};
-        QTest::newRow("to negative positions") << 0 << QPoint(-300, -250)
-                                               << QStringList{"-53", "-35", "82", "101"};
-        QTest::newRow("half a millimetre rounds up") << 7 << QPoint(160, 0)
-                                                     << QStringList{"26", "31", "16", "64"};
+        QTest::newRow("top-left outward")
+            << 0 << QPoint(-10, -5) << QStringList { "23", "30", "17", "24" };
+        QTest::newRow("to negative positions")
+            << 0 << QPoint(-300, -250) << QStringList { "-53", "-35", "82", "101" };
+        QTest::newRow("half a millimetre rounds up")
+            << 7 << QPoint(160, 0) << QStringList { "26", "31", "16", "64" };
     }
 
     void boxesFollowTheDrag()
@@ -246,9 +262,9 @@ private Q_SLOTS:
         QFETCH(QPoint, movement);
         QFETCH(QStringList, boxes);
 
-        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
         select(window(), image);
-        drag(window(), index, QPoint(500, 400), {QPoint(500, 400) + movement});
+        drag(window(), index, QPoint(500, 400), { QPoint(500, 400) + movement });
 
         QCOMPARE(window().Edit1->text(), boxes.at(0));
         QCOMPARE(window().Edit2->text(), boxes.at(1));
@@ -258,18 +274,18 @@ private Q_SLOTS:
 
     void stepsAddUp()
     {
-        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
         select(window(), image);
         drag(window(), 6, QPoint(500, 400),
-             {QPoint(505, 402), QPoint(515, 410), QPoint(512, 404), QPoint(512, 404)});
+            { QPoint(505, 402), QPoint(515, 410), QPoint(512, 404), QPoint(512, 404) });
         QCOMPARE(image->geometry(), QRect(100, 120, 92, 64));
     }
 
     void clampedSideGrowsOnlyPastTheClampPoint()
     {
-        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
         select(window(), image);
-        Pirulito *right = window().pirulitos->pirulito(7);
+        Pirulito* right = window().pirulitos->pirulito(7);
         const QPoint start(500, 400);
         sendMouse(right, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
 
@@ -282,8 +298,8 @@ private Q_SLOTS:
         sendMouse(right, QEvent::MouseMove, start - QPoint(60, 0), Qt::NoButton, Qt::LeftButton);
         QCOMPARE(image->width(), 20);
         QCOMPARE(image->x(), 100);
-        sendMouse(right, QEvent::MouseButtonRelease, start - QPoint(60, 0), Qt::LeftButton,
-                  Qt::NoButton);
+        sendMouse(
+            right, QEvent::MouseButtonRelease, start - QPoint(60, 0), Qt::LeftButton, Qt::NoButton);
     }
 
     void narrowLabelIsWidenedToTheMinimum_data()
@@ -296,37 +312,37 @@ private Q_SLOTS:
     void narrowLabelIsWidenedToTheMinimum()
     {
         QFETCH(int, movement);
-        MyLabel *image = addLabel(window(), LabelImagen, QRect(100, 120, 5, 60));
+        MyLabel* image = addLabel(window(), LabelImagen, QRect(100, 120, 5, 60));
         select(window(), image);
-        drag(window(), 7, QPoint(500, 400), {QPoint(500 + movement, 400)});
+        drag(window(), 7, QPoint(500, 400), { QPoint(500 + movement, 400) });
         QCOMPARE(image->geometry(), QRect(100, 120, 14, 60));
     }
 
     void rightButtonDragDoesNotResize()
     {
-        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
         select(window(), image);
         window().setModificado(false);
-        Pirulito *corner = window().pirulitos->pirulito(6);
-        sendMouse(corner, QEvent::MouseButtonPress, QPoint(500, 400), Qt::RightButton,
-                  Qt::RightButton);
+        Pirulito* corner = window().pirulitos->pirulito(6);
+        sendMouse(
+            corner, QEvent::MouseButtonPress, QPoint(500, 400), Qt::RightButton, Qt::RightButton);
         QVERIFY(window().arrastrandoPirulito);
         QCOMPARE(window().tagPirulo, 16);
         sendMouse(corner, QEvent::MouseMove, QPoint(540, 430), Qt::NoButton, Qt::RightButton);
         QCOMPARE(image->geometry(), kCaja);
         QVERIFY(!window().modificado());
-        sendMouse(corner, QEvent::MouseButtonRelease, QPoint(540, 430), Qt::RightButton,
-                  Qt::NoButton);
+        sendMouse(
+            corner, QEvent::MouseButtonRelease, QPoint(540, 430), Qt::RightButton, Qt::NoButton);
         QVERIFY(!window().arrastrandoPirulito);
     }
 
     void moveWithoutMovementStillRedrawsAndModifies()
     {
-        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
         select(window(), image);
         window().setModificado(false);
         image->setPicture(QImage());
-        drag(window(), 7, QPoint(500, 400), {QPoint(500, 400)});
+        drag(window(), 7, QPoint(500, 400), { QPoint(500, 400) });
         QCOMPARE(image->geometry(), kCaja);
         QVERIFY(window().modificado());
         QCOMPARE(image->picture().size(), kCaja.size() + QSize(1, 1));
@@ -334,13 +350,13 @@ private Q_SLOTS:
 
     void loadedPictureIsFittedAgain()
     {
-        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
         image->imagen = std::make_unique<QImage>(40, 20, QImage::Format_RGB32);
         image->imagen->fill(Qt::red);
         dibujaImagenEtiqueta(*image);
         QVERIFY(!image->imagenEnBlanco);
         select(window(), image);
-        drag(window(), 6, QPoint(500, 400), {QPoint(520, 440)});
+        drag(window(), 6, QPoint(500, 400), { QPoint(520, 440) });
         QCOMPARE(image->geometry(), QRect(100, 120, 100, 100));
         QCOMPARE(image->picture().size(), QSize(100, 100));
         // Never enlarged: a 40 x 20 picture stays 40 x 20, centred.
@@ -351,20 +367,20 @@ private Q_SLOTS:
     void copyWithoutLoadedPictureIsResizedSafely()
     {
         // A pasted copy shows its source's picture but holds no loaded image.
-        MyLabel *source = addLabel(window(), LabelImagen, kCaja);
+        MyLabel* source = addLabel(window(), LabelImagen, kCaja);
         source->imagen = std::make_unique<QImage>(40, 20, QImage::Format_RGB32);
         source->imagen->fill(Qt::red);
         dibujaImagenEtiqueta(*source);
         std::unique_ptr<MyLabel> copy = MyLabel::copyOf(*source);
         copy->imagenEnBlanco = false;
         copy->colocaEn(window().Panel2);
-        MyLabel *pasted = copy.release();
+        MyLabel* pasted = copy.release();
         window().label_vector.append(pasted);
         QVERIFY(!pasted->imagen);
 
         select(window(), pasted);
         window().setModificado(false);
-        drag(window(), 7, QPoint(500, 400), {QPoint(530, 400)});
+        drag(window(), 7, QPoint(500, 400), { QPoint(530, 400) });
         QCOMPARE(pasted->geometry(), QRect(100, 120, 110, 60));
         QVERIFY(window().modificado());
         QVERIFY(!pasted->imagenEnBlanco);
@@ -384,17 +400,17 @@ private Q_SLOTS:
     {
         QFETCH(int, selectedKind);
         // Handles left standing around an image label while the selection moved elsewhere.
-        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
         select(window(), image);
         window().labelSeleccionado = nullptr;
-        MyLabel *other = nullptr;
+        MyLabel* other = nullptr;
         if (selectedKind >= 0) {
             other = addLabel(window(), selectedKind, QRect(10, 10, 60, 20));
             window().labelSeleccionado = other;
         }
         window().setModificado(false);
         for (int i = 0; i < OchoPirulitos::kCount; ++i)
-            drag(window(), i, QPoint(500, 400), {QPoint(470, 380), QPoint(560, 460)});
+            drag(window(), i, QPoint(500, 400), { QPoint(470, 380), QPoint(560, 460) });
         QCOMPARE(image->geometry(), kCaja);
         if (other)
             QCOMPARE(other->geometry(), QRect(10, 10, 60, 20));
@@ -403,18 +419,18 @@ private Q_SLOTS:
 
     void labelDeletedDuringADragIsNotTouched()
     {
-        MyLabel *image = addLabel(window(), LabelImagen, kCaja);
+        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
         select(window(), image);
-        Pirulito *corner = window().pirulitos->pirulito(6);
-        sendMouse(corner, QEvent::MouseButtonPress, QPoint(500, 400), Qt::LeftButton,
-                  Qt::LeftButton);
+        Pirulito* corner = window().pirulitos->pirulito(6);
+        sendMouse(
+            corner, QEvent::MouseButtonPress, QPoint(500, 400), Qt::LeftButton, Qt::LeftButton);
         window().label_vector.removeOne(image);
         delete image;
         window().setModificado(false);
         sendMouse(corner, QEvent::MouseMove, QPoint(520, 420), Qt::NoButton, Qt::LeftButton);
         QVERIFY(!window().modificado());
-        sendMouse(corner, QEvent::MouseButtonRelease, QPoint(520, 420), Qt::LeftButton,
-                  Qt::NoButton);
+        sendMouse(
+            corner, QEvent::MouseButtonRelease, QPoint(520, 420), Qt::LeftButton, Qt::NoButton);
     }
 
     void handleSetOutlivedByItsParentOrNot()
@@ -440,12 +456,12 @@ private Q_SLOTS:
                 first = handles.pirulito(0);
             }
             QVERIFY(first.isNull());
-            QVERIFY(parent.findChildren<Pirulito *>().isEmpty());
+            QVERIFY(parent.findChildren<Pirulito*>().isEmpty());
         }
     }
 };
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     TalliveroApplication app(argc, argv);
     TestHandles test;
