@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWindow>
 
 namespace
 {
@@ -174,6 +175,37 @@ private Q_SLOTS:
         QVERIFY(allHandles(window(), true));
         window().label_vector.removeOne(image);
         delete image;
+        QVERIFY(allHandles(window(), false));
+    }
+
+    void selectAndResizeWithTheMouse()
+    {
+        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
+        MyLabel* number = addLabel(window(), LabelNumero, QRect(300, 40, 60, 20));
+
+        QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(window().labelSeleccionado.data(), image);
+        QVERIFY(allHandles(window(), true));
+        QCOMPARE(window().pirulitos->pirulito(6)->geometry(), handleRect(kCaja, 6));
+
+        // Drag the bottom-right handle 20 right and 10 down, through the window system.
+        Pirulito* corner = window().pirulitos->pirulito(6);
+        window().setModificado(false);
+        QWindow* handleWindow = window().windowHandle();
+        const auto inWindow
+            = [this](QPoint panelPos) { return window().Panel2->mapTo(&window(), panelPos); };
+        QTest::mousePress(handleWindow, Qt::LeftButton, {}, inWindow(QPoint(180, 180)));
+        QTest::mouseMove(handleWindow, inWindow(QPoint(190, 190)));
+        QTest::mouseMove(handleWindow, inWindow(QPoint(200, 190)));
+        QTest::mouseRelease(handleWindow, Qt::LeftButton, {}, inWindow(QPoint(200, 190)));
+        QCOMPARE(image->geometry(), QRect(100, 120, 100, 70));
+        QCOMPARE(corner->geometry(), handleRect(image->geometry(), 6));
+        QVERIFY(window().modificado());
+        QVERIFY(!window().arrastrandoPirulito);
+
+        // Selecting a number label takes the handles away.
+        QTest::mouseClick(number, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(window().labelSeleccionado.data(), number);
         QVERIFY(allHandles(window(), false));
     }
 
