@@ -72,6 +72,15 @@ public:
         form.Shape1->installEventFilter(this);
         form.Edit10->installEventFilter(this);
         qApp->installEventFilter(this);
+        // Esc presses the cancel button, and takes the key from other controls, only while
+        // placing mode shows the button.
+        m_esc = new QShortcut(QKeySequence(Qt::Key_Escape), &form);
+        m_esc->setEnabled(!form.BCancelar->isHidden());
+        QObject::connect(m_esc, &QShortcut::activated, &form, [&form] {
+            if (form.BCancelar->isVisible() && form.BCancelar->isEnabled())
+                form.BCancelar->click();
+        });
+        form.BCancelar->installEventFilter(this);
     }
 
 protected:
@@ -80,6 +89,11 @@ protected:
         switch (event->type()) {
         case QEvent::ShortcutOverride:
             return atajo(watched, static_cast<QKeyEvent *>(event));
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            if (watched == m_form.BCancelar)
+                m_esc->setEnabled(event->type() == QEvent::ShowToParent);
+            return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
@@ -149,6 +163,7 @@ private:
     }
 
     TFTallivero &m_form;
+    QShortcut *m_esc = nullptr;
 };
 
 } // namespace
@@ -164,12 +179,6 @@ void TFTallivero::connectLabelCommands()
     connect(Variabledata1, &QAction::triggered, this, &TFTallivero::Variabledata1Click);
     connect(EImagenMenuOption, &QAction::triggered, this, &TFTallivero::EImagenMenuOptionClick);
     connect(BCancelar, &QPushButton::clicked, this, &TFTallivero::BCancelarClick);
-    // Esc presses the cancel button while placing mode shows it.
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, [this] {
-        if (BCancelar->isVisible() && BCancelar->isEnabled())
-            BCancelar->click();
-    });
 
     connect(Eliminar_etiqueta, &QAction::triggered, this, &TFTallivero::Eliminar_etiquetaExecute);
     connect(Button2, &QPushButton::clicked, Eliminar_etiqueta, &QAction::trigger);

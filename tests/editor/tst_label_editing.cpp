@@ -305,6 +305,37 @@ private Q_SLOTS:
         QVERIFY(!w.modificado());
     }
 
+    // Outside placing mode Esc belongs to the focused control (a property box reads it as typing).
+    void escapeReachesTheBoxOutsidePlacingMode()
+    {
+        showActive();
+        TFTallivero &w = window();
+        place(w, w.Sequential1, QPoint(10, 10));
+        w.Edit7->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w.Edit7->hasFocus(); }));
+        struct EscapeCounter : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::KeyPress
+                    && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+                    ++count;
+                return false;
+            }
+        } spy;
+        const int &escapes = spy.count;
+        w.Edit7->installEventFilter(&spy);
+        QTest::keyClick(w.Edit7, Qt::Key_Escape);
+        QCOMPARE(escapes, 1);
+        w.Sequential1->trigger();
+        QTest::keyClick(w.Edit7, Qt::Key_Escape);
+        QCOMPARE(escapes, 1); // taken by the cancel button
+        QVERIFY(!w.colocandoLabel);
+        QTest::keyClick(w.Edit7, Qt::Key_Escape);
+        QCOMPARE(escapes, 2);
+        w.Edit7->removeEventFilter(&spy);
+    }
+
     void rightPressOnPrintableAreaDoesNothing()
     {
         TFTallivero &w = window();
@@ -524,14 +555,41 @@ private Q_SLOTS:
         release(second, second->mapToGlobal(QPoint(20, 2)), Qt::RightButton);
     }
 
-    void pressClearsThePendingBox()
+    // A typed prefix reaches the label that was selected while it was typed, not the one pressed.
+    void pressCommitsThePendingBoxToTheEarlierLabel()
     {
+        showActive();
         TFTallivero &w = window();
-        MyLabel *label = place(w, w.Sequential1, QPoint(100, 100));
-        w.editPendiente = w.Edit7;
-        press(label, label->mapToGlobal(QPoint(1, 1)));
+        MyLabel *first = place(w, w.Sequential1, QPoint(100, 100));
+        MyLabel *second = place(w, w.Sequential1, QPoint(300, 300));
+        selectByMouse(first);
+        w.Edit7->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w.Edit7->hasFocus(); }));
+        w.Edit7->selectAll();
+        QTest::keyClicks(w.Edit7, QStringLiteral("No."));
+        QCOMPARE(w.editPendiente.data(), w.Edit7);
+        QVERIFY(first->TextoPrevio.isEmpty());
+        press(second, second->mapToGlobal(QPoint(1, 1)));
         QVERIFY(!w.editPendiente);
-        release(label, label->mapToGlobal(QPoint(1, 1)));
+        QCOMPARE(first->TextoPrevio, QStringLiteral("No."));
+        QVERIFY(second->TextoPrevio.isEmpty());
+        QCOMPARE(w.labelSeleccionado.data(), second);
+        release(second, second->mapToGlobal(QPoint(1, 1)));
+    }
+
+    void clickOnSheetCommitsThePendingBox()
+    {
+        showActive();
+        TFTallivero &w = window();
+        MyLabel *label = place(w, w.Variabledata1, QPoint(100, 100));
+        w.Edit8->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w.Edit8->hasFocus(); }));
+        w.Edit8->selectAll();
+        QTest::keyClicks(w.Edit8, QStringLiteral(" kg"));
+        click(w.Panel2, onSheet(w, QPoint(500, 500)));
+        QVERIFY(!w.editPendiente);
+        QCOMPARE(label->TextoSig, QStringLiteral(" kg"));
+        QCOMPARE(w.labelSeleccionado.data(), label);
     }
 
     void dragStaysOnTheSheet_data()
