@@ -16,7 +16,7 @@ int32_t encuadraArrastre(int32_t wanted, int32_t size, int32_t extent)
     return int32_t(pinned);
 }
 
-uint32_t cantidadPliegos(const QString &text)
+uint32_t cantidadPliegos(const QString& text)
 {
     bool ok = false;
     const int64_t value = compat::strToInt64(text, &ok);

@@ -16,4 +16,4 @@ int32_t encuadraArrastre(int32_t wanted, int32_t size, int32_t extent);
 // The sheet count typed in the sheet-count box: a whole number from 0 to 4294967295 (blanks
 // around it, a "+" sign or hexadecimal as "$FF" / "0xFF" accepted); anything else, a negative
 // number or one above that range reads as 0.
-uint32_t cantidadPliegos(const QString &text);
+uint32_t cantidadPliegos(const QString& text);

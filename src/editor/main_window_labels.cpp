@@ -22,26 +22,27 @@
 #include <QShortcut>
 #include <QTabWidget>
 
-namespace {
+namespace
+{
 
 constexpr int kPaginaEtiquetas = 2; // index of the labels page of PageControl1
 constexpr int kDesplazamientoPegado = 10; // pixels right and down from the copied label
 
 // Long work (a print run, a conversion) is going through the labels and pumps events meanwhile:
 // nothing may place, paste or delete a label under it.
-bool trabajoLargo(const TFTallivero &form)
+bool trabajoLargo(const TFTallivero& form)
 {
     return form.imprimiendo || !form.PProgress->isHidden();
 }
 
-QPoint posicionGlobal(const QMouseEvent *event)
+QPoint posicionGlobal(const QMouseEvent* event)
 {
     return event->globalPosition().toPoint();
 }
 
 // The window's own shortcuts (nudges and Edit commands) win over the focused control, a line
 // edit included, which would otherwise take these keys for itself.
-bool esAtajoDeVentana(const QKeyEvent *key)
+bool esAtajoDeVentana(const QKeyEvent* key)
 {
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
         return false;
@@ -66,7 +67,9 @@ bool esAtajoDeVentana(const QKeyEvent *key)
 class FiltroEdicionEtiquetas : public QObject
 {
 public:
-    explicit FiltroEdicionEtiquetas(TFTallivero &form) : QObject(&form), m_form(form)
+    explicit FiltroEdicionEtiquetas(TFTallivero& form)
+        : QObject(&form)
+        , m_form(form)
     {
         form.Panel2->installEventFilter(this);
         form.Shape1->installEventFilter(this);
@@ -84,11 +87,11 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::ShortcutOverride:
-            return atajo(watched, static_cast<QKeyEvent *>(event));
+            return atajo(watched, static_cast<QKeyEvent*>(event));
         case QEvent::ShowToParent:
         case QEvent::HideToParent:
             if (watched == m_form.BCancelar)
@@ -98,13 +101,13 @@ protected:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
             if (watched == m_form.Shape1)
-                return ratonEnMarco(static_cast<QMouseEvent *>(event));
+                return ratonEnMarco(static_cast<QMouseEvent*>(event));
             if (watched == m_form.Panel2)
-                ratonEnHoja(static_cast<QMouseEvent *>(event));
+                ratonEnHoja(static_cast<QMouseEvent*>(event));
             return false;
         case QEvent::ContextMenu:
             if (watched == m_form.Panel2) {
-                auto *menu = static_cast<QContextMenuEvent *>(event);
+                auto* menu = static_cast<QContextMenuEvent*>(event);
                 m_form.Panel2ContextPopup(menu->globalPos());
                 menu->accept();
                 return true;
@@ -114,7 +117,7 @@ protected:
             if (watched == m_form.Edit10) {
                 // Runs before the key reaches the box: the count is read as it was.
                 m_form.Edit10KeyDown();
-                if (!static_cast<QKeyEvent *>(event)->text().isEmpty())
+                if (!static_cast<QKeyEvent*>(event)->text().isEmpty())
                     m_form.Edit10KeyPress();
             }
             return false;
@@ -124,9 +127,9 @@ protected:
     }
 
 private:
-    bool atajo(QObject *watched, QKeyEvent *key)
+    bool atajo(QObject* watched, QKeyEvent* key)
     {
-        auto *widget = qobject_cast<QWidget *>(watched);
+        auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || widget->window() != &m_form || !esAtajoDeVentana(key))
             return false;
         // Left unaccepted, the override lets the shortcut map trigger the window's action.
@@ -136,7 +139,7 @@ private:
 
     // A left press on the frame works at once; its release is no click on the sheet. Other
     // buttons pass on to the sheet (and its context menu).
-    bool ratonEnMarco(QMouseEvent *mouse)
+    bool ratonEnMarco(QMouseEvent* mouse)
     {
         if (mouse->button() != Qt::LeftButton)
             return false;
@@ -147,23 +150,23 @@ private:
     }
 
     // A click: a left press and its release inside the sheet (Panel2 or Image1 over it).
-    void ratonEnHoja(QMouseEvent *mouse)
+    void ratonEnHoja(QMouseEvent* mouse)
     {
         if (mouse->button() != Qt::LeftButton)
             return;
         if (mouse->type() == QEvent::MouseButtonPress) {
             m_form.clicEnHoja = true;
         } else if (mouse->type() == QEvent::MouseButtonRelease) {
-            const bool clic = m_form.clicEnHoja
-                              && m_form.Panel2->rect().contains(mouse->position().toPoint());
+            const bool clic
+                = m_form.clicEnHoja && m_form.Panel2->rect().contains(mouse->position().toPoint());
             m_form.clicEnHoja = false;
             if (clic)
                 m_form.Image1Click(posicionGlobal(mouse));
         }
     }
 
-    TFTallivero &m_form;
-    QShortcut *m_esc = nullptr;
+    TFTallivero& m_form;
+    QShortcut* m_esc = nullptr;
 };
 
 } // namespace
@@ -236,7 +239,7 @@ void TFTallivero::BCancelarClick()
     ultimoControl = BCancelar;
 }
 
-void TFTallivero::Image1Click(const QPoint &globalPos)
+void TFTallivero::Image1Click(const QPoint& globalPos)
 {
     if (trabajoLargo(*this))
         return;
@@ -254,7 +257,7 @@ void TFTallivero::Image1Click(const QPoint &globalPos)
     }
 }
 
-void TFTallivero::Shape1MouseDown(Qt::MouseButton button, const QPoint &globalPos)
+void TFTallivero::Shape1MouseDown(Qt::MouseButton button, const QPoint& globalPos)
 {
     if (button != Qt::LeftButton || trabajoLargo(*this))
         return;
@@ -271,11 +274,11 @@ void TFTallivero::Shape1MouseDown(Qt::MouseButton button, const QPoint &globalPo
     }
 }
 
-void TFTallivero::colocarLabel(const QPoint &globalPos)
+void TFTallivero::colocarLabel(const QPoint& globalPos)
 {
     if (labelSeleccionado)
         quitaSeleccion(*labelSeleccionado);
-    auto *label = new MyLabel(n_pliegos, Panel2, tipoNuevoLabel, true);
+    auto* label = new MyLabel(n_pliegos, Panel2, tipoNuevoLabel, true);
     labelSeleccionado = label;
     label->setParent(Panel2);
     label->show();
@@ -293,7 +296,7 @@ void TFTallivero::colocarLabel(const QPoint &globalPos)
 
 void TFTallivero::Eliminar_etiquetaExecute()
 {
-    MyLabel *label = labelSeleccionado.data();
+    MyLabel* label = labelSeleccionado.data();
     if (!label || trabajoLargo(*this))
         return;
     label_vector.removeOne(label);
@@ -304,7 +307,7 @@ void TFTallivero::Eliminar_etiquetaExecute()
     if (label_vector.isEmpty()) {
         GroupBox4->hide();
     } else {
-        MyLabel *ultimo = label_vector.constLast();
+        MyLabel* ultimo = label_vector.constLast();
         labelSeleccionado = ultimo;
         mostrarPropiedades(ultimo);
         muestraSeleccion(*ultimo);
@@ -316,7 +319,7 @@ void TFTallivero::Eliminar_etiquetaExecute()
 void TFTallivero::Edit10Change()
 {
     n_pliegos = cantidadPliegos(Edit10->text());
-    for (MyLabel *label : std::as_const(label_vector))
+    for (MyLabel* label : std::as_const(label_vector))
         label->pliegos = n_pliegos;
     if (labelCopiado)
         labelCopiado->pliegos = n_pliegos;
@@ -335,9 +338,9 @@ void TFTallivero::Edit10KeyPress()
 
 // --- Selecting, dragging, nudging ------------------------------------------------------------
 
-void TFTallivero::LabelClic(MyLabel *, QMouseEvent *) {}
+void TFTallivero::LabelClic(MyLabel*, QMouseEvent*) { }
 
-void TFTallivero::LabelMouseDown(MyLabel *label, QMouseEvent *event)
+void TFTallivero::LabelMouseDown(MyLabel* label, QMouseEvent* event)
 {
     if (!label)
         return;
@@ -377,7 +380,7 @@ void TFTallivero::LabelMouseDown(MyLabel *label, QMouseEvent *event)
     ultimoControl = label;
 }
 
-void TFTallivero::LabelMouseMove(MyLabel *label, QMouseEvent *event)
+void TFTallivero::LabelMouseMove(MyLabel* label, QMouseEvent* event)
 {
     if (!label || !event || !(event->buttons() & Qt::LeftButton) || label != labelSeleccionado)
         return;
@@ -387,13 +390,13 @@ void TFTallivero::LabelMouseMove(MyLabel *label, QMouseEvent *event)
     arrastreY = cursor.y() - agarreY;
     // Against the sheet as shown: a sheet of unknown size (0 mm) still keeps the label on it.
     label->move(encuadraArrastre(arrastreX, label->width(), Panel2->width()),
-                encuadraArrastre(arrastreY, label->height(), Panel2->height()));
+        encuadraArrastre(arrastreY, label->height(), Panel2->height()));
     mostrarPosicion(labelSeleccionado.data());
     ultimoControl = label;
     setModificado(true);
 }
 
-void TFTallivero::LabelMouseUp(MyLabel *label, QMouseEvent *)
+void TFTallivero::LabelMouseUp(MyLabel* label, QMouseEvent*)
 {
     if (!label)
         return;
@@ -401,7 +404,7 @@ void TFTallivero::LabelMouseUp(MyLabel *label, QMouseEvent *)
     borraMarco(*label);
 }
 
-void TFTallivero::LabelContextPopup(MyLabel *label, QContextMenuEvent *event)
+void TFTallivero::LabelContextPopup(MyLabel* label, QContextMenuEvent* event)
 {
     if (!label || !event)
         return;
@@ -410,10 +413,11 @@ void TFTallivero::LabelContextPopup(MyLabel *label, QContextMenuEvent *event)
     ultimoControl = label;
 }
 
-namespace {
+namespace
+{
 
 // The selected label when the labels page is shown; a nudge acts on nothing else.
-MyLabel *etiquetaParaMover(const TFTallivero &form)
+MyLabel* etiquetaParaMover(const TFTallivero& form)
 {
     if (form.PageControl1->currentIndex() != kPaginaEtiquetas)
         return nullptr;
@@ -424,7 +428,7 @@ MyLabel *etiquetaParaMover(const TFTallivero &form)
 
 void TFTallivero::Image_LeftExecute()
 {
-    MyLabel *label = etiquetaParaMover(*this);
+    MyLabel* label = etiquetaParaMover(*this);
     if (!label || label->x() <= 0)
         return;
     dibujaMarco(*label);
@@ -435,7 +439,7 @@ void TFTallivero::Image_LeftExecute()
 
 void TFTallivero::Image_RightExecute()
 {
-    MyLabel *label = etiquetaParaMover(*this);
+    MyLabel* label = etiquetaParaMover(*this);
     if (!label || int64_t(label->x()) + label->width() >= Panel2->width())
         return;
     dibujaMarco(*label);
@@ -446,7 +450,7 @@ void TFTallivero::Image_RightExecute()
 
 void TFTallivero::Image_UpExecute()
 {
-    MyLabel *label = etiquetaParaMover(*this);
+    MyLabel* label = etiquetaParaMover(*this);
     if (!label || label->y() <= 0)
         return;
     dibujaMarco(*label);
@@ -457,7 +461,7 @@ void TFTallivero::Image_UpExecute()
 
 void TFTallivero::Image_DownExecute()
 {
-    MyLabel *label = etiquetaParaMover(*this);
+    MyLabel* label = etiquetaParaMover(*this);
     if (!label || int64_t(label->y()) + label->height() >= Panel2->height())
         return;
     dibujaMarco(*label);
@@ -470,10 +474,10 @@ void TFTallivero::Image_DownExecute()
 
 void TFTallivero::Copiar1Click()
 {
-    QObject *control = ultimoControl.data();
-    if (auto *box = qobject_cast<QLineEdit *>(control)) {
+    QObject* control = ultimoControl.data();
+    if (auto* box = qobject_cast<QLineEdit*>(control)) {
         box->copy();
-    } else if (auto *label = qobject_cast<MyLabel *>(control)) {
+    } else if (auto* label = qobject_cast<MyLabel*>(control)) {
         // The clipboard label is a parentless copy that is never shown; an earlier one goes now.
         delete labelCopiado.data();
         labelCopiado = MyLabel::copyOf(*label).release();
@@ -482,13 +486,13 @@ void TFTallivero::Copiar1Click()
 
 void TFTallivero::Pegar1Click()
 {
-    QObject *control = ultimoControl.data();
-    if (auto *box = qobject_cast<QLineEdit *>(control)) {
+    QObject* control = ultimoControl.data();
+    if (auto* box = qobject_cast<QLineEdit*>(control)) {
         box->paste();
         ultimoControl = box;
         editPendiente = box;
         ActualizaLabel(box);
-    } else if (qobject_cast<MyLabel *>(control)) {
+    } else if (qobject_cast<MyLabel*>(control)) {
         pegarLabel();
     }
     setModificado(true);
@@ -496,7 +500,7 @@ void TFTallivero::Pegar1Click()
 
 void TFTallivero::pegarLabel()
 {
-    MyLabel *label = labelCopiado.data();
+    MyLabel* label = labelCopiado.data();
     if (!label || trabajoLargo(*this))
         return;
     if (labelSeleccionado) {
@@ -522,7 +526,7 @@ void TFTallivero::pegarLabel()
     setModificado(true);
 }
 
-bool TFTallivero::agregarLabel(MyLabel *label)
+bool TFTallivero::agregarLabel(MyLabel* label)
 {
     if (label_vector.contains(label))
         return false;
@@ -532,12 +536,12 @@ bool TFTallivero::agregarLabel(MyLabel *label)
 
 void TFTallivero::Cortar1Click()
 {
-    QObject *control = ultimoControl.data();
-    if (auto *box = qobject_cast<QLineEdit *>(control)) {
+    QObject* control = ultimoControl.data();
+    if (auto* box = qobject_cast<QLineEdit*>(control)) {
         box->cut();
         editPendiente = box;
         ActualizaLabel(box);
-    } else if (auto *label = qobject_cast<MyLabel *>(control)) {
+    } else if (auto* label = qobject_cast<MyLabel*>(control)) {
         if (label != labelSeleccionado || trabajoLargo(*this))
             return;
         delete labelCopiado.data();
@@ -548,21 +552,21 @@ void TFTallivero::Cortar1Click()
 
 void TFTallivero::Eliminar1Click()
 {
-    QObject *control = ultimoControl.data();
-    if (auto *box = qobject_cast<QLineEdit *>(control)) {
+    QObject* control = ultimoControl.data();
+    if (auto* box = qobject_cast<QLineEdit*>(control)) {
         if (!box->hasFocus())
             return;
         if (box->hasSelectedText())
             box->del();
         editPendiente = box;
         ActualizaLabel(box);
-    } else if (auto *label = qobject_cast<MyLabel *>(control)) {
+    } else if (auto* label = qobject_cast<MyLabel*>(control)) {
         if (label == labelSeleccionado)
             Eliminar_etiquetaExecute();
     }
 }
 
-void TFTallivero::Panel2ContextPopup(const QPoint &globalPos)
+void TFTallivero::Panel2ContextPopup(const QPoint& globalPos)
 {
     Pegar2->setEnabled(!labelCopiado.isNull());
     PanelPopupMenu->popup(globalPos);

@@ -25,49 +25,50 @@
 
 #include <limits>
 
-namespace {
+namespace
+{
 
 constexpr int kLabelsPage = 2;
 
 // A mouse event sent to target (and, when target ignores it, to its parents) with the cursor at
 // global, the only position the editor reads.
-void sendMouse(QWidget *target, QEvent::Type type, QPoint global, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
+void sendMouse(QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButton button,
+    Qt::MouseButtons buttons)
 {
     const QPointF local = target->mapFromGlobal(QPointF(global));
     QMouseEvent event(type, local, local, QPointF(global), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
-void press(QWidget *target, QPoint global, Qt::MouseButton button = Qt::LeftButton)
+void press(QWidget* target, QPoint global, Qt::MouseButton button = Qt::LeftButton)
 {
     sendMouse(target, QEvent::MouseButtonPress, global, button, button);
 }
 
-void release(QWidget *target, QPoint global, Qt::MouseButton button = Qt::LeftButton)
+void release(QWidget* target, QPoint global, Qt::MouseButton button = Qt::LeftButton)
 {
     sendMouse(target, QEvent::MouseButtonRelease, global, button, Qt::NoButton);
 }
 
-void moveTo(QWidget *target, QPoint global, Qt::MouseButtons buttons = Qt::LeftButton)
+void moveTo(QWidget* target, QPoint global, Qt::MouseButtons buttons = Qt::LeftButton)
 {
     sendMouse(target, QEvent::MouseMove, global, Qt::NoButton, buttons);
 }
 
-void click(QWidget *target, QPoint global)
+void click(QWidget* target, QPoint global)
 {
     press(target, global);
     release(target, global);
 }
 
 // A point of the sheet in screen pixels.
-QPoint onSheet(const TFTallivero &window, QPoint sheetPoint)
+QPoint onSheet(const TFTallivero& window, QPoint sheetPoint)
 {
     return window.Panel2->mapToGlobal(sheetPoint);
 }
 
 // Places a label of the kind the menu item stands for with a click on the sheet's margin.
-MyLabel *place(TFTallivero &window, QAction *kind, QPoint sheetPoint)
+MyLabel* place(TFTallivero& window, QAction* kind, QPoint sheetPoint)
 {
     kind->trigger();
     click(window.Panel2, onSheet(window, sheetPoint));
@@ -75,14 +76,14 @@ MyLabel *place(TFTallivero &window, QAction *kind, QPoint sheetPoint)
 }
 
 // A press and release of the left button on the label, as a user selects it.
-void selectByMouse(MyLabel *label)
+void selectByMouse(MyLabel* label)
 {
     const QPoint at = label->mapToGlobal(QPoint(2, 2));
     press(label, at);
     release(label, at);
 }
 
-void contextMenuOn(QWidget *target, QPoint global)
+void contextMenuOn(QWidget* target, QPoint global)
 {
     QContextMenuEvent event(QContextMenuEvent::Mouse, target->mapFromGlobal(global), global);
     QApplication::sendEvent(target, &event);
@@ -97,7 +98,7 @@ private:
     std::unique_ptr<TestPlatform> m_platform;
     std::unique_ptr<TFTallivero> m_window;
 
-    TFTallivero &window() { return *m_window; }
+    TFTallivero& window() { return *m_window; }
 
     // The window shown and active with the labels page current, so keys reach its shortcuts.
     void showActive()
@@ -111,7 +112,7 @@ private:
     QList<QPoint> positions() const
     {
         QList<QPoint> result;
-        for (MyLabel *label : m_window->label_vector)
+        for (MyLabel* label : m_window->label_vector)
             result.append(label->pos());
         return result;
     }
@@ -195,18 +196,20 @@ private Q_SLOTS:
     {
         QFETCH(int, kind);
         QFETCH(QString, target);
-        TFTallivero &w = window();
+        TFTallivero& w = window();
         w.Shape1->setGeometry(100, 100, 300, 300);
         w.Image1->setGeometry(0, 0, 90, 90);
-        QWidget *widget = target == QLatin1String("Shape1") ? static_cast<QWidget *>(w.Shape1)
-                          : target == QLatin1String("Image1") ? static_cast<QWidget *>(w.Image1)
-                                                               : w.Panel2;
+        QWidget* widget = target == QLatin1String("Shape1") ? static_cast<QWidget*>(w.Shape1)
+            : target == QLatin1String("Image1")             ? static_cast<QWidget*>(w.Image1)
+                                                            : w.Panel2;
         const QPoint at = target == QLatin1String("Shape1") ? QPoint(150, 180) : QPoint(50, 80);
         place(w, w.Sequential1, {}); // an earlier label, selected
         w.label_vector.constFirst()->move(300, 500);
         QCOMPARE(w.label_vector.size(), 1);
 
-        QAction *item = kind == 0 ? w.Sequential1 : kind == 1 ? w.Variabledata1 : w.EImagenMenuOption;
+        QAction* item = kind == 0 ? w.Sequential1
+            : kind == 1           ? w.Variabledata1
+                                  : w.EImagenMenuOption;
         item->trigger();
         QVERIFY(w.colocandoLabel);
         QVERIFY(!w.BCancelar->isHidden());
@@ -219,13 +222,13 @@ private Q_SLOTS:
         release(widget, onSheet(w, at));
 
         QCOMPARE(w.label_vector.size(), 2);
-        MyLabel *label = w.label_vector.constLast();
+        MyLabel* label = w.label_vector.constLast();
         QCOMPARE(label->Type, kind);
         QCOMPARE(label->parentWidget(), w.Panel2);
         QCOMPARE(label->pos(), at);
         QVERIFY(label->isVisibleTo(w.Panel2));
         QCOMPARE(w.labelSeleccionado.data(), label);
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(label));
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
         QVERIFY(w.modificado());
         QVERIFY(!w.colocandoLabel);
         QVERIFY(w.BCancelar->isHidden());
@@ -255,12 +258,12 @@ private Q_SLOTS:
         QFETCH(QPoint, at);
         QFETCH(bool, placedOnPress);
         showActive();
-        TFTallivero &w = window();
+        TFTallivero& w = window();
         w.Shape1->setGeometry(100, 100, 300, 300);
         w.Variabledata1->trigger();
-        QWindow *handle = w.windowHandle();
+        QWindow* handle = w.windowHandle();
         const QPoint inWindow = w.Panel2->mapTo(&w, at);
-        QCOMPARE(w.childAt(inWindow), placedOnPress ? static_cast<QWidget *>(w.Shape1) : w.Panel2);
+        QCOMPARE(w.childAt(inWindow), placedOnPress ? static_cast<QWidget*>(w.Shape1) : w.Panel2);
         QTest::mousePress(handle, Qt::LeftButton, {}, inWindow);
         QCOMPARE(w.label_vector.size(), placedOnPress ? 1 : 0);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, inWindow);
@@ -271,16 +274,16 @@ private Q_SLOTS:
 
     void placingTakesTheSheetCount()
     {
-        TFTallivero &w = window();
+        TFTallivero& w = window();
         w.Edit10->setText(QStringLiteral("40"));
-        MyLabel *label = place(w, w.Variabledata1, QPoint(10, 10));
+        MyLabel* label = place(w, w.Variabledata1, QPoint(10, 10));
         QVERIFY(label);
         QCOMPARE(label->pliegos, 40u);
     }
 
     void choosingAgainOnlyChangesTheKind()
     {
-        TFTallivero &w = window();
+        TFTallivero& w = window();
         w.Sequential1->trigger();
         w.EImagenMenuOption->trigger();
         QVERIFY(w.label_vector.isEmpty());
@@ -292,14 +295,14 @@ private Q_SLOTS:
     void escapeLeavesPlacingMode()
     {
         showActive();
-        TFTallivero &w = window();
+        TFTallivero& w = window();
         w.Variabledata1->trigger();
         QVERIFY(w.BCancelar->isVisible());
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(!w.colocandoLabel);
         QVERIFY(w.BCancelar->isHidden());
         QVERIFY(!w.Panel2->testAttribute(Qt::WA_SetCursor));
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(w.BCancelar));
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(w.BCancelar));
         click(w.Panel2, onSheet(w, QPoint(20, 30)));
         QVERIFY(w.label_vector.isEmpty());
         QVERIFY(!w.modificado());
@@ -309,21 +312,21 @@ private Q_SLOTS:
     void escapeReachesTheBoxOutsidePlacingMode()
     {
         showActive();
-        TFTallivero &w = window();
+        TFTallivero& w = window();
         place(w, w.Sequential1, QPoint(10, 10));
         w.Edit7->setFocus();
         QVERIFY(QTest::qWaitFor([&] { return w.Edit7->hasFocus(); }));
         struct EscapeCounter : QObject {
             int count = 0;
-            bool eventFilter(QObject *, QEvent *event) override
+            bool eventFilter(QObject*, QEvent* event) override
             {
                 if (event->type() == QEvent::KeyPress
-                    && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+                    && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
                     ++count;
                 return false;
             }
         } spy;
-        const int &escapes = spy.count;
+        const int& escapes = spy.count;
         w.Edit7->installEventFilter(&spy);
         QTest::keyClick(w.Edit7, Qt::Key_Escape);
         QCOMPARE(escapes, 1);
@@ -338,7 +341,7 @@ private Q_SLOTS:
 
     void rightPressOnPrintableAreaDoesNothing()
     {
-        TFTallivero &w = window();
+        TFTallivero& w = window();
         QLineEdit pending;
         w.Sequential1->trigger();
         press(w.Shape1, onSheet(w, QPoint(40, 40)), Qt::RightButton);
@@ -361,8 +364,8 @@ private Q_SLOTS:
 
     void clickOnEmptySheetKeepsTextLabelSelectedWithFrame()
     {
-        TFTallivero &w = window();
-        MyLabel *label = place(w, w.Variabledata1, QPoint(100, 100));
+        TFTallivero& w = window();
+        MyLabel* label = place(w, w.Variabledata1, QPoint(100, 100));
         selectByMouse(label);
         QVERIFY(!label->isTransparent());
         click(w.Panel2, onSheet(w, QPoint(400, 400)));
@@ -373,8 +376,8 @@ private Q_SLOTS:
 
     void dragFromSheetToLabelIsNoClick()
     {
-        TFTallivero &w = window();
-        MyLabel *label = place(w, w.Sequential1, QPoint(100, 100));
+        TFTallivero& w = window();
+        MyLabel* label = place(w, w.Sequential1, QPoint(100, 100));
         w.Sequential1->trigger();
         press(w.Panel2, onSheet(w, QPoint(50, 50)));
         release(w.Panel2, w.Panel2->mapToGlobal(QPoint(-20, 50))); // released off the sheet
@@ -386,11 +389,11 @@ private Q_SLOTS:
     void kindMenuOpensBelowTheButton()
     {
         showActive();
-        TFTallivero &w = window();
+        TFTallivero& w = window();
         w.Etiqueta->click();
         QVERIFY(w.PopupMenu1->isVisible());
         QCOMPARE(w.PopupMenu1->actions(),
-                 (QList<QAction *>{w.Sequential1, w.Variabledata1, w.EImagenMenuOption}));
+            (QList<QAction*> { w.Sequential1, w.Variabledata1, w.EImagenMenuOption }));
         w.PopupMenu1->hide();
     }
 
@@ -398,7 +401,7 @@ private Q_SLOTS:
 
     void deletingTheOnlyLabelHidesThePanel()
     {
-        TFTallivero &w = window();
+        TFTallivero& w = window();
         QPointer<MyLabel> label = place(w, w.EImagenMenuOption, QPoint(10, 10));
         QVERIFY(w.pirulitos->visible());
         w.setModificado(false);
@@ -429,18 +432,18 @@ private Q_SLOTS:
     {
         QFETCH(int, selected);
         QFETCH(int, expectedLast);
-        TFTallivero &w = window();
-        QList<MyLabel *> labels;
+        TFTallivero& w = window();
+        QList<MyLabel*> labels;
         for (int i = 0; i < 3; ++i)
             labels.append(place(w, w.Sequential1, QPoint(10 + 50 * i, 10)));
         selectByMouse(labels[selected]);
         w.setModificado(false);
         w.LabelEliminar->trigger();
-        QList<MyLabel *> left = labels;
+        QList<MyLabel*> left = labels;
         left.removeAt(selected);
         QCOMPARE(w.label_vector, left);
         QCOMPARE(w.labelSeleccionado.data(), labels[expectedLast]);
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(labels[expectedLast]));
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(labels[expectedLast]));
         QVERIFY(!labels[expectedLast]->isTransparent());
         QVERIFY(!w.GroupBox4->isHidden());
         QVERIFY(w.modificado());
@@ -448,7 +451,7 @@ private Q_SLOTS:
 
     void deleteWithoutSelectionDoesNothing()
     {
-        TFTallivero &w = window();
+        TFTallivero& w = window();
         place(w, w.Sequential1, QPoint(10, 10));
         w.labelSeleccionado = nullptr;
         w.setModificado(false);
@@ -460,8 +463,8 @@ private Q_SLOTS:
     // While long work shows the progress panel, labels are neither placed, pasted nor deleted.
     void noLabelChangesDuringLongWork()
     {
-        TFTallivero &w = window();
-        MyLabel *label = place(w, w.Sequential1, QPoint(10, 10));
+        TFTallivero& w = window();
+        MyLabel* label = place(w, w.Sequential1, QPoint(10, 10));
         w.Copiar1Click();
         w.PProgress->show();
         w.Sequential1->trigger();
@@ -471,7 +474,7 @@ private Q_SLOTS:
         w.Pegar1Click();
         w.Eliminar_etiquetaExecute();
         w.Cortar1Click();
-        QCOMPARE(w.label_vector, QList<MyLabel *>{label});
+        QCOMPARE(w.label_vector, QList<MyLabel*> { label });
         w.PProgress->hide();
         click(w.Panel2, onSheet(w, QPoint(100, 100)));
         QCOMPARE(w.label_vector.size(), 2);
@@ -492,17 +495,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(uint, expected);
-        TFTallivero &w = window();
+        TFTallivero& w = window();
         w.Edit10->setText(QStringLiteral("3"));
         place(w, w.Sequential1, QPoint(10, 10));
-        MyLabel *image = place(w, w.EImagenMenuOption, QPoint(100, 10));
+        MyLabel* image = place(w, w.EImagenMenuOption, QPoint(100, 10));
         w.ultimoControl = image;
         w.Copiar1Click();
         QVERIFY(w.labelCopiado);
         w.setModificado(false);
         w.Edit10->setText(text);
         QCOMPARE(w.n_pliegos, uint32_t(expected));
-        for (MyLabel *label : w.label_vector)
+        for (MyLabel* label : w.label_vector)
             QCOMPARE(label->pliegos, uint32_t(expected));
         QCOMPARE(w.labelCopiado->pliegos, uint32_t(expected));
         QVERIFY(w.modificado());
@@ -511,7 +514,7 @@ private Q_SLOTS:
     void sheetCountBoxTakesDigitsOnly()
     {
         showActive();
-        TFTallivero &w = window();
+        TFTallivero& w = window();
         w.PageControl1->setCurrentIndex(0);
         w.Edit10->setFocus();
         w.setModificado(false);
@@ -525,16 +528,16 @@ private Q_SLOTS:
 
     void pressSelectsAndStoresGrabOffset()
     {
-        TFTallivero &w = window();
-        MyLabel *first = place(w, w.Variabledata1, QPoint(100, 100));
-        MyLabel *second = place(w, w.Sequential1, QPoint(300, 300));
-        first->vData = QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        TFTallivero& w = window();
+        MyLabel* first = place(w, w.Variabledata1, QPoint(100, 100));
+        MyLabel* second = place(w, w.Sequential1, QPoint(300, 300));
+        first->vData = QStringList { QStringLiteral("a"), QStringLiteral("b") };
         w.PageControl1->setCurrentIndex(0);
         w.GroupBox4->hide();
         const QPoint at = first->mapToGlobal(QPoint(7, 4));
         press(first, at);
         QCOMPARE(w.labelSeleccionado.data(), first);
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(first));
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(first));
         QVERIFY(first->marcoDibujado);
         QVERIFY(second->isTransparent());
         QCOMPARE(w.PageControl1->currentIndex(), kLabelsPage);
@@ -559,9 +562,9 @@ private Q_SLOTS:
     void pressCommitsThePendingBoxToTheEarlierLabel()
     {
         showActive();
-        TFTallivero &w = window();
-        MyLabel *first = place(w, w.Sequential1, QPoint(100, 100));
-        MyLabel *second = place(w, w.Sequential1, QPoint(300, 300));
+        TFTallivero& w = window();
+        MyLabel* first = place(w, w.Sequential1, QPoint(100, 100));
+        MyLabel* second = place(w, w.Sequential1, QPoint(300, 300));
         selectByMouse(first);
         w.Edit7->setFocus();
         QVERIFY(QTest::qWaitFor([&] { return w.Edit7->hasFocus(); }));
@@ -580,8 +583,8 @@ private Q_SLOTS:
     void clickOnSheetCommitsThePendingBox()
     {
         showActive();
-        TFTallivero &w = window();
-        MyLabel *label = place(w, w.Variabledata1, QPoint(100, 100));
+        TFTallivero& w = window();
+        MyLabel* label = place(w, w.Variabledata1, QPoint(100, 100));
         w.Edit8->setFocus();
         QVERIFY(QTest::qWaitFor([&] { return w.Edit8->hasFocus(); }));
         w.Edit8->selectAll();
@@ -606,8 +609,8 @@ private Q_SLOTS:
     {
         QFETCH(QPoint, target);
         QFETCH(QString, expected);
-        TFTallivero &w = window();
-        MyLabel *label = place(w, w.EImagenMenuOption, QPoint(100, 100));
+        TFTallivero& w = window();
+        MyLabel* label = place(w, w.EImagenMenuOption, QPoint(100, 100));
         const int sheetW = w.Panel2->width(), sheetH = w.Panel2->height();
         const QPoint farCorner(sheetW - label->width(), sheetH - label->height());
         if (expected == QLatin1String("corner"))
@@ -627,15 +630,15 @@ private Q_SLOTS:
         QCOMPARE(label->pos(), want);
         QCOMPARE(w.arrastreX, onSheet(w, target + grab).x() - w.agarreX);
         QVERIFY(w.modificado());
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(label));
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
         release(label, onSheet(w, target + grab));
         QVERIFY(w.pirulitos->visible());
     }
 
     void pinnedDragStillMarksModified()
     {
-        TFTallivero &w = window();
-        MyLabel *label = place(w, w.Sequential1, QPoint(0, 0));
+        TFTallivero& w = window();
+        MyLabel* label = place(w, w.Sequential1, QPoint(0, 0));
         press(label, label->mapToGlobal(QPoint(1, 1)));
         moveTo(label, onSheet(w, QPoint(-50, -50)));
         QCOMPARE(label->pos(), QPoint(0, 0));
@@ -647,8 +650,8 @@ private Q_SLOTS:
 
     void labelLargerThanTheSheet()
     {
-        TFTallivero &w = window();
-        MyLabel *label = place(w, w.EImagenMenuOption, QPoint(10, 10));
+        TFTallivero& w = window();
+        MyLabel* label = place(w, w.EImagenMenuOption, QPoint(10, 10));
         label->resize(w.Panel2->width() + 20, 40);
         press(label, label->mapToGlobal(QPoint(0, 0)));
         moveTo(label, onSheet(w, QPoint(3, 10)));
@@ -660,11 +663,11 @@ private Q_SLOTS:
     // With no default printer the paper is 0 x 0 mm while the sheet keeps the size it shows.
     void dragOnSheetOfUnknownSize()
     {
-        TFTallivero &w = window();
+        TFTallivero& w = window();
         w.papermmx = 0.0;
         w.papermmy = 0.0;
         w.Panel2->resize(785, 700);
-        MyLabel *label = place(w, w.EImagenMenuOption, QPoint(10, 10));
+        MyLabel* label = place(w, w.EImagenMenuOption, QPoint(10, 10));
         press(label, label->mapToGlobal(QPoint(0, 0)));
         moveTo(label, onSheet(w, QPoint(300, 200)));
         QCOMPARE(label->pos(), QPoint(300, 200));
@@ -682,9 +685,9 @@ private Q_SLOTS:
 
     void moveChangesNothingUnlessDraggingTheSelectedLabel()
     {
-        TFTallivero &w = window();
-        MyLabel *first = place(w, w.Sequential1, QPoint(100, 100));
-        MyLabel *second = place(w, w.Sequential1, QPoint(300, 300));
+        TFTallivero& w = window();
+        MyLabel* first = place(w, w.Sequential1, QPoint(100, 100));
+        MyLabel* second = place(w, w.Sequential1, QPoint(300, 300));
         QCOMPARE(w.labelSeleccionado.data(), second);
         w.setModificado(false);
         moveTo(first, onSheet(w, QPoint(10, 10)), Qt::LeftButton);
@@ -699,12 +702,12 @@ private Q_SLOTS:
     void contextMenuOfALabel()
     {
         showActive();
-        TFTallivero &w = window();
-        MyLabel *label = place(w, w.Sequential1, QPoint(100, 100));
+        TFTallivero& w = window();
+        MyLabel* label = place(w, w.Sequential1, QPoint(100, 100));
         w.ultimoControl = w.Edit1;
         contextMenuOn(label, label->mapToGlobal(QPoint(3, 3)));
         QVERIFY(w.LabelPopupMenu->isVisible());
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(label));
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
         w.LabelPopupMenu->hide();
     }
 
@@ -720,8 +723,10 @@ private Q_SLOTS:
         QTest::newRow("right") << int(Qt::Key_Right) << "5,5" << QPoint(1, 0);
         QTest::newRow("right up to the edge") << int(Qt::Key_Right) << "W-1,5" << QPoint(1, 0);
         QTest::newRow("right at the edge") << int(Qt::Key_Right) << "W,5" << QPoint(0, 0);
-        QTest::newRow("right while beyond the edge") << int(Qt::Key_Right) << "W+10,5" << QPoint(0, 0);
-        QTest::newRow("left while beyond the edge") << int(Qt::Key_Left) << "W+10,5" << QPoint(-1, 0);
+        QTest::newRow("right while beyond the edge")
+            << int(Qt::Key_Right) << "W+10,5" << QPoint(0, 0);
+        QTest::newRow("left while beyond the edge")
+            << int(Qt::Key_Left) << "W+10,5" << QPoint(-1, 0);
         QTest::newRow("up") << int(Qt::Key_Up) << "5,5" << QPoint(0, -1);
         QTest::newRow("up at 0") << int(Qt::Key_Up) << "5,0" << QPoint(0, 0);
         QTest::newRow("down") << int(Qt::Key_Down) << "5,5" << QPoint(0, 1);
@@ -733,16 +738,16 @@ private Q_SLOTS:
         QFETCH(QString, start);
         QFETCH(QPoint, delta);
         showActive();
-        TFTallivero &w = window();
-        MyLabel *label = place(w, w.Sequential1, QPoint(0, 0));
-        auto coordinate = [](const QString &text, int farEdge) {
+        TFTallivero& w = window();
+        MyLabel* label = place(w, w.Sequential1, QPoint(0, 0));
+        auto coordinate = [](const QString& text, int farEdge) {
             if (text.startsWith(QLatin1Char('W')) || text.startsWith(QLatin1Char('H')))
                 return farEdge + text.mid(1).toInt();
             return text.toInt();
         };
         const QStringList parts = start.split(QLatin1Char(','));
         const QPoint from(coordinate(parts[0], w.Panel2->width() - label->width()),
-                          coordinate(parts[1], w.Panel2->height() - label->height()));
+            coordinate(parts[1], w.Panel2->height() - label->height()));
         label->move(from);
         w.Edit7->setText(QStringLiteral("ab cd"));
         w.Edit7->setFocus();
@@ -761,11 +766,11 @@ private Q_SLOTS:
     void nudgeOnlyOnTheLabelsPage()
     {
         showActive();
-        TFTallivero &w = window();
-        MyLabel *label = place(w, w.Sequential1, QPoint(50, 50));
+        TFTallivero& w = window();
+        MyLabel* label = place(w, w.Sequential1, QPoint(50, 50));
         w.PageControl1->setCurrentIndex(0);
         w.setModificado(false);
-        for (QAction *nudge : {w.Image_Left, w.Image_Right, w.Image_Up, w.Image_Down})
+        for (QAction* nudge : { w.Image_Left, w.Image_Right, w.Image_Up, w.Image_Down })
             nudge->trigger();
         QCOMPARE(label->pos(), QPoint(50, 50));
         QVERIFY(!w.modificado());
@@ -779,9 +784,9 @@ private Q_SLOTS:
 
     void copyAndPasteTwice()
     {
-        TFTallivero &w = window();
-        MyLabel *source = place(w, w.Variabledata1, QPoint(100, 120));
-        source->vData = QStringList{QStringLiteral("uno")};
+        TFTallivero& w = window();
+        MyLabel* source = place(w, w.Variabledata1, QPoint(100, 120));
+        source->vData = QStringList { QStringLiteral("uno") };
         source->TextoPrevio = QStringLiteral("N.");
         w.setModificado(false);
         w.Copiar1Click();
@@ -795,11 +800,11 @@ private Q_SLOTS:
         w.Pegar1Click();
         w.Pegar1Click();
         QCOMPARE(w.label_vector.size(), 3);
-        MyLabel *first = w.label_vector[1];
-        MyLabel *second = w.label_vector[2];
+        MyLabel* first = w.label_vector[1];
+        MyLabel* second = w.label_vector[2];
         QCOMPARE(first->pos(), QPoint(110, 130));
         QCOMPARE(second->pos(), QPoint(120, 140));
-        for (MyLabel *pasted : {first, second}) {
+        for (MyLabel* pasted : { first, second }) {
             QCOMPARE(pasted->parentWidget(), w.Panel2);
             QVERIFY(pasted->isVisibleTo(w.Panel2));
             QCOMPARE(pasted->Type, int(LabelTexto));
@@ -808,35 +813,35 @@ private Q_SLOTS:
         }
         QVERIFY(first->isTransparent()); // unselected by the second paste
         QCOMPARE(w.labelSeleccionado.data(), second);
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(second));
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(second));
         QVERIFY(w.modificado());
         // A fresh copy stays on the clipboard, never shown and never a window of its own.
         QVERIFY(w.labelCopiado);
         QVERIFY(!w.label_vector.contains(w.labelCopiado.data()));
         QVERIFY(!w.labelCopiado->isVisible());
         QCOMPARE(w.labelCopiado->pos(), QPoint(120, 140));
-        for (QWidget *top : QApplication::topLevelWidgets())
-            QVERIFY(!qobject_cast<MyLabel *>(top) || !top->isVisible());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<MyLabel*>(top) || !top->isVisible());
     }
 
     void cutAndPasteBack()
     {
-        TFTallivero &w = window();
-        MyLabel *a = place(w, w.Sequential1, QPoint(10, 10));
-        MyLabel *b = place(w, w.EImagenMenuOption, QPoint(200, 220));
-        MyLabel *c = place(w, w.Sequential1, QPoint(400, 10));
+        TFTallivero& w = window();
+        MyLabel* a = place(w, w.Sequential1, QPoint(10, 10));
+        MyLabel* b = place(w, w.EImagenMenuOption, QPoint(200, 220));
+        MyLabel* c = place(w, w.Sequential1, QPoint(400, 10));
         selectByMouse(b);
         w.setModificado(false);
         w.Cortar1Click();
-        QCOMPARE(w.label_vector, (QList<MyLabel *>{a, c}));
+        QCOMPARE(w.label_vector, (QList<MyLabel*> { a, c }));
         QVERIFY(w.labelCopiado);
         QCOMPARE(w.labelCopiado->Type, int(LabelImagen));
         QCOMPARE(w.labelSeleccionado.data(), c);
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(c));
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(c));
         QVERIFY(w.modificado());
         w.Pegar1Click();
         QCOMPARE(w.label_vector.size(), 3);
-        MyLabel *back = w.label_vector.constLast();
+        MyLabel* back = w.label_vector.constLast();
         QCOMPARE(back->Type, int(LabelImagen));
         QCOMPARE(back->pos(), QPoint(210, 230));
         QCOMPARE(w.labelSeleccionado.data(), back);
@@ -853,8 +858,8 @@ private Q_SLOTS:
     void cutOrDeleteOnlyTheSelectedLabel()
     {
         QFETCH(bool, cut);
-        TFTallivero &w = window();
-        MyLabel *a = place(w, w.Sequential1, QPoint(10, 10));
+        TFTallivero& w = window();
+        MyLabel* a = place(w, w.Sequential1, QPoint(10, 10));
         place(w, w.Sequential1, QPoint(100, 10));
         w.ultimoControl = a; // not the selected one
         cut ? w.Cortar1Click() : w.Eliminar1Click();
@@ -863,7 +868,7 @@ private Q_SLOTS:
 
         w.ultimoControl = w.labelSeleccionado.data();
         cut ? w.Cortar1Click() : w.Eliminar1Click();
-        QCOMPARE(w.label_vector, QList<MyLabel *>{a});
+        QCOMPARE(w.label_vector, QList<MyLabel*> { a });
         QCOMPARE(!w.labelCopiado.isNull(), cut);
     }
 
@@ -878,12 +883,12 @@ private Q_SLOTS:
     void pasteWithNothingToPaste()
     {
         QFETCH(QString, last);
-        TFTallivero &w = window();
-        MyLabel *label = place(w, w.Sequential1, QPoint(10, 10));
-        w.ultimoControl = last == QLatin1String("list")     ? static_cast<QObject *>(w.ListBox1)
-                          : last == QLatin1String("button") ? static_cast<QObject *>(w.Button2)
-                          : last == QLatin1String("label")  ? static_cast<QObject *>(label)
-                                                             : nullptr;
+        TFTallivero& w = window();
+        MyLabel* label = place(w, w.Sequential1, QPoint(10, 10));
+        w.ultimoControl = last == QLatin1String("list") ? static_cast<QObject*>(w.ListBox1)
+            : last == QLatin1String("button")           ? static_cast<QObject*>(w.Button2)
+            : last == QLatin1String("label")            ? static_cast<QObject*>(label)
+                                                        : nullptr;
         w.setModificado(false);
         w.Pegar1Click();
         QCOMPARE(w.label_vector.size(), 1);
@@ -893,8 +898,8 @@ private Q_SLOTS:
     void sheetMenuPasteEnabledByClipboard()
     {
         showActive();
-        TFTallivero &w = window();
-        MyLabel *label = place(w, w.Sequential1, QPoint(10, 10));
+        TFTallivero& w = window();
+        MyLabel* label = place(w, w.Sequential1, QPoint(10, 10));
         contextMenuOn(w.Shape1, onSheet(w, QPoint(300, 300)));
         QVERIFY(w.PanelPopupMenu->isVisible());
         QVERIFY(!w.Pegar2->isEnabled());
@@ -903,7 +908,7 @@ private Q_SLOTS:
         QVERIFY(w.labelCopiado);
         contextMenuOn(w.Panel2, onSheet(w, QPoint(300, 300)));
         QVERIFY(w.Pegar2->isEnabled());
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(label));
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
         w.PanelPopupMenu->hide();
         w.Pegar2->trigger();
         QCOMPARE(w.label_vector.size(), 2);
@@ -913,8 +918,8 @@ private Q_SLOTS:
     void editCommandsOnAPropertyBox()
     {
         showActive();
-        TFTallivero &w = window();
-        MyLabel *label = place(w, w.Sequential1, QPoint(10, 10));
+        TFTallivero& w = window();
+        MyLabel* label = place(w, w.Sequential1, QPoint(10, 10));
         QApplication::clipboard()->setText(QStringLiteral("XY"));
         w.Edit7->setText(QStringLiteral("abcdef"));
         w.Edit7->setSelection(1, 2); // "bc"
@@ -931,7 +936,7 @@ private Q_SLOTS:
         w.Pegar1Click();
         QCOMPARE(w.Edit7->text(), QStringLiteral("bcbcdef"));
         QCOMPARE(label->TextoPrevio, QStringLiteral("bcbcdef"));
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(w.Edit7));
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(w.Edit7));
         QVERIFY(w.modificado());
 
         w.setModificado(false);
@@ -962,8 +967,8 @@ private Q_SLOTS:
     void editShortcutsInAFocusedPropertyBox()
     {
         showActive();
-        TFTallivero &w = window();
-        MyLabel *label = place(w, w.Sequential1, QPoint(10, 10));
+        TFTallivero& w = window();
+        MyLabel* label = place(w, w.Sequential1, QPoint(10, 10));
         w.Edit7->setText(QStringLiteral("abcdef"));
         w.Edit7->setFocus();
         QVERIFY(QTest::qWaitFor([&] { return w.Edit7->hasFocus(); }));
@@ -986,8 +991,8 @@ private Q_SLOTS:
     void editShortcutsWinOverAFocusedBox()
     {
         showActive();
-        TFTallivero &w = window();
-        MyLabel *label = place(w, w.Sequential1, QPoint(10, 10));
+        TFTallivero& w = window();
+        MyLabel* label = place(w, w.Sequential1, QPoint(10, 10));
         QApplication::clipboard()->setText(QStringLiteral("7"));
         w.Edit7->setText(QStringLiteral("ab"));
         w.Edit7->setFocus();
@@ -995,7 +1000,7 @@ private Q_SLOTS:
         w.Edit7->selectAll();
         selectByMouse(label);
         QVERIFY(w.Edit7->hasFocus());
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(label));
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
         QTest::keyClick(w.Edit7, Qt::Key_C, Qt::ControlModifier);
         QVERIFY(w.labelCopiado);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("7"));
@@ -1004,8 +1009,8 @@ private Q_SLOTS:
         QVERIFY(!w.Edit7->text().contains(QLatin1Char('7'))); // no text went into the box
         QCOMPARE(w.label_vector.constLast()->pos(), QPoint(20, 20));
         QTest::keyClick(w.Edit7, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(w.label_vector, QList<MyLabel *>{label});
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject *>(label));
+        QCOMPARE(w.label_vector, QList<MyLabel*> { label });
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
         QTest::keyClick(w.Edit7, Qt::Key_X, Qt::ControlModifier);
         QVERIFY(w.label_vector.isEmpty());
         QVERIFY(w.labelCopiado);
@@ -1015,25 +1020,25 @@ private Q_SLOTS:
     // An image label copied before it had any picture pastes with the blank placeholder.
     void pastedImageWithoutPictureShowsPlaceholder()
     {
-        TFTallivero &w = window();
-        MyLabel *source = place(w, w.EImagenMenuOption, QPoint(10, 10));
+        TFTallivero& w = window();
+        MyLabel* source = place(w, w.EImagenMenuOption, QPoint(10, 10));
         source->imagenEnBlanco = false;
-        source->vData = QStringList{QStringLiteral("/nowhere/picture.png")};
+        source->vData = QStringList { QStringLiteral("/nowhere/picture.png") };
         source->setPicture(QImage());
         w.Copiar1Click();
         w.Pegar1Click();
-        MyLabel *pasted = w.label_vector.constLast();
+        MyLabel* pasted = w.label_vector.constLast();
         QVERIFY(pasted != source);
         QVERIFY(!pasted->picture().isNull());
         QCOMPARE(pasted->picture().pixelColor(pasted->width() / 2, pasted->height() / 2),
-                 QColor(Qt::white));
+            QColor(Qt::white));
         QVERIFY(!pasted->imagenEnBlanco); // its picture is still to be loaded from its list
     }
 
     void pastedImageKeepsItsPicture()
     {
-        TFTallivero &w = window();
-        MyLabel *source = place(w, w.EImagenMenuOption, QPoint(10, 10));
+        TFTallivero& w = window();
+        MyLabel* source = place(w, w.EImagenMenuOption, QPoint(10, 10));
         QImage picture(source->size(), QImage::Format_RGB32);
         picture.fill(Qt::red);
         source->setPicture(picture);
@@ -1043,7 +1048,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     TalliveroApplication app(argc, argv);
     TestLabelEditing test;
