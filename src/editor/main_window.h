@@ -31,6 +31,7 @@ class QListWidget;
 class QMenu;
 class QMenuBar;
 class QMouseEvent;
+class QPainter;
 class QPushButton;
 class QScrollArea;
 class QStatusBar;
@@ -240,7 +241,31 @@ public:
 
     // Variable-data lists (main_window_lists.cpp).
     void connectLists();
-    void SpeedButton5Click(MyLabel *label);
+    // Opens the list editor on labelSeleccionado (the Edit buttons of both list pages and the
+    // double-click of a list label, which passes that label; it has been selected by the press).
+    // Failures are shown in a message box captioned "Error". The list commands here do nothing
+    // while a print run or a document conversion is under way.
+    void SpeedButton5Click(MyLabel *label = nullptr);
+    // The list editor on labelSeleccionado (see cargaLista in vardata/carga_lista.h); throws.
+    void cargaLista();
+    // A double-click anywhere in ListBox1 or ListBox2: opens the list editor.
+    void ListBox1DblClick(QListWidget *sender);
+    void ListBox1MouseDown(QListWidget *sender);
+    // The hint of sender := the text of the item at pos (viewport coordinates) when it is 36 UTF-16
+    // units or longer; otherwise empty.
+    void ListBox1MouseMove(QListWidget *sender, const QPoint &pos);
+    // Shows the current text item on labelSeleccionado; its list and run state stay as they are.
+    void ListBox1Click();
+    // Loads the current image item into labelSeleccionado; a failure is reported, the label shows
+    // the blank placeholder and the item is recorded in datosFallidos (drawn red from then on).
+    void ListBox2Click();
+    // Draws row index of ListBox2 into rect: red when it is among datosFallidos, highlight text
+    // when selected; nothing at all while abortar is set.
+    void ListBox2DrawItem(QPainter &painter, int index, const QRect &rect, bool selected);
+    // Whether index is among labelSeleccionado's datosFallidos.
+    bool esImagenFallida(int32_t index) const;
+    bool filtraEventoLista(QObject *watched, QEvent *event);
+    bool m_cargandoImagenLista = false; // a clicked image item is being loaded
 
     // --- Document state -------------------------------------------------------------------------
     int32_t horzSize = 0;

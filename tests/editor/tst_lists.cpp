@@ -1,0 +1,375 @@
+#include "app/application.h"
+#include "app/string_tables.h"
+#include "editor/main_window.h"
+#include "labels/label_selection.h"
+#include "labels/mylabel.h"
+#include "vardata/tfdatovariable.h"
+
+#include "testsupport.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+QStringList items(const QListWidget &list)
+{
+    QStringList result;
+    for (int i = 0; i < list.count(); ++i)
+        result << list.item(i)->text();
+    return result;
+}
+
+bool hasColour(const QImage &picture, const QColor &colour)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixelColor(x, y) == colour)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestLists : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<TFTallivero> m_window;
+    QTemporaryDir m_files;
+
+    QString picture(const char *name, QSize size = {40, 20})
+    {
+        const QString path = m_files.filePath(QLatin1String(name));
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        image.save(path, "PNG");
+        return path;
+    }
+    QString missing(const char *name) const { return m_files.filePath(QLatin1String(name)); }
+
+    QList<FakeMessageService::Call> &messages() { return m_platform->messages->calls; }
+
+    // A label of kind type with data, placed on the sheet and selected, its page of the property
+    // panel showing its list.
+    MyLabel *selectedLabel(int type, const QStringList &data)
+    {
+        auto *label = new MyLabel(m_window->n_pliegos, m_window->Panel2, type, true);
+        m_window->label_vector.append(label);
+        label->TextoPrevio = QStringLiteral("<");
+        label->TextoSig = QStringLiteral(">");
+        label->vData = data;
+        label->move(20, 20);
+        select(label);
+        return label;
+    }
+    void select(MyLabel *label)
+    {
+        m_window->labelSeleccionado = label;
+        llenaLista(label->Type == LabelTexto ? *m_window->ListBox1 : *m_window->ListBox2, *label);
+        m_window->PageControl1->setCurrentWidget(m_window->TabSheet3);
+        m_window->PageControl2->setTabVisible(label->Type, true);
+        m_window->PageControl2->setCurrentIndex(label->Type);
+    }
+
+    // Presses OK (after edit) in the list editor when it shows; counts how often it showed.
+    int m_shown = 0;
+    void answerEditor(const std::function<void(TFDatoVariable &)> &edit = {})
+    {
+        QTimer::singleShot(0, this, [this, edit] {
+            auto *dialog = qobject_cast<TFDatoVariable *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ++m_shown;
+            if (edit)
+                edit(*dialog);
+            dialog->BtnOK->click();
+        });
+    }
+
+    QPoint rowCentre(QListWidget *list, int row) const
+    {
+        return list->visualItemRect(list->item(row)).center();
+    }
+
+    void clickRow(QListWidget *list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, row));
+    }
+
+    QImage drawRow(int index, bool selected)
+    {
+        QImage image(200, 15, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QPainter painter(&image);
+        m_window->ListBox2DrawItem(painter, index, image.rect(), selected);
+        painter.end();
+        return image;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_files.isValid()); }
+    void init()
+    {
+        m_platform = std::make_unique<TestPlatform>(1920, 508);
+        m_platform->system->locale = QStringLiteral("en_US.UTF-8");
+        abortar = false;
+        m_window = std::make_unique<TFTallivero>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        messages().clear();
+        m_shown = 0;
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        abortar = false;
+    }
+
+    void editWithoutSelectedLabelShowsError()
+    {
+        m_window->ultimoControl = m_window->Edit10;
+        m_window->SpeedButton6->click();
+        QCOMPARE(messages().size(), 1);
+        QVERIFY(messages().constFirst().program);
+        QCOMPARE(messages().constFirst().text, QStringLiteral("No label selected."));
+        QCOMPARE(messages().constFirst().caption, QStringLiteral("Error"));
+        QCOMPARE(m_window->ultimoControl.data(), m_window->Edit10);
+    }
+
+    void editButtonEditsTheSelectedTextLabel()
+    {
+        MyLabel *label = selectedLabel(LabelTexto, {"one", "two"});
+        QCOMPARE(items(*m_window->ListBox1), (QStringList{"one", "two"}));
+        answerEditor([](TFDatoVariable &dialog) {
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Variable text"));
+            dialog.Edit1->setText(QStringLiteral("three"));
+            dialog.BtnAddClick();
+        });
+        m_window->SpeedButton5->click();
+        QCOMPARE(m_shown, 1);
+        QCOMPARE(items(*m_window->ListBox1), (QStringList{"one", "two", "three"}));
+        QCOMPARE(m_window->ListBox1->currentRow(), 0);
+        QCOMPARE(label->vData, (QStringList{"one", "two", "three"}));
+        QCOMPARE(label->Texto, QStringLiteral("<one>"));
+        QCOMPARE(m_window->ultimoControl.data(), m_window->SpeedButton5);
+        QVERIFY(messages().isEmpty());
+    }
+
+    void doubleClickOnAListLabelOpensTheEditorForIt()
+    {
+        selectedLabel(LabelTexto, {"a"});
+        MyLabel *image = selectedLabel(LabelImagen, {});
+        image->move(200, 20);
+        answerEditor([](TFDatoVariable &dialog) {
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Variable image"));
+            QCOMPARE(dialog.tipoLista, 2);
+        });
+        QTest::mouseDClick(image, Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(m_shown, 1);
+        QCOMPARE(m_window->labelSeleccionado.data(), image);
+    }
+
+    void everyDoubleClickInAListOpensTheEditorOnce_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("onItem");
+        QTest::newRow("text list, on an item") << int(LabelTexto) << true;
+        QTest::newRow("text list, below the items") << int(LabelTexto) << false;
+        QTest::newRow("image list, on an item") << int(LabelImagen) << true;
+    }
+    void everyDoubleClickInAListOpensTheEditorOnce()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, onItem);
+        selectedLabel(type, {picture("d.png")});
+        QListWidget *list = type == LabelTexto ? m_window->ListBox1 : m_window->ListBox2;
+        QVERIFY(list->isVisible());
+        const QPoint where = onItem ? rowCentre(list, 0) : QPoint(5, list->viewport()->height() - 5);
+        for (int round = 1; round <= 2; ++round) {
+            answerEditor();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, where);
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, where);
+            QCOMPARE(m_shown, round);
+            QCOMPARE(m_window->ultimoControl.data(), list);
+        }
+    }
+
+    void longItemsShowTheirTextAsHint_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("35 units fit") << 35 << false;
+        QTest::newRow("36 units get a hint") << 36 << true;
+    }
+    void longItemsShowTheirTextAsHint()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, hint);
+        const QString text(length, QLatin1Char('w'));
+        selectedLabel(LabelTexto, {text});
+        QListWidget *list = m_window->ListBox1;
+        QMouseEvent over(QEvent::MouseMove, QPointF(rowCentre(list, 0)),
+                         list->viewport()->mapToGlobal(QPointF(rowCentre(list, 0))), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &over);
+        QCOMPARE(list->toolTip(), hint ? text : QString());
+
+        const QPointF below(5, list->viewport()->height() - 3);
+        QMouseEvent away(QEvent::MouseMove, below, list->viewport()->mapToGlobal(below), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &away);
+        QCOMPARE(list->toolTip(), QString());
+    }
+
+    void clickedTextItemShowsOnTheLabelOnly()
+    {
+        MyLabel *label = selectedLabel(LabelTexto, {"first", "second"});
+        m_window->setModificado(false);
+        label->datoActual = QStringLiteral("first");
+        clickRow(m_window->ListBox1, 1);
+        QCOMPARE(label->Texto, QStringLiteral("<second>"));
+        QCOMPARE(label->vData, (QStringList{"first", "second"}));
+        QCOMPARE(label->datoActual, QStringLiteral("first"));
+        QCOMPARE(label->indiceDatoActual, 0u);
+        QVERIFY(!m_window->modificado());
+
+        m_window->ListBox1->setFocus();
+        QTest::keyClick(m_window->ListBox1, Qt::Key_Up);
+        QCOMPARE(label->Texto, QStringLiteral("<first>"));
+    }
+
+    void clickedImageItemIsLoadedIntoTheLabel()
+    {
+        const QString ok = picture("ok.png", {50, 25});
+        MyLabel *label = selectedLabel(LabelImagen, {missing("x.png"), ok});
+        clickRow(m_window->ListBox2, 1);
+        QVERIFY(messages().isEmpty());
+        QVERIFY(label->imagen);
+        QCOMPARE(label->imagen->size(), QSize(50, 25));
+        QVERIFY(!label->imagenEnBlanco);
+        QCOMPARE(m_window->StatusBar1->currentMessage(), ok);
+        QVERIFY(label->datosFallidos.isEmpty());
+    }
+
+    void failingImageItemsAreReportedOnceThenRed_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("reason"); // empty: the loader's own message
+        QTest::newRow("missing file") << missing("gone.png") << QString();
+        QFile txt(m_files.filePath("list.txt"));
+        txt.open(QIODevice::WriteOnly);
+        txt.write("x");
+        QTest::newRow("extension no loader knows") << m_files.filePath("list.txt") << textoIdioma(21);
+    }
+    void failingImageItemsAreReportedOnceThenRed()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, reason);
+        MyLabel *label = selectedLabel(LabelImagen, {picture("fine.png"), item});
+        clickRow(m_window->ListBox2, 0);
+        QVERIFY(!label->imagenEnBlanco);
+        QVERIFY(!hasColour(drawRow(1, false), QColor(255, 0, 0)));
+
+        clickRow(m_window->ListBox2, 1);
+        QCOMPARE(messages().size(), 1);
+        const FakeMessageService::Call call = messages().constFirst();
+        QVERIFY(!call.program);
+        QCOMPARE(call.caption, QStringLiteral("Error"));
+        QCOMPARE(call.icon, MessageService::Icon::Warning);
+        QVERIFY(call.text.startsWith(item + "\n\n"));
+        if (!reason.isEmpty())
+            QCOMPARE(call.text, item + "\n\n" + reason);
+        else
+            QVERIFY(call.text.size() > item.size() + 2);
+        QVERIFY(label->imagenEnBlanco);
+        QCOMPARE(label->datosFallidos, QList<int32_t>{1});
+        QCOMPARE(m_window->StatusBar1->currentMessage(), picture("fine.png"));
+        QVERIFY(m_window->esImagenFallida(1));
+        QVERIFY(!m_window->esImagenFallida(0));
+
+        // Red from now on; clicking it again answers with the placeholder alone.
+        QVERIFY(hasColour(drawRow(1, false), QColor(255, 0, 0)));
+        clickRow(m_window->ListBox2, 0);
+        QVERIFY(!label->imagenEnBlanco);
+        clickRow(m_window->ListBox2, 1);
+        QCOMPARE(messages().size(), 1);
+        QVERIFY(label->imagenEnBlanco);
+        QCOMPARE(label->datosFallidos, QList<int32_t>{1});
+        QCOMPARE(m_window->StatusBar1->currentMessage(), item);
+    }
+
+    void imageListDrawing()
+    {
+        MyLabel *label = selectedLabel(LabelImagen, {"a.png", "b.png"});
+        label->datosFallidos = {1};
+        const QColor red(255, 0, 0);
+        const QPalette palette = m_window->ListBox2->palette();
+        QVERIFY(hasColour(drawRow(1, false), red));
+        const QImage selected = drawRow(1, true);
+        QVERIFY(!hasColour(selected, red));
+        QVERIFY(hasColour(selected, palette.color(QPalette::Highlight)));
+        QVERIFY(!hasColour(drawRow(0, false), red));
+
+        abortar = true;
+        const QImage nothing = drawRow(1, false);
+        QImage gray(nothing.size(), nothing.format());
+        gray.fill(Qt::gray);
+        QCOMPARE(nothing, gray);
+
+        // Through the list itself: rows of 15 pixels, the failed one in red.
+        abortar = false;
+        QCOMPARE(m_window->ListBox2->visualItemRect(m_window->ListBox2->item(0)).height(), 15);
+        m_window->ListBox2->clearSelection();
+        m_window->ListBox2->setCurrentRow(-1);
+        QVERIFY(hasColour(m_window->ListBox2->viewport()->grab().toImage(), red));
+        abortar = true;
+        QVERIFY(!hasColour(m_window->ListBox2->viewport()->grab().toImage(), red));
+    }
+
+    void editorResultReachesTheImageLabel()
+    {
+        const QString ok = picture("e_ok.png", {30, 30});
+        const QString gone = missing("e_gone.png");
+        MyLabel *label = selectedLabel(LabelImagen, {});
+        answerEditor([&](TFDatoVariable &dialog) {
+            for (const QString &item : {ok, gone}) {
+                dialog.Edit1->setText(item);
+                dialog.BtnAddClick();
+            }
+        });
+        m_window->SpeedButton6->click();
+        messages().clear(); // the editor's own warning about the missing file
+        QCOMPARE(items(*m_window->ListBox2), (QStringList{ok, gone}));
+        QCOMPARE(m_window->ListBox2->currentRow(), 0);
+        QCOMPARE(label->vData, (QStringList{ok, gone}));
+        QCOMPARE(label->datosFallidos, QList<int32_t>{1});
+        QVERIFY(!label->imagenEnBlanco);
+        QCOMPARE(label->imagen->size(), QSize(30, 30));
+        QVERIFY(hasColour(drawRow(1, false), QColor(255, 0, 0)));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TalliveroApplication app(argc, argv);
+    TestLists test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_lists.moc"
