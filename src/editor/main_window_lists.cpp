@@ -2,14 +2,14 @@
 
 #include "app/puntero.h"
 #include "app/string_tables.h"
+#include "images/image_format_exception.h"
+#include "images/load_image.h"
 #include "labels/label_drawing.h"
 #include "labels/mylabel.h"
 #include "platform/exception.h"
 #include "platform/message_service.h"
 #include "platform/platform.h"
 #include "vardata/carga_lista.h"
-#include "images/image_format_exception.h"
-#include "images/load_image.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -23,7 +23,8 @@
 
 #include <exception>
 
-namespace {
+namespace
+{
 
 // Rows of the image list are 15 pixels high.
 constexpr int altoFilaImagenes = 15;
@@ -33,62 +34,70 @@ constexpr qsizetype largoConHint = 36;
 class ListaImagenesDelegate : public QStyledItemDelegate
 {
 public:
-    explicit ListaImagenesDelegate(TFTallivero *form) : QStyledItemDelegate(form), m_form(form) {}
+    explicit ListaImagenesDelegate(TFTallivero* form)
+        : QStyledItemDelegate(form)
+        , m_form(form)
+    {
+    }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
     {
         painter->save();
-        m_form->ListBox2DrawItem(*painter, index.row(), option.rect,
-                                 option.state.testFlag(QStyle::State_Selected));
+        m_form->ListBox2DrawItem(
+            *painter, index.row(), option.rect, option.state.testFlag(QStyle::State_Selected));
         painter->restore();
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return {QFontMetrics(option.font).horizontalAdvance(index.data().toString()) + 4,
-                altoFilaImagenes};
+        return { QFontMetrics(option.font).horizontalAdvance(index.data().toString()) + 4,
+            altoFilaImagenes };
     }
 
 private:
-    TFTallivero *m_form;
+    TFTallivero* m_form;
 };
 
 // Hands the events of the two list boxes and their viewports to the window.
 class FiltroListas : public QObject
 {
 public:
-    explicit FiltroListas(TFTallivero *form) : QObject(form), m_form(form) {}
+    explicit FiltroListas(TFTallivero* form)
+        : QObject(form)
+        , m_form(form)
+    {
+    }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         return m_form->filtraEventoLista(watched, event);
     }
 
 private:
-    TFTallivero *m_form;
+    TFTallivero* m_form;
 };
 
 // Shows the current exception of a list command as the window's message, captioned "Error".
-void muestraError(QWidget *owner)
+void muestraError(QWidget* owner)
 {
     try {
         throw;
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         muestraMensaje(owner, QString::fromLocal8Bit(e.what()), QStringLiteral("Error"));
-    } catch (const Exception &e) {
+    } catch (const Exception& e) {
         muestraMensaje(owner, e.message(), QStringLiteral("Error"));
     }
 }
 
 // While a print run or a document conversion is under way the labels must not change under it.
-bool ocupada(const TFTallivero &window)
+bool ocupada(const TFTallivero& window)
 {
     return window.imprimiendo || conversionEnCurso();
 }
 
-void muestraEnBlanco(MyLabel &label)
+void muestraEnBlanco(MyLabel& label)
 {
     label.setPicture(QImage());
     label.imagenEnBlanco = true;
@@ -106,8 +115,8 @@ void TFTallivero::connectLists()
     ListBox2->setUniformItemSizes(true);
     ListBox2->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    auto *filtro = new FiltroListas(this);
-    for (QListWidget *lista : {ListBox1, ListBox2}) {
+    auto* filtro = new FiltroListas(this);
+    for (QListWidget* lista : { ListBox1, ListBox2 }) {
         lista->installEventFilter(filtro);
         lista->viewport()->installEventFilter(filtro);
         lista->viewport()->setMouseTracking(true);
@@ -116,10 +125,10 @@ void TFTallivero::connectLists()
     connect(ListBox2, &QListWidget::itemClicked, this, [this] { ListBox2Click(); });
 }
 
-bool TFTallivero::filtraEventoLista(QObject *watched, QEvent *event)
+bool TFTallivero::filtraEventoLista(QObject* watched, QEvent* event)
 {
-    QListWidget *lista = nullptr;
-    for (QListWidget *candidata : {ListBox1, ListBox2}) {
+    QListWidget* lista = nullptr;
+    for (QListWidget* candidata : { ListBox1, ListBox2 }) {
         if (watched == candidata || watched == candidata->viewport())
             lista = candidata;
     }
@@ -132,7 +141,7 @@ bool TFTallivero::filtraEventoLista(QObject *watched, QEvent *event)
         // The key goes to the list now; when it moves the current item, the new item is shown as
         // a click would show it. A key the list leaves unaccepted goes on to the window.
         const int before = lista->currentRow();
-        static_cast<QObject *>(lista)->event(event);
+        static_cast<QObject*>(lista)->event(event);
         if (lista->currentRow() != before && lista->currentRow() >= 0) {
             if (lista == ListBox1)
                 ListBox1Click();
@@ -151,10 +160,10 @@ bool TFTallivero::filtraEventoLista(QObject *watched, QEvent *event)
         ListBox1DblClick(lista);
         return true;
     case QEvent::MouseMove:
-        ListBox1MouseMove(lista, static_cast<QMouseEvent *>(event)->position().toPoint());
+        ListBox1MouseMove(lista, static_cast<QMouseEvent*>(event)->position().toPoint());
         return false;
     case QEvent::ToolTip: {
-        const auto *help = static_cast<QHelpEvent *>(event);
+        const auto* help = static_cast<QHelpEvent*>(event);
         ListBox1MouseMove(lista, help->pos());
         if (lista->toolTip().isEmpty())
             QToolTip::hideText();
@@ -172,7 +181,7 @@ void TFTallivero::cargaLista()
     ::cargaLista(this, labelSeleccionado.data(), *ListBox1, *ListBox2);
 }
 
-void TFTallivero::SpeedButton5Click(MyLabel *)
+void TFTallivero::SpeedButton5Click(MyLabel*)
 {
     if (ocupada(*this))
         return;
@@ -184,7 +193,7 @@ void TFTallivero::SpeedButton5Click(MyLabel *)
     }
 }
 
-void TFTallivero::ListBox1DblClick(QListWidget *sender)
+void TFTallivero::ListBox1DblClick(QListWidget* sender)
 {
     if (!sender || ocupada(*this))
         return;
@@ -196,18 +205,18 @@ void TFTallivero::ListBox1DblClick(QListWidget *sender)
     }
 }
 
-void TFTallivero::ListBox1MouseDown(QListWidget *sender)
+void TFTallivero::ListBox1MouseDown(QListWidget* sender)
 {
     if (sender)
         ultimoControl = sender;
 }
 
-void TFTallivero::ListBox1MouseMove(QListWidget *sender, const QPoint &pos)
+void TFTallivero::ListBox1MouseMove(QListWidget* sender, const QPoint& pos)
 {
     if (!sender)
         return;
     QString hint;
-    if (const QListWidgetItem *item = sender->itemAt(pos)) {
+    if (const QListWidgetItem* item = sender->itemAt(pos)) {
         if (item->text().size() >= largoConHint)
             hint = item->text();
     }
@@ -217,7 +226,7 @@ void TFTallivero::ListBox1MouseMove(QListWidget *sender, const QPoint &pos)
 void TFTallivero::ListBox1Click()
 {
     const int i = ListBox1->currentRow();
-    MyLabel *label = labelSeleccionado.data();
+    MyLabel* label = labelSeleccionado.data();
     if (i < 0 || !label || label->Type != LabelTexto || ocupada(*this))
         return;
     label->formateaDato(ListBox1->item(i)->text());
@@ -260,9 +269,9 @@ void TFTallivero::ListBox2Click()
             StatusBar1->showMessage(item);
         }
         fallo = false;
-    } catch (const ImageFormatException &) {
+    } catch (const ImageFormatException&) {
         reason = textoIdioma(21);
-    } catch (const Exception &e) {
+    } catch (const Exception& e) {
         reason = e.message();
     } catch (...) {
         m_cargandoImagenLista = false;
@@ -273,8 +282,7 @@ void TFTallivero::ListBox2Click()
         return;
 
     platform::messages().systemMessage(this, item + QStringLiteral("\n\n") + reason,
-                                       QStringLiteral("Error"), MessageService::Buttons::Ok,
-                                       MessageService::Icon::Warning);
+        QStringLiteral("Error"), MessageService::Buttons::Ok, MessageService::Icon::Warning);
     if (!label)
         return;
     muestraEnBlanco(*label);
@@ -282,11 +290,11 @@ void TFTallivero::ListBox2Click()
     ListBox2->viewport()->update();
 }
 
-void TFTallivero::ListBox2DrawItem(QPainter &painter, int index, const QRect &rect, bool selected)
+void TFTallivero::ListBox2DrawItem(QPainter& painter, int index, const QRect& rect, bool selected)
 {
     if (index < 0 || index >= ListBox2->count() || abortar.load())
         return;
-    const QPalette &palette = ListBox2->palette();
+    const QPalette& palette = ListBox2->palette();
     painter.fillRect(rect, selected ? palette.highlight() : palette.base());
     QColor color = palette.color(QPalette::Text);
     if (esImagenFallida(index))
@@ -296,5 +304,5 @@ void TFTallivero::ListBox2DrawItem(QPainter &painter, int index, const QRect &re
     painter.setFont(ListBox2->font());
     painter.setPen(color);
     painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     ListBox2->item(index)->text());
+        ListBox2->item(index)->text());
 }

@@ -2,20 +2,21 @@
 
 #include "app/puntero.h"
 #include "app/string_tables.h"
+#include "images/image_format_exception.h"
+#include "images/load_image.h"
 #include "labels/label_drawing.h"
 #include "labels/label_selection.h"
 #include "labels/mylabel.h"
 #include "platform/exception.h"
-#include "images/image_format_exception.h"
-#include "images/load_image.h"
 #include "vardata/tfdatovariable.h"
 
 #include <QListWidget>
 #include <QPointer>
 
-namespace {
+namespace
+{
 
-void muestraEnBlanco(MyLabel &label)
+void muestraEnBlanco(MyLabel& label)
 {
     label.setPicture(QImage());
     label.imagenEnBlanco = true;
@@ -24,19 +25,19 @@ void muestraEnBlanco(MyLabel &label)
 
 } // namespace
 
-bool esImagenFallida(const MyLabel *label, int32_t index)
+bool esImagenFallida(const MyLabel* label, int32_t index)
 {
     return label && label->datosFallidos.contains(index);
 }
 
-void cargaLista(QWidget *owner, MyLabel *label, QListWidget &textList, QListWidget &imageList)
+void cargaLista(QWidget* owner, MyLabel* label, QListWidget& textList, QListWidget& imageList)
 {
     if (!label)
         throw Exception(textoIdioma(95));
     if (label->Type != LabelTexto && label->Type != LabelImagen)
         return;
     const bool esTexto = label->Type == LabelTexto;
-    QListWidget &lista = esTexto ? textList : imageList;
+    QListWidget& lista = esTexto ? textList : imageList;
 
     TFDatoVariable dialog(owner, label, lista);
     dialog.setWindowTitle(textoIdioma(esTexto ? 50 : 51));
@@ -85,9 +86,9 @@ void cargaLista(QWidget *owner, MyLabel *label, QListWidget &textList, QListWidg
                 *label->imagen = std::move(image);
                 dibujaImagenEtiqueta(*label);
                 fallo = false;
-            } catch (const ImageFormatException &) {
+            } catch (const ImageFormatException&) {
                 reason = textoIdioma(21);
-            } catch (const Exception &e) {
+            } catch (const Exception& e) {
                 reason = e.message();
             }
             if (fallo) {

@@ -20,7 +20,7 @@ class QWidget;
 //
 // Throws Exception with text 95 when label is null, before anything is shown. Failures other than
 // the reported load failures pass to the caller; the editor is gone by then.
-void cargaLista(QWidget *owner, MyLabel *label, QListWidget &textList, QListWidget &imageList);
+void cargaLista(QWidget* owner, MyLabel* label, QListWidget& textList, QListWidget& imageList);
 
 // True when index is among label's datosFallidos; false for a null label.
-bool esImagenFallida(const MyLabel *label, int32_t index);
+bool esImagenFallida(const MyLabel* label, int32_t index);

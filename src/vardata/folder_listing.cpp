@@ -9,21 +9,20 @@
 
 #include <algorithm>
 
-QStringList listaImagenesCarpetas(const QStringList &folders)
+QStringList listaImagenesCarpetas(const QStringList& folders)
 {
     QStringList paths;
-    for (const QString &folder : folders) {
+    for (const QString& folder : folders) {
         const QDir dir(folder);
-        const QStringList entries =
-            dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                          QDir::NoSort);
-        for (const QString &entry : entries) {
+        const QStringList entries = dir.entryList(
+            QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+        for (const QString& entry : entries) {
             const QString path = dir.filePath(entry);
             if (QFileInfo(path).isFile() && imagenConocida(fileExtension(path)))
                 paths.append(path);
         }
     }
-    std::sort(paths.begin(), paths.end(), [](const QString &a, const QString &b) {
+    std::sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
         const int c = QString::compare(a, b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
@@ -31,17 +30,17 @@ QStringList listaImagenesCarpetas(const QStringList &folders)
     return paths;
 }
 
-QByteArray textoListaImagenes(const QStringList &paths)
+QByteArray textoListaImagenes(const QStringList& paths)
 {
     QByteArray bytes("\xEF\xBB\xBF");
-    for (const QString &path : paths) {
+    for (const QString& path : paths) {
         bytes += path.toUtf8();
         bytes += "\r\n";
     }
     return bytes;
 }
 
-ListaEscrita escribeListaImagenes(const QString &folder, const QStringList &paths)
+ListaEscrita escribeListaImagenes(const QString& folder, const QStringList& paths)
 {
     ListaEscrita result;
     if (folder.isEmpty()) {

@@ -7,11 +7,12 @@
 #include <QListWidget>
 #include <QMimeData>
 
-namespace {
-
-void pegaLineas(QListWidget &list, bool reemplazar)
+namespace
 {
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+
+void pegaLineas(QListWidget& list, bool reemplazar)
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasText())
         return;
     const QString text = data->text();
@@ -29,19 +30,19 @@ void pegaLineas(QListWidget &list, bool reemplazar)
                 delete list.takeItem(i);
         }
     }
-    for (const QString &line : lineasDelTexto(text))
+    for (const QString& line : lineasDelTexto(text))
         list.insertItem(k++, line);
     list.setUpdatesEnabled(true);
 }
 
 } // namespace
 
-void listBoxPasteFromClipboard(QListWidget &list)
+void listBoxPasteFromClipboard(QListWidget& list)
 {
     pegaLineas(list, true);
 }
 
-void listBoxInsertFromClipboard(QListWidget &list)
+void listBoxInsertFromClipboard(QListWidget& list)
 {
     pegaLineas(list, false);
 }

@@ -7,7 +7,7 @@ class QListWidget;
 
 // The selected items are replaced by the lines, which go where the first selected item was (to
 // the top of the list when nothing is selected). A selection with gaps is deleted as a whole.
-void listBoxPasteFromClipboard(QListWidget &list);
+void listBoxPasteFromClipboard(QListWidget& list);
 // The lines go before the first selected item (at the top when nothing is selected); the selected
 // items stay.
-void listBoxInsertFromClipboard(QListWidget &list);
+void listBoxInsertFromClipboard(QListWidget& list);

@@ -1,6 +1,9 @@
 #include "vardata/tfdatovariable.h"
 
 #include "app/string_tables.h"
+#include "images/image_format_exception.h"
+#include "images/known_extensions.h"
+#include "images/load_image.h"
 #include "labels/image_fit.h"
 #include "labels/mylabel.h"
 #include "platform/compat.h"
@@ -10,9 +13,6 @@
 #include "platform/platform.h"
 #include "platform/shell_open.h"
 #include "vardata/folder_listing.h"
-#include "images/image_format_exception.h"
-#include "images/known_extensions.h"
-#include "images/load_image.h"
 #include "vardata/listbox_clipboard.h"
 
 #include <QAction>
@@ -33,7 +33,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 constexpr int anchoBoton = 96;
 constexpr int altoBoton = 25;
@@ -43,44 +44,50 @@ constexpr int ladoVistaPrevia = 106;
 class FilaDelegate : public QStyledItemDelegate
 {
 public:
-    explicit FilaDelegate(TFDatoVariable *dialog) : QStyledItemDelegate(dialog), m_dialog(dialog) {}
+    explicit FilaDelegate(TFDatoVariable* dialog)
+        : QStyledItemDelegate(dialog)
+        , m_dialog(dialog)
+    {
+    }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
     {
         painter->save();
-        m_dialog->ListBox1DrawItem(*painter, index.row(), option.rect,
-                                   option.state.testFlag(QStyle::State_Selected));
+        m_dialog->ListBox1DrawItem(
+            *painter, index.row(), option.rect, option.state.testFlag(QStyle::State_Selected));
         painter->restore();
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const QFontMetrics metrics(option.font);
-        return {metrics.horizontalAdvance(index.data().toString()) + 4, metrics.height() + 2};
+        return { metrics.horizontalAdvance(index.data().toString()) + 4, metrics.height() + 2 };
     }
 
 private:
-    TFDatoVariable *m_dialog;
+    TFDatoVariable* m_dialog;
 };
 
-QPushButton *boton(const char *name, QWidget *parent)
+QPushButton* boton(const char* name, QWidget* parent)
 {
-    auto *button = new QPushButton(parent);
+    auto* button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setFixedSize(anchoBoton, altoBoton);
     return button;
 }
 
 // Runs the function given at construction when it goes out of scope.
-template<typename F>
-class AlSalir
+template<typename F> class AlSalir
 {
 public:
-    explicit AlSalir(F f) : m_f(std::move(f)) {}
+    explicit AlSalir(F f)
+        : m_f(std::move(f))
+    {
+    }
     ~AlSalir() { m_f(); }
-    AlSalir(const AlSalir &) = delete;
-    AlSalir &operator=(const AlSalir &) = delete;
+    AlSalir(const AlSalir&) = delete;
+    AlSalir& operator=(const AlSalir&) = delete;
 
 private:
     F m_f;
@@ -88,8 +95,9 @@ private:
 
 } // namespace
 
-TFDatoVariable::TFDatoVariable(QWidget *owner, MyLabel *label, const QListWidget &source)
-    : QDialog(owner), labelEditado(label)
+TFDatoVariable::TFDatoVariable(QWidget* owner, MyLabel* label, const QListWidget& source)
+    : QDialog(owner)
+    , labelEditado(label)
 {
     createComponents();
 
@@ -148,12 +156,12 @@ TFDatoVariable::~TFDatoVariable() = default;
 void TFDatoVariable::createComponents()
 {
     setObjectName(QStringLiteral("FDatoVariable"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setMinimumSize(340, 480);
     resize(455, 480);
 
-    auto *layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
@@ -170,7 +178,7 @@ void TFDatoVariable::createComponents()
 
     Panel2 = new QFrame(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto *grid = new QGridLayout(Panel2);
+    auto* grid = new QGridLayout(Panel2);
     grid->setContentsMargins(8, 5, 12, 5);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(6);
@@ -202,7 +210,7 @@ void TFDatoVariable::createComponents()
     BtnAdd = boton("BtnAdd", Panel2);
     BtnAdd->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
 
-    auto *buttons = new QVBoxLayout;
+    auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);
     buttons->addWidget(BtnPaste);
     buttons->addWidget(BtnInsertar);
@@ -222,7 +230,7 @@ void TFDatoVariable::createComponents()
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(51);
-    auto *bottom = new QHBoxLayout(Panel1);
+    auto* bottom = new QHBoxLayout(Panel1);
     bottom->setContentsMargins(8, 21, 6, 5);
     bottom->setSpacing(6);
     BtnOK = new QPushButton(Panel1);
@@ -260,9 +268,8 @@ void TFDatoVariable::createComponents()
     connect(Edit1, &QLineEdit::textEdited, this, &TFDatoVariable::Edit1Change);
     connect(ListBox1, &QListWidget::itemClicked, this, &TFDatoVariable::ListBox1Click);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TFDatoVariable::ListBox1DblClick);
-    connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(pos));
-    });
+    connect(ListBox1, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& pos) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(pos)); });
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TFDatoVariable::PopupMenu1Popup);
     connect(Copy1, &QAction::triggered, this, &TFDatoVariable::Copy1Click);
     connect(Paste1, &QAction::triggered, this, &TFDatoVariable::BtnPasteClick);
@@ -271,19 +278,19 @@ void TFDatoVariable::createComponents()
     connect(SelectAll1, &QAction::triggered, this, &TFDatoVariable::BtnSelectAllClick);
 }
 
-bool TFDatoVariable::eventFilter(QObject *watched, QEvent *event)
+bool TFDatoVariable::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == PanelInfo && event->type() == QEvent::Resize) {
         BtnDir->move(PanelInfo->width() - anchoBoton - 12, 13);
     } else if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
-        return ListBox1KeyDown(static_cast<QKeyEvent *>(event));
+        return ListBox1KeyDown(static_cast<QKeyEvent*>(event));
     } else if (watched == ListBox1->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
-            ListBox1MouseDown(static_cast<QMouseEvent *>(event)->position().toPoint());
+            ListBox1MouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
         } else if (event->type() == QEvent::MouseButtonDblClick) {
             // The second press of a double-click arrives as this event alone; the list then reports
             // a double-click on an item (itemDoubleClicked) once that item is current.
-            ListBox1MouseDown(static_cast<QMouseEvent *>(event)->position().toPoint());
+            ListBox1MouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
         }
     } else if (watched == Image1 && event->type() == QEvent::MouseButtonDblClick) {
         Image1DblClick();
@@ -292,7 +299,7 @@ bool TFDatoVariable::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFDatoVariable::keyPressEvent(QKeyEvent *event)
+void TFDatoVariable::keyPressEvent(QKeyEvent* event)
 {
     // Esc does not close the dialog: only OK, Cancel and the window's close box do.
     if (event->key() == Qt::Key_Escape) {
@@ -302,7 +309,7 @@ void TFDatoVariable::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-bool TFDatoVariable::ListBox1KeyDown(QKeyEvent *event)
+bool TFDatoVariable::ListBox1KeyDown(QKeyEvent* event)
 {
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     switch (event->key()) {
@@ -340,13 +347,13 @@ bool TFDatoVariable::ListBox1KeyDown(QKeyEvent *event)
     // Any other key goes to the list now; a key that moves the current item previews the new one.
     // A key the list leaves unaccepted (Enter) still goes on to the dialog.
     const int before = ListBox1->currentRow();
-    static_cast<QObject *>(ListBox1)->event(event);
+    static_cast<QObject*>(ListBox1)->event(event);
     if (ListBox1->currentRow() != before && ListBox1->currentRow() >= 0)
         ListBox1Click();
     return true;
 }
 
-void TFDatoVariable::ListBox1MouseDown(const QPoint &pos)
+void TFDatoVariable::ListBox1MouseDown(const QPoint& pos)
 {
     if (!ListBox1->itemAt(pos)) {
         clicEnVacio = true;
@@ -463,22 +470,21 @@ void TFDatoVariable::BtnDirClick()
         return;
     const ListaEscrita written = escribeListaImagenes(carpetaTemporalPrivada(), paths);
     if (!written.ok) {
-        platform::messages().systemMessage(this, written.path + QStringLiteral("\n\n") + written.error,
-                                           QStringLiteral("Error"), MessageService::Buttons::Ok,
-                                           MessageService::Icon::Error);
+        platform::messages().systemMessage(this,
+            written.path + QStringLiteral("\n\n") + written.error, QStringLiteral("Error"),
+            MessageService::Buttons::Ok, MessageService::Icon::Error);
         return;
     }
     platform::shell().open(written.path);
 }
 
-bool TFDatoVariable::esProblema(const QString &item, int32_t index)
+bool TFDatoVariable::esProblema(const QString& item, int32_t index)
 {
     if (index == -1)
         return false;
     if (problemas.count(item))
         return true;
-    if (!QFileInfo::exists(item)
-        || !imagenConocida(fileExtension(item))) {
+    if (!QFileInfo::exists(item) || !imagenConocida(fileExtension(item))) {
         problemas.insert(item);
         return true;
     }
@@ -517,11 +523,10 @@ void TFDatoVariable::muestraPrimerDato()
     ListBox1->viewport()->update();
 }
 
-void TFDatoVariable::avisa(const QString &item, const QString &reason)
+void TFDatoVariable::avisa(const QString& item, const QString& reason)
 {
     platform::messages().systemMessage(this, item + QStringLiteral("\n\n") + reason,
-                                       QStringLiteral("Error"), MessageService::Buttons::Ok,
-                                       MessageService::Icon::Warning);
+        QStringLiteral("Error"), MessageService::Buttons::Ok, MessageService::Icon::Warning);
 }
 
 void TFDatoVariable::vaciaVistaPrevia()
@@ -563,9 +568,9 @@ void TFDatoVariable::ListBox1Click()
         dibujaVistaPrevia(*image);
         imagenPrevia = std::move(image);
         return;
-    } catch (const ImageFormatException &) {
+    } catch (const ImageFormatException&) {
         reason = textoIdioma(21);
-    } catch (const Exception &e) {
+    } catch (const Exception& e) {
         reason = e.message();
     }
     avisa(s, reason);
@@ -573,7 +578,7 @@ void TFDatoVariable::ListBox1Click()
     problemas.insert(s);
 }
 
-void TFDatoVariable::dibujaVistaPrevia(const QImage &image)
+void TFDatoVariable::dibujaVistaPrevia(const QImage& image)
 {
     vaciaVistaPrevia();
     const QSize box = Image1->size();
@@ -603,11 +608,12 @@ void TFDatoVariable::Image1DblClick()
     ListBox1DblClick();
 }
 
-void TFDatoVariable::ListBox1DrawItem(QPainter &painter, int index, const QRect &rect, bool selected)
+void TFDatoVariable::ListBox1DrawItem(
+    QPainter& painter, int index, const QRect& rect, bool selected)
 {
     if (index < 0 || index >= ListBox1->count())
         return;
-    const QPalette &palette = ListBox1->palette();
+    const QPalette& palette = ListBox1->palette();
     painter.fillRect(rect, selected ? palette.highlight() : palette.base());
     const QString text = ListBox1->item(index)->text();
     QColor color = tipoLista == 2 ? palette.color(QPalette::Text) : QColor(Qt::black);
@@ -617,6 +623,6 @@ void TFDatoVariable::ListBox1DrawItem(QPainter &painter, int index, const QRect 
         color = palette.color(QPalette::HighlightedText);
     painter.setFont(ListBox1->font());
     painter.setPen(color);
-    painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     text);
+    painter.drawText(
+        rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
 }

@@ -31,7 +31,7 @@ class TFDatoVariable : public QDialog
     Q_OBJECT
 public:
     // label and source are read here only; label may die while the dialog lives.
-    TFDatoVariable(QWidget *owner, MyLabel *label, const QListWidget &source);
+    TFDatoVariable(QWidget* owner, MyLabel* label, const QListWidget& source);
     ~TFDatoVariable() override;
 
     // Commands.
@@ -50,7 +50,7 @@ public:
     // Image checks and preview (image lists only; text lists ignore them).
     // True when item cannot be printed: it is in problemas, or no file or folder has that path, or
     // its extension is not an image extension; the last two add it to problemas. index -1: false.
-    bool esProblema(const QString &item, int32_t index);
+    bool esProblema(const QString& item, int32_t index);
     // Shows LabelProblemas when an item up to and including the first problem is one; items after
     // the first problem are left to painting. Returns whether a problem was found.
     bool revisaProblemas();
@@ -64,10 +64,10 @@ public:
     void ListBox1DblClick();
     void Image1DblClick();
     // Draws one row of ListBox1 into rect.
-    void ListBox1DrawItem(QPainter &painter, int index, const QRect &rect, bool selected);
+    void ListBox1DrawItem(QPainter& painter, int index, const QRect& rect, bool selected);
     // Draws image fitted and centred into the preview box; throws Exception "Invalid image." for
     // an image without pixels, leaving the box empty.
-    void dibujaVistaPrevia(const QImage &image);
+    void dibujaVistaPrevia(const QImage& image);
     // The preview box as last drawn; null when empty.
     QImage vistaPrevia() const { return m_vista; }
 
@@ -76,41 +76,41 @@ public:
     std::set<QString> problemas; // image items known to be unusable; exact, case-sensitive texts
     std::unique_ptr<QImage> imagenPrevia; // the image last loaded for the preview
 
-    QStatusBar *StatusBar1;
-    QFrame *Panel1;
-    QPushButton *BtnOK;
-    QPushButton *BtnCancel;
-    QFrame *PanelInfo;
-    QLabel *LabelInfo;
-    QPushButton *BtnDir;
-    QFrame *Panel2;
-    QListWidget *ListBox1;
-    QPushButton *BtnPaste;
-    QPushButton *BtnInsertar;
-    QPushButton *BtnSelectAll;
-    QPushButton *BtnDelete;
-    QLabel *LabelProblemas;
-    QLabel *Image1;
-    QLineEdit *Edit1;
-    QPushButton *BtnAdd;
-    QMenu *PopupMenu1;
-    QAction *Copy1;
-    QAction *Paste1;
-    QAction *Insert1;
-    QAction *Delete1;
-    QAction *SelectAll1;
+    QStatusBar* StatusBar1;
+    QFrame* Panel1;
+    QPushButton* BtnOK;
+    QPushButton* BtnCancel;
+    QFrame* PanelInfo;
+    QLabel* LabelInfo;
+    QPushButton* BtnDir;
+    QFrame* Panel2;
+    QListWidget* ListBox1;
+    QPushButton* BtnPaste;
+    QPushButton* BtnInsertar;
+    QPushButton* BtnSelectAll;
+    QPushButton* BtnDelete;
+    QLabel* LabelProblemas;
+    QLabel* Image1;
+    QLineEdit* Edit1;
+    QPushButton* BtnAdd;
+    QMenu* PopupMenu1;
+    QAction* Copy1;
+    QAction* Paste1;
+    QAction* Insert1;
+    QAction* Delete1;
+    QAction* SelectAll1;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createComponents();
     void seguimientoLista();
     void vaciaVistaPrevia();
-    void avisa(const QString &item, const QString &reason);
-    bool ListBox1KeyDown(QKeyEvent *event);
-    void ListBox1MouseDown(const QPoint &pos);
+    void avisa(const QString& item, const QString& reason);
+    bool ListBox1KeyDown(QKeyEvent* event);
+    void ListBox1MouseDown(const QPoint& pos);
     void hazActual(int row);
 
     QPointer<MyLabel> labelEditado;

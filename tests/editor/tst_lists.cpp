@@ -22,9 +22,10 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
-QStringList items(const QListWidget &list)
+QStringList items(const QListWidget& list)
 {
     QStringList result;
     for (int i = 0; i < list.count(); ++i)
@@ -32,7 +33,7 @@ QStringList items(const QListWidget &list)
     return result;
 }
 
-bool hasColour(const QImage &picture, const QColor &colour)
+bool hasColour(const QImage& picture, const QColor& colour)
 {
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
@@ -53,7 +54,7 @@ private:
     std::unique_ptr<TFTallivero> m_window;
     QTemporaryDir m_files;
 
-    QString picture(const char *name, QSize size = {40, 20})
+    QString picture(const char* name, QSize size = { 40, 20 })
     {
         const QString path = m_files.filePath(QLatin1String(name));
         QImage image(size, QImage::Format_RGB32);
@@ -61,15 +62,15 @@ private:
         image.save(path, "PNG");
         return path;
     }
-    QString missing(const char *name) const { return m_files.filePath(QLatin1String(name)); }
+    QString missing(const char* name) const { return m_files.filePath(QLatin1String(name)); }
 
-    QList<FakeMessageService::Call> &messages() { return m_platform->messages->calls; }
+    QList<FakeMessageService::Call>& messages() { return m_platform->messages->calls; }
 
     // A label of kind type with data, placed on the sheet and selected, its page of the property
     // panel showing its list.
-    MyLabel *selectedLabel(int type, const QStringList &data)
+    MyLabel* selectedLabel(int type, const QStringList& data)
     {
-        auto *label = new MyLabel(m_window->n_pliegos, m_window->Panel2, type, true);
+        auto* label = new MyLabel(m_window->n_pliegos, m_window->Panel2, type, true);
         m_window->label_vector.append(label);
         label->TextoPrevio = QStringLiteral("<");
         label->TextoSig = QStringLiteral(">");
@@ -78,7 +79,7 @@ private:
         select(label);
         return label;
     }
-    void select(MyLabel *label)
+    void select(MyLabel* label)
     {
         m_window->labelSeleccionado = label;
         llenaLista(label->Type == LabelTexto ? *m_window->ListBox1 : *m_window->ListBox2, *label);
@@ -89,10 +90,10 @@ private:
 
     // Presses OK (after edit) in the list editor when it shows; counts how often it showed.
     int m_shown = 0;
-    void answerEditor(const std::function<void(TFDatoVariable &)> &edit = {})
+    void answerEditor(const std::function<void(TFDatoVariable&)>& edit = {})
     {
         QTimer::singleShot(0, this, [this, edit] {
-            auto *dialog = qobject_cast<TFDatoVariable *>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<TFDatoVariable*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
             ++m_shown;
@@ -102,12 +103,12 @@ private:
         });
     }
 
-    QPoint rowCentre(QListWidget *list, int row) const
+    QPoint rowCentre(QListWidget* list, int row) const
     {
         return list->visualItemRect(list->item(row)).center();
     }
 
-    void clickRow(QListWidget *list, int row)
+    void clickRow(QListWidget* list, int row)
     {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, row));
     }
@@ -154,18 +155,18 @@ private Q_SLOTS:
 
     void editButtonEditsTheSelectedTextLabel()
     {
-        MyLabel *label = selectedLabel(LabelTexto, {"one", "two"});
-        QCOMPARE(items(*m_window->ListBox1), (QStringList{"one", "two"}));
-        answerEditor([](TFDatoVariable &dialog) {
+        MyLabel* label = selectedLabel(LabelTexto, { "one", "two" });
+        QCOMPARE(items(*m_window->ListBox1), (QStringList { "one", "two" }));
+        answerEditor([](TFDatoVariable& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Variable text"));
             dialog.Edit1->setText(QStringLiteral("three"));
             dialog.BtnAddClick();
         });
         m_window->SpeedButton5->click();
         QCOMPARE(m_shown, 1);
-        QCOMPARE(items(*m_window->ListBox1), (QStringList{"one", "two", "three"}));
+        QCOMPARE(items(*m_window->ListBox1), (QStringList { "one", "two", "three" }));
         QCOMPARE(m_window->ListBox1->currentRow(), 0);
-        QCOMPARE(label->vData, (QStringList{"one", "two", "three"}));
+        QCOMPARE(label->vData, (QStringList { "one", "two", "three" }));
         QCOMPARE(label->Texto, QStringLiteral("<one>"));
         QCOMPARE(m_window->ultimoControl.data(), m_window->SpeedButton5);
         QVERIFY(messages().isEmpty());
@@ -173,10 +174,10 @@ private Q_SLOTS:
 
     void doubleClickOnAListLabelOpensTheEditorForIt()
     {
-        selectedLabel(LabelTexto, {"a"});
-        MyLabel *image = selectedLabel(LabelImagen, {});
+        selectedLabel(LabelTexto, { "a" });
+        MyLabel* image = selectedLabel(LabelImagen, {});
         image->move(200, 20);
-        answerEditor([](TFDatoVariable &dialog) {
+        answerEditor([](TFDatoVariable& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Variable image"));
             QCOMPARE(dialog.tipoLista, 2);
         });
@@ -197,10 +198,11 @@ private Q_SLOTS:
     {
         QFETCH(int, type);
         QFETCH(bool, onItem);
-        selectedLabel(type, {picture("d.png")});
-        QListWidget *list = type == LabelTexto ? m_window->ListBox1 : m_window->ListBox2;
+        selectedLabel(type, { picture("d.png") });
+        QListWidget* list = type == LabelTexto ? m_window->ListBox1 : m_window->ListBox2;
         QVERIFY(list->isVisible());
-        const QPoint where = onItem ? rowCentre(list, 0) : QPoint(5, list->viewport()->height() - 5);
+        const QPoint where
+            = onItem ? rowCentre(list, 0) : QPoint(5, list->viewport()->height() - 5);
         for (int round = 1; round <= 2; ++round) {
             answerEditor();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where);
@@ -223,29 +225,29 @@ private Q_SLOTS:
         QFETCH(int, length);
         QFETCH(bool, hint);
         const QString text(length, QLatin1Char('w'));
-        selectedLabel(LabelTexto, {text});
-        QListWidget *list = m_window->ListBox1;
+        selectedLabel(LabelTexto, { text });
+        QListWidget* list = m_window->ListBox1;
         QMouseEvent over(QEvent::MouseMove, QPointF(rowCentre(list, 0)),
-                         list->viewport()->mapToGlobal(QPointF(rowCentre(list, 0))), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+            list->viewport()->mapToGlobal(QPointF(rowCentre(list, 0))), Qt::NoButton, Qt::NoButton,
+            Qt::NoModifier);
         QApplication::sendEvent(list->viewport(), &over);
         QCOMPARE(list->toolTip(), hint ? text : QString());
 
         const QPointF below(5, list->viewport()->height() - 3);
-        QMouseEvent away(QEvent::MouseMove, below, list->viewport()->mapToGlobal(below), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent away(QEvent::MouseMove, below, list->viewport()->mapToGlobal(below),
+            Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(list->viewport(), &away);
         QCOMPARE(list->toolTip(), QString());
     }
 
     void clickedTextItemShowsOnTheLabelOnly()
     {
-        MyLabel *label = selectedLabel(LabelTexto, {"first", "second"});
+        MyLabel* label = selectedLabel(LabelTexto, { "first", "second" });
         m_window->setModificado(false);
         label->datoActual = QStringLiteral("first");
         clickRow(m_window->ListBox1, 1);
         QCOMPARE(label->Texto, QStringLiteral("<second>"));
-        QCOMPARE(label->vData, (QStringList{"first", "second"}));
+        QCOMPARE(label->vData, (QStringList { "first", "second" }));
         QCOMPARE(label->datoActual, QStringLiteral("first"));
         QCOMPARE(label->indiceDatoActual, 0u);
         QVERIFY(!m_window->modificado());
@@ -257,8 +259,8 @@ private Q_SLOTS:
 
     void clickedImageItemIsLoadedIntoTheLabel()
     {
-        const QString ok = picture("ok.png", {50, 25});
-        MyLabel *label = selectedLabel(LabelImagen, {missing("x.png"), ok});
+        const QString ok = picture("ok.png", { 50, 25 });
+        MyLabel* label = selectedLabel(LabelImagen, { missing("x.png"), ok });
         clickRow(m_window->ListBox2, 1);
         QVERIFY(messages().isEmpty());
         QVERIFY(label->imagen);
@@ -276,13 +278,14 @@ private Q_SLOTS:
         QFile txt(m_files.filePath("list.txt"));
         txt.open(QIODevice::WriteOnly);
         txt.write("x");
-        QTest::newRow("extension no loader knows") << m_files.filePath("list.txt") << textoIdioma(21);
+        QTest::newRow("extension no loader knows")
+            << m_files.filePath("list.txt") << textoIdioma(21);
     }
     void failingImageItemsAreReportedOnceThenRed()
     {
         QFETCH(QString, item);
         QFETCH(QString, reason);
-        MyLabel *label = selectedLabel(LabelImagen, {picture("fine.png"), item});
+        MyLabel* label = selectedLabel(LabelImagen, { picture("fine.png"), item });
         clickRow(m_window->ListBox2, 0);
         QVERIFY(!label->imagenEnBlanco);
         QVERIFY(!hasColour(drawRow(1, false), QColor(255, 0, 0)));
@@ -299,7 +302,7 @@ private Q_SLOTS:
         else
             QVERIFY(call.text.size() > item.size() + 2);
         QVERIFY(label->imagenEnBlanco);
-        QCOMPARE(label->datosFallidos, QList<int32_t>{1});
+        QCOMPARE(label->datosFallidos, QList<int32_t> { 1 });
         QCOMPARE(m_window->StatusBar1->currentMessage(), picture("fine.png"));
         QVERIFY(m_window->esImagenFallida(1));
         QVERIFY(!m_window->esImagenFallida(0));
@@ -311,14 +314,14 @@ private Q_SLOTS:
         clickRow(m_window->ListBox2, 1);
         QCOMPARE(messages().size(), 1);
         QVERIFY(label->imagenEnBlanco);
-        QCOMPARE(label->datosFallidos, QList<int32_t>{1});
+        QCOMPARE(label->datosFallidos, QList<int32_t> { 1 });
         QCOMPARE(m_window->StatusBar1->currentMessage(), item);
     }
 
     void imageListDrawing()
     {
-        MyLabel *label = selectedLabel(LabelImagen, {"a.png", "b.png"});
-        label->datosFallidos = {1};
+        MyLabel* label = selectedLabel(LabelImagen, { "a.png", "b.png" });
+        label->datosFallidos = { 1 };
         const QColor red(255, 0, 0);
         const QPalette palette = m_window->ListBox2->palette();
         QVERIFY(hasColour(drawRow(1, false), red));
@@ -345,28 +348,28 @@ private Q_SLOTS:
 
     void editorResultReachesTheImageLabel()
     {
-        const QString ok = picture("e_ok.png", {30, 30});
+        const QString ok = picture("e_ok.png", { 30, 30 });
         const QString gone = missing("e_gone.png");
-        MyLabel *label = selectedLabel(LabelImagen, {});
-        answerEditor([&](TFDatoVariable &dialog) {
-            for (const QString &item : {ok, gone}) {
+        MyLabel* label = selectedLabel(LabelImagen, {});
+        answerEditor([&](TFDatoVariable& dialog) {
+            for (const QString& item : { ok, gone }) {
                 dialog.Edit1->setText(item);
                 dialog.BtnAddClick();
             }
         });
         m_window->SpeedButton6->click();
         messages().clear(); // the editor's own warning about the missing file
-        QCOMPARE(items(*m_window->ListBox2), (QStringList{ok, gone}));
+        QCOMPARE(items(*m_window->ListBox2), (QStringList { ok, gone }));
         QCOMPARE(m_window->ListBox2->currentRow(), 0);
-        QCOMPARE(label->vData, (QStringList{ok, gone}));
-        QCOMPARE(label->datosFallidos, QList<int32_t>{1});
+        QCOMPARE(label->vData, (QStringList { ok, gone }));
+        QCOMPARE(label->datosFallidos, QList<int32_t> { 1 });
         QVERIFY(!label->imagenEnBlanco);
         QCOMPARE(label->imagen->size(), QSize(30, 30));
         QVERIFY(hasColour(drawRow(1, false), QColor(255, 0, 0)));
     }
 };
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     TalliveroApplication app(argc, argv);
     TestLists test;

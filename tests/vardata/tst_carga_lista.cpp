@@ -17,9 +17,10 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
-QStringList items(const QListWidget &list)
+QStringList items(const QListWidget& list)
 {
     QStringList result;
     for (int i = 0; i < list.count(); ++i)
@@ -39,7 +40,7 @@ private:
     std::unique_ptr<QListWidget> m_textList;
     std::unique_ptr<QListWidget> m_imageList;
 
-    QString picture(const char *name, QSize size = {40, 20})
+    QString picture(const char* name, QSize size = { 40, 20 })
     {
         const QString path = m_files.filePath(QLatin1String(name));
         QImage image(size, QImage::Format_RGB32);
@@ -47,7 +48,7 @@ private:
         image.save(path, "PNG");
         return path;
     }
-    QString broken(const char *name)
+    QString broken(const char* name)
     {
         const QString path = m_files.filePath(QLatin1String(name));
         QFile file(path);
@@ -55,15 +56,15 @@ private:
         file.write("not a picture");
         return path;
     }
-    QString missing(const char *name) const { return m_files.filePath(QLatin1String(name)); }
+    QString missing(const char* name) const { return m_files.filePath(QLatin1String(name)); }
 
     // Runs cargaLista on label; edit acts on the shown editor, then presses OK (or Cancel).
     QString m_caption;
-    void edit(MyLabel *label, const std::function<void(TFDatoVariable &)> &editor, bool ok = true)
+    void edit(MyLabel* label, const std::function<void(TFDatoVariable&)>& editor, bool ok = true)
     {
         bool shown = false;
         QTimer::singleShot(0, this, [&] {
-            auto *dialog = qobject_cast<TFDatoVariable *>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<TFDatoVariable*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             shown = true;
             m_caption = dialog->windowTitle();
@@ -75,17 +76,17 @@ private:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-    static void setItems(TFDatoVariable &dialog, const QStringList &texts)
+    static void setItems(TFDatoVariable& dialog, const QStringList& texts)
     {
         dialog.ListBox1->selectAll();
         dialog.eliminaSeleccionados();
-        for (const QString &text : texts) {
+        for (const QString& text : texts) {
             dialog.Edit1->setText(text);
             dialog.BtnAddClick();
         }
     }
 
-    std::unique_ptr<MyLabel> textLabel(const QStringList &data)
+    std::unique_ptr<MyLabel> textLabel(const QStringList& data)
     {
         auto label = std::make_unique<MyLabel>(5, m_owner.get(), LabelTexto, true);
         label->TextoPrevio = QStringLiteral("<");
@@ -95,7 +96,7 @@ private:
         m_textList->addItems(data);
         return label;
     }
-    std::unique_ptr<MyLabel> imageLabel(const QStringList &data)
+    std::unique_ptr<MyLabel> imageLabel(const QStringList& data)
     {
         auto label = std::make_unique<MyLabel>(5, m_owner.get(), LabelImagen, true);
         label->vData = data;
@@ -131,7 +132,7 @@ private Q_SLOTS:
         try {
             cargaLista(m_owner.get(), nullptr, *m_textList, *m_imageList);
             QFAIL("no exception");
-        } catch (const Exception &e) {
+        } catch (const Exception& e) {
             QCOMPARE(e.message(), QStringLiteral("No label selected."));
         }
         QVERIFY(!QApplication::activeModalWidget());
@@ -153,18 +154,19 @@ private Q_SLOTS:
     void cancelChangesNothing()
     {
         QFETCH(int, type);
-        const QStringList data{picture("c1.png"), missing("c2.png")};
+        const QStringList data { picture("c1.png"), missing("c2.png") };
         auto label = type == LabelTexto ? textLabel(data) : imageLabel(data);
-        label->datosFallidos = {1};
+        label->datosFallidos = { 1 };
         label->formateaDato(QStringLiteral("shown"));
         const QString text = label->Texto;
         const QImage face = label->picture();
-        QListWidget &list = type == LabelTexto ? *m_textList : *m_imageList;
+        QListWidget& list = type == LabelTexto ? *m_textList : *m_imageList;
         list.setCurrentRow(1);
 
-        edit(label.get(), [](TFDatoVariable &dialog) { setItems(dialog, {"other"}); }, false);
+        edit(
+            label.get(), [](TFDatoVariable& dialog) { setItems(dialog, { "other" }); }, false);
         QCOMPARE(label->vData, data);
-        QCOMPARE(label->datosFallidos, QList<int32_t>{1});
+        QCOMPARE(label->datosFallidos, QList<int32_t> { 1 });
         QCOMPARE(label->Texto, text);
         QCOMPARE(label->picture(), face);
         QCOMPARE(items(list), data);
@@ -174,11 +176,11 @@ private Q_SLOTS:
 
     void okOnATextList()
     {
-        auto label = textLabel({"old"});
-        edit(label.get(), [](TFDatoVariable &dialog) { setItems(dialog, {"first", "second"}); });
-        QCOMPARE(items(*m_textList), (QStringList{"first", "second"}));
+        auto label = textLabel({ "old" });
+        edit(label.get(), [](TFDatoVariable& dialog) { setItems(dialog, { "first", "second" }); });
+        QCOMPARE(items(*m_textList), (QStringList { "first", "second" }));
         QCOMPARE(m_textList->currentRow(), 0);
-        QCOMPARE(label->vData, (QStringList{"first", "second"}));
+        QCOMPARE(label->vData, (QStringList { "first", "second" }));
         QCOMPARE(label->Texto, QStringLiteral("<first>"));
         QVERIFY(m_imageList->count() == 0);
         QVERIFY(m_platform->messages->calls.isEmpty());
@@ -186,8 +188,8 @@ private Q_SLOTS:
 
     void okOnAnEmptyTextListShowsTheEmptyText()
     {
-        auto label = textLabel({"a", "b"});
-        edit(label.get(), [](TFDatoVariable &dialog) { setItems(dialog, {}); });
+        auto label = textLabel({ "a", "b" });
+        edit(label.get(), [](TFDatoVariable& dialog) { setItems(dialog, {}); });
         QVERIFY(label->vData.isEmpty());
         QCOMPARE(m_textList->count(), 0);
         QCOMPARE(label->Texto, QStringLiteral("<{void}>"));
@@ -195,10 +197,10 @@ private Q_SLOTS:
 
     void okOnAnEmptyImageListShowsThePlaceholder()
     {
-        auto label = imageLabel({picture("e1.png")});
+        auto label = imageLabel({ picture("e1.png") });
         label->imagen = std::make_unique<QImage>(8, 8, QImage::Format_RGB32);
         label->imagenEnBlanco = false;
-        edit(label.get(), [](TFDatoVariable &dialog) { setItems(dialog, {}); });
+        edit(label.get(), [](TFDatoVariable& dialog) { setItems(dialog, {}); });
         QVERIFY(label->vData.isEmpty());
         QVERIFY(label->imagenEnBlanco);
         QCOMPARE(label->picture().size(), label->size() + QSize(1, 1));
@@ -218,8 +220,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, first);
         const QString ok = picture("u_ok.png");
-        auto label = imageLabel({ok});
-        edit(label.get(), [&](TFDatoVariable &dialog) {
+        auto label = imageLabel({ ok });
+        edit(label.get(), [&](TFDatoVariable& dialog) {
             dialog.Edit1->setText(first);
             dialog.BtnAddClick();
             dialog.ListBox1->clearSelection();
@@ -229,25 +231,25 @@ private Q_SLOTS:
             dialog.BtnAddClick();
         });
         m_platform->messages->calls.clear(); // the editor's own warnings
-        QCOMPARE(label->vData, (QStringList{first, ok}));
-        QCOMPARE(label->datosFallidos, QList<int32_t>{0});
+        QCOMPARE(label->vData, (QStringList { first, ok }));
+        QCOMPARE(label->datosFallidos, QList<int32_t> { 0 });
         QVERIFY(label->imagenEnBlanco);
         QCOMPARE(m_imageList->currentRow(), 0);
     }
 
     void readableFirstItemIsShownAndProblemsRecorded()
     {
-        const QString ok = picture("r_ok.png", {60, 30});
+        const QString ok = picture("r_ok.png", { 60, 30 });
         const QString gone = missing("r_gone.png");
-        auto label = imageLabel({ok, gone, ok, gone});
-        label->datosFallidos = {1, 3};
-        edit(label.get(), [](TFDatoVariable &) {});
+        auto label = imageLabel({ ok, gone, ok, gone });
+        label->datosFallidos = { 1, 3 };
+        edit(label.get(), [](TFDatoVariable&) {});
         QVERIFY(m_platform->messages->calls.isEmpty());
-        QCOMPARE(label->datosFallidos, (QList<int32_t>{1, 3}));
+        QCOMPARE(label->datosFallidos, (QList<int32_t> { 1, 3 }));
         QVERIFY(!label->imagenEnBlanco);
         QVERIFY(label->imagen);
         QCOMPARE(label->imagen->size(), QSize(60, 30));
-        QCOMPARE(label->vData, (QStringList{ok, gone, ok, gone}));
+        QCOMPARE(label->vData, (QStringList { ok, gone, ok, gone }));
         // The label's face holds the picture: some of its dark red is there.
         const QImage face = label->picture();
         QVERIFY(face.pixelColor(face.width() / 2, face.height() / 2) == QColor(Qt::darkRed));
@@ -258,8 +260,8 @@ private Q_SLOTS:
         const QString bad = broken("f_bad.png");
         const QString gone = missing("f_gone.png");
         const QString ok = picture("f_ok.png");
-        auto label = imageLabel({bad, ok, gone});
-        edit(label.get(), [](TFDatoVariable &) {});
+        auto label = imageLabel({ bad, ok, gone });
+        edit(label.get(), [](TFDatoVariable&) {});
         QCOMPARE(m_platform->messages->calls.size(), 1);
         const FakeMessageService::Call call = m_platform->messages->calls.constFirst();
         QVERIFY(call.program);
@@ -267,18 +269,18 @@ private Q_SLOTS:
         QVERIFY(call.text.startsWith(bad + "\n\n"));
         QVERIFY(call.text.size() > bad.size() + 2);
         QCOMPARE(call.owner, m_owner.get());
-        QCOMPARE(label->datosFallidos, (QList<int32_t>{2, 0}));
+        QCOMPARE(label->datosFallidos, (QList<int32_t> { 2, 0 }));
         QVERIFY(label->imagenEnBlanco);
-        QCOMPARE(label->vData, (QStringList{bad, ok, gone}));
+        QCOMPARE(label->vData, (QStringList { bad, ok, gone }));
     }
 
     void sameTextTwiceIsFailedTwice()
     {
         const QString gone = missing("twice.png");
         const QString ok = picture("t_ok.png");
-        auto label = imageLabel({ok, gone, ok, gone});
-        edit(label.get(), [](TFDatoVariable &) {});
-        QCOMPARE(label->datosFallidos, (QList<int32_t>{1, 3}));
+        auto label = imageLabel({ ok, gone, ok, gone });
+        edit(label.get(), [](TFDatoVariable&) {});
+        QCOMPARE(label->datosFallidos, (QList<int32_t> { 1, 3 }));
         QCOMPARE(esImagenFallida(label.get(), 3), true);
         QCOMPARE(esImagenFallida(label.get(), 2), false);
         QCOMPARE(esImagenFallida(nullptr, 0), false);

@@ -8,9 +8,10 @@
 #include <QMimeData>
 #include <QTest>
 
-namespace {
+namespace
+{
 
-QStringList items(const QListWidget &list)
+QStringList items(const QListWidget& list)
 {
     QStringList result;
     for (int i = 0; i < list.count(); ++i)
@@ -18,7 +19,7 @@ QStringList items(const QListWidget &list)
     return result;
 }
 
-QList<int> selectedRows(const QListWidget &list)
+QList<int> selectedRows(const QListWidget& list)
 {
     QList<int> rows;
     for (int i = 0; i < list.count(); ++i) {
@@ -28,7 +29,7 @@ QList<int> selectedRows(const QListWidget &list)
     return rows;
 }
 
-void fill(QListWidget &list, const QStringList &texts, const QList<int> &selected)
+void fill(QListWidget& list, const QStringList& texts, const QList<int>& selected)
 {
     list.clear();
     list.setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -37,7 +38,7 @@ void fill(QListWidget &list, const QStringList &texts, const QList<int> &selecte
         list.item(row)->setSelected(true);
 }
 
-const QStringList sixItems{"x0", "x1", "x2", "x3", "x4", "x5"};
+const QStringList sixItems { "x0", "x1", "x2", "x3", "x4", "x5" };
 
 } // namespace
 
@@ -49,19 +50,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("CR LF after each line") << "a\r\nb\r\n" << QStringList{"a", "b"};
-        QTest::newRow("empty line between LFs") << "a\n\nb" << QStringList{"a", "", "b"};
-        QTest::newRow("lone CR ends a line") << "a\rb" << QStringList{"a", "b"};
-        QTest::newRow("LF then CR is two ends") << "a\n\rb" << QStringList{"a", "", "b"};
-        QTest::newRow("last line without an end") << "a\nb" << QStringList{"a", "b"};
-        QTest::newRow("empty text") << "" << QStringList{};
-        QTest::newRow("only a line end") << "\n" << QStringList{""};
-        QTest::newRow("CR CR LF") << "a\r\r\nb" << QStringList{"a", "", "b"};
-        QTest::newRow("blanks kept") << "  a \n\t" << QStringList{"  a ", "\t"};
+        QTest::newRow("CR LF after each line") << "a\r\nb\r\n" << QStringList { "a", "b" };
+        QTest::newRow("empty line between LFs") << "a\n\nb" << QStringList { "a", "", "b" };
+        QTest::newRow("lone CR ends a line") << "a\rb" << QStringList { "a", "b" };
+        QTest::newRow("LF then CR is two ends") << "a\n\rb" << QStringList { "a", "", "b" };
+        QTest::newRow("last line without an end") << "a\nb" << QStringList { "a", "b" };
+        QTest::newRow("empty text") << "" << QStringList {};
+        QTest::newRow("only a line end") << "\n" << QStringList { "" };
+        QTest::newRow("CR CR LF") << "a\r\r\nb" << QStringList { "a", "", "b" };
+        QTest::newRow("blanks kept") << "  a \n\t" << QStringList { "  a ", "\t" };
         QTest::newRow("U+FFFF is an ordinary character")
-            << QString::fromUtf16(u"a\uFFFFb\n\uFFFFc") << QStringList{QString::fromUtf16(u"a\uFFFFb"), QString::fromUtf16(u"\uFFFFc")};
-        QTest::newRow("characters beyond the BMP")
-            << QString::fromUtf8("\xF0\x9F\x98\x80\r\nz") << QStringList{QString::fromUtf8("\xF0\x9F\x98\x80"), "z"};
+            << QString::fromUtf16(u"a\uFFFFb\n\uFFFFc")
+            << QStringList { QString::fromUtf16(u"a\uFFFFb"), QString::fromUtf16(u"\uFFFFc") };
+        QTest::newRow("characters beyond the BMP") << QString::fromUtf8(
+            "\xF0\x9F\x98\x80\r\nz") << QStringList { QString::fromUtf8("\xF0\x9F\x98\x80"), "z" };
     }
     void splitsLines()
     {
@@ -79,26 +81,27 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("after");
 
         QTest::newRow("paste, nothing selected: lines go to the top")
-            << true << "a\r\nb\r\n" << QStringList{"x", "y"} << QList<int>{}
-            << QStringList{"a", "b", "x", "y"};
+            << true << "a\r\nb\r\n"
+            << QStringList { "x", "y" } << QList<int> {} << QStringList { "a", "b", "x", "y" };
         QTest::newRow("paste replaces a selection with a gap")
-            << true << "p\nq" << sixItems << QList<int>{2, 4}
-            << QStringList{"x0", "x1", "p", "q", "x3", "x5"};
+            << true << "p\nq" << sixItems << QList<int> { 2, 4 }
+            << QStringList { "x0", "x1", "p", "q", "x3", "x5" };
         QTest::newRow("insert keeps the selection after the lines")
-            << false << "p\nq" << sixItems << QList<int>{2, 4}
-            << QStringList{"x0", "x1", "p", "q", "x2", "x3", "x4", "x5"};
+            << false << "p\nq" << sixItems << QList<int> { 2, 4 }
+            << QStringList { "x0", "x1", "p", "q", "x2", "x3", "x4", "x5" };
         QTest::newRow("insert, nothing selected: lines go to the top")
-            << false << "p" << QStringList{"x"} << QList<int>{} << QStringList{"p", "x"};
+            << false << "p" << QStringList { "x" } << QList<int> {} << QStringList { "p", "x" };
         QTest::newRow("paste of an empty text deletes the selection")
-            << true << "" << sixItems << QList<int>{0, 5}
-            << QStringList{"x1", "x2", "x3", "x4"};
+            << true << "" << sixItems << QList<int> { 0, 5 }
+            << QStringList { "x1", "x2", "x3", "x4" };
         QTest::newRow("insert of an empty text changes nothing")
-            << false << "" << sixItems << QList<int>{1} << sixItems;
+            << false << "" << sixItems << QList<int> { 1 } << sixItems;
         QTest::newRow("paste over the last item")
-            << true << "p\nq\n" << sixItems << QList<int>{5}
-            << QStringList{"x0", "x1", "x2", "x3", "x4", "p", "q"};
+            << true << "p\nq\n"
+            << sixItems << QList<int> { 5 }
+            << QStringList { "x0", "x1", "x2", "x3", "x4", "p", "q" };
         QTest::newRow("paste into an empty list")
-            << true << "p" << QStringList{} << QList<int>{} << QStringList{"p"};
+            << true << "p" << QStringList {} << QList<int> {} << QStringList { "p" };
     }
     void pasteAndInsert()
     {
@@ -123,9 +126,9 @@ private Q_SLOTS:
     {
         QApplication::clipboard()->setText(QStringLiteral("p\nq"));
         QListWidget list;
-        fill(list, sixItems, {2, 4});
+        fill(list, sixItems, { 2, 4 });
         listBoxInsertFromClipboard(list);
-        QCOMPARE(selectedRows(list), (QList<int>{4, 6}));
+        QCOMPARE(selectedRows(list), (QList<int> { 4, 6 }));
     }
 
     void clipboardWithoutTextChangesNothing_data()
@@ -143,13 +146,13 @@ private Q_SLOTS:
         QVERIFY(!QApplication::clipboard()->mimeData()->hasText());
 
         QListWidget list;
-        fill(list, sixItems, {1, 3});
+        fill(list, sixItems, { 1, 3 });
         if (paste)
             listBoxPasteFromClipboard(list);
         else
             listBoxInsertFromClipboard(list);
         QCOMPARE(items(list), sixItems);
-        QCOMPARE(selectedRows(list), (QList<int>{1, 3}));
+        QCOMPARE(selectedRows(list), (QList<int> { 1, 3 }));
     }
 };
 

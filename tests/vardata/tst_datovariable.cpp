@@ -21,9 +21,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 
-QStringList items(const QListWidget &list)
+QStringList items(const QListWidget& list)
 {
     QStringList result;
     for (int i = 0; i < list.count(); ++i)
@@ -32,7 +33,7 @@ QStringList items(const QListWidget &list)
 }
 
 // The smallest rectangle holding every pixel of picture that is not white.
-QRect inkBounds(const QImage &picture)
+QRect inkBounds(const QImage& picture)
 {
     QRect bounds;
     for (int y = 0; y < picture.height(); ++y) {
@@ -44,7 +45,7 @@ QRect inkBounds(const QImage &picture)
     return bounds;
 }
 
-bool hasColour(const QImage &picture, const QColor &colour)
+bool hasColour(const QImage& picture, const QColor& colour)
 {
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
@@ -67,7 +68,7 @@ private:
     std::unique_ptr<MyLabel> m_imageLabel;
     QListWidget m_source;
 
-    QString picture(const char *name, QSize size = {20, 10}, QColor colour = Qt::blue)
+    QString picture(const char* name, QSize size = { 20, 10 }, QColor colour = Qt::blue)
     {
         const QString path = m_files.filePath(QLatin1String(name));
         QImage image(size, QImage::Format_RGB32);
@@ -76,7 +77,7 @@ private:
             image.save(path, "PNG");
         return path;
     }
-    QString file(const char *name, const QByteArray &bytes)
+    QString file(const char* name, const QByteArray& bytes)
     {
         const QString path = m_files.filePath(QLatin1String(name));
         QFile out(path);
@@ -84,26 +85,26 @@ private:
         out.write(bytes);
         return path;
     }
-    QString missing(const char *name) const { return m_files.filePath(QLatin1String(name)); }
+    QString missing(const char* name) const { return m_files.filePath(QLatin1String(name)); }
 
-    std::unique_ptr<TFDatoVariable> imageDialog(const QStringList &sourceItems,
-                                                const QList<int32_t> &failed = {})
+    std::unique_ptr<TFDatoVariable> imageDialog(
+        const QStringList& sourceItems, const QList<int32_t>& failed = {})
     {
         m_source.clear();
         m_source.addItems(sourceItems);
         m_imageLabel->datosFallidos = failed;
         return std::make_unique<TFDatoVariable>(nullptr, m_imageLabel.get(), m_source);
     }
-    std::unique_ptr<TFDatoVariable> textDialog(const QStringList &sourceItems)
+    std::unique_ptr<TFDatoVariable> textDialog(const QStringList& sourceItems)
     {
         m_source.clear();
         m_source.addItems(sourceItems);
         return std::make_unique<TFDatoVariable>(nullptr, m_textLabel.get(), m_source);
     }
 
-    QList<FakeMessageService::Call> &messages() { return m_platform->messages->calls; }
+    QList<FakeMessageService::Call>& messages() { return m_platform->messages->calls; }
 
-    QImage row(TFDatoVariable &dialog, int index, bool selected)
+    QImage row(TFDatoVariable& dialog, int index, bool selected)
     {
         QImage image(200, 16, QImage::Format_RGB32);
         image.fill(Qt::gray);
@@ -134,13 +135,13 @@ private Q_SLOTS:
 
     void layoutFollowsTheListKind()
     {
-        auto text = textDialog({"a"});
+        auto text = textDialog({ "a" });
         text->show();
         QVERIFY(text->BtnDir->isHidden());
         QCOMPARE(text->LabelInfo->text(), textoIdioma(18));
         QCOMPARE(text->LabelInfo->y(), 23);
         QCOMPARE(text->tipoLista, 1);
-        QCOMPARE(items(*text->ListBox1), QStringList{"a"});
+        QCOMPARE(items(*text->ListBox1), QStringList { "a" });
         QCOMPARE(text->ListBox1->currentRow(), -1);
         QVERIFY(text->ListBox1->selectedItems().isEmpty());
 
@@ -161,8 +162,8 @@ private Q_SLOTS:
         const QString b = picture("b.png");
         const QString c = picture("c.png");
         const QString d = picture("d.png");
-        auto dialog = imageDialog({a, b, c, d}, {1, 3, 7});
-        QCOMPARE(dialog->problemas, (std::set<QString>{b, d}));
+        auto dialog = imageDialog({ a, b, c, d }, { 1, 3, 7 });
+        QCOMPARE(dialog->problemas, (std::set<QString> { b, d }));
         QVERIFY(!dialog->LabelProblemas->isHidden());
         QVERIFY(messages().isEmpty());
     }
@@ -171,12 +172,12 @@ private Q_SLOTS:
     {
         const QString gone1 = missing("gone1.png");
         const QString gone2 = missing("gone2.png");
-        auto dialog = imageDialog({gone1, picture("a.png"), gone2});
-        QCOMPARE(dialog->problemas, std::set<QString>{gone1});
+        auto dialog = imageDialog({ gone1, picture("a.png"), gone2 });
+        QCOMPARE(dialog->problemas, std::set<QString> { gone1 });
         QVERIFY(!dialog->LabelProblemas->isHidden());
         // Painting the rows finds the rest.
         row(*dialog, 2, false);
-        QCOMPARE(dialog->problemas, (std::set<QString>{gone1, gone2}));
+        QCOMPARE(dialog->problemas, (std::set<QString> { gone1, gone2 }));
     }
 
     void clickWarnsAboutUnusableItems_data()
@@ -185,7 +186,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason"); // empty: the loader's own message
         QTest::newRow("missing file") << missing("nothere.png") << textoIdioma(22);
         QTest::newRow("extension not an image") << file("notes.txt", "hello") << textoIdioma(21);
-        QTest::newRow("missing file with another extension") << missing("nothere.txt") << textoIdioma(22);
+        QTest::newRow("missing file with another extension")
+            << missing("nothere.txt") << textoIdioma(22);
         QTest::newRow("undecodable picture") << file("broken.png", "not a png") << QString();
         QDir().mkpath(m_files.filePath("folder.png"));
         QTest::newRow("folder named like a picture") << m_files.filePath("folder.png") << QString();
@@ -194,7 +196,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, item);
         QFETCH(QString, reason);
-        auto dialog = imageDialog({picture("first.png"), item});
+        auto dialog = imageDialog({ picture("first.png"), item });
         const bool problemsShown = !dialog->LabelProblemas->isHidden();
         dialog->ListBox1->setCurrentRow(0);
         dialog->ListBox1Click();
@@ -241,7 +243,7 @@ private Q_SLOTS:
         QFETCH(QRect, drawn);
         const QString name = QStringLiteral("fit_%1x%2.png").arg(size.width()).arg(size.height());
         const QString path = picture(name.toUtf8().constData(), size, Qt::darkGreen);
-        auto dialog = imageDialog({path});
+        auto dialog = imageDialog({ path });
         dialog->ListBox1->setCurrentRow(0);
         dialog->ListBox1Click();
         QVERIFY(messages().isEmpty());
@@ -257,7 +259,7 @@ private Q_SLOTS:
         try {
             dialog->dibujaVistaPrevia(QImage());
             QFAIL("no exception");
-        } catch (const Exception &e) {
+        } catch (const Exception& e) {
             QCOMPARE(e.message(), QStringLiteral("Invalid image."));
         }
         QVERIFY(dialog->vistaPrevia().isNull());
@@ -266,7 +268,7 @@ private Q_SLOTS:
     void problemRowsAreRedUnlessSelected()
     {
         const QString gone = missing("gone.png");
-        auto dialog = imageDialog({picture("ok.png"), gone});
+        auto dialog = imageDialog({ picture("ok.png"), gone });
         const QColor red(255, 0, 0);
         QVERIFY(!hasColour(row(*dialog, 0, false), red));
         QVERIFY(hasColour(row(*dialog, 1, false), red));
@@ -274,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(!hasColour(selected, red));
         QVERIFY(hasColour(selected, dialog->ListBox1->palette().color(QPalette::Highlight)));
 
-        auto text = textDialog({gone});
+        auto text = textDialog({ gone });
         QVERIFY(!hasColour(row(*text, 0, false), red));
         QVERIFY(hasColour(row(*text, 0, false), Qt::black));
         QVERIFY(text->problemas.empty());
@@ -282,14 +284,14 @@ private Q_SLOTS:
 
     void pasteChecksAndPreviewsTheFirstItem()
     {
-        const QString ok = picture("p_ok.png", {30, 30});
+        const QString ok = picture("p_ok.png", { 30, 30 });
         const QString gone = missing("p_gone.png");
         auto dialog = imageDialog({});
         dialog->show();
 
         QApplication::clipboard()->setText(gone + "\r\n" + ok + "\r\n");
         dialog->BtnPasteClick();
-        QCOMPARE(items(*dialog->ListBox1), (QStringList{gone, ok}));
+        QCOMPARE(items(*dialog->ListBox1), (QStringList { gone, ok }));
         QCOMPARE(dialog->ListBox1->currentRow(), 0);
         QVERIFY(!dialog->LabelProblemas->isHidden());
         QVERIFY(dialog->vistaPrevia().isNull());
@@ -298,7 +300,7 @@ private Q_SLOTS:
         dialog->ListBox1->selectAll();
         QApplication::clipboard()->setText(ok + "\n" + gone);
         dialog->BtnPasteClick();
-        QCOMPARE(items(*dialog->ListBox1), (QStringList{ok, gone}));
+        QCOMPARE(items(*dialog->ListBox1), (QStringList { ok, gone }));
         QVERIFY(!dialog->vistaPrevia().isNull());
         QVERIFY(!dialog->LabelProblemas->isHidden()); // the re-check reached the missing file
         QVERIFY(messages().isEmpty());
@@ -306,12 +308,12 @@ private Q_SLOTS:
 
     void insertKeyInsertsAndDeleteKeyDeletes()
     {
-        auto dialog = textDialog({"x", "y", "z"});
+        auto dialog = textDialog({ "x", "y", "z" });
         dialog->show();
         QApplication::clipboard()->setText(QStringLiteral("new"));
         dialog->ListBox1->item(1)->setSelected(true);
         QTest::keyClick(dialog->ListBox1, Qt::Key_Insert);
-        QCOMPARE(items(*dialog->ListBox1), (QStringList{"x", "new", "y", "z"}));
+        QCOMPARE(items(*dialog->ListBox1), (QStringList { "x", "new", "y", "z" }));
 
         dialog->ListBox1->clearSelection();
         dialog->ListBox1->item(0)->setSelected(true);
@@ -319,11 +321,11 @@ private Q_SLOTS:
         QTest::keyClick(dialog->ListBox1, Qt::Key_Delete, Qt::ControlModifier); // nothing
         QCOMPARE(dialog->ListBox1->count(), 4);
         QTest::keyClick(dialog->ListBox1, Qt::Key_Delete);
-        QCOMPARE(items(*dialog->ListBox1), (QStringList{"new", "y"}));
+        QCOMPARE(items(*dialog->ListBox1), (QStringList { "new", "y" }));
 
         dialog->ListBox1->item(0)->setSelected(true);
         QTest::keyClick(dialog->ListBox1, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(items(*dialog->ListBox1), (QStringList{"new", "y"}));
+        QCOMPARE(items(*dialog->ListBox1), (QStringList { "new", "y" }));
         QVERIFY(dialog->isVisible());
     }
 
@@ -331,7 +333,7 @@ private Q_SLOTS:
     {
         const QString broken = file("del_broken.png", "garbage");
         const QString ok = picture("del_ok.png");
-        auto dialog = imageDialog({ok, broken, broken}, {1, 2});
+        auto dialog = imageDialog({ ok, broken, broken }, { 1, 2 });
         dialog->show();
         QVERIFY(!dialog->LabelProblemas->isHidden());
 
@@ -339,7 +341,7 @@ private Q_SLOTS:
         // load finds it again.
         dialog->ListBox1->item(1)->setSelected(true);
         dialog->eliminaSeleccionados();
-        QCOMPARE(items(*dialog->ListBox1), (QStringList{ok, broken}));
+        QCOMPARE(items(*dialog->ListBox1), (QStringList { ok, broken }));
         QVERIFY(dialog->problemas.empty());
         QVERIFY(dialog->LabelProblemas->isHidden());
         QVERIFY(!dialog->vistaPrevia().isNull()); // item 0 previewed again
@@ -353,27 +355,28 @@ private Q_SLOTS:
 
     void copyPutsTheSelectedItemsOnTheClipboard()
     {
-        auto dialog = textDialog({"a", "b", "c", "d", "e"});
+        auto dialog = textDialog({ "a", "b", "c", "d", "e" });
         dialog->show();
         QApplication::clipboard()->setText(QStringLiteral("before"));
         QTest::keyClick(dialog->ListBox1, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before")); // nothing selected
 
-        for (int row : {4, 0, 2})
+        for (int row : { 4, 0, 2 })
             dialog->ListBox1->item(row)->setSelected(true);
         QTest::keyClick(dialog->ListBox1, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a\nc\ne\n"));
-        QCOMPARE(items(*dialog->ListBox1), (QStringList{"a", "b", "c", "d", "e"}));
+        QCOMPARE(items(*dialog->ListBox1), (QStringList { "a", "b", "c", "d", "e" }));
 
         // What was copied pastes back as the same items.
         dialog->ListBox1->clearSelection();
         dialog->BtnPasteClick();
-        QCOMPARE(items(*dialog->ListBox1), (QStringList{"a", "c", "e", "a", "b", "c", "d", "e"}));
+        QCOMPARE(
+            items(*dialog->ListBox1), (QStringList { "a", "c", "e", "a", "b", "c", "d", "e" }));
     }
 
     void selectAllAndEscape()
     {
-        auto dialog = textDialog({"a", "b", "c"});
+        auto dialog = textDialog({ "a", "b", "c" });
         dialog->show();
         QTest::keyClick(dialog->ListBox1, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(dialog->ListBox1->selectedItems().size(), 3);
@@ -395,7 +398,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->ListBox1->count(), 0);
         dialog->Edit1->setText(QStringLiteral(" "));
         dialog->BtnAddClick();
-        QCOMPARE(items(*dialog->ListBox1), QStringList{" "});
+        QCOMPARE(items(*dialog->ListBox1), QStringList { " " });
         QVERIFY(dialog->BtnOK->isDefault()); // a programmatic change is not the user's typing
 
         dialog->Edit1->clear();
@@ -404,7 +407,7 @@ private Q_SLOTS:
         QVERIFY(dialog->BtnAdd->isDefault());
         QVERIFY(!dialog->BtnOK->isDefault());
         QTest::keyClick(dialog->Edit1, Qt::Key_Return);
-        QCOMPARE(items(*dialog->ListBox1), (QStringList{" ", "typed"}));
+        QCOMPARE(items(*dialog->ListBox1), (QStringList { " ", "typed" }));
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->result(), 0);
         QCOMPARE(dialog->Edit1->text(), QStringLiteral("typed"));
@@ -430,7 +433,7 @@ private Q_SLOTS:
     void pressBelowTheItemsClearsTheSelectionAndHoldsThePreview()
     {
         const QString ok = picture("below.png");
-        auto dialog = imageDialog({ok});
+        auto dialog = imageDialog({ ok });
         dialog->resize(455, 480);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
@@ -456,7 +459,7 @@ private Q_SLOTS:
 
     void keyboardMovesPreviewTheNewItem()
     {
-        auto dialog = imageDialog({picture("k1.png", {10, 10}), picture("k2.png", {30, 10})});
+        auto dialog = imageDialog({ picture("k1.png", { 10, 10 }), picture("k2.png", { 30, 10 }) });
         dialog->show();
         dialog->ListBox1->setFocus();
         dialog->ListBox1->setCurrentRow(0);
@@ -476,7 +479,7 @@ private Q_SLOTS:
         QVERIFY(dialog->Paste1->isEnabled());
         QVERIFY(dialog->Insert1->isEnabled());
 
-        dialog->ListBox1->addItems({"a", "b"});
+        dialog->ListBox1->addItems({ "a", "b" });
         dialog->PopupMenu1Popup();
         QVERIFY(!dialog->Copy1->isEnabled());
         QVERIFY(dialog->SelectAll1->isEnabled());
@@ -485,13 +488,13 @@ private Q_SLOTS:
         QVERIFY(dialog->Copy1->isEnabled());
         QVERIFY(dialog->Delete1->isEnabled());
         dialog->Delete1->trigger();
-        QCOMPARE(items(*dialog->ListBox1), QStringList{"a"});
+        QCOMPARE(items(*dialog->ListBox1), QStringList { "a" });
     }
 
     void doubleClickOpensImageItemsOnly()
     {
         const QString ok = picture("dbl.png");
-        auto image = imageDialog({ok});
+        auto image = imageDialog({ ok });
         image->show();
         QVERIFY(QTest::qWaitForWindowExposed(image.get()));
         const QRect first = image->ListBox1->visualItemRect(image->ListBox1->item(0));
@@ -499,12 +502,12 @@ private Q_SLOTS:
         QTest::mouseClick(image->ListBox1->viewport(), Qt::LeftButton, {}, first.center());
         QVERIFY(m_platform->shell->opened.isEmpty());
         QTest::mouseDClick(image->ListBox1->viewport(), Qt::LeftButton, {}, first.center());
-        QCOMPARE(m_platform->shell->opened, QStringList{ok});
+        QCOMPARE(m_platform->shell->opened, QStringList { ok });
         QVERIFY(!image->vistaPrevia().isNull());
         QTest::mouseDClick(image->Image1, Qt::LeftButton);
-        QCOMPARE(m_platform->shell->opened, (QStringList{ok, ok}));
+        QCOMPARE(m_platform->shell->opened, (QStringList { ok, ok }));
 
-        auto text = textDialog({ok});
+        auto text = textDialog({ ok });
         text->show();
         QVERIFY(QTest::qWaitForWindowExposed(text.get()));
         QTest::mouseClick(text->ListBox1->viewport(), Qt::LeftButton, {}, first.center());
@@ -517,7 +520,7 @@ private Q_SLOTS:
     {
         QTemporaryDir folder1;
         QTemporaryDir folder2;
-        auto make = [](const QTemporaryDir &dir, const char *name) {
+        auto make = [](const QTemporaryDir& dir, const char* name) {
             QFile f(dir.filePath(QLatin1String(name)));
             f.open(QIODevice::WriteOnly);
             f.write("x");
@@ -526,28 +529,30 @@ private Q_SLOTS:
         const QString b = make(folder1, "b.jpg");
         make(folder1, "skip.txt");
         const QString a = make(folder2, "A.TIF");
-        auto dialog = imageDialog({"kept"});
-        m_platform->dialogs->folders = {{folder1.path(), folder2.path()}};
+        auto dialog = imageDialog({ "kept" });
+        m_platform->dialogs->folders = { { folder1.path(), folder2.path() } };
         dialog->BtnDirClick();
 
         QCOMPARE(m_platform->shell->opened.size(), 1);
         const QString listing = m_platform->shell->opened.constFirst();
-        QCOMPARE(QFileInfo(listing).absolutePath(), QFileInfo(carpetaTemporalPrivada()).absoluteFilePath());
+        QCOMPARE(QFileInfo(listing).absolutePath(),
+            QFileInfo(carpetaTemporalPrivada()).absoluteFilePath());
         QFile read(listing);
         QVERIFY(read.open(QIODevice::ReadOnly));
-        const QStringList sorted = QStringList{a, b};
+        const QStringList sorted = QStringList { a, b };
         QByteArray expected("\xEF\xBB\xBF");
-        for (const QString &path : (a.compare(b, Qt::CaseInsensitive) < 0 ? sorted : QStringList{b, a}))
+        for (const QString& path :
+            (a.compare(b, Qt::CaseInsensitive) < 0 ? sorted : QStringList { b, a }))
             expected += path.toUtf8() + "\r\n";
         QCOMPARE(read.readAll(), expected);
-        QCOMPARE(items(*dialog->ListBox1), QStringList{"kept"});
+        QCOMPARE(items(*dialog->ListBox1), QStringList { "kept" });
         QVERIFY(messages().isEmpty());
         QCOMPARE(m_platform->dialogs->calls.size(), 1);
         QCOMPARE(m_platform->dialogs->calls.constFirst().kind, QStringLiteral("folders"));
 
         // Cancelled choice, and folders without pictures: nothing written, opened or said.
         dialog->BtnDirClick();
-        m_platform->dialogs->folders = {{m_files.filePath("no-such-folder")}};
+        m_platform->dialogs->folders = { { m_files.filePath("no-such-folder") } };
         dialog->BtnDirClick();
         QCOMPARE(m_platform->shell->opened.size(), 1);
         QVERIFY(messages().isEmpty());
@@ -556,14 +561,14 @@ private Q_SLOTS:
     void readDirectoryOnATextListDoesNothing()
     {
         auto dialog = textDialog({});
-        m_platform->dialogs->folders = {{m_files.path()}};
+        m_platform->dialogs->folders = { { m_files.path() } };
         dialog->BtnDirClick();
         QVERIFY(m_platform->dialogs->calls.isEmpty());
         QVERIFY(m_platform->shell->opened.isEmpty());
     }
 };
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     TestDatoVariable test;
