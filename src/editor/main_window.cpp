@@ -112,11 +112,6 @@ void TFTallivero::tomarMetricasPantalla()
     escalaYMm = escalaXMm;
 }
 
-void TFTallivero::programarApertura(const QString &path)
-{
-    archivoPorAbrir = path;
-}
-
 void TFTallivero::nuevoProyecto()
 {
     archivoProyecto = textoIdioma(101);
@@ -254,8 +249,6 @@ void TFTallivero::connectComponents()
     connect(Idioma1, &QMenu::aboutToShow, this, &TFTallivero::Idioma1Click);
     connect(Salir1, &QAction::triggered, this, &QWidget::close);
     connect(AcercadeTallivero1, &QAction::triggered, this, &TFTallivero::AcercadeTallivero1Click);
-    connect(IncluirImagen, &QCheckBox::toggled, this, [this] { setModificado(true); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [] { abortar = true; });
     connectPropertyPanel();
     connectLabelCommands();
     connectHandlesAndFont();

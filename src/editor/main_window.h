@@ -21,8 +21,11 @@ class OchoPirulitos;
 class QAction;
 class QActionGroup;
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QContextMenuEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -219,6 +222,55 @@ public:
 
     // Opening projects, dropped files, menu commands (main_window_open.cpp).
     void connectOpening();
+    // Runs handler once, about 10 ms from now, from the event loop. The caller has stored the
+    // path in archivoPorAbrir or imagenPorAbrir. A scheduling that has not run yet is cancelled:
+    // only the latest one runs.
+    void programarApertura(void (TFTallivero::*handler)());
+    // Timer handlers: open archivoPorAbrir as the project / imagenPorAbrir as the background
+    // image (abrirImagenPendiente). While long work runs they wait until it is over.
+    void abrirPendiente();
+    void abrirImagenSoltada();
+    // Closes the current project (asking to save) and reads the project file at path into the
+    // window; an empty path asks for the file first. Reports its own failures: a file that cannot
+    // be opened leaves the empty project; a read error leaves what was read before it, with the
+    // labels of the read hidden and the project not modified.
+    void abrirProyecto(const QString &path);
+    // Shows a read project: paper into the printer, sheet, rulers, paper caption, printable area,
+    // the labels' texts for the first sheet, the first label selected, background image, first
+    // pictures of image labels, every label visible, not modified. Throws what formatting throws.
+    void mostrarProyectoLeido();
+    // First picture (or the blank placeholder) of each image label; load failures are silent.
+    void cargarImagenesLabels(const QList<MyLabel *> &labels);
+    // Menu commands, the progress panel's cancel button and the window's close question.
+    void Archivo1Click();
+    void Nuevo1Click();
+    void Abrir1Click();
+    void Guardar1Click();
+    void Guardarcomo1Click();
+    void Cerrar1Click();
+    void Salir1Click();
+    void AyudadeTallivero1Click();
+    void WebSite1Click();
+    void IncluirImagenClick();
+    void SpeedButton3Click();
+    // False when the user keeps the window open (Cancel at the save question, or a cancelled or
+    // failed save).
+    bool FormCloseQuery();
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // Long work (a print run, a document conversion, an opening) is on the stack: commands that
+    // would free what it uses are refused (New, Open, drops) or wait until it is over (Close,
+    // closing the window). Long work that pumps events without showing PProgress holds
+    // trabajosLargos above 0 while it runs.
+    bool trabajoEnCurso() const;
+    int trabajosLargos = 0;
+    bool abriendoProyecto = false; // abrirProyecto is running
+    bool cancelandoTrabajo = false; // SpeedButton3Click is pumping events
+    int comandoDiferido = 0; // 0 none, 1 close the project, 2 close the window
+    QTimer *timerDiferido = nullptr;
+    void ejecutarDiferido();
+    void actualizarComandosArchivo();
 
     // Background image (main_window_image.cpp).
     void connectImages();

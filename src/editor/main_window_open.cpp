@@ -1,3 +1,564 @@
 #include "editor/main_window.h"
 
-void TFTallivero::connectOpening() {}
+#include "app/application.h"
+#include "app/puntero.h"
+#include "app/string_tables.h"
+#include "images/known_extensions.h"
+#include "images/load_image.h"
+#include "labels/label_drawing.h"
+#include "labels/label_selection.h"
+#include "labels/mylabel.h"
+#include "platform/compat.h"
+#include "platform/exception.h"
+#include "platform/file_dialogs.h"
+#include "platform/message_service.h"
+#include "platform/platform.h"
+#include "platform/printer_backend.h"
+#include "platform/shell_open.h"
+#include "printing/paper.h"
+#include "project/project_reader.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+enum ComandoDiferido { NingunComando = 0, CerrarProyecto = 1, CerrarVentana = 2 };
+
+// The file name of path with its extension; folders end at "/" or "\\".
+QString nombreConExtension(const QString &path)
+{
+    const qsizetype slash
+        = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(slash + 1);
+}
+
+// The canvas font a project label's record describes.
+FuenteEtiqueta fuenteDe(const ProjectLabel &record)
+{
+    QFont font(record.fontName);
+    if (record.fontSize > 0)
+        font.setPointSize(record.fontSize);
+    font.setBold(record.fontStyle.bold);
+    font.setItalic(record.fontStyle.italic);
+    font.setUnderline(record.fontStyle.underline);
+    font.setStrikeOut(record.fontStyle.strikeOut);
+    return FuenteEtiqueta{font, compat::colorFromTColor(record.fontColor)};
+}
+
+// The first local file of a drag or drop; empty when there is none.
+QString primerArchivo(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls())
+        return {};
+    const QList<QUrl> urls = mime->urls();
+    if (urls.isEmpty() || !urls.constFirst().isLocalFile())
+        return {};
+    return urls.constFirst().toLocalFile();
+}
+
+bool esProyecto(const QString &path)
+{
+    return fileExtension(path).toLower() == QLatin1String(".tlq");
+}
+
+// Holds a flag set for as long as it lives.
+class Bandera
+{
+public:
+    explicit Bandera(bool &flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
+    ~Bandera() { m_flag = m_previous; }
+    Bandera(const Bandera &) = delete;
+    Bandera &operator=(const Bandera &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_previous;
+};
+
+} // namespace
+
+void TFTallivero::connectOpening()
+{
+    connect(Archivo1, &QMenu::aboutToShow, this, &TFTallivero::Archivo1Click);
+    connect(Edicin1, &QMenu::aboutToShow, this, &TFTallivero::Archivo1Click);
+    connect(Ayuda1, &QMenu::aboutToShow, this, &TFTallivero::Archivo1Click);
+    connect(Nuevo1, &QAction::triggered, this, &TFTallivero::Nuevo1Click);
+    connect(Abrir1, &QAction::triggered, this, &TFTallivero::Abrir1Click);
+    connect(Guardar1, &QAction::triggered, this, &TFTallivero::Guardar1Click);
+    connect(Guardarcomo1, &QAction::triggered, this, &TFTallivero::Guardarcomo1Click);
+    connect(Cerrar1, &QAction::triggered, this, &TFTallivero::Cerrar1Click);
+    connect(AyudadeTallivero1, &QAction::triggered, this, &TFTallivero::AyudadeTallivero1Click);
+    connect(WebSite1, &QAction::triggered, this, &TFTallivero::WebSite1Click);
+    connect(IncluirImagen, &QCheckBox::toggled, this, &TFTallivero::IncluirImagenClick);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TFTallivero::SpeedButton3Click);
+
+    timerDiferido = new QTimer(this);
+    timerDiferido->setInterval(50);
+    connect(timerDiferido, &QTimer::timeout, this, &TFTallivero::ejecutarDiferido);
+
+    // New and Open are offered only while nothing runs that they would pull the rug from under.
+    class VigilaProgreso : public QObject
+    {
+    public:
+        explicit VigilaProgreso(TFTallivero &form) : QObject(&form), m_form(form) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+                m_form.actualizarComandosArchivo();
+            return false;
+        }
+
+    private:
+        TFTallivero &m_form;
+    };
+    PProgress->installEventFilter(new VigilaProgreso(*this));
+}
+
+// --- Long work -------------------------------------------------------------------------------
+
+bool TFTallivero::trabajoEnCurso() const
+{
+    return imprimiendo || trabajosLargos > 0 || abriendoProyecto || cancelandoTrabajo
+           || !PProgress->isHidden() || conversionEnCurso();
+}
+
+void TFTallivero::actualizarComandosArchivo()
+{
+    const bool libre = !trabajoEnCurso();
+    Nuevo1->setEnabled(libre);
+    Abrir1->setEnabled(libre);
+}
+
+void TFTallivero::ejecutarDiferido()
+{
+    if (trabajoEnCurso())
+        return;
+    timerDiferido->stop();
+    const int comando = comandoDiferido;
+    comandoDiferido = NingunComando;
+    actualizarComandosArchivo();
+    if (comando == CerrarProyecto)
+        cerrarProyecto();
+    else if (comando == CerrarVentana)
+        close();
+}
+
+// --- Deferred opening and drops ----------------------------------------------------------------
+
+void TFTallivero::programarApertura(const QString &path)
+{
+    archivoPorAbrir = path;
+    programarApertura(&TFTallivero::abrirPendiente);
+}
+
+void TFTallivero::programarApertura(void (TFTallivero::*handler)())
+{
+    if (timerAbrir) {
+        // Its handler may be the one running now: it goes once control is back in the loop.
+        timerAbrir->stop();
+        timerAbrir->deleteLater();
+    }
+    timerAbrir = new QTimer(this);
+    timerAbrir->setSingleShot(true);
+    timerAbrir->setInterval(10);
+    connect(timerAbrir, &QTimer::timeout, this, handler);
+    timerAbrir->start();
+}
+
+void TFTallivero::abrirPendiente()
+{
+    if (trabajoEnCurso()) {
+        timerAbrir->start(50);
+        return;
+    }
+    timerAbrir->stop();
+    abrirProyecto(archivoPorAbrir);
+}
+
+void TFTallivero::abrirImagenSoltada()
+{
+    if (trabajoEnCurso()) {
+        timerAbrir->start(50);
+        return;
+    }
+    abrirImagenPendiente();
+}
+
+void TFTallivero::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QString path = primerArchivo(event->mimeData());
+    if (!path.isEmpty() && !trabajoEnCurso() && (esProyecto(path) || imagenConocida(fileExtension(path))))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TFTallivero::dropEvent(QDropEvent *event)
+{
+    const QString path = primerArchivo(event->mimeData());
+    if (path.isEmpty() || trabajoEnCurso()) {
+        event->ignore();
+        return;
+    }
+    if (esProyecto(path)) {
+        archivoPorAbrir = path;
+        programarApertura(&TFTallivero::abrirPendiente);
+    } else if (imagenConocida(fileExtension(path))) {
+        imagenPorAbrir = path;
+        programarApertura(&TFTallivero::abrirImagenSoltada);
+    } else {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+// --- Reading a project -------------------------------------------------------------------------
+
+void TFTallivero::abrirProyecto(const QString &pathIn)
+{
+    if (abriendoProyecto)
+        return;
+    const Bandera abriendo(abriendoProyecto);
+    actualizarComandosArchivo();
+    struct AlSalir {
+        TFTallivero &form;
+        ~AlSalir() { QTimer::singleShot(0, &form, &TFTallivero::actualizarComandosArchivo); }
+    } alSalir{*this};
+
+    QString path = pathIn;
+    if (path.isEmpty()) {
+        path = platform::fileDialogs().openFile(this, OpenDialog1.title, OpenDialog1.filter);
+        if (path.isEmpty())
+            return;
+    }
+    if (!cerrarProyecto())
+        return;
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QString reason = QStringLiteral("Cannot open file \"%1\". %2")
+                                   .arg(QDir::toNativeSeparators(path), file.errorString());
+        platform::messages().systemMessage(
+            this, textoIdioma(82) + path + QStringLiteral("\n(") + reason + QStringLiteral(")"),
+            textoIdioma(74), MessageService::Buttons::Ok, MessageService::Icon::Error);
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    archivoImagen.clear();
+    imagenFondo = std::make_unique<QImage>();
+    archivoProyecto = path;
+    proyectoSinNombre = false;
+    actualizarTitulo();
+    borde_left = borde_top = borde_right = borde_bottom = 0;
+    ajuste_predeterminado = 1;
+
+    // What a line missing from the file leaves: the empty project just set up.
+    ProjectDocument inicio;
+    inicio.PrinterName = PrinterName;
+    inicio.dmOrientation = dmOrientation;
+    inicio.dmPaperSize = dmPaperSize;
+    inicio.PaperSize = PaperSize;
+    inicio.papermmx = papermmx;
+    inicio.papermmy = papermmy;
+    inicio.n_pliegos = n_pliegos;
+    inicio.ImprimirImagen = IncluirImagen->isChecked();
+    inicio.img_Left = Image1->x();
+    inicio.img_Top = Image1->y();
+    inicio.img_Width = Image1->width();
+    inicio.img_Height = Image1->height();
+    const ProjectReadResult leido = readProjectBytes(bytes, inicio, scale());
+    const ProjectDocument &doc = leido.document;
+
+    if (leido.has(ProjectKey::PrinterName)) {
+        PrinterName = doc.PrinterName;
+        try {
+            PrinterBackend &printers = platform::printers();
+            if (!printers.isInstalled(PrinterName)) {
+                setImpresoraFaltante(true);
+                LabelImpresora->setText(textoIdioma(98));
+            } else {
+                printers.selectPrinter(PrinterName);
+                LabelImpresora->setText(PrinterName);
+                setImpresoraFaltante(false);
+                LabelImpresora->setToolTip(PrinterName.size() >= 37 ? PrinterName : QString());
+            }
+        } catch (const Exception &) {
+            setImpresoraFaltante(true);
+            LabelImpresora->setText(textoIdioma(98));
+        }
+    }
+    dmOrientation = doc.dmOrientation;
+    dmPaperSize = doc.dmPaperSize;
+    if (leido.has(ProjectKey::PaperSize)) {
+        PaperSize = doc.PaperSize;
+        LabelPapel->setText(PaperSize);
+        LabelPapel->setToolTip(PaperSize);
+    }
+    n_pliegos = doc.n_pliegos;
+    if (leido.has(ProjectKey::NPliegos)) {
+        const QSignalBlocker blocker(Edit10);
+        Edit10->setText(QString::number(n_pliegos));
+    }
+    papermmx = doc.papermmx;
+    papermmy = doc.papermmy;
+    if (leido.has(ProjectKey::Path)) {
+        archivoImagen = doc.archivoImagen;
+        LblFile->setText(nombreConExtension(archivoImagen));
+    }
+    {
+        const QSignalBlocker blocker(IncluirImagen);
+        IncluirImagen->setChecked(doc.ImprimirImagen);
+    }
+    Image1->setGeometry(doc.img_Left, doc.img_Top, doc.img_Width, doc.img_Height);
+    borde_left = doc.borde_left;
+    borde_top = doc.borde_top;
+    borde_right = doc.borde_right;
+    borde_bottom = doc.borde_bottom;
+    ajuste_predeterminado = doc.ajuste_predeterminado;
+
+    for (qsizetype i = 0; i < doc.labels.size(); ++i) {
+        const ProjectLabel &record = doc.labels[i];
+        auto *label = new MyLabel(record.data.pliegos, Panel2, record.data.Type, false);
+        label_vector.append(label);
+        static_cast<LabelData &>(*label) = record.data;
+        label->setFuenteCanvas(fuenteDe(record));
+        label->move(record.Left, record.Top);
+        if (label->Type != LabelNumero && label->Type != LabelTexto)
+            label->resize(record.Width, record.Height);
+        else if (leido.labelWidthRead.value(i))
+            label->resize(record.Width, label->height());
+    }
+
+    bool fallo = leido.failed;
+    QString error = leido.error;
+    if (!fallo) {
+        try {
+            mostrarProyectoLeido();
+        } catch (const std::exception &e) {
+            fallo = true;
+            error = QString::fromLocal8Bit(e.what());
+        } catch (const Exception &e) {
+            fallo = true;
+            error = e.message();
+        }
+    }
+    if (fallo) {
+        setModificado(false);
+        platform::messages().systemMessage(this, textoIdioma(84) + error, applicationTitle(),
+                                           MessageService::Buttons::Ok,
+                                           MessageService::Icon::None);
+    }
+}
+
+void TFTallivero::mostrarProyectoLeido()
+{
+    // A printer that is not installed keeps its "select printer" caption; nothing to write to.
+    if (!impresoraFaltante)
+        aplicarPapel(dmPaperSize, decimasDeMm(papermmx), decimasDeMm(papermmy), dmOrientation);
+    Panel2->resize(mmToPxX(papermmx), mmToPxY(papermmy));
+    dibujarReglas();
+    LabelImprimible->setText(textoImprimible(papermmx, papermmy));
+    const AreaPx area = areaImprimible(platform::printers(), papermmy, scale());
+    Shape1->setGeometry(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    labelSeleccionado = nullptr;
+
+    QList<MyLabel *> imagenes;
+    for (MyLabel *label : std::as_const(label_vector)) {
+        if (label->Type == LabelImagen) {
+            imagenes.append(label);
+            continue;
+        }
+        if (label->Type == LabelNumero)
+            label->formateaNumero(label->Desde);
+        else
+            label->formateaDato(label->vData.isEmpty() ? textoIdioma(68)
+                                                       : label->vData.constFirst());
+        const QString texto = label->Texto;
+        const FuenteEtiqueta fuente = label->fuenteCanvas();
+        dibujaTextoRotado(*label, texto, fuente, label->Inclinacion, false);
+        ocultaSeleccion(*label);
+    }
+    if (!label_vector.isEmpty()) {
+        MyLabel *primera = label_vector.constFirst();
+        labelSeleccionado = primera;
+        if (primera->Type != LabelImagen) {
+            dibujaMarco(*primera);
+            mostrarPropiedades(primera);
+        }
+    }
+    if (!archivoImagen.isEmpty())
+        recargarImagenFondo();
+    cargarImagenesLabels(imagenes);
+    for (MyLabel *label : std::as_const(label_vector))
+        label->setVisible(true);
+    setModificado(false);
+}
+
+void TFTallivero::cargarImagenesLabels(const QList<MyLabel *> &labels)
+{
+    // A conversion pumps events: a label may be gone by the time its turn comes.
+    QList<QPointer<MyLabel>> pendientes;
+    for (MyLabel *label : labels)
+        pendientes.append(label);
+    for (const QPointer<MyLabel> &label : std::as_const(pendientes)) {
+        if (!label)
+            continue;
+        if (label->imagenEnBlanco) {
+            dibujaImagenEnBlanco(*label);
+            continue;
+        }
+        if (label->vData.isEmpty())
+            continue;
+        try {
+            label->imagen = std::make_unique<QImage>();
+            QImage picture;
+            loadImage(label->vData.constFirst(), picture);
+            if (!label)
+                continue;
+            *label->imagen = picture;
+            dibujaImagenEtiqueta(*label);
+        } catch (...) {
+            // The label keeps the look it was created with.
+        }
+    }
+}
+
+// --- Menu commands -----------------------------------------------------------------------------
+
+void TFTallivero::Archivo1Click()
+{
+    if (editPendiente && labelSeleccionado)
+        ActualizaLabel(editPendiente);
+    bool ok = false;
+    const int64_t pliegos = compat::strToInt64(Edit10->text(), &ok);
+    if (ok && pliegos >= 0 && pliegos <= int64_t(std::numeric_limits<uint32_t>::max()))
+        n_pliegos = uint32_t(pliegos);
+}
+
+void TFTallivero::Nuevo1Click()
+{
+    if (trabajoEnCurso())
+        return;
+    cerrarProyecto();
+}
+
+void TFTallivero::Abrir1Click()
+{
+    if (trabajoEnCurso())
+        return;
+    const QString path
+        = platform::fileDialogs().openFile(this, OpenDialog1.title, OpenDialog1.filter);
+    if (path.isEmpty())
+        return;
+    if (!cerrarProyecto())
+        return;
+    PageControl1->setEnabled(true);
+    PageControl1->setCurrentIndex(0);
+    Edit10->setFocus();
+    Edit10->selectAll();
+    archivoPorAbrir = path;
+    programarApertura(&TFTallivero::abrirPendiente);
+}
+
+void TFTallivero::Guardar1Click()
+{
+    guardarProyecto();
+}
+
+void TFTallivero::Guardarcomo1Click()
+{
+    guardarComo();
+}
+
+void TFTallivero::Cerrar1Click()
+{
+    abortar = true;
+    if (trabajoEnCurso()) {
+        comandoDiferido = CerrarProyecto;
+        timerDiferido->start();
+        return;
+    }
+    cerrarProyecto();
+}
+
+void TFTallivero::Salir1Click()
+{
+    close();
+}
+
+bool TFTallivero::FormCloseQuery()
+{
+    return !modificado() || confirmarGuardar() != IdCancel;
+}
+
+void TFTallivero::closeEvent(QCloseEvent *event)
+{
+    if (trabajoEnCurso()) {
+        // The work is told to stop; the window closes once it has.
+        abortar = true;
+        comandoDiferido = CerrarVentana;
+        timerDiferido->start();
+        event->ignore();
+        return;
+    }
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TFTallivero::IncluirImagenClick()
+{
+    setModificado(true);
+}
+
+void TFTallivero::AyudadeTallivero1Click()
+{
+    const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + textoIdioma(76);
+    if (!QFileInfo::exists(path)) {
+        muestraMensaje(this, textoIdioma(86) + QLatin1Char('\n') + path, textoIdioma(75));
+        return;
+    }
+    if (!platform::shell().open(path))
+        muestraMensaje(this, textoIdioma(77), textoIdioma(75));
+}
+
+void TFTallivero::WebSite1Click()
+{
+    platform::shell().open(textoIdioma(146));
+}
+
+void TFTallivero::SpeedButton3Click()
+{
+    abortar = true;
+    PProgress->hide();
+    const Bandera cancelando(cancelandoTrabajo);
+    QThread::msleep(500);
+    QThread::yieldCurrentThread();
+    QCoreApplication::processEvents();
+}

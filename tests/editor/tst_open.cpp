@@ -1,0 +1,715 @@
+#include "app/application.h"
+#include "app/string_tables.h"
+#include "editor/main_window.h"
+#include "labels/mylabel.h"
+#include "platform/fake_printer_backend.h"
+
+#include "testsupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <cmath>
+
+namespace
+{
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A project as the writer lays it out, for the test printer and a Letter sheet, with a Roman
+// number label turned 90 degrees, a text label with two items, one with none, and an image label.
+QStringList projectLines()
+{
+    return {
+        "major_minor_version=701", "[Impresora]", "PrinterName=Tallivero Test Printer",
+        "dmOrientation=1", "dmPaperSize=1", "PaperSize=Letter", "PrintableArea=x",
+        "papermmx=215.9", "papermmy=279.4", "n_pliegos=12", "[Imagen]", "Path=",
+        "ImprimirImagen=0", "img_Left=0", "img_Top=0", "img_Width=0", "img_Height=0",
+        "borde_left=100", "borde_top=200", "borde_right=300", "borde_bottom=400",
+        "ajuste_predeterminado=3",
+        "[Etiqueta_0]", "Type=0", "Texto=stored", "X_mm=264.6", "Y_mm=529.2", "Width=57",
+        "Desde=4", "Hasta=15", "Incremento=1", "Digitos=4", "CompletarCon=0",
+        "TextoPrevio=N.", "TextoSig=", "Font_name=DejaVu Sans", "Font_size=12",
+        "Font_style=fsBold|", "Font_color_r=255", "Font_color_g=0", "Font_color_b=0",
+        "Inclinacion=900", "Alignment=0", "Numeracion=3",
+        "[Etiqueta_1]", "Type=1", "vDataSize=2", "vDataItem=Ana", "vDataItem=Luis",
+        "Texto=stored", "X_mm=100", "Y_mm=100", "TextoPrevio=<", "TextoSig=>",
+        "[Etiqueta_2]", "Type=1", "vDataSize=0", "Texto=stored", "X_mm=200", "Y_mm=200",
+        "[Etiqueta_3]", "Type=2", "vDataSize=1", "vDataItem=/nonexistent/a.png", "X_mm=300",
+        "Y_mm=300", "Width=50", "Height=40", "imagenEnBlanco=0",
+    };
+}
+
+QByteArray fileBytes(const QStringList &lines)
+{
+    return "\xEF\xBB\xBF" + lines.join(QLatin1Char('\n')).toUtf8() + "\n\r\n";
+}
+
+// Sends a drop of paths (in that order) onto the window; true when the window accepted it.
+bool drop(TFTallivero &window, const QStringList &paths)
+{
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QPointF pos(10, 10);
+    QDragEnterEvent enter(pos.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent dropped(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &dropped);
+    return dropped.isAccepted();
+}
+
+MyLabel *addLabel(TFTallivero &window, int type)
+{
+    auto *label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
+    window.label_vector.append(label);
+    window.setModificado(true);
+    return label;
+}
+
+} // namespace
+
+class TestOpen : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestPlatform> m_platform;
+
+    QString path(const QString &name) const { return m_platform->dataDir.filePath(name); }
+    QString writeProject(const QString &name, const QStringList &lines = projectLines())
+    {
+        const QString file = path(name);
+        if (!writeFile(file, fileBytes(lines)))
+            qFatal("cannot write %s", qPrintable(file));
+        return file;
+    }
+    int messagesWith(const QString &text) const
+    {
+        int n = 0;
+        for (const auto &call : m_platform->messages->calls)
+            n += call.text.contains(text) ? 1 : 0;
+        return n;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = std::make_unique<TestPlatform>(1920, 508);
+        m_platform->system->locale = QStringLiteral("en_US.UTF-8");
+        QLocale::setDefault(QLocale::c());
+        abortar = false;
+    }
+    void cleanup()
+    {
+        m_platform.reset();
+        idiomaCastellano = false;
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<int>("arguments");
+        QTest::addColumn<int>("labels");
+        QTest::newRow("one argument opens it") << 1 << 4;
+        QTest::newRow("two arguments open nothing") << 2 << 0;
+        QTest::newRow("no argument opens nothing") << 0 << 0;
+    }
+    void commandLine()
+    {
+        QFETCH(int, arguments);
+        QFETCH(int, labels);
+        const QString file = writeProject(QStringLiteral("rifa de mayo.tlq"));
+        QStringList args;
+        for (int i = 0; i < arguments; ++i)
+            args << file;
+        TFTallivero window(args);
+        // Deferred: nothing is read inside the constructor.
+        QVERIFY(window.label_vector.isEmpty());
+        QTest::qWait(60);
+        QCOMPARE(window.label_vector.size(), labels);
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        if (labels > 0) {
+            QCOMPARE(window.archivoProyecto, file);
+            QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - rifa de mayo"));
+            QCOMPARE(window.nombreProyecto(), QStringLiteral("rifa de mayo"));
+        }
+    }
+
+    void openedProjectShowsLabelsAndSheet()
+    {
+        const QString file = writeProject(QStringLiteral("sheet.tlq"));
+        TFTallivero window;
+        window.abrirProyecto(file);
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        QVERIFY(!window.proyectoSinNombre);
+        QVERIFY(!window.modificado());
+
+        // Printer and paper.
+        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Tallivero Test Printer"));
+        QVERIFY(!window.impresoraFaltante);
+        QCOMPARE(window.dmPaperSize, 1);
+        QCOMPARE(window.papermmx, 215.9);
+        QCOMPARE(window.LabelPapel->text(), QStringLiteral("Letter"));
+        QCOMPARE(window.PaperSize, QStringLiteral("Letter"));
+        QCOMPARE(window.LabelImprimible->text(), QStringLiteral("215.9 × 279.4  mm"));
+        QCOMPARE(window.Panel2->size(), QSize(window.mmToPxX(215.9), window.mmToPxY(279.4)));
+        QCOMPARE(m_platform->printers->paperSettings().pageSize.id(), QPageSize::Letter);
+        QVERIFY(window.Shape1->width() > 0 && window.Shape1->width() < window.Panel2->width());
+        QCOMPARE(window.n_pliegos, 12u);
+        QCOMPARE(window.Edit10->text(), QStringLiteral("12"));
+        QCOMPARE(window.borde_bottom, 400);
+        QCOMPARE(window.ajuste_predeterminado, 3);
+        QVERIFY(!window.IncluirImagen->isChecked());
+
+        // Labels: texts of the first sheet, stored position kept, all visible.
+        QCOMPARE(window.label_vector.size(), 4);
+        for (MyLabel *label : std::as_const(window.label_vector)) {
+            QVERIFY(label->isVisible() || label->isVisibleTo(window.Panel2));
+            QCOMPARE(label->pliegos, 12u);
+        }
+        MyLabel *number = window.label_vector[0];
+        QCOMPARE(number->Texto, QStringLiteral("N.IV"));
+        const int left = int(std::floor(window.mmToPxX(264.6) / 10.0 + 0.5));
+        const int top = int(std::floor(window.mmToPxY(529.2) / 10.0 + 0.5));
+        QCOMPARE(number->pos(), QPoint(left, top));
+        // Turned a quarter: taller than wide.
+        QVERIFY(number->height() > number->width());
+        QCOMPARE(number->fuenteCanvas().fuente.family(), QStringLiteral("DejaVu Sans"));
+        QVERIFY(number->fuenteCanvas().fuente.bold());
+        QCOMPARE(number->fuenteCanvas().color, QColor(255, 0, 0));
+        QCOMPARE(window.label_vector[1]->Texto, QStringLiteral("<Ana>"));
+        QCOMPARE(window.label_vector[2]->Texto, QStringLiteral("{void}"));
+        MyLabel *image = window.label_vector[3];
+        QCOMPARE(image->size(), QSize(50, 40));
+        QCOMPARE(image->vData, QStringList{QStringLiteral("/nonexistent/a.png")});
+
+        // The first label is selected with its frame; the panel shows it.
+        QCOMPARE(window.labelSeleccionado.data(), number);
+        QVERIFY(number->marcoDibujado);
+        QVERIFY(!window.label_vector[1]->marcoDibujado);
+    }
+
+    void firstImageLabelIsSelectedWithoutFrame()
+    {
+        QStringList lines = projectLines().mid(0, 22);
+        lines << "[Etiqueta_0]" << "Type=2" << "vDataSize=0" << "X_mm=0" << "Y_mm=0"
+              << "Width=30" << "Height=30" << "imagenEnBlanco=1"
+              << "[Etiqueta_1]" << "Type=0" << "Texto=1";
+        TFTallivero window;
+        window.abrirProyecto(writeProject(QStringLiteral("image first.tlq"), lines));
+        QCOMPARE(window.label_vector.size(), 2);
+        QCOMPARE(window.labelSeleccionado.data(), window.label_vector[0]);
+        QVERIFY(!window.label_vector[1]->marcoDibujado);
+        QVERIFY(!window.modificado());
+    }
+
+    void printerOfTheProject_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("not installed: red, select printer") << "Missing Printer" << false << false;
+        QTest::newRow("36 characters: no hint") << QString(36, QLatin1Char('p')) << true << false;
+        QTest::newRow("37 characters: hint") << QString(37, QLatin1Char('p')) << true << true;
+    }
+    void printerOfTheProject()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, installed);
+        QFETCH(bool, hint);
+        if (installed)
+            m_platform->printers->printers << FakePrinterBackend::officePrinter(name);
+        QStringList lines = projectLines().mid(0, 22);
+        lines[2] = QStringLiteral("PrinterName=") + name;
+        TFTallivero window;
+        window.abrirProyecto(writeProject(QStringLiteral("printer.tlq"), lines));
+        QCOMPARE(window.PrinterName, name);
+        QCOMPARE(window.impresoraFaltante, !installed);
+        QCOMPARE(window.LabelImpresora->text(), installed ? name : QStringLiteral("Select Printer"));
+        if (installed) {
+            QCOMPARE(m_platform->printers->selectedPrinter(), name);
+            QCOMPARE(window.LabelImpresora->toolTip(), hint ? name : QString());
+        }
+        QVERIFY(m_platform->messages->calls.isEmpty());
+    }
+
+    void fileThatCannotBeOpened()
+    {
+        TFTallivero window;
+        addLabel(window, 0);
+        window.setModificado(false);
+        const QString missing = path(QStringLiteral("nowhere/missing.tlq"));
+        window.abrirProyecto(missing);
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        const auto &call = m_platform->messages->calls[0];
+        QVERIFY(call.text.startsWith(QStringLiteral("Error while trying to open file.\n\n") + missing
+                                     + QStringLiteral("\n(")));
+        QVERIFY(call.text.endsWith(QLatin1Char(')')));
+        QCOMPARE(call.caption, QStringLiteral("Tallivero Brantovix®"));
+        QCOMPARE(call.icon, MessageService::Icon::Error);
+        // The current project was closed first: the empty project remains.
+        QVERIFY(window.label_vector.isEmpty());
+        QVERIFY(window.proyectoSinNombre);
+    }
+
+    void readErrors_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("labels");
+        QStringList word = projectLines();
+        word[word.indexOf(QStringLiteral("ImprimirImagen=0"))] = QStringLiteral("ImprimirImagen=yes");
+        QTest::newRow("word for a number stops the read")
+            << word << "Error while trying to read data.\ninvalid stoi argument" << 0;
+        QStringList items = projectLines();
+        items[items.indexOf(QStringLiteral("vDataItem=Luis"))] = QStringLiteral("Luis");
+        QTest::newRow("missing item: the labels before stay")
+            << items << "Error while trying to read data.\nError reading variable data" << 1;
+        QStringList roman = projectLines();
+        roman[roman.indexOf(QStringLiteral("Desde=4"))] = QStringLiteral("Desde=-1");
+        QTest::newRow("Roman numeral out of range while showing")
+            << roman << "Error while trying to read data.\nRoman numeral out of range." << 4;
+    }
+    void readErrors()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, message);
+        QFETCH(int, labels);
+        TFTallivero window;
+        const QString file = writeProject(QStringLiteral("broken.tlq"), lines);
+        window.abrirProyecto(file);
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QCOMPARE(m_platform->messages->calls[0].text, message);
+        // What was read before the error stays; the labels of the read stay hidden.
+        QCOMPARE(window.archivoProyecto, file);
+        QCOMPARE(window.n_pliegos, 12u);
+        QCOMPARE(window.Edit10->text(), QStringLiteral("12"));
+        QCOMPARE(window.label_vector.size(), labels);
+        for (MyLabel *label : std::as_const(window.label_vector))
+            QVERIFY(label->isHidden());
+        QVERIFY(window.labelSeleccionado.isNull());
+        QVERIFY(!window.modificado());
+    }
+
+    // Opening what the window saved and saving it again gives the same bytes.
+    void saveOpenSaveGivesTheSameBytes()
+    {
+        const QString first = path(QStringLiteral("first.tlq"));
+        const QString second = path(QStringLiteral("second.tlq"));
+        {
+            TFTallivero window;
+            window.abrirProyecto(writeProject(QStringLiteral("source.tlq")));
+            window.label_vector[2]->move(33, 44);
+            m_platform->dialogs->paths << first;
+            QVERIFY(window.guardarComo().isSaved());
+        }
+        TFTallivero window;
+        window.abrirProyecto(first);
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        m_platform->dialogs->paths << second;
+        QVERIFY(window.guardarComo().isSaved());
+        QCOMPARE(readFile(second), readFile(first));
+    }
+
+    void droppedFiles_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("project"); // expected archivoProyecto's name; empty: none
+        QTest::addColumn<QString>("image");   // expected imagenPorAbrir's name
+        QTest::newRow("project") << QStringList{"a.tlq"} << true << "a.tlq" << "";
+        QTest::newRow("project in capitals") << QStringList{"B.TLQ"} << true << "B.TLQ" << "";
+        QTest::newRow("image in capitals") << QStringList{"c.JPG"} << true << "" << "c.JPG";
+        QTest::newRow("two extensions, last png") << QStringList{"d.tlq.png"} << true << "" << "d.tlq.png";
+        QTest::newRow("only the first of three") << QStringList{"e.tlq", "f.tlq", "g.png"} << true << "e.tlq" << "";
+        QTest::newRow("first unknown, second a project")
+            << QStringList{"h.txt", "i.tlq"} << false << "" << "";
+        QTest::newRow("no extension") << QStringList{"tlq"} << false << "" << "";
+    }
+    void droppedFiles()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(bool, accepted);
+        QFETCH(QString, project);
+        QFETCH(QString, image);
+        QStringList paths;
+        for (const QString &name : names)
+            paths << (name.endsWith(QLatin1String("tlq"), Qt::CaseInsensitive)
+                          ? writeProject(name) : path(name));
+        TFTallivero window;
+        QCOMPARE(drop(window, paths), accepted);
+        QTest::qWait(60);
+        if (project.isEmpty()) {
+            QVERIFY(window.proyectoSinNombre);
+            QVERIFY(window.label_vector.isEmpty());
+        } else {
+            QCOMPARE(window.archivoProyecto, path(project));
+            QCOMPARE(window.label_vector.size(), 4);
+        }
+        QCOMPARE(window.imagenPorAbrir, image.isEmpty() ? QString() : path(image));
+    }
+
+    void secondDropWithinTenMillisecondsReplacesTheFirst()
+    {
+        const QString a = writeProject(QStringLiteral("a.tlq"));
+        const QString b = writeProject(QStringLiteral("b.tlq"));
+        TFTallivero window;
+        QVERIFY(drop(window, {a}));
+        QVERIFY(drop(window, {b}));
+        QTest::qWait(60);
+        QCOMPARE(window.archivoProyecto, b);
+        QCOMPARE(window.label_vector.size(), 4); // read once
+    }
+
+    void droppedProjectAsksToSaveChanges()
+    {
+        const QString file = writeProject(QStringLiteral("dropped.tlq"));
+        TFTallivero window;
+        addLabel(window, 0);
+        m_platform->messages->answers << IdCancel;
+        QVERIFY(drop(window, {file}));
+        QTest::qWait(60);
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QCOMPARE(m_platform->messages->calls[0].buttons, MessageService::Buttons::YesNoCancel);
+        // Cancelled: the project stays as it was.
+        QCOMPARE(window.label_vector.size(), 1);
+        QVERIFY(window.modificado());
+        QVERIFY(window.proyectoSinNombre);
+    }
+
+    void openCommand()
+    {
+        const QString file = writeProject(QStringLiteral("opened.tlq"));
+        TFTallivero window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        m_platform->dialogs->paths << file;
+        window.Abrir1->trigger();
+        QCOMPARE(m_platform->dialogs->calls.size(), 1);
+        QCOMPARE(m_platform->dialogs->calls[0].kind, QStringLiteral("open"));
+        QCOMPARE(window.archivoPorAbrir, file);
+        QVERIFY(window.label_vector.isEmpty()); // read after the command has returned
+        QCOMPARE(window.focusWidget(), window.Edit10);
+        QTRY_COMPARE(window.label_vector.size(), 4);
+        QCOMPARE(window.archivoProyecto, file);
+        QVERIFY(!window.modificado());
+    }
+
+    void openCommandCancelled()
+    {
+        TFTallivero window;
+        addLabel(window, 0);
+        window.Abrir1->trigger(); // the dialog returns no path
+        QTest::qWait(30);
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        QCOMPARE(window.label_vector.size(), 1);
+        QVERIFY(window.modificado());
+        QVERIFY(window.archivoPorAbrir.isEmpty());
+    }
+
+    void openCommandStopsAtCancelledSaveQuestion()
+    {
+        const QString file = writeProject(QStringLiteral("never.tlq"));
+        TFTallivero window;
+        addLabel(window, 0);
+        m_platform->dialogs->paths << file;
+        m_platform->messages->answers << IdCancel;
+        window.Abrir1->trigger();
+        QTest::qWait(60);
+        QCOMPARE(m_platform->messages->calls.size(), 1); // asked once
+        QCOMPARE(window.label_vector.size(), 1);
+        QVERIFY(window.proyectoSinNombre);
+    }
+
+    void newAndCloseAskToSave_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        for (const char *command : {"Nuevo1", "Cerrar1"}) {
+            QTest::addRow("%s, cancel", command) << QString::fromLatin1(command) << int(IdCancel) << false;
+            QTest::addRow("%s, no", command) << QString::fromLatin1(command) << int(IdNo) << true;
+        }
+    }
+    void newAndCloseAskToSave()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        TFTallivero window;
+        addLabel(window, 1);
+        m_platform->messages->answers << answer;
+        (command == QLatin1String("Nuevo1") ? window.Nuevo1 : window.Cerrar1)->trigger();
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QCOMPARE(window.label_vector.isEmpty(), closed);
+        QCOMPARE(window.modificado(), !closed);
+        // Close tells running work to stop whatever the answer; a completed close starts afresh.
+        if (command == QLatin1String("Cerrar1"))
+            QCOMPARE(bool(abortar), !closed);
+    }
+
+    void exit_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QString>("savePath");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("not modified: no question") << false << QList<int>{} << "" << 0 << true;
+        QTest::newRow("modified, no") << true << QList<int>{IdNo} << "" << 1 << true;
+        QTest::newRow("modified, cancel") << true << QList<int>{IdCancel} << "" << 1 << false;
+        QTest::newRow("untitled, yes, save dialog cancelled")
+            << true << QList<int>{IdYes} << "" << 1 << false;
+        QTest::newRow("untitled, yes, saved") << true << QList<int>{IdYes} << "exit.tlq" << 1 << true;
+    }
+    void exit()
+    {
+        QFETCH(bool, modified);
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, savePath);
+        QFETCH(int, questions);
+        QFETCH(bool, closes);
+        TFTallivero window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        addLabel(window, 0);
+        window.setModificado(modified);
+        m_platform->messages->answers = answers;
+        if (!savePath.isEmpty())
+            m_platform->dialogs->paths << path(savePath);
+        window.Salir1->trigger();
+        QCOMPARE(m_platform->messages->calls.size(), questions);
+        QCOMPARE(window.isVisible(), !closes);
+        if (!savePath.isEmpty())
+            QVERIFY(QFile::exists(path(savePath)));
+    }
+
+    void longWorkRefusesOrDefersDestructiveCommands()
+    {
+        const QString file = writeProject(QStringLiteral("later.tlq"));
+        TFTallivero window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        addLabel(window, 0);
+        window.PProgress->show(); // a print run or a conversion is under way
+        QVERIFY(window.trabajoEnCurso());
+        QVERIFY(!window.Nuevo1->isEnabled());
+        QVERIFY(!window.Abrir1->isEnabled());
+        QVERIFY(!drop(window, {file}));
+
+        // Closing the window: refused for now, the work is told to stop.
+        m_platform->messages->answers << IdNo;
+        QVERIFY(!window.close());
+        QVERIFY(window.isVisible());
+        QVERIFY(abortar);
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        QCOMPARE(window.label_vector.size(), 1);
+        QTest::qWait(120);
+        QVERIFY(m_platform->messages->calls.isEmpty()); // still running
+
+        // Once the work is over, the window closes after its question.
+        window.PProgress->hide();
+        QVERIFY(window.Nuevo1->isEnabled());
+        QTRY_VERIFY(!window.isVisible());
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+    }
+
+    void closeDuringLongWorkStopsItAndClosesAfterwards()
+    {
+        TFTallivero window;
+        addLabel(window, 0);
+        window.trabajosLargos = 1;
+        window.Cerrar1->trigger();
+        QVERIFY(abortar);
+        QCOMPARE(window.label_vector.size(), 1); // nothing freed under the running work
+        m_platform->messages->answers << IdCancel;
+        window.trabajosLargos = 0;
+        QTRY_COMPARE(m_platform->messages->calls.size(), 1);
+        // Cancelled: the project stays, and the stop stays set until something clears it.
+        QCOMPARE(window.label_vector.size(), 1);
+        QVERIFY(abortar);
+    }
+
+    void menuTitleTakesTheSheetCount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<uint>("pliegos");
+        QTest::newRow("number") << "25" << 25u;
+        QTest::newRow("not a number keeps the count") << "abc" << 7u;
+        QTest::newRow("negative keeps the count") << "-5" << 7u;
+        QTest::newRow("largest count") << "4294967295" << 4294967295u;
+    }
+    void menuTitleTakesTheSheetCount()
+    {
+        QFETCH(QString, text);
+        QFETCH(uint, pliegos);
+        TFTallivero window;
+        {
+            const QSignalBlocker blocker(window.Edit10);
+            window.Edit10->setText(text);
+        }
+        window.n_pliegos = 7;
+        emit window.Archivo1->aboutToShow();
+        QCOMPARE(window.n_pliegos, uint32_t(pliegos));
+    }
+
+    void help_data()
+    {
+        QTest::addColumn<bool>("spanish");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("English document opened") << false << true << true << "";
+        QTest::newRow("Spanish document opened") << true << true << true << "";
+        QTest::newRow("no PDF reader") << false << true << false << "Can't open PDF Reader.";
+        QTest::newRow("document missing") << false << false << true << "File not found.";
+    }
+    void help()
+    {
+        QFETCH(bool, spanish);
+        QFETCH(bool, present);
+        QFETCH(bool, opens);
+        QFETCH(QString, message);
+        TFTallivero window;
+        idiomaCastellano = spanish;
+        const QString document = QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                 + textoIdioma(76);
+        if (present)
+            QVERIFY(writeFile(document, "%PDF-1.4\n"));
+        m_platform->shell->result = opens;
+        window.AyudadeTallivero1->trigger();
+        if (present)
+            QFile::remove(document);
+        if (message.isEmpty()) {
+            QCOMPARE(m_platform->shell->opened, QStringList{document});
+            QVERIFY(m_platform->messages->calls.isEmpty());
+        } else {
+            QCOMPARE(m_platform->messages->calls.size(), 1);
+            QVERIFY(m_platform->messages->calls[0].text.startsWith(message));
+            QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Help File"));
+        }
+    }
+
+    void webSiteOfTheLanguage()
+    {
+        TFTallivero window;
+        idiomaCastellano = true;
+        window.WebSite1->trigger();
+        idiomaCastellano = false;
+        window.WebSite1->trigger();
+        QCOMPARE(m_platform->shell->opened,
+                 QStringList({QStringLiteral("https://tallivero.example/es/"),
+                              QStringLiteral("https://tallivero.example/en/")}));
+    }
+
+    void cancelButtonStopsWorkAndHidesThePanel()
+    {
+        TFTallivero window;
+        window.PProgress->show();
+        QElapsedTimer clock;
+        clock.start();
+        window.SpeedButton3->click();
+        QVERIFY(clock.elapsed() >= 490);
+        QVERIFY(abortar);
+        QVERIFY(window.PProgress->isHidden());
+    }
+
+    void droppedImageBecomesTheBackground()
+    {
+        const QString picture = path(QStringLiteral("fondo.PNG"));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(picture, "PNG"));
+        TFTallivero window;
+        QVERIFY(drop(window, {picture}));
+        QVERIFY(window.archivoImagen.isEmpty());
+        QTRY_COMPARE(window.archivoImagen, picture);
+        QVERIFY(window.imagenCargada);
+        QVERIFY(window.label_vector.isEmpty());
+    }
+
+    void openedProjectLoadsBackgroundAndPictures_data()
+    {
+        QTest::addColumn<bool>("storedElsewhere");
+        QTest::newRow("background where the file says") << false;
+        QTest::newRow("background moved along with the project") << true;
+    }
+    void openedProjectLoadsBackgroundAndPictures()
+    {
+        QFETCH(bool, storedElsewhere);
+        const QString picture = path(QStringLiteral("fondo.png"));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(picture, "PNG"));
+        QStringList lines = projectLines();
+        lines[lines.indexOf(QStringLiteral("Path="))] = QStringLiteral("Path=")
+                    + (storedElsewhere ? QStringLiteral("C:\\Old folder\\fondo.png") : picture);
+        lines[lines.indexOf(QStringLiteral("vDataItem=/nonexistent/a.png"))]
+            = QStringLiteral("vDataItem=") + picture;
+        TFTallivero window;
+        window.abrirProyecto(writeProject(QStringLiteral("with pictures.tlq"), lines));
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        QCOMPARE(window.archivoImagen, picture);
+        QVERIFY(window.imagenCargada);
+        QCOMPARE(window.LblFile->text(), QStringLiteral("fondo.png"));
+        MyLabel *label = window.label_vector.value(3);
+        QVERIFY(label && label->imagen);
+        QCOMPARE(label->imagen->size(), QSize(40, 30));
+        QVERIFY(!label->imagenEnBlanco);
+        QVERIFY(label->isVisibleTo(window.Panel2));
+        QVERIFY(!window.modificado());
+    }
+
+    void missingBackgroundIsReportedAndTheProjectStillOpens()
+    {
+        QStringList lines = projectLines();
+        lines[lines.indexOf(QStringLiteral("Path="))] = QStringLiteral("Path=/nowhere/fondo.png");
+        TFTallivero window;
+        window.abrirProyecto(writeProject(QStringLiteral("missing background.tlq"), lines));
+        QCOMPARE(messagesWith(QStringLiteral("File not found.")), 1);
+        QCOMPARE(window.label_vector.size(), 4);
+        QVERIFY(window.label_vector[0]->isVisibleTo(window.Panel2));
+        QVERIFY(window.archivoImagen.isEmpty());
+        QVERIFY(!window.modificado());
+    }
+
+    void includeImageSetsModified()
+    {
+        TFTallivero window;
+        QVERIFY(!window.modificado());
+        window.IncluirImagen->click();
+        QVERIFY(window.modificado());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TalliveroApplication app(argc, argv);
+    TestOpen test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_open.moc"
