@@ -47,7 +47,7 @@ namespace
 enum ComandoDiferido { NingunComando = 0, CerrarProyecto = 1, CerrarVentana = 2 };
 
 // The file name of path with its extension; folders end at "/" or "\\".
-QString nombreConExtension(const QString &path)
+QString nombreConExtension(const QString& path)
 {
     const qsizetype slash
         = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
@@ -55,7 +55,7 @@ QString nombreConExtension(const QString &path)
 }
 
 // The canvas font a project label's record describes.
-FuenteEtiqueta fuenteDe(const ProjectLabel &record)
+FuenteEtiqueta fuenteDe(const ProjectLabel& record)
 {
     QFont font(record.fontName);
     if (record.fontSize > 0)
@@ -64,11 +64,11 @@ FuenteEtiqueta fuenteDe(const ProjectLabel &record)
     font.setItalic(record.fontStyle.italic);
     font.setUnderline(record.fontStyle.underline);
     font.setStrikeOut(record.fontStyle.strikeOut);
-    return FuenteEtiqueta{font, compat::colorFromTColor(record.fontColor)};
+    return FuenteEtiqueta { font, compat::colorFromTColor(record.fontColor) };
 }
 
 // The first local file of a drag or drop; empty when there is none.
-QString primerArchivo(const QMimeData *mime)
+QString primerArchivo(const QMimeData* mime)
 {
     if (!mime || !mime->hasUrls())
         return {};
@@ -78,7 +78,7 @@ QString primerArchivo(const QMimeData *mime)
     return urls.constFirst().toLocalFile();
 }
 
-bool esProyecto(const QString &path)
+bool esProyecto(const QString& path)
 {
     return fileExtension(path).toLower() == QLatin1String(".tlq");
 }
@@ -87,13 +87,18 @@ bool esProyecto(const QString &path)
 class Bandera
 {
 public:
-    explicit Bandera(bool &flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
+    explicit Bandera(bool& flag)
+        : m_flag(flag)
+        , m_previous(flag)
+    {
+        m_flag = true;
+    }
     ~Bandera() { m_flag = m_previous; }
-    Bandera(const Bandera &) = delete;
-    Bandera &operator=(const Bandera &) = delete;
+    Bandera(const Bandera&) = delete;
+    Bandera& operator=(const Bandera&) = delete;
 
 private:
-    bool &m_flag;
+    bool& m_flag;
     bool m_previous;
 };
 
@@ -122,8 +127,12 @@ void TFTallivero::connectOpening()
     class VigilaProgreso : public QObject
     {
     public:
-        explicit VigilaProgreso(TFTallivero &form) : QObject(&form), m_form(form) {}
-        bool eventFilter(QObject *, QEvent *event) override
+        explicit VigilaProgreso(TFTallivero& form)
+            : QObject(&form)
+            , m_form(form)
+        {
+        }
+        bool eventFilter(QObject*, QEvent* event) override
         {
             if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
                 m_form.actualizarComandosArchivo();
@@ -131,7 +140,7 @@ void TFTallivero::connectOpening()
         }
 
     private:
-        TFTallivero &m_form;
+        TFTallivero& m_form;
     };
     PProgress->installEventFilter(new VigilaProgreso(*this));
 }
@@ -141,7 +150,7 @@ void TFTallivero::connectOpening()
 bool TFTallivero::trabajoEnCurso() const
 {
     return imprimiendo || trabajosLargos > 0 || abriendoProyecto || cancelandoTrabajo
-           || !PProgress->isHidden() || conversionEnCurso();
+        || !PProgress->isHidden() || conversionEnCurso();
 }
 
 void TFTallivero::actualizarComandosArchivo()
@@ -167,7 +176,7 @@ void TFTallivero::ejecutarDiferido()
 
 // --- Deferred opening and drops ----------------------------------------------------------------
 
-void TFTallivero::programarApertura(const QString &path)
+void TFTallivero::programarApertura(const QString& path)
 {
     archivoPorAbrir = path;
     programarApertura(&TFTallivero::abrirPendiente);
@@ -206,16 +215,17 @@ void TFTallivero::abrirImagenSoltada()
     abrirImagenPendiente();
 }
 
-void TFTallivero::dragEnterEvent(QDragEnterEvent *event)
+void TFTallivero::dragEnterEvent(QDragEnterEvent* event)
 {
     const QString path = primerArchivo(event->mimeData());
-    if (!path.isEmpty() && !trabajoEnCurso() && (esProyecto(path) || imagenConocida(fileExtension(path))))
+    if (!path.isEmpty() && !trabajoEnCurso()
+        && (esProyecto(path) || imagenConocida(fileExtension(path))))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
-void TFTallivero::dropEvent(QDropEvent *event)
+void TFTallivero::dropEvent(QDropEvent* event)
 {
     const QString path = primerArchivo(event->mimeData());
     if (path.isEmpty() || trabajoEnCurso()) {
@@ -237,16 +247,16 @@ void TFTallivero::dropEvent(QDropEvent *event)
 
 // --- Reading a project -------------------------------------------------------------------------
 
-void TFTallivero::abrirProyecto(const QString &pathIn)
+void TFTallivero::abrirProyecto(const QString& pathIn)
 {
     if (abriendoProyecto)
         return;
     const Bandera abriendo(abriendoProyecto);
     actualizarComandosArchivo();
     struct AlSalir {
-        TFTallivero &form;
+        TFTallivero& form;
         ~AlSalir() { QTimer::singleShot(0, &form, &TFTallivero::actualizarComandosArchivo); }
-    } alSalir{*this};
+    } alSalir { *this };
 
     QString path = pathIn;
     if (path.isEmpty()) {
@@ -261,8 +271,8 @@ void TFTallivero::abrirProyecto(const QString &pathIn)
     if (!file.open(QIODevice::ReadOnly)) {
         const QString reason = QStringLiteral("Cannot open file \"%1\". %2")
                                    .arg(QDir::toNativeSeparators(path), file.errorString());
-        platform::messages().systemMessage(
-            this, textoIdioma(82) + path + QStringLiteral("\n(") + reason + QStringLiteral(")"),
+        platform::messages().systemMessage(this,
+            textoIdioma(82) + path + QStringLiteral("\n(") + reason + QStringLiteral(")"),
             textoIdioma(74), MessageService::Buttons::Ok, MessageService::Icon::Error);
         return;
     }
@@ -292,12 +302,12 @@ void TFTallivero::abrirProyecto(const QString &pathIn)
     inicio.img_Width = Image1->width();
     inicio.img_Height = Image1->height();
     const ProjectReadResult leido = readProjectBytes(bytes, inicio, scale());
-    const ProjectDocument &doc = leido.document;
+    const ProjectDocument& doc = leido.document;
 
     if (leido.has(ProjectKey::PrinterName)) {
         PrinterName = doc.PrinterName;
         try {
-            PrinterBackend &printers = platform::printers();
+            PrinterBackend& printers = platform::printers();
             if (!printers.isInstalled(PrinterName)) {
                 setImpresoraFaltante(true);
                 LabelImpresora->setText(textoIdioma(98));
@@ -307,7 +317,7 @@ void TFTallivero::abrirProyecto(const QString &pathIn)
                 setImpresoraFaltante(false);
                 LabelImpresora->setToolTip(PrinterName.size() >= 37 ? PrinterName : QString());
             }
-        } catch (const Exception &) {
+        } catch (const Exception&) {
             setImpresoraFaltante(true);
             LabelImpresora->setText(textoIdioma(98));
         }
@@ -342,10 +352,10 @@ void TFTallivero::abrirProyecto(const QString &pathIn)
     ajuste_predeterminado = doc.ajuste_predeterminado;
 
     for (qsizetype i = 0; i < doc.labels.size(); ++i) {
-        const ProjectLabel &record = doc.labels[i];
-        auto *label = new MyLabel(record.data.pliegos, Panel2, record.data.Type, false);
+        const ProjectLabel& record = doc.labels[i];
+        auto* label = new MyLabel(record.data.pliegos, Panel2, record.data.Type, false);
         label_vector.append(label);
-        static_cast<LabelData &>(*label) = record.data;
+        static_cast<LabelData&>(*label) = record.data;
         label->setFuenteCanvas(fuenteDe(record));
         label->move(record.Left, record.Top);
         if (label->Type != LabelNumero && label->Type != LabelTexto)
@@ -359,10 +369,10 @@ void TFTallivero::abrirProyecto(const QString &pathIn)
     if (!fallo) {
         try {
             mostrarProyectoLeido();
-        } catch (const std::exception &e) {
+        } catch (const std::exception& e) {
             fallo = true;
             error = QString::fromLocal8Bit(e.what());
-        } catch (const Exception &e) {
+        } catch (const Exception& e) {
             fallo = true;
             error = e.message();
         }
@@ -370,8 +380,7 @@ void TFTallivero::abrirProyecto(const QString &pathIn)
     if (fallo) {
         setModificado(false);
         platform::messages().systemMessage(this, textoIdioma(84) + error, applicationTitle(),
-                                           MessageService::Buttons::Ok,
-                                           MessageService::Icon::None);
+            MessageService::Buttons::Ok, MessageService::Icon::None);
     }
 }
 
@@ -387,8 +396,8 @@ void TFTallivero::mostrarProyectoLeido()
     Shape1->setGeometry(area.left, area.top, area.right - area.left, area.bottom - area.top);
     labelSeleccionado = nullptr;
 
-    QList<MyLabel *> imagenes;
-    for (MyLabel *label : std::as_const(label_vector)) {
+    QList<MyLabel*> imagenes;
+    for (MyLabel* label : std::as_const(label_vector)) {
         if (label->Type == LabelImagen) {
             imagenes.append(label);
             continue;
@@ -396,15 +405,15 @@ void TFTallivero::mostrarProyectoLeido()
         if (label->Type == LabelNumero)
             label->formateaNumero(label->Desde);
         else
-            label->formateaDato(label->vData.isEmpty() ? textoIdioma(68)
-                                                       : label->vData.constFirst());
+            label->formateaDato(
+                label->vData.isEmpty() ? textoIdioma(68) : label->vData.constFirst());
         const QString texto = label->Texto;
         const FuenteEtiqueta fuente = label->fuenteCanvas();
         dibujaTextoRotado(*label, texto, fuente, label->Inclinacion, false);
         ocultaSeleccion(*label);
     }
     if (!label_vector.isEmpty()) {
-        MyLabel *primera = label_vector.constFirst();
+        MyLabel* primera = label_vector.constFirst();
         labelSeleccionado = primera;
         if (primera->Type != LabelImagen) {
             dibujaMarco(*primera);
@@ -414,18 +423,18 @@ void TFTallivero::mostrarProyectoLeido()
     if (!archivoImagen.isEmpty())
         recargarImagenFondo();
     cargarImagenesLabels(imagenes);
-    for (MyLabel *label : std::as_const(label_vector))
+    for (MyLabel* label : std::as_const(label_vector))
         label->setVisible(true);
     setModificado(false);
 }
 
-void TFTallivero::cargarImagenesLabels(const QList<MyLabel *> &labels)
+void TFTallivero::cargarImagenesLabels(const QList<MyLabel*>& labels)
 {
     // A conversion pumps events: a label may be gone by the time its turn comes.
     QList<QPointer<MyLabel>> pendientes;
-    for (MyLabel *label : labels)
+    for (MyLabel* label : labels)
         pendientes.append(label);
-    for (const QPointer<MyLabel> &label : std::as_const(pendientes)) {
+    for (const QPointer<MyLabel>& label : std::as_const(pendientes)) {
         if (!label)
             continue;
         if (label->imagenEnBlanco) {
@@ -516,7 +525,7 @@ bool TFTallivero::FormCloseQuery()
     return !modificado() || confirmarGuardar() != IdCancel;
 }
 
-void TFTallivero::closeEvent(QCloseEvent *event)
+void TFTallivero::closeEvent(QCloseEvent* event)
 {
     if (trabajoEnCurso()) {
         // The work is told to stop; the window closes once it has.
@@ -539,7 +548,8 @@ void TFTallivero::IncluirImagenClick()
 
 void TFTallivero::AyudadeTallivero1Click()
 {
-    const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + textoIdioma(76);
+    const QString path
+        = QCoreApplication::applicationDirPath() + QLatin1Char('/') + textoIdioma(76);
     if (!QFileInfo::exists(path)) {
         muestraMensaje(this, textoIdioma(86) + QLatin1Char('\n') + path, textoIdioma(75));
         return;

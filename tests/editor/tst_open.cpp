@@ -25,13 +25,13 @@
 namespace
 {
 
-bool writeFile(const QString &path, const QByteArray &bytes)
+bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QByteArray readFile(const QString &path)
+QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -42,35 +42,88 @@ QByteArray readFile(const QString &path)
 QStringList projectLines()
 {
     return {
-        "major_minor_version=701", "[Impresora]", "PrinterName=Tallivero Test Printer",
-        "dmOrientation=1", "dmPaperSize=1", "PaperSize=Letter", "PrintableArea=x",
-        "papermmx=215.9", "papermmy=279.4", "n_pliegos=12", "[Imagen]", "Path=",
-        "ImprimirImagen=0", "img_Left=0", "img_Top=0", "img_Width=0", "img_Height=0",
-        "borde_left=100", "borde_top=200", "borde_right=300", "borde_bottom=400",
+        "major_minor_version=701",
+        "[Impresora]",
+        "PrinterName=Tallivero Test Printer",
+        "dmOrientation=1",
+        "dmPaperSize=1",
+        "PaperSize=Letter",
+        "PrintableArea=x",
+        "papermmx=215.9",
+        "papermmy=279.4",
+        "n_pliegos=12",
+        "[Imagen]",
+        "Path=",
+        "ImprimirImagen=0",
+        "img_Left=0",
+        "img_Top=0",
+        "img_Width=0",
+        "img_Height=0",
+        "borde_left=100",
+        "borde_top=200",
+        "borde_right=300",
+        "borde_bottom=400",
         "ajuste_predeterminado=3",
-        "[Etiqueta_0]", "Type=0", "Texto=stored", "X_mm=264.6", "Y_mm=529.2", "Width=57",
-        "Desde=4", "Hasta=15", "Incremento=1", "Digitos=4", "CompletarCon=0",
-        "TextoPrevio=N.", "TextoSig=", "Font_name=DejaVu Sans", "Font_size=12",
-        "Font_style=fsBold|", "Font_color_r=255", "Font_color_g=0", "Font_color_b=0",
-        "Inclinacion=900", "Alignment=0", "Numeracion=3",
-        "[Etiqueta_1]", "Type=1", "vDataSize=2", "vDataItem=Ana", "vDataItem=Luis",
-        "Texto=stored", "X_mm=100", "Y_mm=100", "TextoPrevio=<", "TextoSig=>",
-        "[Etiqueta_2]", "Type=1", "vDataSize=0", "Texto=stored", "X_mm=200", "Y_mm=200",
-        "[Etiqueta_3]", "Type=2", "vDataSize=1", "vDataItem=/nonexistent/a.png", "X_mm=300",
-        "Y_mm=300", "Width=50", "Height=40", "imagenEnBlanco=0",
+        "[Etiqueta_0]",
+        "Type=0",
+        "Texto=stored",
+        "X_mm=264.6",
+        "Y_mm=529.2",
+        "Width=57",
+        "Desde=4",
+        "Hasta=15",
+        "Incremento=1",
+        "Digitos=4",
+        "CompletarCon=0",
+        "TextoPrevio=N.",
+        "TextoSig=",
+        "Font_name=DejaVu Sans",
+        "Font_size=12",
+        "Font_style=fsBold|",
+        "Font_color_r=255",
+        "Font_color_g=0",
+        "Font_color_b=0",
+        "Inclinacion=900",
+        "Alignment=0",
+        "Numeracion=3",
+        "[Etiqueta_1]",
+        "Type=1",
+        "vDataSize=2",
+        "vDataItem=Ana",
+        "vDataItem=Luis",
+        "Texto=stored",
+        "X_mm=100",
+        "Y_mm=100",
+        "TextoPrevio=<",
+        "TextoSig=>",
+        "[Etiqueta_2]",
+        "Type=1",
+        "vDataSize=0",
+        "Texto=stored",
+        "X_mm=200",
+        "Y_mm=200",
+        "[Etiqueta_3]",
+        "Type=2",
+        "vDataSize=1",
+        "vDataItem=/nonexistent/a.png",
+        "X_mm=300",
+        "Y_mm=300",
+        "Width=50",
+        "Height=40",
+        "imagenEnBlanco=0",
     };
 }
 
-QByteArray fileBytes(const QStringList &lines)
+QByteArray fileBytes(const QStringList& lines)
 {
     return "\xEF\xBB\xBF" + lines.join(QLatin1Char('\n')).toUtf8() + "\n\r\n";
 }
 
 // Sends a drop of paths (in that order) onto the window; true when the window accepted it.
-bool drop(TFTallivero &window, const QStringList &paths)
+bool drop(TFTallivero& window, const QStringList& paths)
 {
     QList<QUrl> urls;
-    for (const QString &path : paths)
+    for (const QString& path : paths)
         urls << QUrl::fromLocalFile(path);
     QMimeData mime;
     mime.setUrls(urls);
@@ -84,9 +137,9 @@ bool drop(TFTallivero &window, const QStringList &paths)
     return dropped.isAccepted();
 }
 
-MyLabel *addLabel(TFTallivero &window, int type)
+MyLabel* addLabel(TFTallivero& window, int type)
 {
-    auto *label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
+    auto* label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
     window.label_vector.append(label);
     window.setModificado(true);
     return label;
@@ -100,18 +153,18 @@ class TestOpen : public QObject
 private:
     std::unique_ptr<TestPlatform> m_platform;
 
-    QString path(const QString &name) const { return m_platform->dataDir.filePath(name); }
-    QString writeProject(const QString &name, const QStringList &lines = projectLines())
+    QString path(const QString& name) const { return m_platform->dataDir.filePath(name); }
+    QString writeProject(const QString& name, const QStringList& lines = projectLines())
     {
         const QString file = path(name);
         if (!writeFile(file, fileBytes(lines)))
             qFatal("cannot write %s", qPrintable(file));
         return file;
     }
-    int messagesWith(const QString &text) const
+    int messagesWith(const QString& text) const
     {
         int n = 0;
-        for (const auto &call : m_platform->messages->calls)
+        for (const auto& call : m_platform->messages->calls)
             n += call.text.contains(text) ? 1 : 0;
         return n;
     }
@@ -187,11 +240,11 @@ private Q_SLOTS:
 
         // Labels: texts of the first sheet, stored position kept, all visible.
         QCOMPARE(window.label_vector.size(), 4);
-        for (MyLabel *label : std::as_const(window.label_vector)) {
+        for (MyLabel* label : std::as_const(window.label_vector)) {
             QVERIFY(label->isVisible() || label->isVisibleTo(window.Panel2));
             QCOMPARE(label->pliegos, 12u);
         }
-        MyLabel *number = window.label_vector[0];
+        MyLabel* number = window.label_vector[0];
         QCOMPARE(number->Texto, QStringLiteral("N.IV"));
         const int left = int(std::floor(window.mmToPxX(264.6) / 10.0 + 0.5));
         const int top = int(std::floor(window.mmToPxY(529.2) / 10.0 + 0.5));
@@ -203,9 +256,9 @@ private Q_SLOTS:
         QCOMPARE(number->fuenteCanvas().color, QColor(255, 0, 0));
         QCOMPARE(window.label_vector[1]->Texto, QStringLiteral("<Ana>"));
         QCOMPARE(window.label_vector[2]->Texto, QStringLiteral("{void}"));
-        MyLabel *image = window.label_vector[3];
+        MyLabel* image = window.label_vector[3];
         QCOMPARE(image->size(), QSize(50, 40));
-        QCOMPARE(image->vData, QStringList{QStringLiteral("/nonexistent/a.png")});
+        QCOMPARE(image->vData, QStringList { QStringLiteral("/nonexistent/a.png") });
 
         // The first label is selected with its frame; the panel shows it.
         QCOMPARE(window.labelSeleccionado.data(), number);
@@ -216,9 +269,17 @@ private Q_SLOTS:
     void firstImageLabelIsSelectedWithoutFrame()
     {
         QStringList lines = projectLines().mid(0, 22);
-        lines << "[Etiqueta_0]" << "Type=2" << "vDataSize=0" << "X_mm=0" << "Y_mm=0"
-              << "Width=30" << "Height=30" << "imagenEnBlanco=1"
-              << "[Etiqueta_1]" << "Type=0" << "Texto=1";
+        lines << "[Etiqueta_0]"
+              << "Type=2"
+              << "vDataSize=0"
+              << "X_mm=0"
+              << "Y_mm=0"
+              << "Width=30"
+              << "Height=30"
+              << "imagenEnBlanco=1"
+              << "[Etiqueta_1]"
+              << "Type=0"
+              << "Texto=1";
         TFTallivero window;
         window.abrirProyecto(writeProject(QStringLiteral("image first.tlq"), lines));
         QCOMPARE(window.label_vector.size(), 2);
@@ -249,7 +310,8 @@ private Q_SLOTS:
         window.abrirProyecto(writeProject(QStringLiteral("printer.tlq"), lines));
         QCOMPARE(window.PrinterName, name);
         QCOMPARE(window.impresoraFaltante, !installed);
-        QCOMPARE(window.LabelImpresora->text(), installed ? name : QStringLiteral("Select Printer"));
+        QCOMPARE(
+            window.LabelImpresora->text(), installed ? name : QStringLiteral("Select Printer"));
         if (installed) {
             QCOMPARE(m_platform->printers->selectedPrinter(), name);
             QCOMPARE(window.LabelImpresora->toolTip(), hint ? name : QString());
@@ -265,9 +327,9 @@ private Q_SLOTS:
         const QString missing = path(QStringLiteral("nowhere/missing.tlq"));
         window.abrirProyecto(missing);
         QCOMPARE(m_platform->messages->calls.size(), 1);
-        const auto &call = m_platform->messages->calls[0];
-        QVERIFY(call.text.startsWith(QStringLiteral("Error while trying to open file.\n\n") + missing
-                                     + QStringLiteral("\n(")));
+        const auto& call = m_platform->messages->calls[0];
+        QVERIFY(call.text.startsWith(QStringLiteral("Error while trying to open file.\n\n")
+            + missing + QStringLiteral("\n(")));
         QVERIFY(call.text.endsWith(QLatin1Char(')')));
         QCOMPARE(call.caption, QStringLiteral("Tallivero Brantovix®"));
         QCOMPARE(call.icon, MessageService::Icon::Error);
@@ -282,7 +344,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("labels");
         QStringList word = projectLines();
-        word[word.indexOf(QStringLiteral("ImprimirImagen=0"))] = QStringLiteral("ImprimirImagen=yes");
+        word[word.indexOf(QStringLiteral("ImprimirImagen=0"))]
+            = QStringLiteral("ImprimirImagen=yes");
         QTest::newRow("word for a number stops the read")
             << word << "Error while trying to read data.\ninvalid stoi argument" << 0;
         QStringList items = projectLines();
@@ -309,7 +372,7 @@ private Q_SLOTS:
         QCOMPARE(window.n_pliegos, 12u);
         QCOMPARE(window.Edit10->text(), QStringLiteral("12"));
         QCOMPARE(window.label_vector.size(), labels);
-        for (MyLabel *label : std::as_const(window.label_vector))
+        for (MyLabel* label : std::as_const(window.label_vector))
             QVERIFY(label->isHidden());
         QVERIFY(window.labelSeleccionado.isNull());
         QVERIFY(!window.modificado());
@@ -340,15 +403,23 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("project"); // expected archivoProyecto's name; empty: none
-        QTest::addColumn<QString>("image");   // expected imagenPorAbrir's name
-        QTest::newRow("project") << QStringList{"a.tlq"} << true << "a.tlq" << "";
-        QTest::newRow("project in capitals") << QStringList{"B.TLQ"} << true << "B.TLQ" << "";
-        QTest::newRow("image in capitals") << QStringList{"c.JPG"} << true << "" << "c.JPG";
-        QTest::newRow("two extensions, last png") << QStringList{"d.tlq.png"} << true << "" << "d.tlq.png";
-        QTest::newRow("only the first of three") << QStringList{"e.tlq", "f.tlq", "g.png"} << true << "e.tlq" << "";
+        QTest::addColumn<QString>("image"); // expected imagenPorAbrir's name
+        QTest::newRow("project") << QStringList { "a.tlq" } << true << "a.tlq"
+                                 << "";
+        QTest::newRow("project in capitals") << QStringList { "B.TLQ" } << true << "B.TLQ"
+                                             << "";
+        QTest::newRow("image in capitals") << QStringList { "c.JPG" } << true << ""
+                                           << "c.JPG";
+        QTest::newRow("two extensions, last png") << QStringList { "d.tlq.png" } << true << ""
+                                                  << "d.tlq.png";
+        QTest::newRow("only the first of three")
+            << QStringList { "e.tlq", "f.tlq", "g.png" } << true << "e.tlq"
+            << "";
         QTest::newRow("first unknown, second a project")
-            << QStringList{"h.txt", "i.tlq"} << false << "" << "";
-        QTest::newRow("no extension") << QStringList{"tlq"} << false << "" << "";
+            << QStringList { "h.txt", "i.tlq" } << false << ""
+            << "";
+        QTest::newRow("no extension") << QStringList { "tlq" } << false << ""
+                                      << "";
     }
     void droppedFiles()
     {
@@ -357,9 +428,9 @@ private Q_SLOTS:
         QFETCH(QString, project);
         QFETCH(QString, image);
         QStringList paths;
-        for (const QString &name : names)
-            paths << (name.endsWith(QLatin1String("tlq"), Qt::CaseInsensitive)
-                          ? writeProject(name) : path(name));
+        for (const QString& name : names)
+            paths << (name.endsWith(QLatin1String("tlq"), Qt::CaseInsensitive) ? writeProject(name)
+                                                                               : path(name));
         TFTallivero window;
         QCOMPARE(drop(window, paths), accepted);
         QTest::qWait(60);
@@ -378,8 +449,8 @@ private Q_SLOTS:
         const QString a = writeProject(QStringLiteral("a.tlq"));
         const QString b = writeProject(QStringLiteral("b.tlq"));
         TFTallivero window;
-        QVERIFY(drop(window, {a}));
-        QVERIFY(drop(window, {b}));
+        QVERIFY(drop(window, { a }));
+        QVERIFY(drop(window, { b }));
         QTest::qWait(60);
         QCOMPARE(window.archivoProyecto, b);
         QCOMPARE(window.label_vector.size(), 4); // read once
@@ -391,7 +462,7 @@ private Q_SLOTS:
         TFTallivero window;
         addLabel(window, 0);
         m_platform->messages->answers << IdCancel;
-        QVERIFY(drop(window, {file}));
+        QVERIFY(drop(window, { file }));
         QTest::qWait(60);
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].buttons, MessageService::Buttons::YesNoCancel);
@@ -450,8 +521,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closed");
-        for (const char *command : {"Nuevo1", "Cerrar1"}) {
-            QTest::addRow("%s, cancel", command) << QString::fromLatin1(command) << int(IdCancel) << false;
+        for (const char* command : { "Nuevo1", "Cerrar1" }) {
+            QTest::addRow("%s, cancel", command)
+                << QString::fromLatin1(command) << int(IdCancel) << false;
             QTest::addRow("%s, no", command) << QString::fromLatin1(command) << int(IdNo) << true;
         }
     }
@@ -479,12 +551,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("savePath");
         QTest::addColumn<int>("questions");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("not modified: no question") << false << QList<int>{} << "" << 0 << true;
-        QTest::newRow("modified, no") << true << QList<int>{IdNo} << "" << 1 << true;
-        QTest::newRow("modified, cancel") << true << QList<int>{IdCancel} << "" << 1 << false;
+        QTest::newRow("not modified: no question") << false << QList<int> {} << "" << 0 << true;
+        QTest::newRow("modified, no") << true << QList<int> { IdNo } << "" << 1 << true;
+        QTest::newRow("modified, cancel") << true << QList<int> { IdCancel } << "" << 1 << false;
         QTest::newRow("untitled, yes, save dialog cancelled")
-            << true << QList<int>{IdYes} << "" << 1 << false;
-        QTest::newRow("untitled, yes, saved") << true << QList<int>{IdYes} << "exit.tlq" << 1 << true;
+            << true << QList<int> { IdYes } << "" << 1 << false;
+        QTest::newRow("untitled, yes, saved")
+            << true << QList<int> { IdYes } << "exit.tlq" << 1 << true;
     }
     void exit()
     {
@@ -519,7 +592,7 @@ private Q_SLOTS:
         QVERIFY(window.trabajoEnCurso());
         QVERIFY(!window.Nuevo1->isEnabled());
         QVERIFY(!window.Abrir1->isEnabled());
-        QVERIFY(!drop(window, {file}));
+        QVERIFY(!drop(window, { file }));
 
         // Closing the window: refused for now, the work is told to stop.
         m_platform->messages->answers << IdNo;
@@ -596,8 +669,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TFTallivero window;
         idiomaCastellano = spanish;
-        const QString document = QCoreApplication::applicationDirPath() + QLatin1Char('/')
-                                 + textoIdioma(76);
+        const QString document
+            = QCoreApplication::applicationDirPath() + QLatin1Char('/') + textoIdioma(76);
         if (present)
             QVERIFY(writeFile(document, "%PDF-1.4\n"));
         m_platform->shell->result = opens;
@@ -605,7 +678,7 @@ private Q_SLOTS:
         if (present)
             QFile::remove(document);
         if (message.isEmpty()) {
-            QCOMPARE(m_platform->shell->opened, QStringList{document});
+            QCOMPARE(m_platform->shell->opened, QStringList { document });
             QVERIFY(m_platform->messages->calls.isEmpty());
         } else {
             QCOMPARE(m_platform->messages->calls.size(), 1);
@@ -622,8 +695,8 @@ private Q_SLOTS:
         idiomaCastellano = false;
         window.WebSite1->trigger();
         QCOMPARE(m_platform->shell->opened,
-                 QStringList({QStringLiteral("https://tallivero.example/es/"),
-                              QStringLiteral("https://tallivero.example/en/")}));
+            QStringList({ QStringLiteral("https://tallivero.example/es/"),
+                QStringLiteral("https://tallivero.example/en/") }));
     }
 
     void cancelButtonStopsWorkAndHidesThePanel()
@@ -645,7 +718,7 @@ private Q_SLOTS:
         image.fill(Qt::blue);
         QVERIFY(image.save(picture, "PNG"));
         TFTallivero window;
-        QVERIFY(drop(window, {picture}));
+        QVERIFY(drop(window, { picture }));
         QVERIFY(window.archivoImagen.isEmpty());
         QTRY_COMPARE(window.archivoImagen, picture);
         QVERIFY(window.imagenCargada);
@@ -667,7 +740,7 @@ private Q_SLOTS:
         QVERIFY(image.save(picture, "PNG"));
         QStringList lines = projectLines();
         lines[lines.indexOf(QStringLiteral("Path="))] = QStringLiteral("Path=")
-                    + (storedElsewhere ? QStringLiteral("C:\\Old folder\\fondo.png") : picture);
+            + (storedElsewhere ? QStringLiteral("C:\\Old folder\\fondo.png") : picture);
         lines[lines.indexOf(QStringLiteral("vDataItem=/nonexistent/a.png"))]
             = QStringLiteral("vDataItem=") + picture;
         TFTallivero window;
@@ -676,7 +749,7 @@ private Q_SLOTS:
         QCOMPARE(window.archivoImagen, picture);
         QVERIFY(window.imagenCargada);
         QCOMPARE(window.LblFile->text(), QStringLiteral("fondo.png"));
-        MyLabel *label = window.label_vector.value(3);
+        MyLabel* label = window.label_vector.value(3);
         QVERIFY(label && label->imagen);
         QCOMPARE(label->imagen->size(), QSize(40, 30));
         QVERIFY(!label->imagenEnBlanco);
@@ -706,7 +779,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     TalliveroApplication app(argc, argv);
     TestOpen test;

@@ -61,8 +61,8 @@ QString firstDifference(const QByteArray& actual, const QByteArray& expected)
 
 QByteArray encoded(const QString& text, QStringConverter::Encoding encoding, bool bom)
 {
-    QStringEncoder encoder(encoding,
-        bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    QStringEncoder encoder(
+        encoding, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
     return encoder.encode(text);
 }
 
@@ -80,10 +80,11 @@ private slots:
         QTest::newRow("LF") << "a\nb" << QStringList { "a", "b" };
         QTest::newRow("CR") << "a\rb\r" << QStringList { "a", "b" };
         QTest::newRow("CR LF") << "a\r\nb\r\n" << QStringList { "a", "b" };
-        QTest::newRow("mixed, empty lines kept") << "a\n\r\n\rb" << QStringList { "a", "", "", "b" };
+        QTest::newRow("mixed, empty lines kept")
+            << "a\n\r\n\rb" << QStringList { "a", "", "", "b" };
         QTest::newRow("final line end adds no line") << "a\n" << QStringList { "a" };
-        QTest::newRow("writer's ending: one empty last line")
-            << "a\n\r\n" << QStringList { "a", "" };
+        QTest::newRow("writer's ending: one empty last line") << "a\n\r\n"
+                                                              << QStringList { "a", "" };
         QTest::newRow("LF CR is two line ends") << "a\n\rb" << QStringList { "a", "", "b" };
         QTest::newRow("empty text") << "" << QStringList {};
     }
@@ -178,8 +179,7 @@ private slots:
         QVERIFY(number.data.vData.isEmpty());
         const ProjectLabel& text = d.labels[1];
         QCOMPARE(text.data.Type, int32_t(LabelTexto));
-        QCOMPARE(text.data.vData,
-            QStringList({ "Primero", "", QStringLiteral("Último café 😀") }));
+        QCOMPARE(text.data.vData, QStringList({ "Primero", "", QStringLiteral("Último café 😀") }));
         QCOMPARE(text.data.CompletarCon, u' ');
         QCOMPARE(text.fontColor, 0x8000FFu);
         QCOMPARE(text.data.Inclinacion, -450);
@@ -247,7 +247,8 @@ private slots:
             QCOMPARE(r.document.labels[1].data.vData, QStringList { "C:\\Fotos\\uno.jpg" });
         }
         {
-            const ProjectReadResult r = readProjectBytes(fixture("old_v301_utf8_cr.tlq"), {}, kScale);
+            const ProjectReadResult r
+                = readProjectBytes(fixture("old_v301_utf8_cr.tlq"), {}, kScale);
             QVERIFY2(!r.failed, qPrintable(r.error));
             QCOMPARE(r.formatVersion, 301);
             const ProjectLabel& n = r.document.labels.value(0);
@@ -258,7 +259,8 @@ private slots:
             QCOMPARE(n.data.Alignment, 1);
         }
         {
-            const ProjectReadResult r = readProjectBytes(fixture("old_v302_utf16be.tlq"), {}, kScale);
+            const ProjectReadResult r
+                = readProjectBytes(fixture("old_v302_utf16be.tlq"), {}, kScale);
             QVERIFY2(!r.failed, qPrintable(r.error));
             QCOMPARE(r.formatVersion, 302);
             QCOMPARE(r.document.labels.value(0).data.Numeracion, int32_t(NumeracionChina));
@@ -279,7 +281,8 @@ private slots:
         QTest::newRow("701: decimal place of tenths ignored")
             << 701 << 0 << "264.6" << tenthsToPxX(264);
         QTest::newRow("image label, no version: tenths") << 0 << 2 << "250" << tenthsToPxX(250);
-        QTest::newRow("leading blanks and a unit after") << 701 << 0 << "  250 mm" << tenthsToPxX(250);
+        QTest::newRow("leading blanks and a unit after")
+            << 701 << 0 << "  250 mm" << tenthsToPxX(250);
         QTest::newRow("negative") << 701 << 0 << "-100" << tenthsToPxX(-100);
         QTest::newRow("not a number keeps 0") << 701 << 0 << "abc" << 0;
         QTest::newRow("empty keeps 0") << 701 << 0 << "" << 0;
@@ -292,12 +295,18 @@ private slots:
         QFETCH(int, left);
         QStringList body { "[Etiqueta_0]", QStringLiteral("Type=%1").arg(type) };
         if (type == 2)
-            body << "vDataSize=0" << "X_mm=" + x << "Y_mm=0" << "Width=1" << "Height=1"
+            body << "vDataSize=0"
+                 << "X_mm=" + x << "Y_mm=0"
+                 << "Width=1"
+                 << "Height=1"
                  << "imagenEnBlanco=1";
         else if (type == 1)
-            body << "vDataSize=0" << "Texto=t" << "X_mm=" + x;
+            body << "vDataSize=0"
+                 << "Texto=t"
+                 << "X_mm=" + x;
         else
-            body << "Texto=t" << "X_mm=" + x;
+            body << "Texto=t"
+                 << "X_mm=" + x;
         const ProjectReadResult r = read(withVersion(version, body));
         QVERIFY2(!r.failed, qPrintable(r.error));
         QCOMPARE(r.document.labels.size(), 1);
@@ -335,43 +344,72 @@ private slots:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("old alignment key, right") << QStringList { "Aligment=1" } << "Alignment" << "2";
-        QTest::newRow("old alignment key, left") << QStringList { "Aligment=0" } << "Alignment" << "0";
-        QTest::newRow("alignment as written") << QStringList { "Alignment=1" } << "Alignment" << "1";
+        QTest::newRow("old alignment key, right") << QStringList { "Aligment=1" } << "Alignment"
+                                                  << "2";
+        QTest::newRow("old alignment key, left") << QStringList { "Aligment=0" } << "Alignment"
+                                                 << "0";
+        QTest::newRow("alignment as written") << QStringList { "Alignment=1" } << "Alignment"
+                                              << "1";
         QTest::newRow("Desde 64-bit") << QStringList { "Desde=-9223372036854775808" } << "Desde"
                                       << "-9223372036854775808";
-        QTest::newRow("Desde not a number: 1") << QStringList { "Desde=x" } << "Desde" << "1";
-        QTest::newRow("Hasta with unit") << QStringList { "Hasta= 500 sheets" } << "Hasta" << "500";
+        QTest::newRow("Desde not a number: 1") << QStringList { "Desde=x" } << "Desde"
+                                               << "1";
+        QTest::newRow("Hasta with unit") << QStringList { "Hasta= 500 sheets" } << "Hasta"
+                                         << "500";
         QTest::newRow("Hasta not a number keeps the value")
-            << QStringList { "Hasta=7", "Hasta=x" } << "Hasta" << "7";
-        QTest::newRow("Incremento not a number: 0") << QStringList { "Incremento=x" } << "Incremento" << "0";
+            << QStringList { "Hasta=7", "Hasta=x" } << "Hasta"
+            << "7";
+        QTest::newRow("Incremento not a number: 0")
+            << QStringList { "Incremento=x" } << "Incremento"
+            << "0";
         QTest::newRow("Incremento beyond 32 bits: 0")
-            << QStringList { "Incremento=4294967296" } << "Incremento" << "0";
-        QTest::newRow("Digitos leading number") << QStringList { "Digitos=6x" } << "Digitos" << "6";
-        QTest::newRow("fill blank") << QStringList { "CompletarCon= " } << "CompletarCon" << " ";
-        QTest::newRow("fill: first character only") << QStringList { "CompletarCon=*#" } << "CompletarCon" << "*";
-        QTest::newRow("fill empty keeps the fill") << QStringList { "CompletarCon=" } << "CompletarCon" << "0";
+            << QStringList { "Incremento=4294967296" } << "Incremento"
+            << "0";
+        QTest::newRow("Digitos leading number") << QStringList { "Digitos=6x" } << "Digitos"
+                                                << "6";
+        QTest::newRow("fill blank") << QStringList { "CompletarCon= " } << "CompletarCon"
+                                    << " ";
+        QTest::newRow("fill: first character only")
+            << QStringList { "CompletarCon=*#" } << "CompletarCon"
+            << "*";
+        QTest::newRow("fill empty keeps the fill")
+            << QStringList { "CompletarCon=" } << "CompletarCon"
+            << "0";
         QTest::newRow("fill outside one unit keeps the fill")
-            << QStringList { QStringLiteral("CompletarCon=😀") } << "CompletarCon" << "0";
-        QTest::newRow("Width not a number: 20") << QStringList { "Width=x" } << "Width" << "20";
-        QTest::newRow("font size not a number: 8") << QStringList { "Font_size=big" } << "Font_size" << "8";
+            << QStringList { QStringLiteral("CompletarCon=😀") } << "CompletarCon"
+            << "0";
+        QTest::newRow("Width not a number: 20") << QStringList { "Width=x" } << "Width"
+                                                << "20";
+        QTest::newRow("font size not a number: 8") << QStringList { "Font_size=big" } << "Font_size"
+                                                   << "8";
         QTest::newRow("style bold and underline")
-            << QStringList { "Font_style=fsBold|fsUnderline" } << "Font_style" << "BU";
+            << QStringList { "Font_style=fsBold|fsUnderline" } << "Font_style"
+            << "BU";
         QTest::newRow("style all four")
-            << QStringList { "Font_style=fsBold|fsItalic|fsUnderlinefsStrikeOut" } << "Font_style" << "BIUS";
-        QTest::newRow("style empty") << QStringList { "Font_style=fsBold|", "Font_style=" } << "Font_style" << "";
+            << QStringList { "Font_style=fsBold|fsItalic|fsUnderlinefsStrikeOut" } << "Font_style"
+            << "BIUS";
+        QTest::newRow("style empty")
+            << QStringList { "Font_style=fsBold|", "Font_style=" } << "Font_style"
+            << "";
         QTest::newRow("colour 255 0 128")
-            << QStringList { "Font_color_r=255", "Font_color_g=0", "Font_color_b=128" } << "color" << "8388863";
+            << QStringList { "Font_color_r=255", "Font_color_g=0", "Font_color_b=128" } << "color"
+            << "8388863";
         QTest::newRow("colour lines without keys: red only, lines consumed")
-            << QStringList { "Font_color_r=255", "Inclinacion=900", "Inclinacion=900" } << "color+angle" << "255/0";
+            << QStringList { "Font_color_r=255", "Inclinacion=900", "Inclinacion=900" }
+            << "color+angle"
+            << "255/0";
         QTest::newRow("colour low bytes only")
-            << QStringList { "Font_color_r=511", "Font_color_g=-1", "Font_color_b=256" } << "color" << "65535";
+            << QStringList { "Font_color_r=511", "Font_color_g=-1", "Font_color_b=256" } << "color"
+            << "65535";
         QTest::newRow("texts keep blanks")
-            << QStringList { "TextoPrevio= a ", "TextoSig=b " } << "texts" << "[ a ][b ]";
+            << QStringList { "TextoPrevio= a ", "TextoSig=b " } << "texts"
+            << "[ a ][b ]";
         QTest::newRow("a value holding an earlier key is read as that key")
-            << QStringList { "TextoSig=Width=7" } << "Width" << "7";
+            << QStringList { "TextoSig=Width=7" } << "Width"
+            << "7";
         QTest::newRow("a value holding a later key keeps its own key")
-            << QStringList { "TextoPrevio=Inclinacion=5" } << "Inclinacion" << "0";
+            << QStringList { "TextoPrevio=Inclinacion=5" } << "Inclinacion"
+            << "0";
     }
     void labelValues()
     {
@@ -429,8 +467,8 @@ private slots:
                 QStringLiteral("Path="), QStringLiteral("PrintableArea=Printer=1"),
                 QStringLiteral("img_Left=abc"), QStringLiteral("img_Top=  12px"),
                 QStringLiteral("borde_left=letters"), QStringLiteral("borde_top=250 mm"),
-                QStringLiteral("borde_right=99999999999"), QStringLiteral("ajuste_predeterminado=   "),
-                QStringLiteral("dmOrientation=2x") },
+                QStringLiteral("borde_right=99999999999"),
+                QStringLiteral("ajuste_predeterminado=   "), QStringLiteral("dmOrientation=2x") },
             start);
         QVERIFY(!r.failed);
         QCOMPARE(r.formatVersion, 0);
@@ -487,37 +525,46 @@ private slots:
         QTest::addColumn<QString>("kinds"); // one digit per label, in order
         QTest::addColumn<QString>("note");
         QTest::newRow("text label without items")
-            << QStringList { "[Etiqueta_0]", "Type=1", "vDataSize=0", "Texto=x", "Width=5" } << "1" << "items=0";
+            << QStringList { "[Etiqueta_0]", "Type=1", "vDataSize=0", "Texto=x", "Width=5" } << "1"
+            << "items=0";
         QTest::newRow("image label without items: five lines after vDataSize")
             << QStringList { "[Etiqueta_0]", "Type=2", "vDataSize=0", "X_mm=0", "Y_mm=0", "Width=7",
                    "Height=8", "imagenEnBlanco=0" }
-            << "2" << "size=7x8 blank=0";
+            << "2"
+            << "size=7x8 blank=0";
         QTest::newRow("image fixed lines without keys keep a 30 mm blank square")
-            << QStringList { "[Etiqueta_0]", "Type=2", "vDataSize=0", "a", "b", "c", "d", "e" } << "2"
+            << QStringList { "[Etiqueta_0]", "Type=2", "vDataSize=0", "a", "b", "c", "d", "e" }
+            << "2"
             << "size=30mm blank=1";
         QTest::newRow("a section without Texto changes the label before it")
-            << QStringList { "[Etiqueta_0]", "Type=0", "Texto=a", "[Etiqueta_1]", "Inclinacion=900" }
-            << "0" << "angle=900";
+            << QStringList { "[Etiqueta_0]", "Type=0", "Texto=a", "[Etiqueta_1]",
+                   "Inclinacion=900" }
+            << "0"
+            << "angle=900";
         QTest::newRow("first line neither Type nor Texto ends the label part")
             << QStringList { "[Etiqueta_0]", "Desde=5", "Type=1", "vDataSize=0", "Texto=lost",
                    "[Etiqueta_1]", "Type=0", "Texto=found" }
-            << "0" << "text=found";
+            << "0"
+            << "text=found";
         QTest::newRow("file-level keys inside the label part are label lines or skipped")
-            << QStringList { "[Etiqueta_0]", "Type=0", "Texto=a", "n_pliegos=5" } << "0" << "pliegos=0";
+            << QStringList { "[Etiqueta_0]", "Type=0", "Texto=a", "n_pliegos=5" } << "0"
+            << "pliegos=0";
         QTest::newRow("prefix holding Texto= creates a label")
-            << QStringList { "[Etiqueta_0]", "Type=0", "Texto=a", "TextoPrevio=Texto=b" } << "00" << "text=b";
-        QTest::newRow("a Type of another value keeps the kind")
-            << QStringList { "[Etiqueta_0]", "Type=1", "vDataSize=1", "vDataItem=i", "Texto=a",
-                   "[Etiqueta_1]", "Type=7", "Texto=b" }
-            << "11" << "items=1";
+            << QStringList { "[Etiqueta_0]", "Type=0", "Texto=a", "TextoPrevio=Texto=b" } << "00"
+            << "text=b";
+        QTest::newRow("a Type of another value keeps the kind") << QStringList { "[Etiqueta_0]",
+            "Type=1", "vDataSize=1", "vDataItem=i", "Texto=a", "[Etiqueta_1]", "Type=7", "Texto=b" }
+                                                                << "11"
+                                                                << "items=1";
         QTest::newRow("Type 0 after a list: a number label without the list")
             << QStringList { "[Etiqueta_0]", "Type=1", "vDataSize=1", "vDataItem=i", "Texto=a",
                    "[Etiqueta_1]", "Type=0", "Texto=b" }
-            << "10" << "items=0";
-        QTest::newRow("item values keep blanks and key texts")
-            << QStringList { "[Etiqueta_0]", "Type=1", "vDataSize=2", "vDataItem= a ",
-                   "vDataItem=Texto=x", "Texto=a" }
-            << "1" << "items=[ a ][Texto=x]";
+            << "10"
+            << "items=0";
+        QTest::newRow("item values keep blanks and key texts") << QStringList { "[Etiqueta_0]",
+            "Type=1", "vDataSize=2", "vDataItem= a ", "vDataItem=Texto=x", "Texto=a" }
+                                                               << "1"
+                                                               << "items=[ a ][Texto=x]";
     }
     void labelSectionStructure()
     {
@@ -558,20 +605,21 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("labels");
         QTest::newRow("ImprimirImagen word")
-            << QStringList { "n_pliegos=4", "ImprimirImagen=yes", "papermmx=5" } << "invalid stoi argument" << 0;
+            << QStringList { "n_pliegos=4", "ImprimirImagen=yes", "papermmx=5" }
+            << "invalid stoi argument" << 0;
         QTest::newRow("Type word")
             << QStringList { "[Etiqueta_0]", "Type=0", "Texto=a", "[Etiqueta_1]", "Type=x" }
             << "invalid stoi argument" << 1;
-        QTest::newRow("Type beyond 32 bits")
-            << QStringList { "[Etiqueta_0]", "Type=2147483648" } << "stoi argument out of range" << 0;
+        QTest::newRow("Type beyond 32 bits") << QStringList { "[Etiqueta_0]", "Type=2147483648" }
+                                             << "stoi argument out of range" << 0;
         QTest::newRow("vDataSize word")
-            << QStringList { "[Etiqueta_0]", "Type=1", "vDataSize=many" } << "invalid stoi argument" << 0;
+            << QStringList { "[Etiqueta_0]", "Type=1", "vDataSize=many" } << "invalid stoi argument"
+            << 0;
         QTest::newRow("no vDataSize")
             << QStringList { "[Etiqueta_0]", "Type=1", "Texto=a" } << "No vDataSize" << 0;
-        QTest::newRow("fewer items than announced")
-            << QStringList { "[Etiqueta_0]", "Type=0", "Texto=a", "[Etiqueta_1]", "Type=1",
-                   "vDataSize=2", "vDataItem=x", "Texto=b" }
-            << "Error reading variable data" << 1;
+        QTest::newRow("fewer items than announced") << QStringList { "[Etiqueta_0]", "Type=0",
+            "Texto=a", "[Etiqueta_1]", "Type=1", "vDataSize=2", "vDataItem=x", "Texto=b" }
+                                                    << "Error reading variable data" << 1;
         QTest::newRow("items beyond the end")
             << QStringList { "[Etiqueta_0]", "Type=1", "vDataSize=2000000000", "vDataItem=x" }
             << "List index out of bounds (6)" << 0;
@@ -580,9 +628,9 @@ private slots:
         QTest::newRow("image block beyond the end")
             << QStringList { "[Etiqueta_0]", "Type=2", "vDataSize=0", "X_mm=0" }
             << "List index out of bounds (6)" << 1;
-        QTest::newRow("colour lines beyond the end")
-            << QStringList { "[Etiqueta_0]", "Type=0", "Texto=a", "Font_color_r=1", "Font_color_g=2" }
-            << "List index out of bounds (7)" << 1;
+        QTest::newRow("colour lines beyond the end") << QStringList { "[Etiqueta_0]", "Type=0",
+            "Texto=a", "Font_color_r=1", "Font_color_g=2" }
+                                                     << "List index out of bounds (7)" << 1;
     }
     void errorsStopTheReadAndKeepWhatWasRead()
     {
