@@ -298,7 +298,8 @@ public:
     // Failures are shown in a message box captioned "Error". The list commands here do nothing
     // while a print run or a document conversion is under way.
     void SpeedButton5Click(MyLabel *label = nullptr);
-    // The list editor on labelSeleccionado (see cargaLista in vardata/carga_lista.h); throws.
+    // The list editor on labelSeleccionado (see cargaLista in vardata/carga_lista.h), with abortar
+    // cleared first so that its loads run; throws.
     void cargaLista();
     // A double-click anywhere in ListBox1 or ListBox2: opens the list editor.
     void ListBox1DblClick(QListWidget *sender);
@@ -309,7 +310,8 @@ public:
     // Shows the current text item on labelSeleccionado; its list and run state stay as they are.
     void ListBox1Click();
     // Loads the current image item into labelSeleccionado; a failure is reported, the label shows
-    // the blank placeholder and the item is recorded in datosFallidos (drawn red from then on).
+    // the blank placeholder and the item is recorded in datosFallidos (drawn red from then on). A
+    // cancelled document conversion leaves the label as it was. Clears abortar before loading.
     void ListBox2Click();
     // Draws row index of ListBox2 into rect: red when it is among datosFallidos, highlight text
     // when selected; nothing at all while abortar is set.

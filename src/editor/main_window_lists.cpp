@@ -178,6 +178,9 @@ bool TFTallivero::filtraEventoLista(QObject* watched, QEvent* event)
 
 void TFTallivero::cargaLista()
 {
+    // A new request: a cancel of earlier work must not stop the editor's loads at once.
+    if (labelSeleccionado)
+        abortar = false;
     ::cargaLista(this, labelSeleccionado.data(), *ListBox1, *ListBox2);
 }
 
@@ -255,15 +258,18 @@ void TFTallivero::ListBox2Click()
         return;
     }
 
+    // A new request: a cancel of earlier work must not stop this load at once.
+    abortar = false;
     m_cargandoImagenLista = true;
     bool fallo = true;
     QString reason;
     try {
-        label->imagen = std::make_unique<QImage>();
         QImage image;
-        loadImage(item, image);
-        if (label) {
-            *label->imagen = std::move(image);
+        const bool cargada = loadImage(item, image);
+        // A document conversion lets other events run: the label may be gone. A cancelled
+        // conversion says nothing about the file: the label stays as it was.
+        if (label && (cargada || item.isEmpty())) {
+            label->imagen = std::make_unique<QImage>(std::move(image));
             dibujaImagenEtiqueta(*label);
             ListBox2->setFocus();
             StatusBar1->showMessage(item);

@@ -77,14 +77,18 @@ void cargaLista(QWidget* owner, MyLabel* label, QListWidget& textList, QListWidg
             bool fallo = true;
             QString reason;
             try {
-                label->imagen = std::make_unique<QImage>();
                 QImage image;
-                loadImage(primero, image);
+                const bool cargada = loadImage(primero, image);
                 // Loading a document page lets other events run; the label may be gone.
                 if (!vivo)
                     return;
-                *label->imagen = std::move(image);
-                dibujaImagenEtiqueta(*label);
+                if (!cargada && !primero.isEmpty()) {
+                    // A cancelled conversion says nothing about the file: no message, no record.
+                    muestraEnBlanco(*label);
+                } else {
+                    label->imagen = std::make_unique<QImage>(std::move(image));
+                    dibujaImagenEtiqueta(*label);
+                }
                 fallo = false;
             } catch (const ImageFormatException&) {
                 reason = textoIdioma(21);

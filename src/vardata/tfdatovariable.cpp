@@ -564,7 +564,11 @@ void TFDatoVariable::ListBox1Click()
     QString reason;
     try {
         auto image = std::make_unique<QImage>();
-        loadImage(s, *image);
+        if (!loadImage(s, *image)) {
+            // A cancelled conversion says nothing about the file.
+            vaciaVistaPrevia();
+            return;
+        }
         dibujaVistaPrevia(*image);
         imagenPrevia = std::move(image);
         return;

@@ -3,11 +3,14 @@
 #include "editor/main_window.h"
 #include "labels/label_selection.h"
 #include "labels/mylabel.h"
+#include "platform/converter.h"
+#include "platform/platform.h"
 #include "vardata/tfdatovariable.h"
 
 #include "testsupport.h"
 
 #include <QFile>
+#include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -53,6 +56,7 @@ private:
     std::unique_ptr<TestPlatform> m_platform;
     std::unique_ptr<TFTallivero> m_window;
     QTemporaryDir m_files;
+    FakeConverter* m_converter = nullptr;
 
     QString picture(const char* name, QSize size = { 40, 20 })
     {
@@ -129,6 +133,9 @@ private Q_SLOTS:
     {
         m_platform = std::make_unique<TestPlatform>(1920, 508);
         m_platform->system->locale = QStringLiteral("en_US.UTF-8");
+        auto converter = std::make_unique<FakeConverter>();
+        m_converter = converter.get();
+        platform::install(std::unique_ptr<Converter>(std::move(converter)));
         abortar = false;
         m_window = std::make_unique<TFTallivero>();
         m_window->show();
@@ -366,6 +373,69 @@ private Q_SLOTS:
         QVERIFY(!label->imagenEnBlanco);
         QCOMPARE(label->imagen->size(), QSize(30, 30));
         QVERIFY(hasColour(drawRow(1, false), QColor(255, 0, 0)));
+    }
+
+    void documentItemHoldsOffOtherListCommandsAndCancelChangesNothing()
+    {
+        const QString ok = picture("c_ok.png", { 20, 20 });
+        const QString pdf = m_files.filePath("page.pdf");
+        QFile document(pdf);
+        QVERIFY(document.open(QIODevice::WriteOnly));
+        document.write("%PDF-1.4");
+        document.close();
+        MyLabel* label = selectedLabel(LabelImagen, { ok, pdf });
+        clickRow(m_window->ListBox2, 0);
+        QCOMPARE(label->imagen->size(), QSize(20, 20));
+
+        // A cancelled print run left the abort flag set; a new click still converts.
+        abortar = true;
+        m_converter->mode = FakeConverter::Mode::Hang;
+        bool waited = false;
+        QTimer::singleShot(700, m_window.get(), [&] {
+            waited = !m_window->PProgress->isHidden();
+            // Held off while the page converts: another item, the editor.
+            m_window->ListBox2->setCurrentRow(0);
+            m_window->ListBox2Click();
+            answerEditor();
+            m_window->SpeedButton6->click();
+            m_window->SpeedButton3->click(); // cancel
+        });
+        m_window->ListBox2->setCurrentRow(1);
+        m_window->ListBox2Click();
+        QVERIFY(waited);
+        QCOMPARE(m_converter->calls().size(), 1);
+        QCOMPARE(m_shown, 0);
+        QVERIFY(messages().isEmpty());
+        QVERIFY(label->datosFallidos.isEmpty());
+        QVERIFY(!label->imagenEnBlanco);
+        QCOMPARE(label->imagen->size(), QSize(20, 20));
+        QCOMPARE(m_window->StatusBar1->currentMessage(), ok);
+
+        // Converted: shown on the label.
+        m_converter->mode = FakeConverter::Mode::Write;
+        m_converter->image = QImage(30, 10, QImage::Format_RGB32);
+        m_converter->image.fill(Qt::green);
+        m_window->ListBox2->setCurrentRow(1);
+        m_window->ListBox2Click();
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(label->imagen->size(), QSize(30, 10));
+        QCOMPARE(m_window->StatusBar1->currentMessage(), pdf);
+    }
+
+    void failedConversionIsReportedAndRecorded()
+    {
+        const QString pdf = m_files.filePath("fail.pdf");
+        QFile document(pdf);
+        QVERIFY(document.open(QIODevice::WriteOnly));
+        document.write("%PDF-1.4");
+        document.close();
+        MyLabel* label = selectedLabel(LabelImagen, { pdf });
+        m_converter->mode = FakeConverter::Mode::Fail;
+        clickRow(m_window->ListBox2, 0);
+        QCOMPARE(messages().size(), 1);
+        QVERIFY(messages().constFirst().text.startsWith(pdf + "\n\n"));
+        QCOMPARE(label->datosFallidos, QList<int32_t> { 0 });
+        QVERIFY(label->imagenEnBlanco);
     }
 };
 

@@ -1,6 +1,9 @@
 #include "app/string_tables.h"
+#include "images/load_image.h"
 #include "labels/mylabel.h"
+#include "platform/converter.h"
 #include "platform/exception.h"
+#include "platform/platform.h"
 #include "vardata/carga_lista.h"
 #include "vardata/tfdatovariable.h"
 
@@ -284,6 +287,30 @@ private Q_SLOTS:
         QCOMPARE(esImagenFallida(label.get(), 3), true);
         QCOMPARE(esImagenFallida(label.get(), 2), false);
         QCOMPARE(esImagenFallida(nullptr, 0), false);
+    }
+
+    void cancelledConversionOfTheFirstItemIsNeitherReportedNorRecorded()
+    {
+        const QString pdf = m_files.filePath("first.pdf");
+        QFile document(pdf);
+        QVERIFY(document.open(QIODevice::WriteOnly));
+        document.write("%PDF-1.4");
+        document.close();
+        auto converter = std::make_unique<FakeConverter>();
+        converter->mode = FakeConverter::Mode::Hang;
+        platform::install(std::unique_ptr<Converter>(std::move(converter)));
+        std::atomic<bool> abort { false };
+        setImageAbortFlag(&abort);
+        QTimer::singleShot(700, this, [&abort] { abort = true; });
+
+        auto label = imageLabel({ pdf });
+        edit(label.get(), [](TFDatoVariable&) {});
+        setImageAbortFlag(nullptr);
+        QVERIFY(abort);
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        QVERIFY(label->datosFallidos.isEmpty());
+        QVERIFY(label->imagenEnBlanco);
+        QCOMPARE(label->vData, QStringList { pdf });
     }
 };
 
