@@ -247,7 +247,6 @@ void TFTallivero::connectComponents()
     connect(castellano1, &QAction::triggered, this, &TFTallivero::castellano1Click);
     connect(English1, &QAction::triggered, this, &TFTallivero::English1Click);
     connect(Idioma1, &QMenu::aboutToShow, this, &TFTallivero::Idioma1Click);
-    connect(Salir1, &QAction::triggered, this, &QWidget::close);
     connect(AcercadeTallivero1, &QAction::triggered, this, &TFTallivero::AcercadeTallivero1Click);
     connectPropertyPanel();
     connectLabelCommands();

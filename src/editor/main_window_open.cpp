@@ -114,6 +114,7 @@ void TFTallivero::connectOpening()
     connect(Guardar1, &QAction::triggered, this, &TFTallivero::Guardar1Click);
     connect(Guardarcomo1, &QAction::triggered, this, &TFTallivero::Guardarcomo1Click);
     connect(Cerrar1, &QAction::triggered, this, &TFTallivero::Cerrar1Click);
+    connect(Salir1, &QAction::triggered, this, &TFTallivero::Salir1Click);
     connect(AyudadeTallivero1, &QAction::triggered, this, &TFTallivero::AyudadeTallivero1Click);
     connect(WebSite1, &QAction::triggered, this, &TFTallivero::WebSite1Click);
     connect(IncluirImagen, &QCheckBox::toggled, this, &TFTallivero::IncluirImagenClick);

@@ -650,6 +650,29 @@ private Q_SLOTS:
         QCOMPARE(window.n_pliegos, uint32_t(pliegos));
     }
 
+    void menuTitleCommitsThePendingEdit_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("File") << "Archivo1";
+        QTest::newRow("Edit") << "Edicin1";
+        QTest::newRow("Help") << "Ayuda1";
+    }
+    void menuTitleCommitsThePendingEdit()
+    {
+        QFETCH(QString, menu);
+        TFTallivero window;
+        MyLabel *label = addLabel(window, 0);
+        window.labelSeleccionado = label;
+        window.Edit4->setText(QStringLiteral("77"));
+        window.editPendiente = window.Edit4;
+        QMenu *title = menu == QLatin1String("Archivo1") ? window.Archivo1
+                       : menu == QLatin1String("Edicin1") ? window.Edicin1
+                                                           : window.Ayuda1;
+        emit title->aboutToShow();
+        QCOMPARE(label->Hasta, 77);
+        QVERIFY(window.editPendiente.isNull());
+    }
+
     void help_data()
     {
         QTest::addColumn<bool>("spanish");
