@@ -6,6 +6,7 @@
 #include "editor/ocho_pirulitos.h"
 #include "labels/mylabel.h"
 #include "platform/platform.h"
+#include "platform/printer_backend.h"
 #include "platform/screen_metrics.h"
 
 #include <QAction>
@@ -236,6 +237,16 @@ void TFTallivero::aplicarIdioma()
     PageControl2->setTabText(2, textoIdioma(51));
     SpeedButton5->setText(textoIdioma(15));
     SpeedButton6->setText(textoIdioma(15));
+    PrinterSetupTexts setup;
+    setup.title = textoIdioma(39);
+    setup.printer = textoIdioma(34);
+    setup.paper = textoIdioma(126);
+    setup.orientation = idiomaCastellano ? QStringLiteral("Orientación") : QStringLiteral("Orientation");
+    setup.portrait = idiomaCastellano ? QStringLiteral("Vertical") : QStringLiteral("Portrait");
+    setup.landscape = idiomaCastellano ? QStringLiteral("Horizontal") : QStringLiteral("Landscape");
+    setup.ok = textoIdioma(121);
+    setup.cancel = textoIdioma(52);
+    platform::printers().setSetupTexts(setup);
 }
 
 void TFTallivero::connectComponents()
@@ -248,6 +259,8 @@ void TFTallivero::connectComponents()
     connect(English1, &QAction::triggered, this, &TFTallivero::English1Click);
     connect(Idioma1, &QMenu::aboutToShow, this, &TFTallivero::Idioma1Click);
     connect(AcercadeTallivero1, &QAction::triggered, this, &TFTallivero::AcercadeTallivero1Click);
+    connect(BtnConfigurarImpresora, &QPushButton::clicked, this,
+            &TFTallivero::BtnConfigurarImpresoraClick);
     connectPropertyPanel();
     connectLabelCommands();
     connectHandlesAndFont();

@@ -101,6 +101,8 @@ public:
     // Printer and paper.
     void leerPapelImpresora();
     void configurarImpresora();
+    // The printer button: configurarImpresora, with what escapes it shown as a printer error.
+    void BtnConfigurarImpresoraClick();
     void aplicarPapel(int32_t code, int32_t widthTenths, int32_t lengthTenths, int16_t orientation);
     void encuadrarLabels();
     // The missing-printer state: the printer caption in red; printing refuses while it is set.
@@ -274,6 +276,37 @@ public:
 
     // Background image (main_window_image.cpp).
     void connectImages();
+    // BtnAbrirImagen: asks for a picture and makes it the background with margins 0 and the
+    // page-width fit; clears abortar first. A picture that cannot be loaded is reported and the
+    // background shown before stays as it was.
+    void BtnAbrirImagenClick();
+    void abrirImagenFondo();
+    // Handler of timerAbrir for a dropped picture (imagenPorAbrir): loaded within the current
+    // margins and fit mode; a failure leaves the background as it was.
+    void abrirImagenPendiente();
+    // After a project was read or the printer changed (callers check that archivoImagen is not
+    // empty): loads archivoImagen, or else the file of the same name in the project's folder,
+    // which then becomes archivoImagen. When neither exists: a message, the path in red in
+    // LblFile, no background and archivoImagen emptied.
+    void recargarImagenFondo();
+    // Loads path and, on success only, makes it imagenFondo, draws it and sets archivoImagen :=
+    // path. A failure is shown in a message (text 87 and the reason) and returns false with the
+    // document unchanged; a cancelled conversion returns false silently.
+    bool cargarImagenFondo(const QString &path);
+    // Draws imagenFondo into Image1, a picture of the whole sheet in screen pixels, within the
+    // margins (whole millimetres on screen); Label17 := its size; sets imagenCargada and the
+    // modified state. Without a picture Image1 is cleared and nothing else changes.
+    void dibujarImagenFondo();
+    // Eliminar_imagen: no background any more; margins and fit mode stay.
+    void Eliminar_imagenExecute();
+    // SpeedButton4: the margins dialog; on OK the margins are stored and the sheet redrawn.
+    void SpeedButton4Click();
+    // 1 when the dialog was accepted (margins and fit mode stored, document modified), 2 when it
+    // was cancelled or there is no picture to place.
+    int configurarPagina();
+    // A command that replaces or drops imagenFondo must wait: a conversion or a print run is on.
+    bool imagenOcupada() const;
+    void mostrarNombreImagen(const QString &path, bool faltante);
 
     // Print command (main_window_print.cpp).
     void connectPrinting();
@@ -427,37 +460,6 @@ public:
     QAction *Image_Left = nullptr, *Image_Right = nullptr, *Image_Up = nullptr,
             *Image_Down = nullptr, *Eliminar_imagen = nullptr, *Eliminar_etiqueta = nullptr;
     QMenu *LabelPopupMenu = nullptr;
-    // BtnAbrirImagen: asks for a picture and makes it the background with margins 0 and the
-    // page-width fit; clears abortar first. A picture that cannot be loaded is reported and the
-    // background shown before stays as it was.
-    void BtnAbrirImagenClick();
-    void abrirImagenFondo();
-    // Handler of timerAbrir for a dropped picture (imagenPorAbrir): loaded within the current
-    // margins and fit mode; a failure leaves the background as it was.
-    void abrirImagenPendiente();
-    // After a project was read or the printer changed (callers check that archivoImagen is not
-    // empty): loads archivoImagen, or else the file of the same name in the project's folder,
-    // which then becomes archivoImagen. When neither exists: a message, the path in red in
-    // LblFile, no background and archivoImagen emptied.
-    void recargarImagenFondo();
-    // Loads path and, on success only, makes it imagenFondo, draws it and sets archivoImagen :=
-    // path. A failure is shown in a message (text 87 and the reason) and returns false with the
-    // document unchanged; a cancelled conversion returns false silently.
-    bool cargarImagenFondo(const QString &path);
-    // Draws imagenFondo into Image1, a picture of the whole sheet in screen pixels, within the
-    // margins (whole millimetres on screen); Label17 := its size; sets imagenCargada and the
-    // modified state. Without a picture Image1 is cleared and nothing else changes.
-    void dibujarImagenFondo();
-    // Eliminar_imagen: no background any more; margins and fit mode stay.
-    void Eliminar_imagenExecute();
-    // SpeedButton4: the margins dialog; on OK the margins are stored and the sheet redrawn.
-    void SpeedButton4Click();
-    // 1 when the dialog was accepted (margins and fit mode stored, document modified), 2 when it
-    // was cancelled or there is no picture to place.
-    int configurarPagina();
-    // A command that replaces or drops imagenFondo must wait: a conversion or a print run is on.
-    bool imagenOcupada() const;
-    void mostrarNombreImagen(const QString &path, bool faltante);
     QAction *LabelCopy = nullptr, *LabelEliminar = nullptr;
     QMenu *PanelPopupMenu = nullptr;
     QAction *Pegar2 = nullptr, *EliminarImagendeFondo1 = nullptr;

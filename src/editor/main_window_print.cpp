@@ -1,5 +1,7 @@
 #include "editor/main_window.h"
 
+#include "editor/label_editing.h"
+
 #include "app/puntero.h"
 #include "app/string_tables.h"
 #include "images/load_image.h"
@@ -241,9 +243,9 @@ void TFTallivero::imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, 
     ScrollBox1->horizontalScrollBar()->setValue(0);
     ScrollBox1->verticalScrollBar()->setValue(0);
 
-    // A negative count is no count either.
-    const int32_t cuenta = std::max(compat::strToIntDef(Edit10->text(), 0), 0);
-    n_pliegos = uint32_t(cuenta);
+    // The count is unsigned; a run can reach sheet 2^31 - 1 at most.
+    n_pliegos = cantidadPliegos(Edit10->text());
+    const int32_t cuenta = int32_t(std::min<uint32_t>(n_pliegos, INT32_MAX));
     if (n_pliegos == 0) {
         muestraMensaje(this, textoIdioma(105), textoIdioma(42));
         PageControl1->setCurrentIndex(0);
@@ -305,7 +307,7 @@ void TFTallivero::Imprimir1Click()
     Reseteador reseteador(&label_vector);
     const int32_t copias = dialogo->copias();
     const bool intercalar = dialogo->intercalar();
-    int32_t hasta = compat::strToIntDef(Edit10->text(), 1);
+    int32_t hasta = int32_t(std::min<uint32_t>(cantidadPliegos(Edit10->text()), INT32_MAX));
     int32_t desde = 1;
     try {
         if (dialogo->porPaginas()) {

@@ -84,6 +84,8 @@ void TFTallivero::configurarImpresora()
         PrinterName = name;
         leerPapelImpresora();
         dibujarReglas();
+        if (!archivoImagen.isEmpty())
+            recargarImagenFondo();
         encuadrarLabels();
         setModificado(true);
         setImpresoraFaltante(false);
@@ -129,6 +131,9 @@ void TFTallivero::aplicarPapel(int32_t code, int32_t widthTenths, int32_t length
     case PaperApplyResult::Status::Applied:
         return;
     case PaperApplyResult::Status::NotInstalled:
+        // Never written into another printer; the caption the caller set stays, in red.
+        setImpresoraFaltante(true);
+        return;
     case PaperApplyResult::Status::NoPrinter:
         setImpresoraFaltante(true);
         LabelImpresora->setText(textoIdioma(107));
@@ -159,4 +164,21 @@ void TFTallivero::encuadrarLabels()
             pos.setY(0);
         label->move(pos);
     }
+}
+
+void TFTallivero::BtnConfigurarImpresoraClick()
+{
+    QString text;
+    try {
+        configurarImpresora();
+        return;
+    } catch (const std::exception &e) {
+        text = QString::fromLocal8Bit(e.what());
+    } catch (const Exception &e) {
+        text = QStringLiteral("Error retrieving printer information.\n\n") + e.message();
+    } catch (...) {
+        text = QStringLiteral("Error retrieving printer information.\n\n");
+    }
+    platform::messages().systemMessage(this, text, QStringLiteral("Printer Error"),
+                                       MessageService::Buttons::Ok, MessageService::Icon::Error);
 }

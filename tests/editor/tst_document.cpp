@@ -3,6 +3,7 @@
 #include "editor/main_window.h"
 #include "labels/mylabel.h"
 #include "platform/fake_printer_backend.h"
+#include "platform/platform.h"
 #include "printing/tfpapel.h"
 
 #include "testsupport.h"
@@ -267,9 +268,12 @@ private Q_SLOTS:
     {
         TFTallivero window;
         window.PrinterName = QStringLiteral("Gone Printer");
-        window.aplicarPapel(9, 2100, 2970, 1);
+        window.LabelImpresora->setText(QStringLiteral("Select Printer"));
+        window.aplicarPapel(1, 2159, 2794, 1); // Letter
         QVERIFY(window.impresoraFaltante);
-        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("No default printer."));
+        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Select Printer"));
+        // Nothing was written into the printer that is installed.
+        QCOMPARE(platform::printers().paperSettings().pageSize.id(), QPageSize::A4);
         window.archivoProyecto = path("gone.tlq");
         window.proyectoSinNombre = false;
         QVERIFY(window.guardarProyecto().isSaved());
@@ -297,7 +301,7 @@ private Q_SLOTS:
         m_platform->printers->setupScript = {
             {true, QString(), PaperSettings{QPageSize(QPageSize::A5), QPageLayout::Portrait}, {}}};
         window.colocandoLabel = true;
-        window.configurarImpresora();
+        window.BtnConfigurarImpresora->click();
         QCOMPARE(window.papermmx, 148.0);
         QCOMPARE(window.papermmy, 210.0);
         QCOMPARE(window.Panel2->width(), window.mmToPxX(148));
