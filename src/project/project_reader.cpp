@@ -3,7 +3,7 @@
 #include "labels/label_text.h"
 #include "platform/compat.h"
 #include "platform/exception.h"
-#include "project/text_lines.h"
+#include "platform/text_lines.h"
 
 #include <cmath>
 #include <limits>

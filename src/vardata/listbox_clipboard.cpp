@@ -1,6 +1,6 @@
 #include "vardata/listbox_clipboard.h"
 
-#include "vardata/text_lines.h"
+#include "platform/text_lines.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -30,7 +30,7 @@ void pegaLineas(QListWidget& list, bool reemplazar)
                 delete list.takeItem(i);
         }
     }
-    for (const QString& line : lineasDelTexto(text))
+    for (const QString& line : splitTextLines(text))
         list.insertItem(k++, line);
     list.setUpdatesEnabled(true);
 }

@@ -2,7 +2,7 @@
 
 class QListWidget;
 
-// The clipboard's text into a list box, one item per line (see lineasDelTexto). Both do nothing
+// The clipboard's text into a list box, one item per line (see splitTextLines). Both do nothing
 // when the clipboard holds no text; the list repaints once per call.
 
 // The selected items are replaced by the lines, which go where the first selected item was (to

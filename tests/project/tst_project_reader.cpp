@@ -1,6 +1,6 @@
 #include "project/project_reader.h"
 #include "project/project_writer.h"
-#include "project/text_lines.h"
+#include "platform/text_lines.h"
 
 #include <QFile>
 #include <QStringEncoder>

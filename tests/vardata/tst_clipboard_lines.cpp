@@ -1,5 +1,5 @@
 #include "vardata/listbox_clipboard.h"
-#include "vardata/text_lines.h"
+#include "platform/text_lines.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -69,7 +69,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, lines);
-        QCOMPARE(lineasDelTexto(text), lines);
+        QCOMPARE(splitTextLines(text), lines);
     }
 
     void pasteAndInsert_data()

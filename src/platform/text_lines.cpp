@@ -1,4 +1,4 @@
-#include "project/text_lines.h"
+#include "platform/text_lines.h"
 
 #include <QStringDecoder>
 
