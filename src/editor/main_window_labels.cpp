@@ -1,5 +1,7 @@
 #include "editor/main_window.h"
 
+#include "editor/window_shortcuts.h"
+
 #include "editor/label_editing.h"
 #include "editor/ocho_pirulitos.h"
 #include "labels/label_drawing.h"
@@ -38,27 +40,6 @@ bool trabajoLargo(const TFTallivero& form)
 QPoint posicionGlobal(const QMouseEvent* event)
 {
     return event->globalPosition().toPoint();
-}
-
-// The window's own shortcuts (nudges and Edit commands) win over the focused control, a line
-// edit included, which would otherwise take these keys for itself.
-bool esAtajoDeVentana(const QKeyEvent* key)
-{
-    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
-        return false;
-    switch (key->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_C:
-    case Qt::Key_X:
-    case Qt::Key_V:
-    case Qt::Key_Delete:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Routes the events the label editor needs from widgets it does not own: mouse on the sheet

@@ -1,5 +1,7 @@
 #include "editor/main_window.h"
 
+#include "editor/window_shortcuts.h"
+
 #include "app/application.h"
 #include "app/puntero.h"
 #include "app/string_tables.h"
@@ -94,25 +96,6 @@ protected:
     }
 
 private:
-    static bool esAtajoDeVentana(const QKeyEvent *event)
-    {
-        if (event->modifiers() != Qt::ControlModifier)
-            return false;
-        switch (event->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_C:
-        case Qt::Key_X:
-        case Qt::Key_V:
-        case Qt::Key_Delete:
-            return true;
-        default:
-            return false;
-        }
-    }
-
     // A typed character: Enter, Backspace, Esc and printable characters; other control
     // characters (Ctrl+A and the like) are not typing.
     bool teclaPulsada(QLineEdit *box, const QKeyEvent *event)
