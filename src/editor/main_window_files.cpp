@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QTabWidget>
 
+#include <algorithm>
+
 ProjectDocument TFTallivero::documentoProyecto() const
 {
     ProjectDocument doc;
@@ -61,8 +63,12 @@ SaveResult TFTallivero::guardarProyecto()
 
 SaveResult TFTallivero::guardarComo()
 {
+    // The name with its extension: the dialog adds its default extension only to a name that has
+    // none, so "rifa.2024" would be saved without ".tlq".
+    const qsizetype slash = std::max(archivoProyecto.lastIndexOf(QLatin1Char('/')),
+                                     archivoProyecto.lastIndexOf(QLatin1Char('\\')));
     const QString path = platform::fileDialogs().saveFile(
-        this, SaveDialog1.title, SaveDialog1.filter, fileNamePart(archivoProyecto),
+        this, SaveDialog1.title, SaveDialog1.filter, archivoProyecto.mid(slash + 1),
         SaveDialog1.defaultExt);
     if (path.isEmpty())
         return SaveResult::cancelled();

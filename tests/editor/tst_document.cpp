@@ -205,6 +205,31 @@ private Q_SLOTS:
         QCOMPARE(m_platform->dialogs->calls.last().filter, QStringLiteral("Tallivero File (*.tlq)|*.TLQ"));
     }
 
+    // The save dialog adds its default extension only to a name without one: the proposal keeps
+    // the project's own extension, so that a dotted name is saved as a project file again.
+    void saveAsProposesTheFileNameWithItsExtension_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("plain name") << "/planos/rifa.tlq" << "rifa.tlq";
+        QTest::newRow("dotted name") << "/planos/rifa.2024.tlq" << "rifa.2024.tlq";
+        QTest::newRow("dotted folder") << "/planos.v2/rifa.tlq" << "rifa.tlq";
+        QTest::newRow("backslash folders") << "C:\\planos\\rifa.tlq" << "rifa.tlq";
+    }
+    void saveAsProposesTheFileNameWithItsExtension()
+    {
+        QFETCH(QString, project);
+        QFETCH(QString, proposed);
+        TFTallivero window;
+        window.archivoProyecto = project;
+        window.proyectoSinNombre = false;
+        addLabel(window, 0);
+        QCOMPARE(window.guardarComo().status, SaveResult::Cancelled);
+        QCOMPARE(m_platform->dialogs->calls.last().initial, proposed);
+        QCOMPARE(window.archivoProyecto, project);
+        QVERIFY(window.modificado());
+    }
+
     void failedSaveKeepsTheOldFileAndTheModifiedState()
     {
         TFTallivero window;
