@@ -140,7 +140,7 @@ void TFTallivero::nuevoProyecto()
     salirModoColocar();
     n_pliegos = 0;
     Edit10->clear();
-    LblFile->setText(textoIdioma(0));
+    LblFile->setText(textoSinImagen());
     Label17->setText(QStringLiteral("[px]"));
     IncluirImagen->setChecked(true);
     setModificado(false);
@@ -191,7 +191,7 @@ void TFTallivero::aplicarIdioma()
     GroupBox2->setTitle(textoIdioma(43));
     BtnAbrirImagen->setText(textoIdioma(44));
     if (archivoImagen.isEmpty())
-        LblFile->setText(textoIdioma(0));
+        LblFile->setText(textoSinImagen());
     SpeedButton4->setText(textoIdioma(45));
     IncluirImagen->setText(textoIdioma(46));
     Label4->setText(textoIdioma(47));
@@ -228,6 +228,9 @@ void TFTallivero::aplicarIdioma()
             ComboLang->addItem(textoIdioma(key));
         ComboLang->setCurrentIndex(-1);
     }
+    // The panel laid out for an image label keeps its height and width captions.
+    if (PageControl2->isTabVisible(2))
+        configurarPanel(2);
     Label18->setText(textoIdioma(47));
     Sequential1->setText(textoIdioma(49));
     Variabledata1->setText(textoIdioma(50));

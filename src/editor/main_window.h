@@ -307,6 +307,8 @@ public:
     // A command that replaces or drops imagenFondo must wait: a conversion or a print run is on.
     bool imagenOcupada() const;
     void mostrarNombreImagen(const QString &path, bool faltante);
+    // What LblFile shows while no background is loaded: text 0 without its accelerator mark.
+    QString textoSinImagen() const;
 
     // Print command (main_window_print.cpp).
     void connectPrinting();

@@ -123,6 +123,16 @@ bool TFTallivero::imagenOcupada() const
     return conversionEnCurso() || !PProgress->isHidden();
 }
 
+QString TFTallivero::textoSinImagen() const
+{
+    // Text 0 is also a menu title ("&Archivo"); a label shows the mark as it is.
+    QString text = textoIdioma(0);
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
 void TFTallivero::mostrarNombreImagen(const QString& path, bool faltante)
 {
     QPalette pal = LblFile->palette();
@@ -301,7 +311,7 @@ void TFTallivero::Eliminar_imagenExecute()
     Image1->clear();
     archivoImagen.clear();
     mostrarNombreImagen(QString(), false);
-    LblFile->setText(textoIdioma(0));
+    LblFile->setText(textoSinImagen());
     Label17->setText(QStringLiteral("[px]"));
     imagenFondo = std::make_unique<QImage>();
     imagenCargada = false;

@@ -8,11 +8,14 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -51,6 +54,23 @@ QLineEdit *editRow(QGridLayout *grid, int row, int column, QLabel *caption, cons
     return edit;
 }
 
+// Four lines of text lined up on the left (0), the centre (1) or the right (2) of a 16-pixel box.
+QIcon iconoAlineacion(int alignment)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(QColor(40, 40, 40), 2));
+    const int lengths[] = {14, 8, 14, 8};
+    for (int i = 0; i < 4; ++i) {
+        const int length = lengths[i];
+        const int left = alignment == 0 ? 1 : alignment == 1 ? (16 - length) / 2 : 15 - length;
+        const int y = 2 + i * 4;
+        painter.drawLine(left, y, left + length - 1, y);
+    }
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 void TFTallivero::createComponents()
@@ -59,7 +79,11 @@ void TFTallivero::createComponents()
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(245, 245, 245));
     setPalette(pal);
-    QFont formFont(QStringLiteral("Segoe UI"));
+    // Where the designer's font is missing, a face with its narrow metrics keeps the captions of
+    // the 233-pixel panel inside their places.
+    QFont formFont;
+    formFont.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"),
+                          QStringLiteral("Arial"), QStringLiteral("Helvetica")});
     formFont.setPixelSize(12);
     setFont(formFont);
     setMinimumSize(800, 680);
@@ -171,6 +195,9 @@ void TFTallivero::createLeftPanel()
     Panel3->setFixedHeight(4);
     left->addWidget(Panel3);
     PageControl1 = named<QTabWidget>("PageControl1", Panel1);
+    // The three tabs share the panel's width: a long caption is shortened, never scrolled away.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->setElideMode(Qt::ElideRight);
     left->addWidget(PageControl1, 1);
 
     // Printer page.
@@ -214,6 +241,7 @@ void TFTallivero::createLeftPanel()
     IncluirImagen = named<QCheckBox>("IncluirImagen", QStringLiteral("Imprimir Imagen de Fondo"), GroupBox2);
     IncluirImagen->setChecked(true);
     Button1 = named<QPushButton>("Button1", GroupBox2);
+    Button1->setText(QStringLiteral("✕"));
     Label4 = named<QLabel>("Label4", QStringLiteral("Eliminar"), GroupBox2);
     for (QWidget *w : std::initializer_list<QWidget *>{BtnAbrirImagen, LblFile, Label17, SpeedButton4,
                                                        IncluirImagen, Label4, Button1})
@@ -258,19 +286,25 @@ void TFTallivero::createLeftPanel()
     Panel4->setFixedSize(20, 20);
     Panel4->setFrameStyle(QFrame::Box | QFrame::Plain);
     Panel4->setAutoFillBackground(true);
-    fontRow->addWidget(Label3);
+    // Font and colour on rows of their own: side by side their captions overlap the buttons.
+    BitBtn11->setFixedWidth(32);
+    BitBtn6->setFixedWidth(32);
+    fontRow->addWidget(Label3, 1);
     fontRow->addWidget(BitBtn11);
-    fontRow->addWidget(Label16);
-    fontRow->addWidget(BitBtn6);
-    fontRow->addWidget(Panel4);
     grid->addLayout(fontRow, 6, 0, 1, 2);
+    auto *colourRow = new QHBoxLayout;
+    colourRow->addWidget(Label16, 1);
+    colourRow->addWidget(BitBtn6);
+    colourRow->addWidget(Panel4);
+    grid->addLayout(colourRow, 7, 0, 1, 2);
     auto *alignRow = new QHBoxLayout;
     AlignBtnLeft = named<QToolButton>("AlignBtnLeft", GroupBox4);
     AlignBtnCenter = named<QToolButton>("AlignBtnCenter", GroupBox4);
     AlignBtnRight = named<QToolButton>("AlignBtnRight", GroupBox4);
-    AlignBtnLeft->setText(QStringLiteral("⯇"));
-    AlignBtnCenter->setText(QStringLiteral("≡"));
-    AlignBtnRight->setText(QStringLiteral("⯈"));
+    // Drawn glyphs: the arrow characters are missing from many fonts and showed as empty boxes.
+    AlignBtnLeft->setIcon(iconoAlineacion(0));
+    AlignBtnCenter->setIcon(iconoAlineacion(1));
+    AlignBtnRight->setIcon(iconoAlineacion(2));
     auto *alignGroup = new QButtonGroup(GroupBox4);
     alignGroup->setObjectName(QStringLiteral("AlignGroup"));
     int tag = 0;
@@ -284,12 +318,13 @@ void TFTallivero::createLeftPanel()
     alignRow->addWidget(AlignBtnLeft);
     alignRow->addWidget(AlignBtnCenter);
     alignRow->addWidget(AlignBtnRight);
-    grid->addLayout(alignRow, 7, 0, 1, 2);
+    grid->addLayout(alignRow, 8, 0, 1, 2);
     auto *deleteRow = new QHBoxLayout;
     Button2 = named<QPushButton>("Button2", GroupBox4);
+    Button2->setText(QStringLiteral("✕"));
     deleteRow->addWidget(Label18);
     deleteRow->addWidget(Button2);
-    grid->addLayout(deleteRow, 8, 0, 1, 2);
+    grid->addLayout(deleteRow, 9, 0, 1, 2);
 
     PageControl2 = named<QTabWidget>("PageControl2", GroupBox4);
     TabSheet4 = named<QWidget>("TabSheet4", PageControl2);
@@ -329,7 +364,7 @@ void TFTallivero::createLeftPanel()
     imageList->addWidget(SpeedButton6);
     imageList->addWidget(ListBox2);
     PageControl2->addTab(TabSheet6, QStringLiteral("Imagen variable"));
-    grid->addWidget(PageControl2, 9, 0, 1, 2);
+    grid->addWidget(PageControl2, 10, 0, 1, 2);
 
     labelsPage->addWidget(GroupBox4, 1);
     PageControl1->addTab(TabSheet3, QStringLiteral("Etiquetas"));

@@ -1,0 +1,224 @@
+#include "app/application.h"
+#include "app/string_tables.h"
+#include "editor/main_window.h"
+#include "labels/mylabel.h"
+
+#include "testsupport.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+// The sheet editor driven as a user drives it: real clicks and keys on the shown window.
+class TestUserSession : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<TFTallivero> m_window;
+
+    void start(bool spanish)
+    {
+        m_platform = std::make_unique<TestPlatform>(1920, 508);
+        m_platform->system->locale =
+            spanish ? QStringLiteral("es_ES.UTF-8") : QStringLiteral("en_US.UTF-8");
+        m_window = std::make_unique<TFTallivero>();
+        m_window->resize(1020, 670);
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    void clickTab(int index)
+    {
+        QTabBar *bar = m_window->PageControl1->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+
+    // New label button, the kind from its menu, then a click on the sheet.
+    MyLabel *placeLabel(QAction *kind, QPoint sheetPoint)
+    {
+        TFTallivero &w = *m_window;
+        QTest::mouseClick(w.Etiqueta, Qt::LeftButton);
+        if (!w.PopupMenu1->isVisible())
+            return nullptr;
+        QTest::mouseClick(w.PopupMenu1, Qt::LeftButton, {},
+                          w.PopupMenu1->actionGeometry(kind).center());
+        QTest::mouseClick(w.Panel2, Qt::LeftButton, {}, sheetPoint);
+        return w.labelSeleccionado.data();
+    }
+
+    QAction *kindAction(int kind) const
+    {
+        return kind == 0 ? m_window->Sequential1
+                         : kind == 1 ? m_window->Variabledata1 : m_window->EImagenMenuOption;
+    }
+
+    // Visible widgets of the left panel that overlap caption, other than its own ancestors and
+    // descendants.
+    QStringList overlapping(const QLabel *caption) const
+    {
+        QStringList result;
+        const QRect area(caption->mapTo(m_window.get(), QPoint(0, 0)), caption->size());
+        for (QWidget *other : m_window->Panel1->findChildren<QWidget *>()) {
+            if (other == caption || !other->isVisible() || other->isAncestorOf(caption)
+                || caption->isAncestorOf(other) || other->objectName().isEmpty()
+                || other->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            const QRect rect(other->mapTo(m_window.get(), QPoint(0, 0)), other->size());
+            if (rect.intersects(area))
+                result.append(other->objectName());
+        }
+        return result;
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        m_window.reset();
+        m_platform.reset();
+        idiomaCastellano = false;
+    }
+
+    void languageSwitchKeepsTheImagePanel_data()
+    {
+        QTest::addColumn<bool>("spanishFirst");
+        QTest::newRow("Spanish to English") << true;
+        QTest::newRow("English to Spanish") << false;
+    }
+    void languageSwitchKeepsTheImagePanel()
+    {
+        QFETCH(bool, spanishFirst);
+        start(spanishFirst);
+        TFTallivero &w = *m_window;
+        clickTab(2);
+        MyLabel *image = placeLabel(w.EImagenMenuOption, QPoint(100, 100));
+        QVERIFY(image);
+        QCOMPARE(image->Type, 2);
+
+        (spanishFirst ? w.English1 : w.castellano1)->trigger();
+
+        QCOMPARE(idiomaCastellano, !spanishFirst);
+        QCOMPARE(w.Label6->text(), textoIdioma(128) + QStringLiteral(" [mm]"));
+        QCOMPARE(w.Label7->text(), textoIdioma(127) + QStringLiteral(" [mm]"));
+        for (QWidget *hidden : std::initializer_list<QWidget *>{w.BitBtn11, w.BitBtn6, w.Panel4,
+                                                                w.Edit11, w.AlignBtnLeft})
+            QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
+        // Still a digits-only size box: a letter does not go in.
+        QTest::mouseClick(w.Edit8, Qt::LeftButton);
+        w.Edit8->selectAll();
+        QTest::keyClicks(w.Edit8, QStringLiteral("4x0"));
+        QCOMPARE(w.Edit8->text(), QStringLiteral("40"));
+        QTest::keyClick(w.Edit8, Qt::Key_Return);
+        QCOMPARE(image->width(), w.mmToPxX(40));
+
+        // A text label selected next gets the prefix and suffix captions of the new language.
+        MyLabel *text = placeLabel(w.Variabledata1, QPoint(400, 100));
+        QVERIFY(text);
+        QCOMPARE(w.Label6->text(), textoIdioma(59));
+        QCOMPARE(w.Label7->text(), textoIdioma(60));
+        QVERIFY(w.BitBtn11->isVisible());
+    }
+
+    void emptyBackgroundShowsNoAcceleratorMark()
+    {
+        start(true);
+        TFTallivero &w = *m_window;
+        clickTab(1);
+        QCOMPARE(w.LblFile->text(), QStringLiteral("Archivo"));
+        w.English1->trigger();
+        QCOMPARE(w.LblFile->text(), QStringLiteral("File"));
+        w.castellano1->trigger();
+        w.Eliminar_imagen->trigger();
+        QCOMPARE(w.LblFile->text(), QStringLiteral("Archivo"));
+        w.Nuevo1->trigger();
+        QCOMPARE(w.LblFile->text(), QStringLiteral("Archivo"));
+    }
+
+    void leftPanelCaptionsAreWholeAndApart_data()
+    {
+        QTest::addColumn<bool>("spanish");
+        QTest::addColumn<int>("kind");
+        for (bool spanish : {true, false})
+            for (int kind : {0, 1, 2})
+                QTest::newRow(qPrintable(QStringLiteral("%1, label kind %2")
+                                             .arg(spanish ? "Spanish" : "English")
+                                             .arg(kind)))
+                    << spanish << kind;
+    }
+    void leftPanelCaptionsAreWholeAndApart()
+    {
+        QFETCH(bool, spanish);
+        QFETCH(int, kind);
+        start(spanish);
+        TFTallivero &w = *m_window;
+        clickTab(2);
+        QVERIFY(placeLabel(kindAction(kind), QPoint(100, 100)));
+
+        // Every page's tab lies whole inside the tab bar: none is scrolled out of sight.
+        const QTabBar *bar = w.PageControl1->tabBar();
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            QVERIFY2(bar->rect().contains(tab), qPrintable(bar->tabText(i)));
+            QVERIFY2(tab.width() > bar->fontMetrics().horizontalAdvance(bar->tabText(i)),
+                     qPrintable(bar->tabText(i)));
+        }
+        for (int page : {0, 1, 2}) {
+            clickTab(page);
+            for (QLabel *caption : w.Panel1->findChildren<QLabel *>()) {
+                if (!caption->isVisible() || caption->text().isEmpty() || caption->wordWrap())
+                    continue;
+                const int needed = caption->fontMetrics().horizontalAdvance(caption->text());
+                QVERIFY2(caption->contentsRect().width() >= needed,
+                         qPrintable(caption->objectName() + QStringLiteral(" cut: ")
+                                    + caption->text()));
+                const QStringList others = overlapping(caption);
+                QVERIFY2(others.isEmpty(),
+                         qPrintable(caption->objectName() + QStringLiteral(" overlaps ")
+                                    + others.join(QLatin1Char(' '))));
+            }
+        }
+    }
+
+    void buttonsWithoutCaptionShowAGlyph()
+    {
+        start(false);
+        TFTallivero &w = *m_window;
+        clickTab(2);
+        QVERIFY(placeLabel(w.Sequential1, QPoint(100, 100)));
+        for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
+                 w.AlignBtnLeft, w.AlignBtnCenter, w.AlignBtnRight, w.Button2, w.Button1}) {
+            if (!button->icon().isNull())
+                continue;
+            const QString text = button->text();
+            QVERIFY2(!text.isEmpty(), qPrintable(button->objectName()));
+            const QFontMetrics metrics(button->font());
+            for (const uint c : text.toUcs4())
+                QVERIFY2(metrics.inFontUcs4(c), qPrintable(button->objectName()));
+        }
+        // The three alignment glyphs differ from one another.
+        const auto picture = [](QAbstractButton *b) {
+            return b->icon().isNull() ? QImage() : b->icon().pixmap(16, 16).toImage();
+        };
+        if (!w.AlignBtnLeft->icon().isNull()) {
+            QVERIFY(picture(w.AlignBtnLeft) != picture(w.AlignBtnCenter));
+            QVERIFY(picture(w.AlignBtnCenter) != picture(w.AlignBtnRight));
+        }
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TalliveroApplication app(argc, argv);
+    TestUserSession test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_user_session.moc"
