@@ -169,6 +169,9 @@ void TFTallivero::ejecutarDiferido()
     const int comando = comandoDiferido;
     comandoDiferido = NingunComando;
     actualizarComandosArchivo();
+    // The work the command stopped is over. Left set after a cancelled save question, the flag
+    // would keep the variable-data list from drawing its items and stop the next conversion.
+    abortar = false;
     if (comando == CerrarProyecto)
         cerrarProyecto();
     else if (comando == CerrarVentana)
@@ -513,6 +516,8 @@ void TFTallivero::Cerrar1Click()
         timerDiferido->start();
         return;
     }
+    // Nothing runs that the flag would stop; a cancelled close must not leave it set.
+    abortar = false;
     cerrarProyecto();
 }
 

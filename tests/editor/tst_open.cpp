@@ -14,8 +14,10 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -143,6 +145,21 @@ MyLabel* addLabel(TFTallivero& window, int type)
     window.label_vector.append(label);
     window.setModificado(true);
     return label;
+}
+
+// True when the variable-data list paints its first item (it paints nothing while a stop is
+// requested).
+bool listDrawsItems(TFTallivero& window)
+{
+    window.ListBox2->addItem(QStringLiteral("Ana"));
+    QImage blank(60, 16, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QImage drawn = blank;
+    {
+        QPainter painter(&drawn);
+        window.ListBox2DrawItem(painter, window.ListBox2->count() - 1, drawn.rect(), true);
+    }
+    return drawn != blank;
 }
 
 } // namespace
@@ -539,9 +556,10 @@ private Q_SLOTS:
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(window.label_vector.isEmpty(), closed);
         QCOMPARE(window.modificado(), !closed);
-        // Close tells running work to stop whatever the answer; a completed close starts afresh.
-        if (command == QLatin1String("Cerrar1"))
-            QCOMPARE(bool(abortar), !closed);
+        // With no work running there is nothing to stop: the stop flag is clear afterwards
+        // whatever the answer, so the variable-data list still draws its items.
+        QVERIFY(!abortar);
+        QVERIFY(listDrawsItems(window));
     }
 
     void exit_data()
@@ -622,9 +640,28 @@ private Q_SLOTS:
         m_platform->messages->answers << IdCancel;
         window.trabajosLargos = 0;
         QTRY_COMPARE(m_platform->messages->calls.size(), 1);
-        // Cancelled: the project stays, and the stop stays set until something clears it.
+        // Cancelled: the project stays; the work the flag stopped is over, so it is clear again.
         QCOMPARE(window.label_vector.size(), 1);
+        QVERIFY(!abortar);
+        QVERIFY(listDrawsItems(window));
+    }
+
+    // Closing the window while work runs and then cancelling its save question leaves the
+    // stop flag clear once the work is over.
+    void cancelledDeferredWindowCloseClearsTheStop()
+    {
+        TFTallivero window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        addLabel(window, 0);
+        window.trabajosLargos = 1;
+        QVERIFY(!window.close());
         QVERIFY(abortar);
+        m_platform->messages->answers << IdCancel;
+        window.trabajosLargos = 0;
+        QTRY_COMPARE(m_platform->messages->calls.size(), 1);
+        QVERIFY(window.isVisible());
+        QVERIFY(!abortar);
     }
 
     void menuTitleTakesTheSheetCount_data()
