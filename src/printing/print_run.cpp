@@ -130,10 +130,24 @@ private:
                 contador += hechas;
                 if (parar())
                     break;
-                m_contexto.avanzaPliego();
+                if (pliego < m_lote.hasta)
+                    m_contexto.avanzaPliego();
+                else
+                    avanzaTrasUltimo();
             }
         }
         return !parar();
+    }
+
+    // After the last sheet of a pass the labels move on as after any other, but no page shows
+    // the sheet they would reach: a number that cannot go past the 64-bit limit leaves every
+    // label on the sheet just printed instead of failing a job whose pages are all out.
+    void avanzaTrasUltimo()
+    {
+        try {
+            m_contexto.avanzaPliego();
+        } catch (const Exception&) {
+        }
     }
 
     // The job begins with its first page, so a run without pages sends nothing (not a blank

@@ -62,7 +62,8 @@ struct ResultadoImpresion {
 // collated or uncollated order; every pass starts again at sheet desde. Before each page the
 // progress text is shown and events are handled, then the sheet's drawing is prepared, the page
 // started, the background drawn and the labels drawn over it; after each sheet the labels move
-// one sheet on. abortar is polled at the start of every pass, before every page, around the
+// one sheet on (after the last sheet of a pass they stay put when a number cannot move on, as no
+// page shows it). abortar is polled at the start of every pass, before every page, around the
 // background and before every label; a stop ends the job normally (the pages so far are sent).
 // Every failure inside the job is caught and returned, never thrown.
 ResultadoImpresion imprimeLote(PrinterBackend& impresoras, ContextoImpresion& contexto,

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -226,6 +227,49 @@ private Q_SLOTS:
         for (int i = 1; i <= 6; ++i)
             progresos << QStringLiteral("Printing %1 of 20").arg(i);
         QCOMPARE(m_contexto->progresos, progresos);
+    }
+
+    void numbersEndingAtThe64BitLimit_data()
+    {
+        constexpr int64_t maximo = std::numeric_limits<int64_t>::max();
+        constexpr int64_t minimo = std::numeric_limits<int64_t>::min();
+        const QString alto = QString::number(maximo);
+        const QString casiAlto = QString::number(maximo - 1);
+        const QString bajo = QString::number(minimo);
+        const QString casiBajo = QString::number(minimo + 1);
+        QTest::addColumn<qlonglong>("desde");
+        QTest::addColumn<int>("incremento");
+        QTest::addColumn<int>("hasta");
+        QTest::addColumn<bool>("intercalar");
+        QTest::addColumn<bool>("completo");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("up to the largest number, collated copies") << qlonglong(
+            maximo - 1) << 1 << 2 << true << true << QStringList { casiAlto, alto, casiAlto, alto };
+        QTest::newRow("down to the smallest number, copies in a row")
+            << qlonglong(minimo + 1) << -1 << 2 << false << true
+            << QStringList { casiBajo, casiBajo, bajo, bajo };
+        QTest::newRow("a sheet past the largest number fails before its page")
+            << qlonglong(maximo - 1) << 1 << 3 << true << false << QStringList { casiAlto, alto };
+    }
+    void numbersEndingAtThe64BitLimit()
+    {
+        QFETCH(qlonglong, desde);
+        QFETCH(int, incremento);
+        QFETCH(int, hasta);
+        QFETCH(bool, intercalar);
+        QFETCH(bool, completo);
+        QFETCH(QStringList, esperado);
+        numero(desde, incremento);
+        const ResultadoImpresion r = imprime(lote(1, hasta, completo ? 2 : 1, intercalar));
+        QCOMPARE(pdf::textos(pdfPath()), esperado);
+        QCOMPARE(r.paginas, esperado.size());
+        if (completo) {
+            QCOMPARE(int(r.estado), int(ResultadoImpresion::Estado::Terminado));
+            QVERIFY(r.mensaje.isEmpty());
+        } else {
+            QCOMPARE(int(r.estado), int(ResultadoImpresion::Estado::Fallido));
+            QCOMPARE(r.mensaje, QStringLiteral("Error while printing.\nInvalid number."));
+        }
     }
 
     void variableTextRepeatsItsLastItem()
