@@ -28,8 +28,8 @@ private:
     void start(bool spanish)
     {
         m_platform = std::make_unique<TestPlatform>(1920, 508);
-        m_platform->system->locale =
-            spanish ? QStringLiteral("es_ES.UTF-8") : QStringLiteral("en_US.UTF-8");
+        m_platform->system->locale
+            = spanish ? QStringLiteral("es_ES.UTF-8") : QStringLiteral("en_US.UTF-8");
         m_window = std::make_unique<TFTallivero>();
         m_window->resize(1020, 670);
         m_window->show();
@@ -39,36 +39,37 @@ private:
 
     void clickTab(int index)
     {
-        QTabBar *bar = m_window->PageControl1->tabBar();
+        QTabBar* bar = m_window->PageControl1->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
     }
 
     // New label button, the kind from its menu, then a click on the sheet.
-    MyLabel *placeLabel(QAction *kind, QPoint sheetPoint)
+    MyLabel* placeLabel(QAction* kind, QPoint sheetPoint)
     {
-        TFTallivero &w = *m_window;
+        TFTallivero& w = *m_window;
         QTest::mouseClick(w.Etiqueta, Qt::LeftButton);
         if (!w.PopupMenu1->isVisible())
             return nullptr;
-        QTest::mouseClick(w.PopupMenu1, Qt::LeftButton, {},
-                          w.PopupMenu1->actionGeometry(kind).center());
+        QTest::mouseClick(
+            w.PopupMenu1, Qt::LeftButton, {}, w.PopupMenu1->actionGeometry(kind).center());
         QTest::mouseClick(w.Panel2, Qt::LeftButton, {}, sheetPoint);
         return w.labelSeleccionado.data();
     }
 
-    QAction *kindAction(int kind) const
+    QAction* kindAction(int kind) const
     {
         return kind == 0 ? m_window->Sequential1
-                         : kind == 1 ? m_window->Variabledata1 : m_window->EImagenMenuOption;
+            : kind == 1  ? m_window->Variabledata1
+                         : m_window->EImagenMenuOption;
     }
 
     // Visible widgets of the left panel that overlap caption, other than its own ancestors and
     // descendants.
-    QStringList overlapping(const QLabel *caption) const
+    QStringList overlapping(const QLabel* caption) const
     {
         QStringList result;
         const QRect area(caption->mapTo(m_window.get(), QPoint(0, 0)), caption->size());
-        for (QWidget *other : m_window->Panel1->findChildren<QWidget *>()) {
+        for (QWidget* other : m_window->Panel1->findChildren<QWidget*>()) {
             if (other == caption || !other->isVisible() || other->isAncestorOf(caption)
                 || caption->isAncestorOf(other) || other->objectName().isEmpty()
                 || other->objectName().startsWith(QLatin1String("qt_")))
@@ -98,9 +99,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, spanishFirst);
         start(spanishFirst);
-        TFTallivero &w = *m_window;
+        TFTallivero& w = *m_window;
         clickTab(2);
-        MyLabel *image = placeLabel(w.EImagenMenuOption, QPoint(100, 100));
+        MyLabel* image = placeLabel(w.EImagenMenuOption, QPoint(100, 100));
         QVERIFY(image);
         QCOMPARE(image->Type, 2);
 
@@ -109,8 +110,8 @@ private Q_SLOTS:
         QCOMPARE(idiomaCastellano, !spanishFirst);
         QCOMPARE(w.Label6->text(), textoIdioma(128) + QStringLiteral(" [mm]"));
         QCOMPARE(w.Label7->text(), textoIdioma(127) + QStringLiteral(" [mm]"));
-        for (QWidget *hidden : std::initializer_list<QWidget *>{w.BitBtn11, w.BitBtn6, w.Panel4,
-                                                                w.Edit11, w.AlignBtnLeft})
+        for (QWidget* hidden : std::initializer_list<QWidget*> {
+                 w.BitBtn11, w.BitBtn6, w.Panel4, w.Edit11, w.AlignBtnLeft })
             QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
         // Still a digits-only size box: a letter does not go in.
         QTest::mouseClick(w.Edit8, Qt::LeftButton);
@@ -121,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(image->width(), w.mmToPxX(40));
 
         // A text label selected next gets the prefix and suffix captions of the new language.
-        MyLabel *text = placeLabel(w.Variabledata1, QPoint(400, 100));
+        MyLabel* text = placeLabel(w.Variabledata1, QPoint(400, 100));
         QVERIFY(text);
         QCOMPARE(w.Label6->text(), textoIdioma(59));
         QCOMPARE(w.Label7->text(), textoIdioma(60));
@@ -131,7 +132,7 @@ private Q_SLOTS:
     void emptyBackgroundShowsNoAcceleratorMark()
     {
         start(true);
-        TFTallivero &w = *m_window;
+        TFTallivero& w = *m_window;
         clickTab(1);
         QCOMPARE(w.LblFile->text(), QStringLiteral("Archivo"));
         w.English1->trigger();
@@ -147,8 +148,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("spanish");
         QTest::addColumn<int>("kind");
-        for (bool spanish : {true, false})
-            for (int kind : {0, 1, 2})
+        for (bool spanish : { true, false })
+            for (int kind : { 0, 1, 2 })
                 QTest::newRow(qPrintable(QStringLiteral("%1, label kind %2")
                                              .arg(spanish ? "Spanish" : "English")
                                              .arg(kind)))
@@ -159,31 +160,30 @@ private Q_SLOTS:
         QFETCH(bool, spanish);
         QFETCH(int, kind);
         start(spanish);
-        TFTallivero &w = *m_window;
+        TFTallivero& w = *m_window;
         clickTab(2);
         QVERIFY(placeLabel(kindAction(kind), QPoint(100, 100)));
 
         // Every page's tab lies whole inside the tab bar: none is scrolled out of sight.
-        const QTabBar *bar = w.PageControl1->tabBar();
+        const QTabBar* bar = w.PageControl1->tabBar();
         for (int i = 0; i < bar->count(); ++i) {
             const QRect tab = bar->tabRect(i);
             QVERIFY2(bar->rect().contains(tab), qPrintable(bar->tabText(i)));
             QVERIFY2(tab.width() > bar->fontMetrics().horizontalAdvance(bar->tabText(i)),
-                     qPrintable(bar->tabText(i)));
+                qPrintable(bar->tabText(i)));
         }
-        for (int page : {0, 1, 2}) {
+        for (int page : { 0, 1, 2 }) {
             clickTab(page);
-            for (QLabel *caption : w.Panel1->findChildren<QLabel *>()) {
+            for (QLabel* caption : w.Panel1->findChildren<QLabel*>()) {
                 if (!caption->isVisible() || caption->text().isEmpty() || caption->wordWrap())
                     continue;
                 const int needed = caption->fontMetrics().horizontalAdvance(caption->text());
                 QVERIFY2(caption->contentsRect().width() >= needed,
-                         qPrintable(caption->objectName() + QStringLiteral(" cut: ")
-                                    + caption->text()));
+                    qPrintable(caption->objectName() + QStringLiteral(" cut: ") + caption->text()));
                 const QStringList others = overlapping(caption);
                 QVERIFY2(others.isEmpty(),
-                         qPrintable(caption->objectName() + QStringLiteral(" overlaps ")
-                                    + others.join(QLatin1Char(' '))));
+                    qPrintable(caption->objectName() + QStringLiteral(" overlaps ")
+                        + others.join(QLatin1Char(' '))));
             }
         }
     }
@@ -191,11 +191,11 @@ private Q_SLOTS:
     void buttonsWithoutCaptionShowAGlyph()
     {
         start(false);
-        TFTallivero &w = *m_window;
+        TFTallivero& w = *m_window;
         clickTab(2);
         QVERIFY(placeLabel(w.Sequential1, QPoint(100, 100)));
-        for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
-                 w.AlignBtnLeft, w.AlignBtnCenter, w.AlignBtnRight, w.Button2, w.Button1}) {
+        for (QAbstractButton* button : std::initializer_list<QAbstractButton*> {
+                 w.AlignBtnLeft, w.AlignBtnCenter, w.AlignBtnRight, w.Button2, w.Button1 }) {
             if (!button->icon().isNull())
                 continue;
             const QString text = button->text();
@@ -205,7 +205,7 @@ private Q_SLOTS:
                 QVERIFY2(metrics.inFontUcs4(c), qPrintable(button->objectName()));
         }
         // The three alignment glyphs differ from one another.
-        const auto picture = [](QAbstractButton *b) {
+        const auto picture = [](QAbstractButton* b) {
             return b->icon().isNull() ? QImage() : b->icon().pixmap(16, 16).toImage();
         };
         if (!w.AlignBtnLeft->icon().isNull()) {
@@ -215,7 +215,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     TalliveroApplication app(argc, argv);
     TestUserSession test;
