@@ -382,6 +382,11 @@ void TFTallivero::abrirProyecto(const QString& pathIn)
         }
     }
     if (fallo) {
+        // What was read stays on show, but it is not the whole file: a later save must ask for a
+        // name rather than replace the file with the part that could be read.
+        archivoProyecto = textoIdioma(101);
+        proyectoSinNombre = true;
+        actualizarTitulo();
         setModificado(false);
         platform::messages().systemMessage(this, textoIdioma(84) + error, applicationTitle(),
             MessageService::Buttons::Ok, MessageService::Icon::None);

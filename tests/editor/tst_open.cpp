@@ -384,8 +384,10 @@ private Q_SLOTS:
         window.abrirProyecto(file);
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text, message);
-        // What was read before the error stays; the labels of the read stay hidden.
-        QCOMPARE(window.archivoProyecto, file);
+        // What was read before the error stays; the labels of the read stay hidden. The project
+        // is untitled, so a save cannot replace the file with the part that was read.
+        QVERIFY(window.proyectoSinNombre);
+        QCOMPARE(window.archivoProyecto, QStringLiteral("Untitled"));
         QCOMPARE(window.n_pliegos, 12u);
         QCOMPARE(window.Edit10->text(), QStringLiteral("12"));
         QCOMPARE(window.label_vector.size(), labels);
