@@ -128,6 +128,9 @@ public:
             if (a)
                 a->setEnabled(enabled);
         m_w.imprimiendo = false;
+        // A cancel stopped this run and nothing else; a later list drawing or conversion must
+        // not stop at once. A window close waiting for the run sets its own flag again.
+        abortar = false;
         if (m_cerrar)
             QTimer::singleShot(0, &m_w, &QWidget::close);
     }

@@ -296,8 +296,9 @@ private Q_SLOTS:
         QVERIFY(n->isEnabled());
         QVERIFY(w.Nuevo1->isEnabled());
         QCOMPARE(n->valorActual, 1);
-        // A flag left set by the cancel does not stop the next run.
-        QVERIFY(abortar);
+        // The cancel is over with the run: nothing is left told to stop (a list of images would
+        // draw nothing and a document conversion would stop at once).
+        QVERIFY(!abortar);
         responde({});
         w.Imprimir1->trigger();
         QCOMPARE(pdf::paginas(pdfPath()), 5);
