@@ -187,8 +187,11 @@ bool TFMargenes::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* edit = qobject_cast<QLineEdit*>(watched);
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (edit && text.size() == 1 && !Edit1KeyPress(edit, text.at(0)))
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Esc belongs to the dialog (Cancel) and Delete to the edit: neither types a character.
+        const bool typing = key->key() != Qt::Key_Escape && key->key() != Qt::Key_Delete;
+        const QString text = key->text();
+        if (edit && typing && text.size() == 1 && !Edit1KeyPress(edit, text.at(0)))
             return true;
     }
     return QDialog::eventFilter(watched, event);
