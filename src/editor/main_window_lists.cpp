@@ -181,7 +181,12 @@ void TFTallivero::cargaLista()
     // A new request: a cancel of earlier work must not stop the editor's loads at once.
     if (labelSeleccionado)
         abortar = false;
-    ::cargaLista(this, labelSeleccionado.data(), *ListBox1, *ListBox2);
+    const QPointer<MyLabel> label = labelSeleccionado;
+    const QStringList before = label ? label->vData : QStringList();
+    ::cargaLista(this, label.data(), *ListBox1, *ListBox2);
+    // The list is part of the project: a changed list must be offered for saving on close.
+    if (label && label->vData != before)
+        setModificado(true);
 }
 
 void TFTallivero::SpeedButton5Click(MyLabel*)

@@ -422,6 +422,43 @@ private Q_SLOTS:
         QCOMPARE(m_window->StatusBar1->currentMessage(), pdf);
     }
 
+    void changedListMarksTheProjectModified_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("text list, item typed, OK") << int(LabelTexto) << "three" << true << true;
+        QTest::newRow("text list, item typed, Cancel") << int(LabelTexto) << "three" << false << false;
+        QTest::newRow("text list, unchanged, OK") << int(LabelTexto) << QString() << true << false;
+        QTest::newRow("image list, item typed, OK") << int(LabelImagen) << "x.png" << true << true;
+    }
+    void changedListMarksTheProjectModified()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, added);
+        QFETCH(bool, ok);
+        QFETCH(bool, modified);
+        selectedLabel(type, { "one", "two" });
+        QVERIFY(!m_window->modificado());
+        bool typed = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<TFDatoVariable*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            ++m_shown;
+            if (!added.isEmpty()) {
+                QTest::keyClicks(dialog->Edit1, added);
+                QTest::keyClick(dialog->Edit1, Qt::Key_Return); // Add, the editor stays open
+                typed = dialog->isVisible() && dialog->ListBox1->count() == 3;
+            }
+            (ok ? dialog->BtnOK : dialog->BtnCancel)->click();
+        });
+        (type == LabelTexto ? m_window->SpeedButton5 : m_window->SpeedButton6)->click();
+        QCOMPARE(m_shown, 1);
+        QCOMPARE(typed, !added.isEmpty());
+        QCOMPARE(m_window->modificado(), modified);
+    }
+
     void failedConversionIsReportedAndRecorded()
     {
         const QString pdf = m_files.filePath("fail.pdf");
