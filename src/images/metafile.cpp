@@ -14,7 +14,9 @@
 #endif
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <queue>
 #include <variant>
 #include <vector>
 
@@ -190,6 +192,8 @@ public:
         , m_device(device)
     {
         m_objects.resize(std::size_t(std::max(objectCount, 0)));
+        for (std::size_t i = 0; i < m_objects.size(); ++i)
+            m_free.push(i);
         s.windowOrg = window.topLeft();
         s.windowExt = window.size();
         s.pen.setCosmetic(true);
@@ -223,6 +227,11 @@ private:
     WmfState s;
     std::vector<WmfState> m_saved;
     std::vector<std::optional<WmfObject>> m_objects;
+    // Empty slots of m_objects, lowest first: each creation takes the lowest one at once, so a
+    // file of very many objects plays in n log n.
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> m_free;
+    // Records index objects with 16 bits: a slot past this could never be selected or deleted.
+    static constexpr std::size_t kMaxObjects = 65536;
 
     bool need(qsizetype words) const { return m_paramWords >= words; }
     int16_t w(qsizetype index) const { return b.i16(m_params + 2 * index); }
@@ -243,14 +252,14 @@ private:
 
     void addObject(WmfObject object)
     {
-        for (auto& slot : m_objects) {
-            if (!slot) {
-                slot = std::move(object);
-                return;
-            }
+        if (!m_free.empty()) {
+            m_objects[m_free.top()] = std::move(object);
+            m_free.pop();
+            return;
         }
         // A file that creates more objects than its header announced still plays.
-        m_objects.emplace_back(std::move(object));
+        if (m_objects.size() < kMaxObjects)
+            m_objects.emplace_back(std::move(object));
     }
 
     void record(uint16_t function)
@@ -309,8 +318,10 @@ private:
             selectObject();
             break;
         case 0x01F0: // DELETEOBJECT
-            if (need(1) && std::size_t(uw(0)) < m_objects.size())
+            if (need(1) && std::size_t(uw(0)) < m_objects.size() && m_objects[uw(0)]) {
                 m_objects[uw(0)].reset();
+                m_free.push(uw(0));
+            }
             break;
         case 0x001E: // SAVEDC
             if (m_saved.size() < 1000)

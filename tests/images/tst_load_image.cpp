@@ -6,6 +6,7 @@
 #include "platform/exception.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -201,6 +202,29 @@ private slots:
         QVERIFY(loadImage(path, dest));
         QVERIFY(isRed(dest.pixel(30, 25)));
         QVERIFY(isWhite(dest.pixel(70, 45)));
+    }
+
+    void wmfWithVeryManyObjectsPlaysQuickly()
+    {
+        // Hundreds of thousands of objects nobody deletes; then one is deleted and a red brush
+        // takes its slot, the lowest free one.
+        QByteArray records;
+        fixtures::wmfRecord(records, 0x020B, { 0, 0 });
+        fixtures::wmfRecord(records, 0x020C, { 50, 100 });
+        for (int i = 0; i < 300000; ++i)
+            fixtures::wmfRecord(records, 0x00F7, {});
+        fixtures::wmfRecord(records, 0x01F0, { 7 });
+        fixtures::wmfRecord(records, 0x02FC, { 0, 0x00FF, 0x0000, 0 });
+        fixtures::wmfRecord(records, 0x012D, { 7 });
+        fixtures::wmfRecord(records, 0x041B, { 40, 50, 10, 10 });
+        const QString path = dir.filePath(QStringLiteral("many.wmf"));
+        writeFile(path, fixtures::wmf(records));
+        QElapsedTimer clock;
+        clock.start();
+        QImage dest;
+        QVERIFY(loadImage(path, dest));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(isRed(dest.pixel(30, 25)));
     }
 
     void wmfBitmapAndText()
