@@ -69,7 +69,8 @@ QSize checkedSize(int64_t width, int64_t height)
 {
     width = std::llabs(width);
     height = std::llabs(height);
-    if (width < 1 || height < 1 || width > kMetafileMaxSide || height > kMetafileMaxSide)
+    if (width < 1 || height < 1 || width > kMetafileMaxSide || height > kMetafileMaxSide
+        || width * height > kMetafileMaxPixels)
         damaged();
     return QSize(int(width), int(height));
 }

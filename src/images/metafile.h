@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <cstdint>
+
 // A picture file whose contents cannot be decoded.
 class InvalidGraphic : public Exception
 {
@@ -16,10 +18,14 @@ public:
 // Sides beyond this many pixels are refused: a metafile that claims to be larger is damaged or
 // hostile, and the picture would not fit in memory.
 inline constexpr int kMetafileMaxSide = 20000;
+// Pixels a metafile's picture may have at most: as many as a decoded raster picture may take
+// (512 MB of 32-bit pixels), so a few header bytes cannot claim gigabytes.
+inline constexpr int64_t kMetafileMaxPixels = int64_t(512) * 1024 * 1024 / 4;
 
 // The pictures below are RGB32, drawn on white at the metafile's own size: its frame (EMF) or
 // bounding box (placeable WMF) at 96 pixels per inch. Throws InvalidGraphic for data that is not
-// such a file, is damaged, or claims a side above kMetafileMaxSide; never reads outside data.
+// such a file, is damaged, or claims a side above kMetafileMaxSide or more than
+// kMetafileMaxPixels pixels; never reads outside data.
 
 // Enhanced metafile (EMF), rendered through libemf2svg. Throws InvalidGraphic when the program
 // was built without it.

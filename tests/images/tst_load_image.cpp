@@ -165,6 +165,9 @@ private slots:
             << "b.wmf" << QByteArray(wmf).replace(14, 2, "\0\0");
         QTest::newRow("wmf claiming a huge picture")
             << "c.wmf" << QByteArray(wmf).replace(10, 2, "\xff\x7f").replace(14, 2, "\x01\x00");
+        // 20000 x 20000 units at 96 per inch: each side within bounds, 1.6 GB of pixels.
+        QTest::newRow("wmf claiming gigabytes of pixels")
+            << "i.wmf" << QByteArray(wmf).replace(10, 4, "\x20\x4e\x20\x4e");
         QTest::newRow("wmf without size") << "d.wmf" << fixtures::wmf(QByteArray(), false);
         QTest::newRow("text named wmf") << "e.wmf" << QByteArray("not a metafile at all");
         QTest::newRow("emf cut in the middle") << "f.emf" << emf.left(emf.size() - 30);
