@@ -1,5 +1,6 @@
 #include "platform/file_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -67,8 +68,14 @@ QStringList QtFileDialogs::chooseFolders(QWidget *owner, const QString &caption)
     QFileDialog dialog(owner, caption);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    // The portable dialog lets the user pick several folders at once.
+    // The portable dialog lets the user pick several folders at once, once its views allow more
+    // than one selected row (in folder mode it makes them single-selection).
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    for (QAbstractItemView *view : dialog.findChildren<QAbstractItemView *>()) {
+        if (view->objectName() == QLatin1String("listView")
+            || view->objectName() == QLatin1String("treeView"))
+            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
