@@ -81,11 +81,15 @@ void openForReading(QFile& file)
             "Cannot open file \"%1\". It does not exist.")
                                 .arg(nativePath(file.fileName())));
     }
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    // Only a regular file can hold a picture: a pipe would block the opening and a device
+    // (such as a link to /dev/zero) would be read without end.
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        const QString reason = info.isDir() ? QStringLiteral("Is a directory")
+            : !info.isFile()                ? QStringLiteral("Not a regular file")
+                                            : file.errorString();
         throw FileOpenError(
             bilingual("No se puede abrir el archivo \"%1\". %2", "Cannot open file \"%1\". %2")
-                .arg(nativePath(file.fileName()),
-                    info.isDir() ? QStringLiteral("Is a directory") : file.errorString()));
+                .arg(nativePath(file.fileName()), reason));
     }
 }
 

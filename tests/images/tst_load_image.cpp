@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -312,6 +314,9 @@ private slots:
         QTest::newRow("missing wmf") << "missing.wmf" << false;
         QTest::newRow("missing pdf") << "missing.pdf" << false;
         QTest::newRow("folder named like a picture") << "folder.jpg" << false;
+        QTest::newRow("link to an endless device") << "device.wmf" << false;
+        QTest::newRow("pipe named like a metafile") << "pipe.emf" << false;
+        QTest::newRow("pipe named like a document") << "pipe.pdf" << false;
         QTest::newRow("garbage named png") << "garbage.png" << true;
         QTest::newRow("garbage named tiff") << "garbage.tiff" << true;
         QTest::newRow("empty gif") << "empty.gif" << true;
@@ -327,6 +332,10 @@ private slots:
             writeFile(path, QByteArray());
         else if (fileName.startsWith(QLatin1String("folder")))
             QDir().mkpath(path);
+        else if (fileName.startsWith(QLatin1String("device")))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (fileName.startsWith(QLatin1String("pipe")))
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         QImage dest = sample();
         if (opens) {
             QVERIFY_THROWS_EXCEPTION(InvalidGraphic, loadImage(path, dest));
