@@ -334,7 +334,7 @@ public:
     // while a print run or a document conversion is under way.
     void SpeedButton5Click(MyLabel *label = nullptr);
     // The list editor on labelSeleccionado (see cargaLista in vardata/carga_lista.h), with abortar
-    // cleared first so that its loads run; throws.
+    // cleared first so that its loads run; a changed list sets the project modified; throws.
     void cargaLista();
     // A double-click anywhere in ListBox1 or ListBox2: opens the list editor.
     void ListBox1DblClick(QListWidget *sender);
