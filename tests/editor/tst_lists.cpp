@@ -25,30 +25,6 @@
 
 #include <functional>
 
-namespace
-{
-
-QStringList items(const QListWidget& list)
-{
-    QStringList result;
-    for (int i = 0; i < list.count(); ++i)
-        result << list.item(i)->text();
-    return result;
-}
-
-bool hasColour(const QImage& picture, const QColor& colour)
-{
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            if (picture.pixelColor(x, y) == colour)
-                return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 class TestLists : public QObject
 {
     Q_OBJECT

@@ -2,6 +2,8 @@
 
 #include "platform/platform.h"
 
+#include <QListWidget>
+
 TestPlatform::TestPlatform(int screenPx, int screenMm)
 {
     auto m = std::make_unique<FakeMessageService>();
@@ -29,4 +31,23 @@ TestPlatform::TestPlatform(int screenPx, int screenMm)
     auto fcd = std::make_unique<FakeFontColorDialogs>();
     fontColorDialogs = fcd.get();
     platform::install(std::move(fcd));
+}
+
+QStringList items(const QListWidget &list)
+{
+    QStringList result;
+    for (int i = 0; i < list.count(); ++i)
+        result << list.item(i)->text();
+    return result;
+}
+
+bool hasColour(const QImage &picture, const QColor &colour)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixelColor(x, y) == colour)
+                return true;
+        }
+    }
+    return false;
 }

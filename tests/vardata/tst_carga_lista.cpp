@@ -20,19 +20,6 @@
 
 #include <functional>
 
-namespace
-{
-
-QStringList items(const QListWidget& list)
-{
-    QStringList result;
-    for (int i = 0; i < list.count(); ++i)
-        result << list.item(i)->text();
-    return result;
-}
-
-} // namespace
-
 class TestCargaLista : public QObject
 {
     Q_OBJECT

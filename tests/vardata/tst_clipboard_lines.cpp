@@ -1,6 +1,8 @@
 #include "vardata/listbox_clipboard.h"
 #include "platform/text_lines.h"
 
+#include "testsupport.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -10,14 +12,6 @@
 
 namespace
 {
-
-QStringList items(const QListWidget& list)
-{
-    QStringList result;
-    for (int i = 0; i < list.count(); ++i)
-        result << list.item(i)->text();
-    return result;
-}
 
 QList<int> selectedRows(const QListWidget& list)
 {

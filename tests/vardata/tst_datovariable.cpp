@@ -24,14 +24,6 @@
 namespace
 {
 
-QStringList items(const QListWidget& list)
-{
-    QStringList result;
-    for (int i = 0; i < list.count(); ++i)
-        result << list.item(i)->text();
-    return result;
-}
-
 // The smallest rectangle holding every pixel of picture that is not white.
 QRect inkBounds(const QImage& picture)
 {
@@ -43,17 +35,6 @@ QRect inkBounds(const QImage& picture)
         }
     }
     return bounds;
-}
-
-bool hasColour(const QImage& picture, const QColor& colour)
-{
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            if (picture.pixelColor(x, y) == colour)
-                return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
