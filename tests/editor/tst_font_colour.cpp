@@ -352,26 +352,32 @@ private Q_SLOTS:
         QCOMPARE(state.color, QColor(0, 0, 255)); // the colour was not touched
     }
 
-    void realFontDialogColourButtonAndCancel()
+    void realFontDialogColourButton_data()
     {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("colour chosen, then OK returns it") << true;
+        QTest::newRow("colour chosen, then Cancel keeps the state") << false;
+    }
+
+    void realFontDialogColourButton()
+    {
+        QFETCH(bool, accept);
         QtFontColorDialogs real;
         FontDialogState state;
         state.font = QFont(QStringLiteral("DejaVu Sans"), 12);
         state.color = QColor(0, 0, 255);
-        // Choosing a colour inside the font dialog and then cancelling it keeps the state.
-        whenModal([](QWidget* modal) {
+        whenModal([accept](QWidget* modal) {
             whenModal(
-                [modal](QWidget* colours) {
+                [accept](QWidget* colours) {
                     auto* colourDialog = qobject_cast<QColorDialog*>(colours);
                     QVERIFY(colourDialog);
-                    colourDialog->setCurrentColor(QColor(255, 0, 0));
+                    colourDialog->setCurrentColor(QColor(0, 128, 64));
                     colourDialog->accept();
-                    whenModal([](QWidget* again) {
+                    whenModal([accept](QWidget* again) {
                         again->findChild<QDialogButtonBox*>()
-                            ->button(QDialogButtonBox::Cancel)
+                            ->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
                             ->click();
                     });
-                    Q_UNUSED(modal);
                 },
                 true);
             for (QPushButton* button : modal->findChildren<QPushButton*>()) {
@@ -382,40 +388,9 @@ private Q_SLOTS:
             }
             QFAIL("no colour button");
         });
-        QVERIFY(!real.chooseFont(&window(), state));
-        QCOMPARE(state.color, QColor(0, 0, 255));
+        QCOMPARE(real.chooseFont(&window(), state), accept);
+        QCOMPARE(state.color, accept ? QColor(0, 128, 64) : QColor(0, 0, 255));
         QCOMPARE(state.font.family(), QStringLiteral("DejaVu Sans"));
-    }
-
-    void realFontDialogColourIsReturned()
-    {
-        QtFontColorDialogs real;
-        FontDialogState state;
-        state.font = QFont(QStringLiteral("DejaVu Sans"), 12);
-        whenModal([](QWidget* modal) {
-            whenModal(
-                [modal](QWidget* colours) {
-                    auto* colourDialog = qobject_cast<QColorDialog*>(colours);
-                    QVERIFY(colourDialog);
-                    colourDialog->setCurrentColor(QColor(0, 128, 64));
-                    colourDialog->accept();
-                    whenModal([](QWidget* again) {
-                        again->findChild<QDialogButtonBox*>()
-                            ->button(QDialogButtonBox::Ok)
-                            ->click();
-                    });
-                    Q_UNUSED(modal);
-                },
-                true);
-            for (QPushButton* button : modal->findChildren<QPushButton*>()) {
-                if (!button->icon().isNull() && button->text().isEmpty()) {
-                    button->click();
-                    return;
-                }
-            }
-        });
-        QVERIFY(real.chooseFont(&window(), state));
-        QCOMPARE(state.color, QColor(0, 128, 64));
     }
 
     void realColourDialogStartsFromTheStateAndReturnsTheChoice_data()
