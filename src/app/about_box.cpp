@@ -1,10 +1,12 @@
 #include "app/about_box.h"
 
+#include "app/fixed_dialog.h"
 #include "app/string_tables.h"
 #include "platform/compat.h"
 #include "platform/platform.h"
 #include "platform/shell_open.h"
 #include "platform/version.h"
+
 
 #include <QEvent>
 #include <QFrame>
@@ -33,12 +35,7 @@ QPixmap programIconPicture()
 TAboutBox::TAboutBox(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("TAboutBox"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
-    setFixedSize(415, 266);
-    QFont formFont(QStringLiteral("Segoe UI"));
-    formFont.setPixelSize(12);
-    setFont(formFont);
+    fijaDialogo(*this, QSize(415, 266), QStringLiteral("Segoe UI"), 12);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -1,5 +1,6 @@
 #include "app/puntero.h"
 
+#include "app/fixed_dialog.h"
 #include "app/string_tables.h"
 #include "platform/message_service.h"
 #include "platform/platform.h"
@@ -31,16 +32,11 @@ QPixmap punteroPicture()
 TFPuntero::TFPuntero(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("TFPuntero"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
-    setFixedSize(428, 169);
+    fijaDialogo(*this, QSize(428, 169), QStringLiteral("Segoe UI"), 12);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Base));
     setPalette(pal);
-    QFont formFont(QStringLiteral("Segoe UI"));
-    formFont.setPixelSize(12);
-    setFont(formFont);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

@@ -1,7 +1,9 @@
 #include "printing/tfpapel.h"
 
+#include "app/fixed_dialog.h"
 #include "app/puntero.h"
 #include "app/string_tables.h"
+
 
 #include <QGroupBox>
 #include <QLabel>
@@ -27,12 +29,7 @@ bool parseMillimetres(const QString &text, double *millimetres)
 TFPapel::TFPapel(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FPapel"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
-    setFixedSize(451, 184);
-    QFont formFont(QStringLiteral("Tahoma"));
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    fijaDialogo(*this, QSize(451, 184), QStringLiteral("Tahoma"), 11);
 
     Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));
