@@ -292,19 +292,7 @@ void TFTallivero::abrirProyecto(const QString& pathIn)
     ajuste_predeterminado = 1;
 
     // What a line missing from the file leaves: the empty project just set up.
-    ProjectDocument inicio;
-    inicio.PrinterName = PrinterName;
-    inicio.dmOrientation = dmOrientation;
-    inicio.dmPaperSize = dmPaperSize;
-    inicio.PaperSize = PaperSize;
-    inicio.papermmx = papermmx;
-    inicio.papermmy = papermmy;
-    inicio.n_pliegos = n_pliegos;
-    inicio.ImprimirImagen = IncluirImagen->isChecked();
-    inicio.img_Left = Image1->x();
-    inicio.img_Top = Image1->y();
-    inicio.img_Width = Image1->width();
-    inicio.img_Height = Image1->height();
+    const ProjectDocument inicio = documentoProyecto();
     const ProjectReadResult leido = readProjectBytes(bytes, inicio, scale());
     const ProjectDocument& doc = leido.document;
 
