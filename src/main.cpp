@@ -3,7 +3,7 @@
 #include "editor/main_window.h"
 #include "platform/platform.h"
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     TalliveroApplication app(argc, argv);
     platform::install(std::make_unique<AppMessageService>());

@@ -7,7 +7,6 @@
 #include "platform/shell_open.h"
 #include "platform/version.h"
 
-
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -24,7 +23,7 @@ QPixmap programIconPicture()
     p.setPen(Qt::NoPen);
     // A stylised digit four from overlapping bright strokes.
     p.setBrush(QColor(255, 80, 60, 210));
-    p.drawPolygon(QPolygonF({{150, 20}, {190, 20}, {70, 170}, {30, 170}}));
+    p.drawPolygon(QPolygonF({ { 150, 20 }, { 190, 20 }, { 70, 170 }, { 30, 170 } }));
     p.setBrush(QColor(40, 170, 255, 210));
     p.drawRect(QRectF(30, 150, 200, 40));
     p.setBrush(QColor(255, 200, 0, 210));
@@ -32,7 +31,8 @@ QPixmap programIconPicture()
     return picture;
 }
 
-TAboutBox::TAboutBox(QWidget *owner) : QDialog(owner)
+TAboutBox::TAboutBox(QWidget* owner)
+    : QDialog(owner)
 {
     setObjectName(QStringLiteral("TAboutBox"));
     fijaDialogo(*this, QSize(415, 266), QStringLiteral("Segoe UI"), 12);
@@ -45,11 +45,11 @@ TAboutBox::TAboutBox(QWidget *owner) : QDialog(owner)
     ProgramIcon = new QLabel(Panel1);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(4, 10, 128, 125);
-    ProgramIcon->setPixmap(programIconPicture().scaled(128, 125, Qt::KeepAspectRatio,
-                                                       Qt::SmoothTransformation));
+    ProgramIcon->setPixmap(
+        programIconPicture().scaled(128, 125, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
-    auto makeLabel = [this](const char *name, int x, int y) {
-        auto *label = new QLabel(Panel1);
+    auto makeLabel = [this](const char* name, int x, int y) {
+        auto* label = new QLabel(Panel1);
         label->setObjectName(QLatin1String(name));
         label->move(x, y);
         return label;
@@ -104,7 +104,7 @@ TAboutBox::TAboutBox(QWidget *owner) : QDialog(owner)
     Version->setText(textoIdioma(100) + versionToString(version));
     setWindowTitle(textoIdioma(26));
     Comments->setText(textoIdioma(157));
-    for (QLabel *label : {ProductName, Version, Copyright, Comments, Label1, Label2})
+    for (QLabel* label : { ProductName, Version, Copyright, Comments, Label1, Label2 })
         label->adjustSize();
 }
 
@@ -113,10 +113,10 @@ void TAboutBox::Label1Click()
     platform::shell().open(textoIdioma(146));
 }
 
-bool TAboutBox::eventFilter(QObject *watched, QEvent *event)
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Label1 && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         Label1Click();
         return true;
     }

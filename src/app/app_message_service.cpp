@@ -4,7 +4,7 @@
 
 #include <QLabel>
 
-void AppMessageService::programMessage(QWidget *owner, const QString &text, const QString &caption)
+void AppMessageService::programMessage(QWidget* owner, const QString& text, const QString& caption)
 {
     TFPuntero form(owner);
     form.Label1->setText(text);

@@ -7,5 +7,5 @@
 class AppMessageService : public QtMessageService
 {
 public:
-    void programMessage(QWidget *owner, const QString &text, const QString &caption) override;
+    void programMessage(QWidget* owner, const QString& text, const QString& caption) override;
 };

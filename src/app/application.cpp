@@ -6,7 +6,8 @@
 
 #include <exception>
 
-TalliveroApplication::TalliveroApplication(int &argc, char **argv) : QApplication(argc, argv)
+TalliveroApplication::TalliveroApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
 {
     setApplicationDisplayName(applicationTitle());
 }
@@ -21,17 +22,17 @@ void showCurrentException()
     QString text;
     try {
         throw;
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         text = QString::fromLocal8Bit(e.what());
-    } catch (const Exception &e) {
+    } catch (const Exception& e) {
         text = e.message();
     } catch (...) {
     }
     platform::messages().systemMessage(nullptr, text, applicationTitle(),
-                                       MessageService::Buttons::Ok, MessageService::Icon::Error);
+        MessageService::Buttons::Ok, MessageService::Icon::Error);
 }
 
-bool TalliveroApplication::notify(QObject *receiver, QEvent *event)
+bool TalliveroApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
@@ -41,7 +42,7 @@ bool TalliveroApplication::notify(QObject *receiver, QEvent *event)
     return false;
 }
 
-int runProtected(const std::function<int()> &body)
+int runProtected(const std::function<int()>& body)
 {
     try {
         return body();

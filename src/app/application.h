@@ -10,8 +10,8 @@ class TalliveroApplication : public QApplication
 {
     Q_OBJECT
 public:
-    TalliveroApplication(int &argc, char **argv);
-    bool notify(QObject *receiver, QEvent *event) override;
+    TalliveroApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
 };
 
 // The application's title shown by the desktop.
@@ -22,4 +22,4 @@ QString applicationTitle();
 void showCurrentException();
 
 // Runs body; an exception that escapes it is shown and gives exit code 1.
-int runProtected(const std::function<int()> &body);
+int runProtected(const std::function<int()>& body);

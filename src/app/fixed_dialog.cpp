@@ -2,10 +2,10 @@
 
 #include <QDialog>
 
-void fijaDialogo(QDialog &dialog, QSize client, const QString &family, int pixelSize)
+void fijaDialogo(QDialog& dialog, QSize client, const QString& family, int pixelSize)
 {
     dialog.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint);
+        | Qt::WindowCloseButtonHint);
     dialog.setFixedSize(client);
     QFont font(family);
     font.setPixelSize(pixelSize);

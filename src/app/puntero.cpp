@@ -29,7 +29,8 @@ QPixmap punteroPicture()
     return picture;
 }
 
-TFPuntero::TFPuntero(QWidget *owner) : QDialog(owner)
+TFPuntero::TFPuntero(QWidget* owner)
+    : QDialog(owner)
 {
     setObjectName(QStringLiteral("TFPuntero"));
     fijaDialogo(*this, QSize(428, 169), QStringLiteral("Segoe UI"), 12);
@@ -62,7 +63,7 @@ TFPuntero::TFPuntero(QWidget *owner) : QDialog(owner)
     Button1->setFocus();
 }
 
-void muestraMensaje(QWidget *owner, const QString &text, const QString &caption)
+void muestraMensaje(QWidget* owner, const QString& text, const QString& caption)
 {
     platform::messages().programMessage(owner, text, caption);
 }

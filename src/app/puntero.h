@@ -11,15 +11,15 @@ class TFPuntero : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFPuntero(QWidget *owner);
+    explicit TFPuntero(QWidget* owner);
 
-    QLabel *Image1;
-    QLabel *Label1;
-    QPushButton *Button1;
+    QLabel* Image1;
+    QLabel* Label1;
+    QPushButton* Button1;
 };
 
 // Shows text in a TFPuntero owned by owner, with caption in its title bar; returns when closed.
-void muestraMensaje(QWidget *owner, const QString &text, const QString &caption);
+void muestraMensaje(QWidget* owner, const QString& text, const QString& caption);
 
 // The picture of the message form, 150 x 130 with transparency.
 QPixmap punteroPicture();

@@ -8,7 +8,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-namespace {
+namespace
+{
 const QString kRelativeFolder = QStringLiteral("Brantovix/Tallivero");
 const QString kFileName = QStringLiteral("pref.ini");
 const QByteArray kKey = "lang=";
@@ -63,14 +64,14 @@ void guardaIdioma(int code)
     file.commit();
 }
 
-bool isSpanishLocaleName(const QString &localeName)
+bool isSpanishLocaleName(const QString& localeName)
 {
     QString language = localeName;
     const qsizetype end = language.indexOf(QRegularExpression(QStringLiteral("[_.@-]")));
     if (end >= 0)
         language.truncate(end);
     language = language.toLower();
-    for (const char *tag : {"es", "ca", "an", "gl", "eu"}) {
+    for (const char* tag : { "es", "ca", "an", "gl", "eu" }) {
         if (language == QLatin1String(tag))
             return true;
     }
@@ -85,8 +86,11 @@ bool localeCastellano()
 bool decideIdiomaCastellano()
 {
     switch (hablaCastellano()) {
-    case 1: return true;
-    case 2: return false;
-    default: return localeCastellano();
+    case 1:
+        return true;
+    case 2:
+        return false;
+    default:
+        return localeCastellano();
     }
 }

@@ -17,6 +17,6 @@ void guardaIdioma(int code);
 // True when the user's locale names Spanish, Catalan, Aragonese, Galician or Basque.
 bool localeCastellano();
 // The language subtag test on a locale name as the system spells it ("ca_ES@valencia", "C", ...).
-bool isSpanishLocaleName(const QString &localeName);
+bool isSpanishLocaleName(const QString& localeName);
 // The start-up decision: the stored choice, else the locale.
 bool decideIdiomaCastellano();

@@ -7,8 +7,8 @@
 // constructor, then only by the language commands. User-interface thread only.
 extern bool idiomaCastellano;
 
-const QHash<int, QString> &textosCastellano();
-const QHash<int, QString> &textosIngles();
+const QHash<int, QString>& textosCastellano();
+const QHash<int, QString>& textosIngles();
 // Builds both tables (Spanish first); runs before main() and is harmless to call again.
 void cargaTextos();
 

@@ -12,29 +12,29 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
-std::atomic<bool> abortar{false};
-TFTallivero *FTallivero = nullptr;
+std::atomic<bool> abortar { false };
+TFTallivero* FTallivero = nullptr;
 
-QString fileNamePart(const QString &path)
+QString fileNamePart(const QString& path)
 {
     QString name = path;
-    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')),
-                                     name.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype slash
+        = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     if (slash >= 0)
         name = name.mid(slash + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -43,7 +43,8 @@ QString fileNamePart(const QString &path)
     return name;
 }
 
-TFTallivero::TFTallivero(const QStringList &arguments, QWidget *parent) : QMainWindow(parent)
+TFTallivero::TFTallivero(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent)
 {
     FTallivero = this;
     createComponents();
@@ -72,7 +73,7 @@ TFTallivero::~TFTallivero()
     setAcceptDrops(false);
     TimerReglas->stop();
     // Labels and the clipboard copy go first: an image label hides the resize handles as it dies.
-    const QList<MyLabel *> labels = label_vector;
+    const QList<MyLabel*> labels = label_vector;
     label_vector.clear();
     qDeleteAll(labels);
     delete labelCopiado.data();
@@ -104,7 +105,7 @@ void TFTallivero::actualizarTitulo()
 
 void TFTallivero::tomarMetricasPantalla()
 {
-    const ScreenMetrics &screen = platform::screen();
+    const ScreenMetrics& screen = platform::screen();
     horzSize = screen.horzSizeMm();
     desktopHorzRes = screen.desktopHorzRes();
     escalaXPx = desktopHorzRes;
@@ -224,7 +225,7 @@ void TFTallivero::aplicarIdioma()
     {
         const QSignalBlocker blocker(ComboLang);
         ComboLang->clear();
-        for (int key : {70, 71, 72, 73})
+        for (int key : { 70, 71, 72, 73 })
             ComboLang->addItem(textoIdioma(key));
         ComboLang->setCurrentIndex(-1);
     }
@@ -244,7 +245,8 @@ void TFTallivero::aplicarIdioma()
     setup.title = textoIdioma(39);
     setup.printer = textoIdioma(34);
     setup.paper = textoIdioma(126);
-    setup.orientation = idiomaCastellano ? QStringLiteral("Orientación") : QStringLiteral("Orientation");
+    setup.orientation
+        = idiomaCastellano ? QStringLiteral("Orientación") : QStringLiteral("Orientation");
     setup.portrait = idiomaCastellano ? QStringLiteral("Vertical") : QStringLiteral("Portrait");
     setup.landscape = idiomaCastellano ? QStringLiteral("Horizontal") : QStringLiteral("Landscape");
     setup.ok = textoIdioma(121);
@@ -263,7 +265,7 @@ void TFTallivero::connectComponents()
     connect(Idioma1, &QMenu::aboutToShow, this, &TFTallivero::Idioma1Click);
     connect(AcercadeTallivero1, &QAction::triggered, this, &TFTallivero::AcercadeTallivero1Click);
     connect(BtnConfigurarImpresora, &QPushButton::clicked, this,
-            &TFTallivero::BtnConfigurarImpresoraClick);
+        &TFTallivero::BtnConfigurarImpresoraClick);
     connectPropertyPanel();
     connectLabelCommands();
     connectHandlesAndFont();
@@ -273,12 +275,12 @@ void TFTallivero::connectComponents()
     connectLists();
 }
 
-bool TFTallivero::eventFilter(QObject *watched, QEvent *event)
+bool TFTallivero::eventFilter(QObject* watched, QEvent* event)
 {
     if (pintaRegla(watched, event))
         return true;
     if (watched == ScrollBox1->viewport() && event->type() == QEvent::Wheel)
-        return FormMouseWheel(static_cast<QWheelEvent *>(event));
+        return FormMouseWheel(static_cast<QWheelEvent*>(event));
     return QMainWindow::eventFilter(watched, event);
 }
 

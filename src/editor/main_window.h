@@ -48,8 +48,7 @@ class QWidget;
 extern std::atomic<bool> abortar;
 
 // Settings of one of the window's file dialogs.
-struct FileDialogSettings
-{
+struct FileDialogSettings {
     QString title;
     QString filter; // "desc|pat;pat|..."
     QString defaultExt;
@@ -64,7 +63,7 @@ class TFTallivero : public QMainWindow
     Q_OBJECT
 public:
     // arguments: the command line without the program path.
-    explicit TFTallivero(const QStringList &arguments = {}, QWidget *parent = nullptr);
+    explicit TFTallivero(const QStringList& arguments = {}, QWidget* parent = nullptr);
     ~TFTallivero() override;
 
     // Screen scale (whole millimetres in, see ScreenScale).
@@ -72,12 +71,12 @@ public:
     long double pxToMmY(int32_t px) const { return scale().pxToMmY(px); }
     int32_t mmToPxX(double mm) const { return scale().mmToPxX(mm); }
     int32_t mmToPxY(double mm) const { return scale().mmToPxY(mm); }
-    ScreenScale scale() const { return {escalaXPx, escalaXMm, escalaYPx, escalaYMm}; }
+    ScreenScale scale() const { return { escalaXPx, escalaXMm, escalaYPx, escalaYMm }; }
 
     // Document life.
     void nuevoProyecto();
     void aplicarIdioma();
-    void programarApertura(const QString &path);
+    void programarApertura(const QString& path);
 
     // The modified state of the document is the enabled state of Guardar1.
     bool modificado() const;
@@ -113,7 +112,7 @@ public:
     void dibujarReglas();
     void dibujarReglaHorizontal();
     void TimerReglasTimer();
-    bool FormMouseWheel(QWheelEvent *event);
+    bool FormMouseWheel(QWheelEvent* event);
 
     // Language.
     void castellano1Click();
@@ -124,11 +123,11 @@ public:
     void connectPropertyPanel();
     // Fills the panel from label, which must be labelSeleccionado, and lays it out for its kind.
     // Null does nothing.
-    void mostrarPropiedades(MyLabel *label);
+    void mostrarPropiedades(MyLabel* label);
     // Lays the panel out for an image label (kind 2) or for the text kinds (any other value).
     void configurarPanel(int32_t kind);
     // Writes label's left and top edge, in whole millimetres (floored), into Edit1 and Edit2.
-    void mostrarPosicion(MyLabel *label);
+    void mostrarPosicion(MyLabel* label);
     // Shows only the variable-text (kind 1) or only the variable-image (kind 2) page.
     void mostrarTabDatos();
     void mostrarTabImagenes();
@@ -140,33 +139,33 @@ public:
     // Commits the pending box: control is the edit box whose text is read (callers pass
     // editPendiente). Does nothing without a pending box, a selected label or an edit box. Never
     // sets the project modified; errors are shown under the caption "ActualizaLabel()".
-    void ActualizaLabel(QObject *control);
+    void ActualizaLabel(QObject* control);
     // labelSeleccionado's Incremento := text as a signed 32-bit integer, 0 when it is not one.
-    void fijarIncremento(const QString &text);
+    void fijarIncremento(const QString& text);
     // Handlers of the property boxes (Edit1 to Edit9, Edit11) and the alignment buttons.
     // Edit1KeyPress returns true when the key was swallowed (Enter).
-    bool Edit1KeyPress(QLineEdit *sender, QChar key);
-    void Edit1Exit(QLineEdit *sender);
-    void Edit1Enter(QObject *sender);
-    void Edit1MouseDown(QObject *sender);
+    bool Edit1KeyPress(QLineEdit* sender, QChar key);
+    void Edit1Exit(QLineEdit* sender);
+    void Edit1Enter(QObject* sender);
+    void Edit1MouseDown(QObject* sender);
     void Edit6Change();
-    void AlignBtnLeftClick(QObject *sender);
+    void AlignBtnLeftClick(QObject* sender);
     // The text a property box shows for label's value of that box.
-    QString textoDeCaja(const QLineEdit *box, const MyLabel &label) const;
+    QString textoDeCaja(const QLineEdit* box, const MyLabel& label) const;
     // Writes text, as the box pending reads it, into label; false when the value is refused
     // (nothing stored then). Throws what the label's formatting throws, before storing anything.
-    bool aplicaCaja(QLineEdit *pending, const QString &text, MyLabel &label);
+    bool aplicaCaja(QLineEdit* pending, const QString& text, MyLabel& label);
     // Text 85, and detail on the next line unless empty, under the caption "ActualizaLabel()".
-    void mostrarErrorActualiza(const QString &detail);
+    void mostrarErrorActualiza(const QString& detail);
 
     // Placing, selecting, dragging and nudging labels; the label clipboard and edit commands
     // (main_window_labels.cpp).
     void connectLabelCommands();
-    void LabelClic(MyLabel *label, QMouseEvent *event);
-    void LabelMouseDown(MyLabel *label, QMouseEvent *event);
-    void LabelMouseUp(MyLabel *label, QMouseEvent *event);
-    void LabelMouseMove(MyLabel *label, QMouseEvent *event);
-    void LabelContextPopup(MyLabel *label, QContextMenuEvent *event);
+    void LabelClic(MyLabel* label, QMouseEvent* event);
+    void LabelMouseDown(MyLabel* label, QMouseEvent* event);
+    void LabelMouseUp(MyLabel* label, QMouseEvent* event);
+    void LabelMouseMove(MyLabel* label, QMouseEvent* event);
+    void LabelContextPopup(MyLabel* label, QContextMenuEvent* event);
     // Placing mode: the kind menu, its three kinds (0 number, 1 text, 2 image) and leaving it.
     void EtiquetaClick();
     void Sequential1Click();
@@ -175,11 +174,11 @@ public:
     void BCancelarClick();
     // Mouse on the sheet; positions are screen pixels (the event's global position): a left
     // click released on Panel2 or Image1, a press on the printable-area frame Shape1.
-    void Image1Click(const QPoint &globalPos);
-    void Shape1MouseDown(Qt::MouseButton button, const QPoint &globalPos);
+    void Image1Click(const QPoint& globalPos);
+    void Shape1MouseDown(Qt::MouseButton button, const QPoint& globalPos);
     // A new label of kind tipoNuevoLabel with its top-left corner at globalPos, selected,
     // appended to label_vector; the project is modified. Placing mode is left to the caller.
-    void colocarLabel(const QPoint &globalPos);
+    void colocarLabel(const QPoint& globalPos);
     // Deletes labelSeleccionado and selects the last label left (hides the panel when none is).
     void Eliminar_etiquetaExecute();
     // The sheet count typed in Edit10 reaches n_pliegos, every label and labelCopiado.
@@ -196,28 +195,28 @@ public:
     void Pegar1Click();
     void Cortar1Click();
     void Eliminar1Click();
-    void Panel2ContextPopup(const QPoint &globalPos);
+    void Panel2ContextPopup(const QPoint& globalPos);
     // Puts labelCopiado on the sheet 10 px right of and below where it was taken, selects it and
     // keeps a fresh copy of it on the clipboard.
     void pegarLabel();
     // Appends label to label_vector unless it is there already; true when appended.
-    bool agregarLabel(MyLabel *label);
+    bool agregarLabel(MyLabel* label);
     int32_t tipoNuevoLabel = 0; // kind of the label the next placing click creates
-    bool clicEnHoja = false;    // a left press on the sheet waits for its release (a click)
+    bool clicEnHoja = false; // a left press on the sheet waits for its release (a click)
 
     // Resize handles, font and colour of a label (main_window_handles.cpp).
     void connectHandlesAndFont();
     // A handle drag: a press on a handle starts it; every move with the left button held resizes
     // the selected image label from that handle's side or corner (never below 14 pixels a side)
     // and sets the document modified; the release ends it. Positions come from the event.
-    void PiruloMouseDown(QWidget *sender, QMouseEvent *event);
-    void PiruloMouseMove(QWidget *sender, QMouseEvent *event);
-    void PiruloMouseUp(QWidget *sender, QMouseEvent *event);
+    void PiruloMouseDown(QWidget* sender, QMouseEvent* event);
+    void PiruloMouseMove(QWidget* sender, QMouseEvent* event);
+    void PiruloMouseUp(QWidget* sender, QMouseEvent* event);
     // Font and colour of the selected label through the font dialog (BitBtn11) and the colour
     // dialog (BitBtn6 and the swatch Panel4); nothing without a selected label.
     void BitBtn11Click();
-    void BitBtn6Click(QObject *sender = nullptr);
-    QPoint inicioPirulito;            // screen position where the last drag step ended
+    void BitBtn6Click(QObject* sender = nullptr);
+    QPoint inicioPirulito; // screen position where the last drag step ended
     bool arrastrandoPirulito = false; // a handle is being dragged
     FontDialogState FontDialog1;
     ColorDialogState ColorDialog1;
@@ -236,13 +235,13 @@ public:
     // window; an empty path asks for the file first. Reports its own failures: a file that cannot
     // be opened leaves the empty project; a read error leaves what was read before it, with the
     // labels of the read hidden and the project not modified.
-    void abrirProyecto(const QString &path);
+    void abrirProyecto(const QString& path);
     // Shows a read project: paper into the printer, sheet, rulers, paper caption, printable area,
     // the labels' texts for the first sheet, the first label selected, background image, first
     // pictures of image labels, every label visible, not modified. Throws what formatting throws.
     void mostrarProyectoLeido();
     // First picture (or the blank placeholder) of each image label; load failures are silent.
-    void cargarImagenesLabels(const QList<MyLabel *> &labels);
+    void cargarImagenesLabels(const QList<MyLabel*>& labels);
     // Menu commands, the progress panel's cancel button and the window's close question.
     void Archivo1Click();
     void Nuevo1Click();
@@ -258,9 +257,9 @@ public:
     // False when the user keeps the window open (Cancel at the save question, or a cancelled or
     // failed save).
     bool FormCloseQuery();
-    void closeEvent(QCloseEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // Long work (a print run, a document conversion, an opening) is on the stack: commands that
     // would free what it uses are refused (New, Open, drops) or wait until it is over (Close,
     // closing the window). Long work that pumps events without showing PProgress holds
@@ -270,7 +269,7 @@ public:
     bool abriendoProyecto = false; // abrirProyecto is running
     bool cancelandoTrabajo = false; // SpeedButton3Click is pumping events
     int comandoDiferido = 0; // 0 none, 1 close the project, 2 close the window
-    QTimer *timerDiferido = nullptr;
+    QTimer* timerDiferido = nullptr;
     void ejecutarDiferido();
     void actualizarComandosArchivo();
 
@@ -292,7 +291,7 @@ public:
     // Loads path and, on success only, makes it imagenFondo, draws it and sets archivoImagen :=
     // path. A failure is shown in a message (text 87 and the reason) and returns false with the
     // document unchanged; a cancelled conversion returns false silently.
-    bool cargarImagenFondo(const QString &path);
+    bool cargarImagenFondo(const QString& path);
     // Draws imagenFondo into Image1, a picture of the whole sheet in screen pixels, within the
     // margins (whole millimetres on screen); Label17 := its size; sets imagenCargada and the
     // modified state. Without a picture Image1 is cleared and nothing else changes.
@@ -306,7 +305,7 @@ public:
     int configurarPagina();
     // A command that replaces or drops imagenFondo must wait: a conversion or a print run is on.
     bool imagenOcupada() const;
-    void mostrarNombreImagen(const QString &path, bool faltante);
+    void mostrarNombreImagen(const QString& path, bool faltante);
     // What LblFile shows while no background is loaded: text 0 without its accelerator mark.
     QString textoSinImagen() const;
 
@@ -332,16 +331,16 @@ public:
     // double-click of a list label, which passes that label; it has been selected by the press).
     // Failures are shown in a message box captioned "Error". The list commands here do nothing
     // while a print run or a document conversion is under way.
-    void SpeedButton5Click(MyLabel *label = nullptr);
+    void SpeedButton5Click(MyLabel* label = nullptr);
     // The list editor on labelSeleccionado (see cargaLista in vardata/carga_lista.h), with abortar
     // cleared first so that its loads run; a changed list sets the project modified; throws.
     void cargaLista();
     // A double-click anywhere in ListBox1 or ListBox2: opens the list editor.
-    void ListBox1DblClick(QListWidget *sender);
-    void ListBox1MouseDown(QListWidget *sender);
+    void ListBox1DblClick(QListWidget* sender);
+    void ListBox1MouseDown(QListWidget* sender);
     // The hint of sender := the text of the item at pos (viewport coordinates) when it is 36 UTF-16
     // units or longer; otherwise empty.
-    void ListBox1MouseMove(QListWidget *sender, const QPoint &pos);
+    void ListBox1MouseMove(QListWidget* sender, const QPoint& pos);
     // Shows the current text item on labelSeleccionado; its list and run state stay as they are.
     void ListBox1Click();
     // Loads the current image item into labelSeleccionado; a failure is reported, the label shows
@@ -350,10 +349,10 @@ public:
     void ListBox2Click();
     // Draws row index of ListBox2 into rect: red when it is among datosFallidos, highlight text
     // when selected; nothing at all while abortar is set.
-    void ListBox2DrawItem(QPainter &painter, int index, const QRect &rect, bool selected);
+    void ListBox2DrawItem(QPainter& painter, int index, const QRect& rect, bool selected);
     // Whether index is among labelSeleccionado's datosFallidos.
     bool esImagenFallida(int32_t index) const;
-    bool filtraEventoLista(QObject *watched, QEvent *event);
+    bool filtraEventoLista(QObject* watched, QEvent* event);
     bool m_cargandoImagenLista = false; // a clicked image item is being loaded
 
     // --- Document state -------------------------------------------------------------------------
@@ -375,13 +374,13 @@ public:
     std::unique_ptr<QImage> imagenFondo; // null after a close until an image is loaded
     bool imagenCargada = false;
     bool colocandoLabel = false;
-    QList<MyLabel *> label_vector; // labels of the sheet, in creation order (= file order)
+    QList<MyLabel*> label_vector; // labels of the sheet, in creation order (= file order)
     QPointer<MyLabel> labelSeleccionado;
     QPointer<MyLabel> labelCopiado;
     QPointer<QLineEdit> editPendiente;
     QPointer<QObject> ultimoControl;
     uint32_t n_pliegos = 0;
-    QTimer *timerAbrir = nullptr;
+    QTimer* timerAbrir = nullptr;
     QString archivoPorAbrir;
     QString imagenPorAbrir;
     QString archivoProyecto;
@@ -392,83 +391,84 @@ public:
     std::unique_ptr<OchoPirulitos> pirulitos;
     int tagPirulo = 0; // number (10 to 17) of the resize handle being dragged
 
-    // --- Components -------------------------------------------------------------------------------
-    QMenuBar *MainMenu1 = nullptr;
-    QMenu *Archivo1 = nullptr;
+    // --- Components
+    // -------------------------------------------------------------------------------
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* Archivo1 = nullptr;
     QAction *Nuevo1 = nullptr, *Abrir1 = nullptr, *Guardar1 = nullptr, *Guardarcomo1 = nullptr,
             *Cerrar1 = nullptr, *Imprimir1 = nullptr, *Salir1 = nullptr;
-    QMenu *Edicin1 = nullptr;
+    QMenu* Edicin1 = nullptr;
     QAction *Cortar1 = nullptr, *Copiar1 = nullptr, *Pegar1 = nullptr, *Eliminar1 = nullptr;
-    QMenu *Idioma1 = nullptr;
+    QMenu* Idioma1 = nullptr;
     QAction *castellano1 = nullptr, *English1 = nullptr;
-    QMenu *Ayuda1 = nullptr;
+    QMenu* Ayuda1 = nullptr;
     QAction *AyudadeTallivero1 = nullptr, *WebSite1 = nullptr, *AcercadeTallivero1 = nullptr;
 
-    QFrame *Panel1 = nullptr;
-    QFrame *Panel3 = nullptr;
-    QTabWidget *PageControl1 = nullptr;
+    QFrame* Panel1 = nullptr;
+    QFrame* Panel3 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
     QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr;
-    QGroupBox *GroupBox1 = nullptr;
-    QPushButton *BtnConfigurarImpresora = nullptr;
-    QLabel *LabelImpresora = nullptr, *Label20 = nullptr, *LabelPapel = nullptr,
-           *Label21 = nullptr, *LabelImprimible = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QGroupBox *GroupBox5 = nullptr;
-    QLabel *Label15 = nullptr;
-    QLineEdit *Edit10 = nullptr;
-    QGroupBox *GroupBox2 = nullptr;
-    QPushButton *BtnAbrirImagen = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QPushButton* BtnConfigurarImpresora = nullptr;
+    QLabel *LabelImpresora = nullptr, *Label20 = nullptr, *LabelPapel = nullptr, *Label21 = nullptr,
+           *LabelImprimible = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QLabel* Label15 = nullptr;
+    QLineEdit* Edit10 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QPushButton* BtnAbrirImagen = nullptr;
     QLabel *LblFile = nullptr, *Label17 = nullptr;
-    QToolButton *SpeedButton4 = nullptr;
-    QCheckBox *IncluirImagen = nullptr;
-    QPushButton *Button1 = nullptr;
-    QLabel *Label4 = nullptr;
-    QGroupBox *GroupBox3 = nullptr;
-    QPushButton *Etiqueta = nullptr;
-    QPushButton *BCancelar = nullptr;
-    QGroupBox *GroupBox4 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    QCheckBox* IncluirImagen = nullptr;
+    QPushButton* Button1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QPushButton* Etiqueta = nullptr;
+    QPushButton* BCancelar = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
     QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit7 = nullptr, *Edit8 = nullptr,
               *Edit11 = nullptr;
     QLabel *Label9 = nullptr, *Label10 = nullptr, *Label6 = nullptr, *Label7 = nullptr,
            *Label5 = nullptr, *Label3 = nullptr, *Label16 = nullptr, *Label19 = nullptr,
            *Label18 = nullptr;
     QPushButton *BitBtn11 = nullptr, *BitBtn6 = nullptr;
-    QFrame *Panel4 = nullptr;
+    QFrame* Panel4 = nullptr;
     QToolButton *AlignBtnLeft = nullptr, *AlignBtnCenter = nullptr, *AlignBtnRight = nullptr;
-    QPushButton *Button2 = nullptr;
-    QTabWidget *PageControl2 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QTabWidget* PageControl2 = nullptr;
     QWidget *TabSheet4 = nullptr, *TabSheet5 = nullptr, *TabSheet6 = nullptr;
     QLineEdit *Edit3 = nullptr, *Edit4 = nullptr, *Edit9 = nullptr, *Edit5 = nullptr,
               *Edit6 = nullptr;
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label14 = nullptr, *Label12 = nullptr,
            *Label13 = nullptr, *Label8 = nullptr;
-    QComboBox *ComboLang = nullptr;
+    QComboBox* ComboLang = nullptr;
     QToolButton *SpeedButton5 = nullptr, *SpeedButton6 = nullptr;
     QListWidget *ListBox1 = nullptr, *ListBox2 = nullptr;
 
-    QScrollArea *ScrollBox1 = nullptr;
-    QWidget *ScrollContent = nullptr; // holds the rulers, the sheet and the progress panel
+    QScrollArea* ScrollBox1 = nullptr;
+    QWidget* ScrollContent = nullptr; // holds the rulers, the sheet and the progress panel
     QWidget *ReglaVert = nullptr, *ReglaHor = nullptr;
-    QWidget *Panel2 = nullptr;
-    QLabel *Image1 = nullptr;
-    QFrame *Shape1 = nullptr;
-    QFrame *PProgress = nullptr;
-    QLabel *PProgressCaption = nullptr;
-    QToolButton *SpeedButton3 = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QLabel* Image1 = nullptr;
+    QFrame* Shape1 = nullptr;
+    QFrame* PProgress = nullptr;
+    QLabel* PProgressCaption = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
 
     FileDialogSettings OpenDialog1, SaveDialog1, OpenPictureDialog1;
 
     QAction *Image_Left = nullptr, *Image_Right = nullptr, *Image_Up = nullptr,
             *Image_Down = nullptr, *Eliminar_imagen = nullptr, *Eliminar_etiqueta = nullptr;
-    QMenu *LabelPopupMenu = nullptr;
+    QMenu* LabelPopupMenu = nullptr;
     QAction *LabelCopy = nullptr, *LabelEliminar = nullptr;
-    QMenu *PanelPopupMenu = nullptr;
+    QMenu* PanelPopupMenu = nullptr;
     QAction *Pegar2 = nullptr, *EliminarImagendeFondo1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
     QAction *Sequential1 = nullptr, *Variabledata1 = nullptr, *EImagenMenuOption = nullptr;
-    QActionGroup *ActionList1 = nullptr;
-    QTimer *TimerReglas = nullptr;
+    QActionGroup* ActionList1 = nullptr;
+    QTimer* TimerReglas = nullptr;
 
 private:
     void createComponents();
@@ -479,21 +479,21 @@ private:
     void connectComponents();
     void ajustarAreaHoja();
     void impresoraPredeterminada();
-    void mostrarImpresora(const QString &name);
-    void mostrarErrorGuardado(const SaveResult &result);
+    void mostrarImpresora(const QString& name);
+    void mostrarErrorGuardado(const SaveResult& result);
     void salirModoColocar();
 
     std::unique_ptr<MainWindowLabelHost> m_labelHost;
-    bool pintaRegla(QObject *watched, QEvent *event);
+    bool pintaRegla(QObject* watched, QEvent* event);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void tomarMetricasPantalla();
     void actualizarTitulo();
 };
 
 // The part of a path after its last "/" or "\\", without its extension.
-QString fileNamePart(const QString &path);
+QString fileNamePart(const QString& path);
 
 // The one main window, while it exists.
-extern TFTallivero *FTallivero;
+extern TFTallivero* FTallivero;

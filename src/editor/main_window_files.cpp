@@ -39,12 +39,12 @@ ProjectDocument TFTallivero::documentoProyecto() const
     doc.borde_bottom = borde_bottom;
     doc.ajuste_predeterminado = ajuste_predeterminado;
     doc.escala = scale();
-    for (const MyLabel *label : label_vector)
+    for (const MyLabel* label : label_vector)
         doc.labels.append(projectLabelFrom(*label, label->geometry(), label->fuenteCanvas()));
     return doc;
 }
 
-void TFTallivero::mostrarErrorGuardado(const SaveResult &result)
+void TFTallivero::mostrarErrorGuardado(const SaveResult& result)
 {
     muestraMensaje(this, textoIdioma(83) + result.error, textoIdioma(74));
 }
@@ -66,10 +66,9 @@ SaveResult TFTallivero::guardarComo()
     // The name with its extension: the dialog adds its default extension only to a name that has
     // none, so "rifa.2024" would be saved without ".tlq".
     const qsizetype slash = std::max(archivoProyecto.lastIndexOf(QLatin1Char('/')),
-                                     archivoProyecto.lastIndexOf(QLatin1Char('\\')));
-    const QString path = platform::fileDialogs().saveFile(
-        this, SaveDialog1.title, SaveDialog1.filter, archivoProyecto.mid(slash + 1),
-        SaveDialog1.defaultExt);
+        archivoProyecto.lastIndexOf(QLatin1Char('\\')));
+    const QString path = platform::fileDialogs().saveFile(this, SaveDialog1.title,
+        SaveDialog1.filter, archivoProyecto.mid(slash + 1), SaveDialog1.defaultExt);
     if (path.isEmpty())
         return SaveResult::cancelled();
     const SaveResult result = saveProjectFile(path, documentoProyecto());
@@ -88,13 +87,16 @@ int TFTallivero::confirmarGuardar()
 {
     if (!modificado())
         return IdNo;
-    const int answer = platform::messages().systemMessage(
-        this, textoIdioma(102) + fileNamePart(archivoProyecto) + QStringLiteral("?"),
-        textoIdioma(74), MessageService::Buttons::YesNoCancel, MessageService::Icon::None);
+    const int answer = platform::messages().systemMessage(this,
+        textoIdioma(102) + fileNamePart(archivoProyecto) + QStringLiteral("?"), textoIdioma(74),
+        MessageService::Buttons::YesNoCancel, MessageService::Icon::None);
     switch (answer) {
-    case IdCancel: return IdCancel;
-    case IdYes: return guardarProyecto().answerCode();
-    default: return IdNo;
+    case IdCancel:
+        return IdCancel;
+    case IdYes:
+        return guardarProyecto().answerCode();
+    default:
+        return IdNo;
     }
 }
 
@@ -103,7 +105,7 @@ bool TFTallivero::cerrarProyecto()
     if (confirmarGuardar() == IdCancel)
         return false;
     abortar = true;
-    const QList<MyLabel *> labels = label_vector;
+    const QList<MyLabel*> labels = label_vector;
     label_vector.clear();
     labelSeleccionado = nullptr;
     qDeleteAll(labels);

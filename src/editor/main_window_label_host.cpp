@@ -3,7 +3,7 @@
 #include "editor/main_window.h"
 #include "editor/ocho_pirulitos.h"
 
-QWidget *MainWindowLabelHost::Panel2() const
+QWidget* MainWindowLabelHost::Panel2() const
 {
     return m_form.Panel2;
 }
@@ -29,37 +29,37 @@ void MainWindowLabelHost::ubicarPirulitos(int32_t left, int32_t top, int32_t wid
     ::ubicarPirulitos(m_form.pirulitos.get(), left, top, width, height);
 }
 
-QMenu *MainWindowLabelHost::LabelPopupMenu() const
+QMenu* MainWindowLabelHost::LabelPopupMenu() const
 {
     return m_form.LabelPopupMenu;
 }
 
-void MainWindowLabelHost::LabelClic(MyLabel *label, QMouseEvent *event)
+void MainWindowLabelHost::LabelClic(MyLabel* label, QMouseEvent* event)
 {
     m_form.LabelClic(label, event);
 }
 
-void MainWindowLabelHost::LabelMouseDown(MyLabel *label, QMouseEvent *event)
+void MainWindowLabelHost::LabelMouseDown(MyLabel* label, QMouseEvent* event)
 {
     m_form.LabelMouseDown(label, event);
 }
 
-void MainWindowLabelHost::LabelMouseUp(MyLabel *label, QMouseEvent *event)
+void MainWindowLabelHost::LabelMouseUp(MyLabel* label, QMouseEvent* event)
 {
     m_form.LabelMouseUp(label, event);
 }
 
-void MainWindowLabelHost::LabelMouseMove(MyLabel *label, QMouseEvent *event)
+void MainWindowLabelHost::LabelMouseMove(MyLabel* label, QMouseEvent* event)
 {
     m_form.LabelMouseMove(label, event);
 }
 
-void MainWindowLabelHost::LabelContextPopup(MyLabel *label, QContextMenuEvent *event)
+void MainWindowLabelHost::LabelContextPopup(MyLabel* label, QContextMenuEvent* event)
 {
     m_form.LabelContextPopup(label, event);
 }
 
-void MainWindowLabelHost::SpeedButton5Click(MyLabel *label, QMouseEvent *)
+void MainWindowLabelHost::SpeedButton5Click(MyLabel* label, QMouseEvent*)
 {
     m_form.SpeedButton5Click(label);
 }

@@ -9,21 +9,24 @@ class TFTallivero;
 class MainWindowLabelHost : public LabelHost
 {
 public:
-    explicit MainWindowLabelHost(TFTallivero &form) : m_form(form) {}
+    explicit MainWindowLabelHost(TFTallivero& form)
+        : m_form(form)
+    {
+    }
 
-    QWidget *Panel2() const override;
+    QWidget* Panel2() const override;
     int32_t mmToPxX(double mm) const override;
     int32_t mmToPxY(double mm) const override;
     void mostrarPirulitos(bool visible) override;
     void ubicarPirulitos(int32_t left, int32_t top, int32_t width, int32_t height) override;
-    QMenu *LabelPopupMenu() const override;
-    void LabelClic(MyLabel *label, QMouseEvent *event) override;
-    void LabelMouseDown(MyLabel *label, QMouseEvent *event) override;
-    void LabelMouseUp(MyLabel *label, QMouseEvent *event) override;
-    void LabelMouseMove(MyLabel *label, QMouseEvent *event) override;
-    void LabelContextPopup(MyLabel *label, QContextMenuEvent *event) override;
-    void SpeedButton5Click(MyLabel *label, QMouseEvent *event) override;
+    QMenu* LabelPopupMenu() const override;
+    void LabelClic(MyLabel* label, QMouseEvent* event) override;
+    void LabelMouseDown(MyLabel* label, QMouseEvent* event) override;
+    void LabelMouseUp(MyLabel* label, QMouseEvent* event) override;
+    void LabelMouseMove(MyLabel* label, QMouseEvent* event) override;
+    void LabelContextPopup(MyLabel* label, QContextMenuEvent* event) override;
+    void SpeedButton5Click(MyLabel* label, QMouseEvent* event) override;
 
 private:
-    TFTallivero &m_form;
+    TFTallivero& m_form;
 };

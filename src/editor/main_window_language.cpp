@@ -8,16 +8,17 @@
 #include <QComboBox>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
-void cambiarIdioma(TFTallivero &form, bool spanish)
+void cambiarIdioma(TFTallivero& form, bool spanish)
 {
     idiomaCastellano = spanish;
     form.aplicarIdioma();
-    if (MyLabel *label = form.labelSeleccionado) {
-        QToolButton *button = label->Alignment == 2   ? form.AlignBtnRight
-                              : label->Alignment == 1 ? form.AlignBtnCenter
-                                                      : form.AlignBtnLeft;
+    if (MyLabel* label = form.labelSeleccionado) {
+        QToolButton* button = label->Alignment == 2 ? form.AlignBtnRight
+            : label->Alignment == 1                 ? form.AlignBtnCenter
+                                                    : form.AlignBtnLeft;
         button->setChecked(true);
         const QSignalBlocker blocker(form.ComboLang);
         form.ComboLang->setCurrentIndex(label->Numeracion);

@@ -24,20 +24,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-template <typename T, typename... Args>
-T *named(const char *name, Args &&...args)
+namespace
 {
-    T *object = new T(std::forward<Args>(args)...);
+
+template<typename T, typename... Args> T* named(const char* name, Args&&... args)
+{
+    T* object = new T(std::forward<Args>(args)...);
     object->setObjectName(QLatin1String(name));
     return object;
 }
 
-QAction *menuAction(QMenu *menu, const char *name, const QString &caption,
-                    const QKeySequence &shortcut = {})
+QAction* menuAction(
+    QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {})
 {
-    QAction *action = named<QAction>(name, caption, menu);
+    QAction* action = named<QAction>(name, caption, menu);
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
     menu->addAction(action);
@@ -45,10 +45,10 @@ QAction *menuAction(QMenu *menu, const char *name, const QString &caption,
 }
 
 // A label, an edit and nothing else on one row.
-QLineEdit *editRow(QGridLayout *grid, int row, int column, QLabel *caption, const char *editName,
-                   QWidget *parent)
+QLineEdit* editRow(
+    QGridLayout* grid, int row, int column, QLabel* caption, const char* editName, QWidget* parent)
 {
-    QLineEdit *edit = named<QLineEdit>(editName, parent);
+    QLineEdit* edit = named<QLineEdit>(editName, parent);
     grid->addWidget(caption, row * 2, column);
     grid->addWidget(edit, row * 2 + 1, column);
     return edit;
@@ -61,7 +61,7 @@ QIcon iconoAlineacion(int alignment)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setPen(QPen(QColor(40, 40, 40), 2));
-    const int lengths[] = {14, 8, 14, 8};
+    const int lengths[] = { 14, 8, 14, 8 };
     for (int i = 0; i < 4; ++i) {
         const int length = lengths[i];
         const int left = alignment == 0 ? 1 : alignment == 1 ? (16 - length) / 2 : 15 - length;
@@ -82,8 +82,8 @@ void TFTallivero::createComponents()
     // Where the designer's font is missing, a face with its narrow metrics keeps the captions of
     // the 233-pixel panel inside their places.
     QFont formFont;
-    formFont.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"),
-                          QStringLiteral("Arial"), QStringLiteral("Helvetica")});
+    formFont.setFamilies({ QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"),
+        QStringLiteral("Arial"), QStringLiteral("Helvetica") });
     formFont.setPixelSize(12);
     setFont(formFont);
     setMinimumSize(800, 680);
@@ -91,8 +91,8 @@ void TFTallivero::createComponents()
     createMenus();
     createActions();
 
-    auto *central = named<QWidget>("CentralWidget", this);
-    auto *row = new QHBoxLayout(central);
+    auto* central = named<QWidget>("CentralWidget", this);
+    auto* row = new QHBoxLayout(central);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     setCentralWidget(central);
@@ -118,21 +118,29 @@ void TFTallivero::createMenus()
     setMenuBar(MainMenu1);
 
     Archivo1 = named<QMenu>("Archivo1", QStringLiteral("&Archivo"), MainMenu1);
-    Nuevo1 = menuAction(Archivo1, "Nuevo1", QStringLiteral("Nuevo"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    Nuevo1 = menuAction(
+        Archivo1, "Nuevo1", QStringLiteral("Nuevo"), QKeySequence(Qt::CTRL | Qt::Key_N));
     Abrir1 = menuAction(Archivo1, "Abrir1", QStringLiteral("Abrir"));
-    Guardar1 = menuAction(Archivo1, "Guardar1", QStringLiteral("Guardar"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    Guardar1 = menuAction(
+        Archivo1, "Guardar1", QStringLiteral("Guardar"), QKeySequence(Qt::CTRL | Qt::Key_S));
     Guardar1->setEnabled(false);
     Guardarcomo1 = menuAction(Archivo1, "Guardarcomo1", QStringLiteral("Guardar Como..."));
     Cerrar1 = menuAction(Archivo1, "Cerrar1", QStringLiteral("Cerrar"));
-    Imprimir1 = menuAction(Archivo1, "Imprimir1", QStringLiteral("Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    Salir1 = menuAction(Archivo1, "Salir1", QStringLiteral("Salir"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    Imprimir1 = menuAction(
+        Archivo1, "Imprimir1", QStringLiteral("Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    Salir1 = menuAction(
+        Archivo1, "Salir1", QStringLiteral("Salir"), QKeySequence(Qt::ALT | Qt::Key_F4));
     MainMenu1->addMenu(Archivo1);
 
     Edicin1 = named<QMenu>("Edicin1", QStringLiteral("&Edición"), MainMenu1);
-    Cortar1 = menuAction(Edicin1, "Cortar1", QStringLiteral("Cortar"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    Copiar1 = menuAction(Edicin1, "Copiar1", QStringLiteral("Copiar"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    Pegar1 = menuAction(Edicin1, "Pegar1", QStringLiteral("Pegar"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    Eliminar1 = menuAction(Edicin1, "Eliminar1", QStringLiteral("Eliminar"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    Cortar1 = menuAction(
+        Edicin1, "Cortar1", QStringLiteral("Cortar"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    Copiar1 = menuAction(
+        Edicin1, "Copiar1", QStringLiteral("Copiar"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    Pegar1 = menuAction(
+        Edicin1, "Pegar1", QStringLiteral("Pegar"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    Eliminar1 = menuAction(
+        Edicin1, "Eliminar1", QStringLiteral("Eliminar"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
     MainMenu1->addMenu(Edicin1);
 
     Idioma1 = named<QMenu>("Idioma1", QStringLiteral("Idioma"), MainMenu1);
@@ -143,14 +151,16 @@ void TFTallivero::createMenus()
     MainMenu1->addMenu(Idioma1);
 
     Ayuda1 = named<QMenu>("Ayuda1", QStringLiteral("&Ayuda"), MainMenu1);
-    AyudadeTallivero1 = menuAction(Ayuda1, "AyudadeTallivero1", QStringLiteral("Ayuda de Tallivero"), QKeySequence(Qt::Key_F1));
+    AyudadeTallivero1 = menuAction(Ayuda1, "AyudadeTallivero1",
+        QStringLiteral("Ayuda de Tallivero"), QKeySequence(Qt::Key_F1));
     WebSite1 = menuAction(Ayuda1, "WebSite1", QStringLiteral("Web Site"));
-    AcercadeTallivero1 = menuAction(Ayuda1, "AcercadeTallivero1", QStringLiteral("Acerca de Tallivero Brantovix®"));
+    AcercadeTallivero1 = menuAction(
+        Ayuda1, "AcercadeTallivero1", QStringLiteral("Acerca de Tallivero Brantovix®"));
     MainMenu1->addMenu(Ayuda1);
 
     // Window-wide shortcuts must work while a child widget has focus.
-    for (QAction *action : {Nuevo1, Guardar1, Imprimir1, Salir1, Cortar1, Copiar1, Pegar1,
-                            Eliminar1, AyudadeTallivero1})
+    for (QAction* action : { Nuevo1, Guardar1, Imprimir1, Salir1, Cortar1, Copiar1, Pegar1,
+             Eliminar1, AyudadeTallivero1 })
         addAction(action);
 }
 
@@ -158,8 +168,8 @@ void TFTallivero::createActions()
 {
     ActionList1 = named<QActionGroup>("ActionList1", this);
     ActionList1->setExclusive(false);
-    auto action = [this](const char *name, const QKeySequence &shortcut) {
-        QAction *a = named<QAction>(name, this);
+    auto action = [this](const char* name, const QKeySequence& shortcut) {
+        QAction* a = named<QAction>(name, this);
         a->setShortcut(shortcut);
         a->setShortcutContext(Qt::WindowShortcut);
         ActionList1->addAction(a);
@@ -175,21 +185,24 @@ void TFTallivero::createActions()
 
     LabelPopupMenu = named<QMenu>("LabelPopupMenu", this);
     LabelCopy = menuAction(LabelPopupMenu, "LabelCopy", QStringLiteral("Copiar Etiqueta"));
-    LabelEliminar = menuAction(LabelPopupMenu, "LabelEliminar", QStringLiteral("Eliminar Etiqueta"));
+    LabelEliminar
+        = menuAction(LabelPopupMenu, "LabelEliminar", QStringLiteral("Eliminar Etiqueta"));
     PanelPopupMenu = named<QMenu>("PanelPopupMenu", this);
     Pegar2 = menuAction(PanelPopupMenu, "Pegar2", QStringLiteral("Pegar Etiqueta"));
-    EliminarImagendeFondo1 = menuAction(PanelPopupMenu, "EliminarImagendeFondo1", QStringLiteral("Eliminar Imagen"));
+    EliminarImagendeFondo1
+        = menuAction(PanelPopupMenu, "EliminarImagendeFondo1", QStringLiteral("Eliminar Imagen"));
     PopupMenu1 = named<QMenu>("PopupMenu1", this);
     Sequential1 = menuAction(PopupMenu1, "Sequential1", QStringLiteral("Secuencial"));
     Variabledata1 = menuAction(PopupMenu1, "Variabledata1", QStringLiteral("Texto variable"));
-    EImagenMenuOption = menuAction(PopupMenu1, "EImagenMenuOption", QStringLiteral("Imagen variable"));
+    EImagenMenuOption
+        = menuAction(PopupMenu1, "EImagenMenuOption", QStringLiteral("Imagen variable"));
 }
 
 void TFTallivero::createLeftPanel()
 {
     Panel1 = named<QFrame>("Panel1", this);
     Panel1->setFixedWidth(233);
-    auto *left = new QVBoxLayout(Panel1);
+    auto* left = new QVBoxLayout(Panel1);
     left->setContentsMargins(2, 2, 2, 2);
     Panel3 = named<QFrame>("Panel3", Panel1);
     Panel3->setFixedHeight(4);
@@ -202,24 +215,25 @@ void TFTallivero::createLeftPanel()
 
     // Printer page.
     TabSheet1 = named<QWidget>("TabSheet1", PageControl1);
-    auto *printerPage = new QVBoxLayout(TabSheet1);
+    auto* printerPage = new QVBoxLayout(TabSheet1);
     GroupBox1 = named<QGroupBox>("GroupBox1", QStringLiteral("Impresión"), TabSheet1);
-    auto *g1 = new QVBoxLayout(GroupBox1);
-    BtnConfigurarImpresora = named<QPushButton>("BtnConfigurarImpresora", QStringLiteral("Configurar Impresión"), GroupBox1);
+    auto* g1 = new QVBoxLayout(GroupBox1);
+    BtnConfigurarImpresora = named<QPushButton>(
+        "BtnConfigurarImpresora", QStringLiteral("Configurar Impresión"), GroupBox1);
     LabelImpresora = named<QLabel>("LabelImpresora", QStringLiteral("Impresora"), GroupBox1);
     LabelImpresora->setWordWrap(true);
     Label20 = named<QLabel>("Label20", QStringLiteral("Formato"), GroupBox1);
     LabelPapel = named<QLabel>("LabelPapel", GroupBox1);
     Label21 = named<QLabel>("Label21", QStringLiteral("Dimensiones"), GroupBox1);
     LabelImprimible = named<QLabel>("LabelImprimible", GroupBox1);
-    for (QWidget *w : std::initializer_list<QWidget *>{BtnConfigurarImpresora, LabelImpresora, Label20,
-                                                       LabelPapel, Label21, LabelImprimible})
+    for (QWidget* w : std::initializer_list<QWidget*> { BtnConfigurarImpresora, LabelImpresora,
+             Label20, LabelPapel, Label21, LabelImprimible })
         g1->addWidget(w);
     printerPage->addWidget(GroupBox1);
     BitBtn1 = named<QPushButton>("BitBtn1", QStringLiteral("Imprimir"), TabSheet1);
     printerPage->addWidget(BitBtn1);
     GroupBox5 = named<QGroupBox>("GroupBox5", TabSheet1);
-    auto *g5 = new QVBoxLayout(GroupBox5);
+    auto* g5 = new QVBoxLayout(GroupBox5);
     Label15 = named<QLabel>("Label15", QStringLiteral("Cantidad de Pliegos:"), GroupBox5);
     Edit10 = named<QLineEdit>("Edit10", GroupBox5);
     g5->addWidget(Label15);
@@ -230,21 +244,23 @@ void TFTallivero::createLeftPanel()
 
     // Background image page.
     TabSheet2 = named<QWidget>("TabSheet2", PageControl1);
-    auto *imagePage = new QVBoxLayout(TabSheet2);
+    auto* imagePage = new QVBoxLayout(TabSheet2);
     GroupBox2 = named<QGroupBox>("GroupBox2", QStringLiteral("Imagen (RGB)"), TabSheet2);
-    auto *g2 = new QVBoxLayout(GroupBox2);
-    BtnAbrirImagen = named<QPushButton>("BtnAbrirImagen", QStringLiteral("Imagen de Fondo"), GroupBox2);
+    auto* g2 = new QVBoxLayout(GroupBox2);
+    BtnAbrirImagen
+        = named<QPushButton>("BtnAbrirImagen", QStringLiteral("Imagen de Fondo"), GroupBox2);
     LblFile = named<QLabel>("LblFile", QStringLiteral("&Archivo"), GroupBox2);
     Label17 = named<QLabel>("Label17", QStringLiteral("[px]"), GroupBox2);
     SpeedButton4 = named<QToolButton>("SpeedButton4", GroupBox2);
     SpeedButton4->setText(QStringLiteral("Márgenes"));
-    IncluirImagen = named<QCheckBox>("IncluirImagen", QStringLiteral("Imprimir Imagen de Fondo"), GroupBox2);
+    IncluirImagen
+        = named<QCheckBox>("IncluirImagen", QStringLiteral("Imprimir Imagen de Fondo"), GroupBox2);
     IncluirImagen->setChecked(true);
     Button1 = named<QPushButton>("Button1", GroupBox2);
     Button1->setText(QStringLiteral("✕"));
     Label4 = named<QLabel>("Label4", QStringLiteral("Eliminar"), GroupBox2);
-    for (QWidget *w : std::initializer_list<QWidget *>{BtnAbrirImagen, LblFile, Label17, SpeedButton4,
-                                                       IncluirImagen, Label4, Button1})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             BtnAbrirImagen, LblFile, Label17, SpeedButton4, IncluirImagen, Label4, Button1 })
         g2->addWidget(w);
     imagePage->addWidget(GroupBox2);
     imagePage->addStretch(1);
@@ -252,9 +268,9 @@ void TFTallivero::createLeftPanel()
 
     // Labels page.
     TabSheet3 = named<QWidget>("TabSheet3", PageControl1);
-    auto *labelsPage = new QVBoxLayout(TabSheet3);
+    auto* labelsPage = new QVBoxLayout(TabSheet3);
     GroupBox3 = named<QGroupBox>("GroupBox3", TabSheet3);
-    auto *g3 = new QHBoxLayout(GroupBox3);
+    auto* g3 = new QHBoxLayout(GroupBox3);
     Etiqueta = named<QPushButton>("Etiqueta", QStringLiteral("Nueva Etiqueta"), GroupBox3);
     BCancelar = named<QPushButton>("BCancelar", QStringLiteral("Cancelar"), GroupBox3);
     BCancelar->hide();
@@ -263,7 +279,7 @@ void TFTallivero::createLeftPanel()
     labelsPage->addWidget(GroupBox3);
 
     GroupBox4 = named<QGroupBox>("GroupBox4", QStringLiteral("Propiedades"), TabSheet3);
-    auto *grid = new QGridLayout(GroupBox4);
+    auto* grid = new QGridLayout(GroupBox4);
     grid->setVerticalSpacing(1);
     Label9 = named<QLabel>("Label9", QStringLiteral("X [mm]"), GroupBox4);
     Label10 = named<QLabel>("Label10", QStringLiteral("Y [mm]"), GroupBox4);
@@ -279,7 +295,7 @@ void TFTallivero::createLeftPanel()
     Edit7 = editRow(grid, 1, 0, Label6, "Edit7", GroupBox4);
     Edit8 = editRow(grid, 1, 1, Label7, "Edit8", GroupBox4);
     Edit11 = editRow(grid, 2, 0, Label5, "Edit11", GroupBox4);
-    auto *fontRow = new QHBoxLayout;
+    auto* fontRow = new QHBoxLayout;
     BitBtn11 = named<QPushButton>("BitBtn11", QStringLiteral("A"), GroupBox4);
     BitBtn6 = named<QPushButton>("BitBtn6", QStringLiteral("..."), GroupBox4);
     Panel4 = named<QFrame>("Panel4", GroupBox4);
@@ -292,12 +308,12 @@ void TFTallivero::createLeftPanel()
     fontRow->addWidget(Label3, 1);
     fontRow->addWidget(BitBtn11);
     grid->addLayout(fontRow, 6, 0, 1, 2);
-    auto *colourRow = new QHBoxLayout;
+    auto* colourRow = new QHBoxLayout;
     colourRow->addWidget(Label16, 1);
     colourRow->addWidget(BitBtn6);
     colourRow->addWidget(Panel4);
     grid->addLayout(colourRow, 7, 0, 1, 2);
-    auto *alignRow = new QHBoxLayout;
+    auto* alignRow = new QHBoxLayout;
     AlignBtnLeft = named<QToolButton>("AlignBtnLeft", GroupBox4);
     AlignBtnCenter = named<QToolButton>("AlignBtnCenter", GroupBox4);
     AlignBtnRight = named<QToolButton>("AlignBtnRight", GroupBox4);
@@ -305,10 +321,10 @@ void TFTallivero::createLeftPanel()
     AlignBtnLeft->setIcon(iconoAlineacion(0));
     AlignBtnCenter->setIcon(iconoAlineacion(1));
     AlignBtnRight->setIcon(iconoAlineacion(2));
-    auto *alignGroup = new QButtonGroup(GroupBox4);
+    auto* alignGroup = new QButtonGroup(GroupBox4);
     alignGroup->setObjectName(QStringLiteral("AlignGroup"));
     int tag = 0;
-    for (QToolButton *b : {AlignBtnLeft, AlignBtnCenter, AlignBtnRight}) {
+    for (QToolButton* b : { AlignBtnLeft, AlignBtnCenter, AlignBtnRight }) {
         b->setCheckable(true);
         b->setProperty("Tag", tag);
         alignGroup->addButton(b, tag++);
@@ -319,7 +335,7 @@ void TFTallivero::createLeftPanel()
     alignRow->addWidget(AlignBtnCenter);
     alignRow->addWidget(AlignBtnRight);
     grid->addLayout(alignRow, 8, 0, 1, 2);
-    auto *deleteRow = new QHBoxLayout;
+    auto* deleteRow = new QHBoxLayout;
     Button2 = named<QPushButton>("Button2", GroupBox4);
     Button2->setText(QStringLiteral("✕"));
     deleteRow->addWidget(Label18);
@@ -328,7 +344,7 @@ void TFTallivero::createLeftPanel()
 
     PageControl2 = named<QTabWidget>("PageControl2", GroupBox4);
     TabSheet4 = named<QWidget>("TabSheet4", PageControl2);
-    auto *seqGrid = new QGridLayout(TabSheet4);
+    auto* seqGrid = new QGridLayout(TabSheet4);
     seqGrid->setVerticalSpacing(1);
     Label1 = named<QLabel>("Label1", QStringLiteral("Desde"), TabSheet4);
     Label2 = named<QLabel>("Label2", QStringLiteral("Hasta"), TabSheet4);
@@ -348,7 +364,7 @@ void TFTallivero::createLeftPanel()
     PageControl2->addTab(TabSheet4, QStringLiteral("Secuencial"));
 
     TabSheet5 = named<QWidget>("TabSheet5", PageControl2);
-    auto *textList = new QVBoxLayout(TabSheet5);
+    auto* textList = new QVBoxLayout(TabSheet5);
     SpeedButton5 = named<QToolButton>("SpeedButton5", TabSheet5);
     SpeedButton5->setText(QStringLiteral("Editar"));
     ListBox1 = named<QListWidget>("ListBox1", TabSheet5);
@@ -357,7 +373,7 @@ void TFTallivero::createLeftPanel()
     PageControl2->addTab(TabSheet5, QStringLiteral("Texto variable"));
 
     TabSheet6 = named<QWidget>("TabSheet6", PageControl2);
-    auto *imageList = new QVBoxLayout(TabSheet6);
+    auto* imageList = new QVBoxLayout(TabSheet6);
     SpeedButton6 = named<QToolButton>("SpeedButton6", TabSheet6);
     SpeedButton6->setText(QStringLiteral("Editar"));
     ListBox2 = named<QListWidget>("ListBox2", TabSheet6);
@@ -395,7 +411,7 @@ void TFTallivero::createSheetArea()
     PProgress = named<QFrame>("PProgress", ScrollContent);
     PProgress->setFrameStyle(QFrame::Panel | QFrame::Raised);
     PProgress->setAutoFillBackground(true);
-    auto *progress = new QHBoxLayout(PProgress);
+    auto* progress = new QHBoxLayout(PProgress);
     PProgressCaption = named<QLabel>("PProgressCaption", QStringLiteral("Imprimiendo"), PProgress);
     SpeedButton3 = named<QToolButton>("SpeedButton3", PProgress);
     SpeedButton3->setText(QStringLiteral("✕"));

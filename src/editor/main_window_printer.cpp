@@ -20,8 +20,8 @@ void TFTallivero::setImpresoraFaltante(bool faltante)
 {
     impresoraFaltante = faltante;
     QPalette pal = LabelImpresora->palette();
-    pal.setColor(QPalette::WindowText, faltante ? QColor(255, 0, 0)
-                                                : palette().color(QPalette::WindowText));
+    pal.setColor(
+        QPalette::WindowText, faltante ? QColor(255, 0, 0) : palette().color(QPalette::WindowText));
     LabelImpresora->setPalette(pal);
 }
 
@@ -41,7 +41,7 @@ void TFTallivero::leerPapelImpresora()
     PaperSize = LabelPapel->text();
 }
 
-void TFTallivero::mostrarImpresora(const QString &name)
+void TFTallivero::mostrarImpresora(const QString& name)
 {
     LabelImpresora->setText(name);
     LabelImpresora->setToolTip(name);
@@ -50,7 +50,7 @@ void TFTallivero::mostrarImpresora(const QString &name)
 
 void TFTallivero::impresoraPredeterminada()
 {
-    PrinterBackend &printers = platform::printers();
+    PrinterBackend& printers = platform::printers();
     const QString name = printers.defaultPrinterName();
     if (name.isEmpty()) {
         LabelImpresora->setText(textoIdioma(107));
@@ -64,17 +64,16 @@ void TFTallivero::impresoraPredeterminada()
         ScrollBox1->verticalScrollBar()->setValue(0);
         Shape1->setGeometry(0, 0, mmToPxX(papermmx), mmToPxY(papermmy));
         dibujarReglas();
-    } catch (const Exception &e) {
+    } catch (const Exception& e) {
         LabelImpresora->setText(textoIdioma(107));
-        platform::messages().systemMessage(this, e.message(), QString(),
-                                           MessageService::Buttons::Ok,
-                                           MessageService::Icon::None);
+        platform::messages().systemMessage(
+            this, e.message(), QString(), MessageService::Buttons::Ok, MessageService::Icon::None);
     }
 }
 
 void TFTallivero::configurarImpresora()
 {
-    PrinterBackend &printers = platform::printers();
+    PrinterBackend& printers = platform::printers();
     auto aplicar = [&] {
         colocandoLabel = false;
         salirModoColocar();
@@ -97,7 +96,7 @@ void TFTallivero::configurarImpresora()
         if (printers.runSetupDialog(this))
             aplicar();
         return;
-    } catch (const Exception &) {
+    } catch (const Exception&) {
     }
     try {
         const QStringList names = printers.printerNames();
@@ -108,7 +107,7 @@ void TFTallivero::configurarImpresora()
         if (printers.runSetupDialog(this))
             aplicar();
         return;
-    } catch (const Exception &) {
+    } catch (const Exception&) {
     }
     TFPapel dialog(this);
     if (dialog.exec() != QDialog::Accepted)
@@ -122,11 +121,11 @@ void TFTallivero::configurarImpresora()
     setModificado(true);
 }
 
-void TFTallivero::aplicarPapel(int32_t code, int32_t widthTenths, int32_t lengthTenths,
-                               int16_t orientation)
+void TFTallivero::aplicarPapel(
+    int32_t code, int32_t widthTenths, int32_t lengthTenths, int16_t orientation)
 {
-    const PaperApplyResult result = ::aplicarPapel(platform::printers(), PrinterName, code,
-                                                   widthTenths, lengthTenths, orientation);
+    const PaperApplyResult result = ::aplicarPapel(
+        platform::printers(), PrinterName, code, widthTenths, lengthTenths, orientation);
     switch (result.status) {
     case PaperApplyResult::Status::Applied:
         return;
@@ -141,8 +140,7 @@ void TFTallivero::aplicarPapel(int32_t code, int32_t widthTenths, int32_t length
     case PaperApplyResult::Status::Refused:
     case PaperApplyResult::Status::Failed:
         platform::messages().systemMessage(this, result.message, textoIdioma(34),
-                                           MessageService::Buttons::Ok,
-                                           MessageService::Icon::Error);
+            MessageService::Buttons::Ok, MessageService::Icon::Error);
         return;
     }
 }
@@ -152,7 +150,7 @@ void TFTallivero::encuadrarLabels()
     // Against the sheet as shown, so a sheet of unknown size (0 mm) cannot throw labels off it.
     const int w = Panel2->width();
     const int h = Panel2->height();
-    for (MyLabel *label : std::as_const(label_vector)) {
+    for (MyLabel* label : std::as_const(label_vector)) {
         QPoint pos = label->pos();
         if (pos.x() + label->width() > w)
             pos.setX(w - label->width());
@@ -172,13 +170,13 @@ void TFTallivero::BtnConfigurarImpresoraClick()
     try {
         configurarImpresora();
         return;
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         text = QString::fromLocal8Bit(e.what());
-    } catch (const Exception &e) {
+    } catch (const Exception& e) {
         text = QStringLiteral("Error retrieving printer information.\n\n") + e.message();
     } catch (...) {
         text = QStringLiteral("Error retrieving printer information.\n\n");
     }
     platform::messages().systemMessage(this, text, QStringLiteral("Printer Error"),
-                                       MessageService::Buttons::Ok, MessageService::Icon::Error);
+        MessageService::Buttons::Ok, MessageService::Icon::Error);
 }

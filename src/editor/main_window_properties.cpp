@@ -29,18 +29,19 @@
 
 #include <exception>
 
-namespace {
+namespace
+{
 
 // Set on a property box while it takes digits only from the keyboard (pasted text is not checked,
 // and reads as 0 when it is not a number).
-const char *const soloDigitos = "tallivero_soloDigitos";
+const char* const soloDigitos = "tallivero_soloDigitos";
 
-void setSoloDigitos(QLineEdit *box, bool on)
+void setSoloDigitos(QLineEdit* box, bool on)
 {
     box->setProperty(soloDigitos, on);
 }
 
-bool esSoloDigitos(const QObject *box)
+bool esSoloDigitos(const QObject* box)
 {
     return box->property(soloDigitos).toBool();
 }
@@ -50,15 +51,17 @@ bool esSoloDigitos(const QObject *box)
 class PropertyBoxFilter : public QObject
 {
 public:
-    PropertyBoxFilter(TFTallivero &form, const QList<QLineEdit *> &boxes)
-        : QObject(&form), m_form(form), m_boxes(boxes)
+    PropertyBoxFilter(TFTallivero& form, const QList<QLineEdit*>& boxes)
+        : QObject(&form)
+        , m_form(form)
+        , m_boxes(boxes)
     {
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto *box = qobject_cast<QLineEdit *>(watched);
+        auto* box = qobject_cast<QLineEdit*>(watched);
         if (!box)
             return false;
         if (box == m_form.Edit10) { // the sheet-count box shares only the focus handler
@@ -72,14 +75,14 @@ protected:
         case QEvent::ShortcutOverride:
             // The window's shortcuts (nudges, the Edit menu) win over the box's own keys: left
             // unaccepted, the key goes to the shortcut when one matches, else to the box.
-            return esAtajoDeVentana(static_cast<QKeyEvent *>(event));
+            return esAtajoDeVentana(static_cast<QKeyEvent*>(event));
         case QEvent::KeyPress:
-            return teclaPulsada(box, static_cast<QKeyEvent *>(event));
+            return teclaPulsada(box, static_cast<QKeyEvent*>(event));
         case QEvent::FocusIn:
             m_form.Edit1Enter(box);
             return false;
         case QEvent::FocusOut: {
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             // A popup (a context menu, a combo list) or another window (a message box) taking the
             // focus is not leaving the box.
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
@@ -98,7 +101,7 @@ protected:
 private:
     // A typed character: Enter, Backspace, Esc and printable characters; other control
     // characters (Ctrl+A and the like) are not typing.
-    bool teclaPulsada(QLineEdit *box, const QKeyEvent *event)
+    bool teclaPulsada(QLineEdit* box, const QKeyEvent* event)
     {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         QString text = event->text();
@@ -119,8 +122,8 @@ private:
         return c.isPrint() && !digito && esSoloDigitos(box);
     }
 
-    TFTallivero &m_form;
-    QList<QLineEdit *> m_boxes;
+    TFTallivero& m_form;
+    QList<QLineEdit*> m_boxes;
 };
 
 } // namespace
@@ -129,19 +132,19 @@ void TFTallivero::connectPropertyPanel()
 {
     // The fill box takes any text; Edit6Change keeps its first character.
     Edit6->setMaxLength(32767);
-    for (QLineEdit *box : {Edit1, Edit2, Edit11, Edit6})
+    for (QLineEdit* box : { Edit1, Edit2, Edit11, Edit6 })
         box->setText(QStringLiteral("0"));
     Edit3->setText(QStringLiteral("1"));
     Edit9->setText(QStringLiteral("1"));
     Edit4->setText(QStringLiteral("2"));
     Edit5->setText(QStringLiteral("4"));
-    for (QLineEdit *box : {Edit1, Edit2, Edit3, Edit4, Edit5})
+    for (QLineEdit* box : { Edit1, Edit2, Edit3, Edit4, Edit5 })
         setSoloDigitos(box, true);
 
-    const QList<QLineEdit *> boxes{Edit1, Edit2, Edit3, Edit4, Edit5, Edit6,
-                                   Edit7, Edit8, Edit9, Edit11};
-    auto *filter = new PropertyBoxFilter(*this, boxes);
-    for (QLineEdit *box : boxes) {
+    const QList<QLineEdit*> boxes { Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9,
+        Edit11 };
+    auto* filter = new PropertyBoxFilter(*this, boxes);
+    for (QLineEdit* box : boxes) {
         box->installEventFilter(filter);
         // Any edit by the user (typing, Delete, a paste, a drop, the box's own menu) makes the box
         // pending and the project modified.
@@ -156,7 +159,7 @@ void TFTallivero::connectPropertyPanel()
     Edit10->installEventFilter(filter);
     connect(Edit6, &QLineEdit::textEdited, this, &TFTallivero::Edit6Change);
 
-    for (QToolButton *button : {AlignBtnLeft, AlignBtnCenter, AlignBtnRight})
+    for (QToolButton* button : { AlignBtnLeft, AlignBtnCenter, AlignBtnRight })
         connect(button, &QToolButton::clicked, this, [this, button] { AlignBtnLeftClick(button); });
     connect(ComboLang, &QComboBox::activated, this, [this] { ComboLangChange(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
@@ -165,7 +168,7 @@ void TFTallivero::connectPropertyPanel()
     });
 }
 
-QString TFTallivero::textoDeCaja(const QLineEdit *box, const MyLabel &label) const
+QString TFTallivero::textoDeCaja(const QLineEdit* box, const MyLabel& label) const
 {
     if (box == Edit1)
         return textoPosicionMm(label.x(), escalaXPx, escalaXMm);
@@ -197,7 +200,7 @@ QString TFTallivero::textoDeCaja(const QLineEdit *box, const MyLabel &label) con
     return box->text();
 }
 
-void TFTallivero::mostrarPropiedades(MyLabel *label)
+void TFTallivero::mostrarPropiedades(MyLabel* label)
 {
     if (!label)
         return;
@@ -211,7 +214,7 @@ void TFTallivero::mostrarPropiedades(MyLabel *label)
             PageControl2->setCurrentIndex(0);
         }
         configurarPanel(0);
-        for (QLineEdit *box : {Edit3, Edit4, Edit9, Edit5, Edit6})
+        for (QLineEdit* box : { Edit3, Edit4, Edit9, Edit5, Edit6 })
             box->setText(textoDeCaja(box, *label));
         const QSignalBlocker blocker(ComboLang);
         ComboLang->setCurrentIndex(label->Numeracion);
@@ -230,9 +233,9 @@ void TFTallivero::mostrarPropiedades(MyLabel *label)
         QPalette palette = Panel4->palette();
         palette.setColor(QPalette::Window, label->fuenteCanvas().color);
         Panel4->setPalette(palette);
-        QToolButton *button = label->Alignment == 2   ? AlignBtnRight
-                              : label->Alignment == 1 ? AlignBtnCenter
-                                                      : AlignBtnLeft;
+        QToolButton* button = label->Alignment == 2 ? AlignBtnRight
+            : label->Alignment == 1                 ? AlignBtnCenter
+                                                    : AlignBtnLeft;
         button->setChecked(true);
         Edit11->setText(textoDeCaja(Edit11, *label));
     }
@@ -250,13 +253,12 @@ void TFTallivero::configurarPanel(int32_t kind)
     }
     setSoloDigitos(Edit7, imagen);
     setSoloDigitos(Edit8, imagen);
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             Label3, BitBtn11, Label16, BitBtn6, Panel4, Label19, AlignBtnLeft, AlignBtnCenter,
-             AlignBtnRight, Label5, Edit11})
+    for (QWidget* w : std::initializer_list<QWidget*> { Label3, BitBtn11, Label16, BitBtn6, Panel4,
+             Label19, AlignBtnLeft, AlignBtnCenter, AlignBtnRight, Label5, Edit11 })
         w->setVisible(!imagen);
 }
 
-void TFTallivero::mostrarPosicion(MyLabel *label)
+void TFTallivero::mostrarPosicion(MyLabel* label)
 {
     if (!label)
         return;
@@ -301,7 +303,7 @@ void TFTallivero::PageControl1Change()
 {
     if (PageControl1->currentIndex() != 2)
         return;
-    if (MyLabel *label = labelSeleccionado) {
+    if (MyLabel* label = labelSeleccionado) {
         borraMarco(*label);
         muestraSeleccion(*label);
         mostrarPropiedades(label);
@@ -313,7 +315,7 @@ void TFTallivero::PageControl1Change()
 
 void TFTallivero::ComboLangChange()
 {
-    MyLabel *label = labelSeleccionado;
+    MyLabel* label = labelSeleccionado;
     if (!label)
         return;
     const int32_t numeracion = ComboLang->currentIndex();
@@ -346,13 +348,13 @@ void TFTallivero::ComboLangChange()
     ultimoControl = ComboLang;
 }
 
-void TFTallivero::fijarIncremento(const QString &text)
+void TFTallivero::fijarIncremento(const QString& text)
 {
     if (labelSeleccionado)
         labelSeleccionado->Incremento = enteroDeTexto(text);
 }
 
-void TFTallivero::mostrarErrorActualiza(const QString &detalle)
+void TFTallivero::mostrarErrorActualiza(const QString& detalle)
 {
     QString text = textoIdioma(85);
     if (!detalle.isEmpty())
@@ -360,12 +362,12 @@ void TFTallivero::mostrarErrorActualiza(const QString &detalle)
     muestraMensaje(this, text, QStringLiteral("ActualizaLabel()"));
 }
 
-void TFTallivero::ActualizaLabel(QObject *control)
+void TFTallivero::ActualizaLabel(QObject* control)
 {
-    auto *box = qobject_cast<QLineEdit *>(control);
+    auto* box = qobject_cast<QLineEdit*>(control);
     if (!editPendiente || !box || !labelSeleccionado)
         return;
-    QLineEdit *const pendiente = editPendiente;
+    QLineEdit* const pendiente = editPendiente;
     const QPointer<MyLabel> label = labelSeleccionado;
     // Every commit ends the pending state, also a refused one: a later trigger must never apply
     // the box again over a move or a resize made since.
@@ -375,9 +377,9 @@ void TFTallivero::ActualizaLabel(QObject *control)
         aceptado = aplicaCaja(pendiente, box->text(), *label);
         if (!aceptado)
             mostrarErrorActualiza({});
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         mostrarErrorActualiza(QString::fromLocal8Bit(e.what()));
-    } catch (const Exception &e) {
+    } catch (const Exception& e) {
         mostrarErrorActualiza(e.className() + QLatin1Char('\n') + e.message());
     } catch (...) {
         mostrarErrorActualiza({});
@@ -389,7 +391,7 @@ void TFTallivero::ActualizaLabel(QObject *control)
     }
 }
 
-bool TFTallivero::aplicaCaja(QLineEdit *pendiente, const QString &text, MyLabel &label)
+bool TFTallivero::aplicaCaja(QLineEdit* pendiente, const QString& text, MyLabel& label)
 {
     label.pliegos = n_pliegos;
 
@@ -398,8 +400,8 @@ bool TFTallivero::aplicaCaja(QLineEdit *pendiente, const QString &text, MyLabel 
     int32_t posicion = 0;
     if (esPosicion) {
         const std::optional<int32_t> px = pendiente == Edit1
-                                              ? posicionDeTexto(text, escalaXPx, escalaXMm)
-                                              : posicionDeTexto(text, escalaYPx, escalaYMm);
+            ? posicionDeTexto(text, escalaXPx, escalaXMm)
+            : posicionDeTexto(text, escalaYPx, escalaYMm);
         if (!px)
             return false;
         posicion = *px;
@@ -428,7 +430,7 @@ bool TFTallivero::aplicaCaja(QLineEdit *pendiente, const QString &text, MyLabel 
         } else {
             try {
                 dibujaImagenEtiqueta(label);
-            } catch (const Exception &) {
+            } catch (const Exception&) {
                 // An image that cannot be drawn leaves the white box; the geometry is kept.
             }
             label.update();
@@ -437,8 +439,8 @@ bool TFTallivero::aplicaCaja(QLineEdit *pendiente, const QString &text, MyLabel 
     }
 
     if (pendiente == Edit11) {
-        const QString texto =
-            label.Type == LabelNumero ? label.formateaNumero(label.Desde) : label.Texto;
+        const QString texto
+            = label.Type == LabelNumero ? label.formateaNumero(label.Desde) : label.Texto;
         label.Inclinacion = inclinacionDeTexto(text);
         dibujaTextoRotado(label, texto, label.fuenteCanvas(), label.Inclinacion, true);
         label.redibuja();
@@ -469,7 +471,7 @@ bool TFTallivero::aplicaCaja(QLineEdit *pendiente, const QString &text, MyLabel 
     if (campo && label.Type == LabelNumero)
         textoNumero(datos, datos.Desde);
 
-    static_cast<LabelData &>(label) = datos;
+    static_cast<LabelData&>(label) = datos;
     if (pendiente == Edit1)
         label.move(posicion, label.y());
     else if (pendiente == Edit2)
@@ -486,7 +488,7 @@ bool TFTallivero::aplicaCaja(QLineEdit *pendiente, const QString &text, MyLabel 
     return true;
 }
 
-bool TFTallivero::Edit1KeyPress(QLineEdit *sender, QChar key)
+bool TFTallivero::Edit1KeyPress(QLineEdit* sender, QChar key)
 {
     editPendiente = sender;
     if (!sender)
@@ -501,7 +503,7 @@ bool TFTallivero::Edit1KeyPress(QLineEdit *sender, QChar key)
     return false;
 }
 
-void TFTallivero::Edit1Exit(QLineEdit *)
+void TFTallivero::Edit1Exit(QLineEdit*)
 {
     if (!editPendiente)
         return;
@@ -509,12 +511,12 @@ void TFTallivero::Edit1Exit(QLineEdit *)
     setModificado(true);
 }
 
-void TFTallivero::Edit1Enter(QObject *sender)
+void TFTallivero::Edit1Enter(QObject* sender)
 {
     ultimoControl = sender;
 }
 
-void TFTallivero::Edit1MouseDown(QObject *sender)
+void TFTallivero::Edit1MouseDown(QObject* sender)
 {
     ultimoControl = sender;
 }
@@ -528,9 +530,9 @@ void TFTallivero::Edit6Change()
     setModificado(true);
 }
 
-void TFTallivero::AlignBtnLeftClick(QObject *sender)
+void TFTallivero::AlignBtnLeftClick(QObject* sender)
 {
-    auto *button = qobject_cast<QAbstractButton *>(sender);
+    auto* button = qobject_cast<QAbstractButton*>(sender);
     if (!labelSeleccionado || !button)
         return;
     if (editPendiente) {

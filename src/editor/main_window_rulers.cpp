@@ -13,8 +13,8 @@ void TFTallivero::dibujarReglas()
 {
     dibujarReglaHorizontal();
     ReglaVert->setGeometry(0, Panel2->y(), ReglaVert->width(), Panel2->height());
-    drawRuler(bmpReglaVert, ReglaVert->size(), rulerTicks(ReglaVert->height(), scale(), false),
-              false);
+    drawRuler(
+        bmpReglaVert, ReglaVert->size(), rulerTicks(ReglaVert->height(), scale(), false), false);
     ReglaVert->update();
 }
 
@@ -31,7 +31,7 @@ void TFTallivero::ajustarAreaHoja()
     // The scroll area's content grows with the sheet so the whole sheet can be scrolled to.
     const QRect sheet = Panel2->geometry();
     ScrollContent->resize(std::max(sheet.right() + 2, ReglaHor->geometry().right() + 1),
-                          std::max(sheet.bottom() + 2, ReglaVert->geometry().bottom() + 1));
+        std::max(sheet.bottom() + 2, ReglaVert->geometry().bottom() + 1));
 }
 
 void TFTallivero::TimerReglasTimer()
@@ -40,7 +40,7 @@ void TFTallivero::TimerReglasTimer()
     ReglaVert->update();
 }
 
-bool TFTallivero::pintaRegla(QObject *watched, QEvent *event)
+bool TFTallivero::pintaRegla(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::Paint)
         return false;
@@ -57,15 +57,15 @@ bool TFTallivero::pintaRegla(QObject *watched, QEvent *event)
     return false;
 }
 
-bool TFTallivero::FormMouseWheel(QWheelEvent *event)
+bool TFTallivero::FormMouseWheel(QWheelEvent* event)
 {
     // The wheel scrolls the sheet line by line; it never zooms.
     const int lines = QApplication::wheelScrollLines();
-    QScrollBar *bar = ScrollBox1->verticalScrollBar();
+    QScrollBar* bar = ScrollBox1->verticalScrollBar();
     const bool up = event->angleDelta().y() > 0;
     for (int i = 0; i < lines; ++i)
-        bar->triggerAction(up ? QAbstractSlider::SliderSingleStepSub
-                              : QAbstractSlider::SliderSingleStepAdd);
+        bar->triggerAction(
+            up ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
     if (bar->value() == 0)
         dibujarReglaHorizontal();
     event->accept();

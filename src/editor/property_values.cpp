@@ -29,19 +29,19 @@ QString textoInclinacion(int32_t tenths)
     return QString::number(tenths / 10);
 }
 
-int32_t enteroDeTexto(const QString &text)
+int32_t enteroDeTexto(const QString& text)
 {
     return compat::strToIntDef(text, 0);
 }
 
-int64_t entero64DeTexto(const QString &text)
+int64_t entero64DeTexto(const QString& text)
 {
     bool ok = false;
     const int64_t value = compat::strToInt64(text, &ok);
     return ok ? value : 0;
 }
 
-std::optional<int32_t> tamanoDeTexto(const QString &text)
+std::optional<int32_t> tamanoDeTexto(const QString& text)
 {
     const int32_t mm = enteroDeTexto(text);
     if (mm < 0 || mm > maxTamanoMm)
@@ -49,7 +49,7 @@ std::optional<int32_t> tamanoDeTexto(const QString &text)
     return mm;
 }
 
-std::optional<int32_t> posicionDeTexto(const QString &text, int32_t scalePx, int32_t scaleMm)
+std::optional<int32_t> posicionDeTexto(const QString& text, int32_t scalePx, int32_t scaleMm)
 {
     if (scalePx == 0 || scaleMm == 0)
         return std::nullopt;
@@ -61,7 +61,7 @@ std::optional<int32_t> posicionDeTexto(const QString &text, int32_t scalePx, int
     return ScreenScale::mmToPx(double(mm), scalePx, scaleMm);
 }
 
-std::optional<int32_t> digitosDeTexto(const QString &text)
+std::optional<int32_t> digitosDeTexto(const QString& text)
 {
     const int32_t digitos = enteroDeTexto(text);
     if (digitos < 1 || digitos > maxAnchoRelleno)
@@ -69,7 +69,7 @@ std::optional<int32_t> digitosDeTexto(const QString &text)
     return digitos;
 }
 
-int32_t inclinacionDeTexto(const QString &text)
+int32_t inclinacionDeTexto(const QString& text)
 {
     int64_t degrees = entero64DeTexto(text);
     constexpr int64_t limit = std::numeric_limits<int32_t>::max() / 10;
@@ -78,7 +78,7 @@ int32_t inclinacionDeTexto(const QString &text)
     return static_cast<int32_t>(degrees * 10);
 }
 
-bool aplicaCampoTexto(LabelData &data, CampoTexto field, const QString &text)
+bool aplicaCampoTexto(LabelData& data, CampoTexto field, const QString& text)
 {
     switch (field) {
     case CampoTexto::Desde:

@@ -27,23 +27,23 @@ QString textoTamanoMm(int32_t px, int32_t scalePx, int32_t scaleMm);
 QString textoInclinacion(int32_t tenths);
 
 // A signed 32-bit integer typed into a box; 0 when the text is not one (also when out of range).
-int32_t enteroDeTexto(const QString &text);
+int32_t enteroDeTexto(const QString& text);
 // A signed 64-bit integer typed into a box; 0 when the text is not one (also on overflow).
-int64_t entero64DeTexto(const QString &text);
+int64_t entero64DeTexto(const QString& text);
 
 // A width or height of an image label in whole millimetres, from 0 to maxTamanoMm; nothing when
 // the value is outside that range (a text that is not an integer reads as 0).
-std::optional<int32_t> tamanoDeTexto(const QString &text);
+std::optional<int32_t> tamanoDeTexto(const QString& text);
 // A position typed in whole millimetres as screen pixels at scalePx : scaleMm (rounded as
 // ScreenScale does); nothing when it lies beyond maxPosicionPx either way or the scale is zero
 // (a text that is not an integer reads as 0).
-std::optional<int32_t> posicionDeTexto(const QString &text, int32_t scalePx, int32_t scaleMm);
+std::optional<int32_t> posicionDeTexto(const QString& text, int32_t scalePx, int32_t scaleMm);
 // Digitos from 1 to 255; nothing otherwise (a text that is not an integer reads as 0).
-std::optional<int32_t> digitosDeTexto(const QString &text);
+std::optional<int32_t> digitosDeTexto(const QString& text);
 // An angle typed in whole degrees as tenths of a degree: any integer is taken; one whose tenths
 // would not fit 32 bits is first reduced modulo 360 degrees (same direction when drawn). A text
 // that is not a 64-bit integer (such as "12.5") gives 0.
-int32_t inclinacionDeTexto(const QString &text);
+int32_t inclinacionDeTexto(const QString& text);
 
 // The text-label fields the panel's boxes write.
 enum class CampoTexto { Desde, Hasta, Incremento, Digitos, CompletarCon, TextoPrevio, TextoSig };
@@ -53,4 +53,4 @@ enum class CampoTexto { Desde, Hasta, Incremento, Digitos, CompletarCon, TextoPr
 // unit of text, a blank for an empty text; TextoPrevio and TextoSig unchanged. Returns false and
 // leaves data untouched when the value is refused (Digitos out of range, a fill that is half of a
 // surrogate pair).
-bool aplicaCampoTexto(LabelData &data, CampoTexto field, const QString &text);
+bool aplicaCampoTexto(LabelData& data, CampoTexto field, const QString& text);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-QList<RulerTick> rulerTicks(int lengthPx, const ScreenScale &scale, bool horizontal)
+QList<RulerTick> rulerTicks(int lengthPx, const ScreenScale& scale, bool horizontal)
 {
     const long double mm = horizontal ? scale.pxToMmX(lengthPx) : scale.pxToMmY(lengthPx);
     const long long n = std::isfinite(double(mm)) ? static_cast<long long>(mm) : 0;
@@ -12,12 +12,12 @@ QList<RulerTick> rulerTicks(int lengthPx, const ScreenScale &scale, bool horizon
     for (long long i = 0; i < n; ++i) {
         const int position = horizontal ? scale.mmToPxX(double(i)) : scale.mmToPxY(double(i));
         const int start = i % 10 == 0 ? 3 : i % 5 == 0 ? 8 : 12;
-        ticks.append({position, start});
+        ticks.append({ position, start });
     }
     return ticks;
 }
 
-void drawRuler(QImage &bitmap, const QSize &size, const QList<RulerTick> &ticks, bool horizontal)
+void drawRuler(QImage& bitmap, const QSize& size, const QList<RulerTick>& ticks, bool horizontal)
 {
     if (bitmap.size() != size) {
         QImage resized(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
@@ -30,7 +30,7 @@ void drawRuler(QImage &bitmap, const QSize &size, const QList<RulerTick> &ticks,
     }
     QPainter painter(&bitmap);
     painter.setPen(QPen(QColor(192, 192, 192), 1));
-    for (const RulerTick &tick : ticks) {
+    for (const RulerTick& tick : ticks) {
         // The end point is excluded, as a line drawn to the edge of the bitmap.
         if (horizontal)
             painter.drawLine(tick.position, tick.start, tick.position, bitmap.height() - 1);

@@ -7,15 +7,14 @@
 
 // One tick of a millimetre ruler: its position along the ruler and how far from the ruler's outer
 // edge it starts (it runs to the edge that faces the sheet).
-struct RulerTick
-{
+struct RulerTick {
     int position = 0;
     int start = 0;
 };
 
 // The ticks of a ruler lengthPx pixels long: one per whole millimetre that fits, long every 10 mm,
 // medium every 5 mm. horizontal chooses the X or the Y scale.
-QList<RulerTick> rulerTicks(int lengthPx, const ScreenScale &scale, bool horizontal);
+QList<RulerTick> rulerTicks(int lengthPx, const ScreenScale& scale, bool horizontal);
 
 // Lays the ticks onto bitmap, resized to size (area it gains is white; existing pixels are kept).
-void drawRuler(QImage &bitmap, const QSize &size, const QList<RulerTick> &ticks, bool horizontal);
+void drawRuler(QImage& bitmap, const QSize& size, const QList<RulerTick>& ticks, bool horizontal);

@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-bool esAtajoDeVentana(const QKeyEvent *key)
+bool esAtajoDeVentana(const QKeyEvent* key)
 {
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
         return false;

@@ -2,11 +2,12 @@
 
 #include <QLocale>
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
-namespace compat {
+namespace compat
+{
 
 int32_t mulDiv(int32_t number, int32_t numerator, int32_t denominator)
 {
@@ -15,8 +16,8 @@ int32_t mulDiv(int32_t number, int32_t numerator, int32_t denominator)
     const int64_t product = int64_t(number) * int64_t(numerator);
     const bool negative = (product < 0) != (denominator < 0);
     const uint64_t absProduct = product < 0 ? uint64_t(0) - uint64_t(product) : uint64_t(product);
-    const uint64_t absDenominator = denominator < 0 ? uint64_t(0) - uint64_t(int64_t(denominator))
-                                                    : uint64_t(denominator);
+    const uint64_t absDenominator
+        = denominator < 0 ? uint64_t(0) - uint64_t(int64_t(denominator)) : uint64_t(denominator);
     uint64_t quotient = absProduct / absDenominator;
     if ((absProduct % absDenominator) * 2 >= absDenominator)
         ++quotient;
@@ -25,7 +26,7 @@ int32_t mulDiv(int32_t number, int32_t numerator, int32_t denominator)
     return negative ? -int32_t(quotient) : int32_t(quotient);
 }
 
-int64_t strToInt64(const QString &text, bool *ok)
+int64_t strToInt64(const QString& text, bool* ok)
 {
     *ok = false;
     const QString t = text.trimmed();
@@ -40,7 +41,7 @@ int64_t strToInt64(const QString &text, bool *ok)
         base = 16;
         ++i;
     } else if (i + 1 < t.size() && t[i] == QLatin1Char('0')
-               && (t[i + 1] == QLatin1Char('x') || t[i + 1] == QLatin1Char('X'))) {
+        && (t[i + 1] == QLatin1Char('x') || t[i + 1] == QLatin1Char('X'))) {
         base = 16;
         i += 2;
     } else if (i < t.size() && (t[i] == QLatin1Char('x') || t[i] == QLatin1Char('X'))) {
@@ -54,10 +55,9 @@ int64_t strToInt64(const QString &text, bool *ok)
                                     : uint64_t(std::numeric_limits<int64_t>::max());
     for (; i < t.size(); ++i) {
         const int digit = QChar(t[i]).isDigit() && t[i].unicode() < 128 ? t[i].unicode() - '0'
-                          : base == 16 && t[i].toLower() >= QLatin1Char('a')
-                                  && t[i].toLower() <= QLatin1Char('f')
-                              ? t[i].toLower().unicode() - 'a' + 10
-                              : -1;
+            : base == 16 && t[i].toLower() >= QLatin1Char('a') && t[i].toLower() <= QLatin1Char('f')
+            ? t[i].toLower().unicode() - 'a' + 10
+            : -1;
         if (digit < 0 || digit >= base)
             return 0;
         if (magnitude > (limit - uint64_t(digit)) / uint64_t(base))
@@ -68,7 +68,7 @@ int64_t strToInt64(const QString &text, bool *ok)
     return negative ? int64_t(0 - magnitude) : int64_t(magnitude);
 }
 
-int32_t strToIntDef(const QString &text, int32_t def)
+int32_t strToIntDef(const QString& text, int32_t def)
 {
     bool ok = false;
     const int64_t value = strToInt64(text, &ok);
@@ -89,8 +89,8 @@ QString formatG(double value)
 {
     // to_chars ignores the C library's locale, which Qt sets from the environment.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::general, 6);
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
@@ -99,7 +99,7 @@ QColor colorFromTColor(uint32_t tcolor)
     return QColor(int(tcolor & 0xFF), int((tcolor >> 8) & 0xFF), int((tcolor >> 16) & 0xFF));
 }
 
-uint32_t tcolorFromColor(const QColor &color)
+uint32_t tcolorFromColor(const QColor& color)
 {
     return uint32_t(color.red()) | (uint32_t(color.green()) << 8) | (uint32_t(color.blue()) << 16);
 }

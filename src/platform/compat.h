@@ -7,17 +7,18 @@
 
 // Arithmetic and text conversions with the exact rules the stored files and the sheet geometry
 // were defined with.
-namespace compat {
+namespace compat
+{
 
 // number * numerator / denominator with a 64-bit product, rounded to nearest with halves away from
 // zero. A denominator of 0, or a result outside -2147483647..2147483647, gives -1.
 int32_t mulDiv(int32_t number, int32_t numerator, int32_t denominator);
 
-// Text to a signed 32-bit integer: leading and trailing blanks allowed, optional sign, decimal digits
-// or hexadecimal after "$", "x", "0x". Anything else, or a value out of range, gives def.
-int32_t strToIntDef(const QString &text, int32_t def);
+// Text to a signed 32-bit integer: leading and trailing blanks allowed, optional sign, decimal
+// digits or hexadecimal after "$", "x", "0x". Anything else, or a value out of range, gives def.
+int32_t strToIntDef(const QString& text, int32_t def);
 // As strToIntDef for 64-bit values; ok tells whether the text was a number.
-int64_t strToInt64(const QString &text, bool *ok);
+int64_t strToInt64(const QString& text, bool* ok);
 
 // A double as the user's locale writes it (its decimal separator, no group separators), with up to
 // 15 significant digits and no exponent for ordinary magnitudes.
@@ -27,6 +28,6 @@ QString formatG(double value);
 
 // Colours are stored as 0x00BBGGRR.
 QColor colorFromTColor(uint32_t tcolor);
-uint32_t tcolorFromColor(const QColor &color);
+uint32_t tcolorFromColor(const QColor& color);
 
 } // namespace compat

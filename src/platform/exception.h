@@ -7,11 +7,14 @@
 class Exception
 {
 public:
-    explicit Exception(QString message = {}) : m_message(std::move(message)) {}
+    explicit Exception(QString message = {})
+        : m_message(std::move(message))
+    {
+    }
     virtual ~Exception() = default;
 
-    const QString &message() const { return m_message; }
-    void setMessage(const QString &message) { m_message = message; }
+    const QString& message() const { return m_message; }
+    void setMessage(const QString& message) { m_message = message; }
     virtual QString className() const { return QStringLiteral("Exception"); }
 
 private:

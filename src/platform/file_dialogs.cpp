@@ -5,24 +5,24 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-QString qtFileFilter(const QString &storedFilter)
+QString qtFileFilter(const QString& storedFilter)
 {
     const QStringList parts = storedFilter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString patterns = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)
-                                     .join(QLatin1Char(' '));
+        const QString patterns
+            = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
         filters << QStringLiteral("%1 (%2)").arg(parts.at(i), patterns);
     }
     return filters.join(QStringLiteral(";;"));
 }
 
-bool fileMatchesFilter(const QString &fileName, const QString &storedFilter)
+bool fileMatchesFilter(const QString& fileName, const QString& storedFilter)
 {
     const QStringList parts = storedFilter.split(QLatin1Char('|'));
     const QString name = QFileInfo(fileName).fileName();
     for (qsizetype i = 1; i < parts.size(); i += 2) {
-        for (const QString &pattern : parts.at(i).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        for (const QString& pattern : parts.at(i).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const QRegularExpression re(
                 QRegularExpression::wildcardToRegularExpression(pattern.trimmed()),
                 QRegularExpression::CaseInsensitiveOption);
@@ -33,8 +33,8 @@ bool fileMatchesFilter(const QString &fileName, const QString &storedFilter)
     return false;
 }
 
-QString QtFileDialogs::openFile(QWidget *owner, const QString &caption, const QString &filter,
-                                const QString &initialDir)
+QString QtFileDialogs::openFile(
+    QWidget* owner, const QString& caption, const QString& filter, const QString& initialDir)
 {
     QFileDialog dialog(owner, caption, initialDir, qtFileFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -45,8 +45,8 @@ QString QtFileDialogs::openFile(QWidget *owner, const QString &caption, const QS
     return dialog.selectedFiles().constFirst();
 }
 
-QString QtFileDialogs::saveFile(QWidget *owner, const QString &caption, const QString &filter,
-                                const QString &initialName, const QString &defaultSuffix)
+QString QtFileDialogs::saveFile(QWidget* owner, const QString& caption, const QString& filter,
+    const QString& initialName, const QString& defaultSuffix)
 {
     QFileDialog dialog(owner, caption, QString(), qtFileFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -58,12 +58,12 @@ QString QtFileDialogs::saveFile(QWidget *owner, const QString &caption, const QS
     return dialog.selectedFiles().constFirst();
 }
 
-QString QtFileDialogs::openPicture(QWidget *owner, const QString &caption, const QString &filter)
+QString QtFileDialogs::openPicture(QWidget* owner, const QString& caption, const QString& filter)
 {
     return openFile(owner, caption, filter, QString());
 }
 
-QStringList QtFileDialogs::chooseFolders(QWidget *owner, const QString &caption)
+QStringList QtFileDialogs::chooseFolders(QWidget* owner, const QString& caption)
 {
     QFileDialog dialog(owner, caption);
     dialog.setFileMode(QFileDialog::Directory);
@@ -71,7 +71,7 @@ QStringList QtFileDialogs::chooseFolders(QWidget *owner, const QString &caption)
     // The portable dialog lets the user pick several folders at once, once its views allow more
     // than one selected row (in folder mode it makes them single-selection).
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    for (QAbstractItemView *view : dialog.findChildren<QAbstractItemView *>()) {
+    for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>()) {
         if (view->objectName() == QLatin1String("listView")
             || view->objectName() == QLatin1String("treeView"))
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -86,28 +86,28 @@ QString FakeFileDialogs::next()
     return paths.isEmpty() ? QString() : paths.takeFirst();
 }
 
-QString FakeFileDialogs::openFile(QWidget *, const QString &caption, const QString &filter,
-                                  const QString &initialDir)
+QString FakeFileDialogs::openFile(
+    QWidget*, const QString& caption, const QString& filter, const QString& initialDir)
 {
-    calls.append({QStringLiteral("open"), caption, filter, initialDir});
+    calls.append({ QStringLiteral("open"), caption, filter, initialDir });
     return next();
 }
 
-QString FakeFileDialogs::saveFile(QWidget *, const QString &caption, const QString &filter,
-                                  const QString &initialName, const QString &)
+QString FakeFileDialogs::saveFile(QWidget*, const QString& caption, const QString& filter,
+    const QString& initialName, const QString&)
 {
-    calls.append({QStringLiteral("save"), caption, filter, initialName});
+    calls.append({ QStringLiteral("save"), caption, filter, initialName });
     return next();
 }
 
-QString FakeFileDialogs::openPicture(QWidget *, const QString &caption, const QString &filter)
+QString FakeFileDialogs::openPicture(QWidget*, const QString& caption, const QString& filter)
 {
-    calls.append({QStringLiteral("picture"), caption, filter, QString()});
+    calls.append({ QStringLiteral("picture"), caption, filter, QString() });
     return next();
 }
 
-QStringList FakeFileDialogs::chooseFolders(QWidget *, const QString &caption)
+QStringList FakeFileDialogs::chooseFolders(QWidget*, const QString& caption)
 {
-    calls.append({QStringLiteral("folders"), caption, QString(), QString()});
+    calls.append({ QStringLiteral("folders"), caption, QString(), QString() });
     return folders.isEmpty() ? QStringList() : folders.takeFirst();
 }

@@ -12,44 +12,45 @@ class FileDialogs
 {
 public:
     virtual ~FileDialogs() = default;
-    virtual QString openFile(QWidget *owner, const QString &caption, const QString &filter,
-                             const QString &initialDir = {}) = 0;
+    virtual QString openFile(QWidget* owner, const QString& caption, const QString& filter,
+        const QString& initialDir = {})
+        = 0;
     // initialName may be a bare file name; defaultSuffix is added when the user types none.
-    virtual QString saveFile(QWidget *owner, const QString &caption, const QString &filter,
-                             const QString &initialName, const QString &defaultSuffix) = 0;
-    virtual QString openPicture(QWidget *owner, const QString &caption, const QString &filter) = 0;
-    virtual QStringList chooseFolders(QWidget *owner, const QString &caption) = 0;
+    virtual QString saveFile(QWidget* owner, const QString& caption, const QString& filter,
+        const QString& initialName, const QString& defaultSuffix)
+        = 0;
+    virtual QString openPicture(QWidget* owner, const QString& caption, const QString& filter) = 0;
+    virtual QStringList chooseFolders(QWidget* owner, const QString& caption) = 0;
 };
 
 class QtFileDialogs : public FileDialogs
 {
 public:
-    QString openFile(QWidget *owner, const QString &caption, const QString &filter,
-                     const QString &initialDir) override;
-    QString saveFile(QWidget *owner, const QString &caption, const QString &filter,
-                     const QString &initialName, const QString &defaultSuffix) override;
-    QString openPicture(QWidget *owner, const QString &caption, const QString &filter) override;
-    QStringList chooseFolders(QWidget *owner, const QString &caption) override;
+    QString openFile(QWidget* owner, const QString& caption, const QString& filter,
+        const QString& initialDir) override;
+    QString saveFile(QWidget* owner, const QString& caption, const QString& filter,
+        const QString& initialName, const QString& defaultSuffix) override;
+    QString openPicture(QWidget* owner, const QString& caption, const QString& filter) override;
+    QStringList chooseFolders(QWidget* owner, const QString& caption) override;
 };
 
 // Returns scripted paths in order (an empty path when the script runs out) and records each call.
 class FakeFileDialogs : public FileDialogs
 {
 public:
-    struct Call
-    {
+    struct Call {
         QString kind; // "open", "save", "picture" or "folders"
         QString caption;
         QString filter;
         QString initial;
     };
 
-    QString openFile(QWidget *owner, const QString &caption, const QString &filter,
-                     const QString &initialDir) override;
-    QString saveFile(QWidget *owner, const QString &caption, const QString &filter,
-                     const QString &initialName, const QString &defaultSuffix) override;
-    QString openPicture(QWidget *owner, const QString &caption, const QString &filter) override;
-    QStringList chooseFolders(QWidget *owner, const QString &caption) override;
+    QString openFile(QWidget* owner, const QString& caption, const QString& filter,
+        const QString& initialDir) override;
+    QString saveFile(QWidget* owner, const QString& caption, const QString& filter,
+        const QString& initialName, const QString& defaultSuffix) override;
+    QString openPicture(QWidget* owner, const QString& caption, const QString& filter) override;
+    QStringList chooseFolders(QWidget* owner, const QString& caption) override;
 
     QStringList paths;
     QList<QStringList> folders;
@@ -60,6 +61,6 @@ private:
 };
 
 // "desc|pat;pat|desc2|pat2" -> "desc (pat pat);;desc2 (pat2)".
-QString qtFileFilter(const QString &storedFilter);
+QString qtFileFilter(const QString& storedFilter);
 // True when fileName matches one of the stored filter's patterns, ignoring case.
-bool fileMatchesFilter(const QString &fileName, const QString &storedFilter);
+bool fileMatchesFilter(const QString& fileName, const QString& storedFilter);

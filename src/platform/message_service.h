@@ -17,38 +17,38 @@ public:
 
     virtual ~MessageService() = default;
     // The program's own message form: picture, text, one acknowledge button. Returns when closed.
-    virtual void programMessage(QWidget *owner, const QString &text, const QString &caption) = 0;
+    virtual void programMessage(QWidget* owner, const QString& text, const QString& caption) = 0;
     // A system message box; returns one of MessageAnswer.
-    virtual int systemMessage(QWidget *owner, const QString &text, const QString &caption,
-                              Buttons buttons, Icon icon) = 0;
+    virtual int systemMessage(
+        QWidget* owner, const QString& text, const QString& caption, Buttons buttons, Icon icon)
+        = 0;
 };
 
 // QMessageBox for both kinds; the application replaces programMessage with its own form.
 class QtMessageService : public MessageService
 {
 public:
-    void programMessage(QWidget *owner, const QString &text, const QString &caption) override;
-    int systemMessage(QWidget *owner, const QString &text, const QString &caption, Buttons buttons,
-                      Icon icon) override;
+    void programMessage(QWidget* owner, const QString& text, const QString& caption) override;
+    int systemMessage(QWidget* owner, const QString& text, const QString& caption, Buttons buttons,
+        Icon icon) override;
 };
 
 // Records every call and answers from a script; never shows anything.
 class FakeMessageService : public MessageService
 {
 public:
-    struct Call
-    {
+    struct Call {
         bool program = false; // the program's own form (true) or a system box
-        QWidget *owner = nullptr;
+        QWidget* owner = nullptr;
         QString text;
         QString caption;
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
     };
 
-    void programMessage(QWidget *owner, const QString &text, const QString &caption) override;
-    int systemMessage(QWidget *owner, const QString &text, const QString &caption, Buttons buttons,
-                      Icon icon) override;
+    void programMessage(QWidget* owner, const QString& text, const QString& caption) override;
+    int systemMessage(QWidget* owner, const QString& text, const QString& caption, Buttons buttons,
+        Icon icon) override;
 
     // Answers given to system boxes in order; when the script is empty, defaultAnswer.
     QList<int> answers;

@@ -14,16 +14,17 @@ class FontColorDialogs;
 // The services through which the program reaches the machine. Each has a real implementation,
 // used unless a test (or the application) installs another one. Installing takes ownership and
 // replaces the previous service.
-namespace platform {
+namespace platform
+{
 
-ScreenMetrics &screen();
-MessageService &messages();
-FileDialogs &fileDialogs();
-ShellOpen &shell();
-SystemInfo &system();
-PrinterBackend &printers();
-Converter &converter();
-FontColorDialogs &fontColorDialogs();
+ScreenMetrics& screen();
+MessageService& messages();
+FileDialogs& fileDialogs();
+ShellOpen& shell();
+SystemInfo& system();
+PrinterBackend& printers();
+Converter& converter();
+FontColorDialogs& fontColorDialogs();
 
 void install(std::unique_ptr<ScreenMetrics> service);
 void install(std::unique_ptr<MessageService> service);

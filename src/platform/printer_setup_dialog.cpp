@@ -10,15 +10,17 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-PrinterSetupDialog::PrinterSetupDialog(QWidget *parent, const PrinterSetupTexts &texts,
-                                       const QStringList &printers, const QString &current,
-                                       const PaperSettings &settings, PapersOf papersOf)
-    : QDialog(parent), m_papersOf(std::move(papersOf)), m_settings(settings)
+PrinterSetupDialog::PrinterSetupDialog(QWidget* parent, const PrinterSetupTexts& texts,
+    const QStringList& printers, const QString& current, const PaperSettings& settings,
+    PapersOf papersOf)
+    : QDialog(parent)
+    , m_papersOf(std::move(papersOf))
+    , m_settings(settings)
 {
     setObjectName(QStringLiteral("PrinterSetupDialog"));
     setWindowTitle(texts.title);
-    auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
     printerBox = new QComboBox(this);
     printerBox->setObjectName(QStringLiteral("printerBox"));
     printerBox->addItems(printers);
@@ -29,8 +31,8 @@ PrinterSetupDialog::PrinterSetupDialog(QWidget *parent, const PrinterSetupTexts 
     form->addRow(texts.paper, paperBox);
     layout->addLayout(form);
 
-    auto *orientation = new QGroupBox(texts.orientation, this);
-    auto *orientationLayout = new QVBoxLayout(orientation);
+    auto* orientation = new QGroupBox(texts.orientation, this);
+    auto* orientationLayout = new QVBoxLayout(orientation);
     portraitButton = new QRadioButton(texts.portrait, orientation);
     portraitButton->setObjectName(QStringLiteral("portraitButton"));
     landscapeButton = new QRadioButton(texts.landscape, orientation);
@@ -41,7 +43,7 @@ PrinterSetupDialog::PrinterSetupDialog(QWidget *parent, const PrinterSetupTexts 
         ->setChecked(true);
     layout->addWidget(orientation);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(texts.ok);
     buttons->button(QDialogButtonBox::Cancel)->setText(texts.cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -50,16 +52,16 @@ PrinterSetupDialog::PrinterSetupDialog(QWidget *parent, const PrinterSetupTexts 
 
     fillPapers(settings.pageSize);
     connect(printerBox, &QComboBox::currentIndexChanged, this,
-            [this] { fillPapers(chosenSettings().pageSize); });
+        [this] { fillPapers(chosenSettings().pageSize); });
 }
 
-void PrinterSetupDialog::fillPapers(const QPageSize &preferred)
+void PrinterSetupDialog::fillPapers(const QPageSize& preferred)
 {
     m_papers.clear();
     try {
         if (printerBox->currentIndex() >= 0)
             m_papers = m_papersOf(printerBox->currentText());
-    } catch (const Exception &) {
+    } catch (const Exception&) {
         m_papers.clear();
     }
     paperBox->clear();
@@ -84,7 +86,7 @@ PaperSettings PrinterSetupDialog::chosenSettings() const
     const int index = paperBox->currentIndex();
     if (index >= 0 && index < m_papers.size())
         result.pageSize = m_papers.at(index).pageSize;
-    result.orientation = landscapeButton->isChecked() ? QPageLayout::Landscape
-                                                      : QPageLayout::Portrait;
+    result.orientation
+        = landscapeButton->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait;
     return result;
 }

@@ -15,24 +15,24 @@ class PrinterSetupDialog : public QDialog
 {
     Q_OBJECT
 public:
-    using PapersOf = std::function<QList<PrinterPaper>(const QString &printer)>;
+    using PapersOf = std::function<QList<PrinterPaper>(const QString& printer)>;
 
     // printers: installed printers; current: the one shown first with settings; papersOf lists
     // the papers of a printer (it may throw PrinterError: the printer then shows no papers).
-    PrinterSetupDialog(QWidget *parent, const PrinterSetupTexts &texts, const QStringList &printers,
-                       const QString &current, const PaperSettings &settings, PapersOf papersOf);
+    PrinterSetupDialog(QWidget* parent, const PrinterSetupTexts& texts, const QStringList& printers,
+        const QString& current, const PaperSettings& settings, PapersOf papersOf);
 
     QString chosenPrinter() const;
     // The chosen paper; the printer's current paper is kept when it lists none.
     PaperSettings chosenSettings() const;
 
-    QComboBox *printerBox = nullptr;
-    QComboBox *paperBox = nullptr;
-    QRadioButton *portraitButton = nullptr;
-    QRadioButton *landscapeButton = nullptr;
+    QComboBox* printerBox = nullptr;
+    QComboBox* paperBox = nullptr;
+    QRadioButton* portraitButton = nullptr;
+    QRadioButton* landscapeButton = nullptr;
 
 private:
-    void fillPapers(const QPageSize &preferred);
+    void fillPapers(const QPageSize& preferred);
 
     PapersOf m_papersOf;
     QList<PrinterPaper> m_papers;

@@ -5,7 +5,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 constexpr int kFallbackWidthPx = 1920;
 }
 
@@ -24,7 +25,7 @@ int QtScreenMetrics::plausibleWidthMm(int widthPx, double reportedMm)
 
 int QtScreenMetrics::horzSizeMm() const
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return plausibleWidthMm(kFallbackWidthPx, 0.0);
     return plausibleWidthMm(screen->geometry().width(), screen->physicalSize().width());
@@ -32,7 +33,7 @@ int QtScreenMetrics::horzSizeMm() const
 
 int QtScreenMetrics::desktopHorzRes() const
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || screen->geometry().width() <= 0)
         return kFallbackWidthPx;
     return screen->geometry().width();

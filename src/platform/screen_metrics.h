@@ -29,7 +29,11 @@ public:
 class FixedScreenMetrics : public ScreenMetrics
 {
 public:
-    FixedScreenMetrics(int widthPx, int widthMm) : m_px(widthPx), m_mm(widthMm) {}
+    FixedScreenMetrics(int widthPx, int widthMm)
+        : m_px(widthPx)
+        , m_mm(widthMm)
+    {
+    }
     int horzSizeMm() const override { return m_mm; }
     int desktopHorzRes() const override { return m_px; }
 

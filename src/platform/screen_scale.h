@@ -4,8 +4,7 @@
 
 // Millimetres <-> screen pixels at real size. The scale is the ratio px : mm held as two integers,
 // the same on both axes.
-struct ScreenScale
-{
+struct ScreenScale {
     int32_t xPx = 0;
     int32_t xMm = 0;
     int32_t yPx = 0;

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-bool QtShellOpen::open(const QString &target)
+bool QtShellOpen::open(const QString& target)
 {
     const QUrl url(target);
     const QString scheme = url.scheme().toLower();

@@ -10,19 +10,19 @@ public:
     virtual ~ShellOpen() = default;
     // target is a web address (http, https, mailto) or a path, made absolute before opening.
     // Returns false when the desktop could not open it.
-    virtual bool open(const QString &target) = 0;
+    virtual bool open(const QString& target) = 0;
 };
 
 class QtShellOpen : public ShellOpen
 {
 public:
-    bool open(const QString &target) override;
+    bool open(const QString& target) override;
 };
 
 class FakeShellOpen : public ShellOpen
 {
 public:
-    bool open(const QString &target) override
+    bool open(const QString& target) override
     {
         opened << target;
         return result;

@@ -11,7 +11,7 @@ QString QtSystemInfo::appDataPath() const
 QString QtSystemInfo::localeName() const
 {
     // The same order the C library uses to pick the message language.
-    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    for (const char* variable : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
         const QString value = qEnvironmentVariable(variable);
         if (!value.isEmpty())
             return value;

@@ -4,11 +4,11 @@
 
 #include <QCoreApplication>
 
-void getExeVersion(ExeVersion &version)
+void getExeVersion(ExeVersion& version)
 {
     version.handle = 0;
-    version.fileName = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
-                                                    : QString();
+    version.fileName
+        = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
     // Each part is an unsigned 16-bit number, as a version resource holds it.
     version.major = TALLIVERO_VERSION_MAJOR & 0xFFFF;
     version.minor = TALLIVERO_VERSION_MINOR & 0xFFFF;
@@ -16,7 +16,7 @@ void getExeVersion(ExeVersion &version)
     version.build = TALLIVERO_VERSION_TWEAK & 0xFFFF;
 }
 
-QString versionToString(const ExeVersion &version)
+QString versionToString(const ExeVersion& version)
 {
     return QStringLiteral("%1.%2.%3.%4")
         .arg(version.major)

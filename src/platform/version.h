@@ -3,8 +3,7 @@
 #include <QString>
 
 // The running program's version stamp, taken from the build's version constants.
-struct ExeVersion
-{
+struct ExeVersion {
     QString fileName; // full path of the running executable
     quint32 handle = 0;
     qint32 major = 0;
@@ -13,6 +12,6 @@ struct ExeVersion
     qint32 build = 0;
 };
 
-void getExeVersion(ExeVersion &version);
+void getExeVersion(ExeVersion& version);
 // "major.minor.release.build".
-QString versionToString(const ExeVersion &version);
+QString versionToString(const ExeVersion& version);

@@ -4,7 +4,6 @@
 #include "app/puntero.h"
 #include "app/string_tables.h"
 
-
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +12,7 @@
 
 #include <cmath>
 
-bool parseMillimetres(const QString &text, double *millimetres)
+bool parseMillimetres(const QString& text, double* millimetres)
 {
     const QString trimmed = text.trimmed();
     bool ok = false;
@@ -26,7 +25,8 @@ bool parseMillimetres(const QString &text, double *millimetres)
     return true;
 }
 
-TFPapel::TFPapel(QWidget *owner) : QDialog(owner)
+TFPapel::TFPapel(QWidget* owner)
+    : QDialog(owner)
 {
     setObjectName(QStringLiteral("FPapel"));
     fijaDialogo(*this, QSize(451, 184), QStringLiteral("Tahoma"), 11);
@@ -41,8 +41,8 @@ TFPapel::TFPapel(QWidget *owner) : QDialog(owner)
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(24, 28, 404, 113);
-    auto label = [this](const char *name, int x, int y) {
-        auto *l = new QLabel(GroupBox1);
+    auto label = [this](const char* name, int x, int y) {
+        auto* l = new QLabel(GroupBox1);
         l->setObjectName(QLatin1String(name));
         l->move(x, y);
         return l;
@@ -77,7 +77,7 @@ TFPapel::TFPapel(QWidget *owner) : QDialog(owner)
     Label4->setText(textoIdioma(129));
     Button1->setText(textoIdioma(121));
     Button2->setText(textoIdioma(52));
-    for (QLabel *l : {Label1, Label2, Label3, Label4})
+    for (QLabel* l : { Label1, Label2, Label3, Label4 })
         l->adjustSize();
     Edit1->setFocus();
 }
@@ -86,10 +86,10 @@ void TFPapel::accept()
 {
     double ancho = 0.0;
     double alto = 0.0;
-    const bool anchoOk = parseMillimetres(Edit1->text(), &ancho) && ancho > 0.0
-                         && ancho <= maxMillimetres;
-    const bool altoOk = parseMillimetres(Edit2->text(), &alto) && alto > 0.0
-                        && alto <= maxMillimetres;
+    const bool anchoOk
+        = parseMillimetres(Edit1->text(), &ancho) && ancho > 0.0 && ancho <= maxMillimetres;
+    const bool altoOk
+        = parseMillimetres(Edit2->text(), &alto) && alto > 0.0 && alto <= maxMillimetres;
     if (!anchoOk || !altoOk) {
         muestraMensaje(this, textoIdioma(85), textoIdioma(124));
         (anchoOk ? Edit2 : Edit1)->setFocus();

@@ -13,7 +13,7 @@ class TFPapel : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFPapel(QWidget *owner);
+    explicit TFPapel(QWidget* owner);
 
     static constexpr double maxMillimetres = 10000.0;
 
@@ -21,16 +21,16 @@ public:
     double anchoMm() const { return m_ancho; }
     double altoMm() const { return m_alto; }
 
-    QLabel *Label5;
-    QGroupBox *GroupBox1;
-    QLabel *Label1;
-    QLineEdit *Edit1;
-    QLabel *Label3;
-    QLabel *Label2;
-    QLineEdit *Edit2;
-    QLabel *Label4;
-    QPushButton *Button1;
-    QPushButton *Button2;
+    QLabel* Label5;
+    QGroupBox* GroupBox1;
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QLabel* Label3;
+    QLabel* Label2;
+    QLineEdit* Edit2;
+    QLabel* Label4;
+    QPushButton* Button1;
+    QPushButton* Button2;
 
     void accept() override;
 
@@ -41,4 +41,4 @@ private:
 
 // A length typed by the user in millimetres: the user's decimal separator or a full stop, blanks
 // around it allowed. Returns false for anything else.
-bool parseMillimetres(const QString &text, double *millimetres);
+bool parseMillimetres(const QString& text, double* millimetres);

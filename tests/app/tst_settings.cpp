@@ -17,7 +17,7 @@ private:
         return m_platform->dataDir.path() + QStringLiteral("/Brantovix/Tallivero/pref.ini");
     }
 
-    void writePref(const QByteArray &content)
+    void writePref(const QByteArray& content)
     {
         QDir().mkpath(QFileInfo(prefPath()).absolutePath());
         QFile file(prefPath());
@@ -37,7 +37,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("spanish");
 
         QTest::newRow("no file, es_MX") << QByteArray("<none>") << "es_MX.UTF-8" << 0 << true;
-        QTest::newRow("no file, ca_ES@valencia") << QByteArray("<none>") << "ca_ES@valencia" << 0 << true;
+        QTest::newRow("no file, ca_ES@valencia")
+            << QByteArray("<none>") << "ca_ES@valencia" << 0 << true;
         QTest::newRow("no file, gl_ES") << QByteArray("<none>") << "gl_ES.UTF-8" << 0 << true;
         QTest::newRow("no file, eu_ES") << QByteArray("<none>") << "eu_ES" << 0 << true;
         QTest::newRow("no file, an_ES") << QByteArray("<none>") << "an_ES.UTF-8" << 0 << true;
@@ -47,17 +48,23 @@ private Q_SLOTS:
         QTest::newRow("no file, fr_FR") << QByteArray("<none>") << "fr_FR" << 0 << false;
         QTest::newRow("no file, C") << QByteArray("<none>") << "C" << 0 << false;
         QTest::newRow("no file, no locale") << QByteArray("<none>") << "" << 0 << false;
-        QTest::newRow("no file, Spanish country only") << QByteArray("<none>") << "en_ES.UTF-8" << 0 << false;
-        QTest::newRow("lang=1 on English locale") << QByteArray("lang=1\n") << "en_US.UTF-8" << 1 << true;
-        QTest::newRow("lang=2 on Spanish locale") << QByteArray("lang=2\n") << "es_ES.UTF-8" << 2 << false;
+        QTest::newRow("no file, Spanish country only")
+            << QByteArray("<none>") << "en_ES.UTF-8" << 0 << false;
+        QTest::newRow("lang=1 on English locale")
+            << QByteArray("lang=1\n") << "en_US.UTF-8" << 1 << true;
+        QTest::newRow("lang=2 on Spanish locale")
+            << QByteArray("lang=2\n") << "es_ES.UTF-8" << 2 << false;
         QTest::newRow("lang=1 without line end") << QByteArray("lang=1") << "en_US" << 1 << true;
         QTest::newRow("lang=2 with CR LF") << QByteArray("lang=2\r\n") << "es_ES" << 2 << false;
         QTest::newRow("lang=3: locale decides") << QByteArray("lang=3\n") << "es_ES" << 3 << true;
         QTest::newRow("lang=x: locale decides") << QByteArray("lang=x\n") << "es_ES" << 0 << true;
-        QTest::newRow("lang= empty: locale decides") << QByteArray("lang=\n") << "en_US" << 0 << false;
+        QTest::newRow("lang= empty: locale decides")
+            << QByteArray("lang=\n") << "en_US" << 0 << false;
         QTest::newRow("xlang=1 counts") << QByteArray("xlang=1\n") << "en_US" << 1 << true;
-        QTest::newRow("lang=1 ; note is no choice") << QByteArray("lang=1 ; note\n") << "en_US" << 0 << false;
-        QTest::newRow("first matching line wins") << QByteArray("# prefs\nlang=x\nlang=1\n") << "en_US" << 0 << false;
+        QTest::newRow("lang=1 ; note is no choice")
+            << QByteArray("lang=1 ; note\n") << "en_US" << 0 << false;
+        QTest::newRow("first matching line wins")
+            << QByteArray("# prefs\nlang=x\nlang=1\n") << "en_US" << 0 << false;
         QTest::newRow("no lang line") << QByteArray("language=1\n") << "en_US" << 0 << false;
         QTest::newRow("empty file") << QByteArray("") << "es_AR.UTF-8" << 0 << true;
     }

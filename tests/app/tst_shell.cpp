@@ -72,7 +72,10 @@ private Q_SLOTS:
         QTRY_VERIFY(ranAfter);
     }
 
-    void applicationTitle_() { QCOMPARE(applicationTitle(), QStringLiteral("Tallivero Brantovix®")); }
+    void applicationTitle_()
+    {
+        QCOMPARE(applicationTitle(), QStringLiteral("Tallivero Brantovix®"));
+    }
 
     void version()
     {
@@ -90,9 +93,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("comments");
-        QTest::newRow("Spanish") << true << "Versión: 7.1.1.0" << "Acerca de Tallivero Brantovix®"
+        QTest::newRow("Spanish") << true << "Versión: 7.1.1.0"
+                                 << "Acerca de Tallivero Brantovix®"
                                  << "Programa Tallivero de Impresos.";
-        QTest::newRow("English") << false << "Version: 7.1.1.0" << "About Tallivero Brantovix®"
+        QTest::newRow("English") << false << "Version: 7.1.1.0"
+                                 << "About Tallivero Brantovix®"
                                  << "Software for Numbering Printed Works.";
     }
 
@@ -113,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(box.palette().color(QPalette::Window), QColor(248, 246, 247));
         box.show();
         QTest::mouseClick(box.Label1, Qt::LeftButton);
-        QCOMPARE(m_platform->shell->opened, QStringList{textoIdioma(146)});
+        QCOMPARE(m_platform->shell->opened, QStringList { textoIdioma(146) });
     }
 
     void messageForm()
@@ -136,7 +141,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     TalliveroApplication app(argc, argv);
     TestShell test;

@@ -3,7 +3,8 @@
 #include <QFile>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 // Undoes the C escapes of the fixture: \r \n \" \\.
 QString unescape(QString quoted)
@@ -13,9 +14,9 @@ QString unescape(QString quoted)
     for (qsizetype i = 0; i < quoted.size(); ++i) {
         if (quoted[i] == QLatin1Char('\\') && i + 1 < quoted.size()) {
             const QChar next = quoted[++i];
-            out += next == QLatin1Char('r')   ? QChar(u'\r')
-                   : next == QLatin1Char('n') ? QChar(u'\n')
-                                              : next;
+            out += next == QLatin1Char('r') ? QChar(u'\r')
+                : next == QLatin1Char('n')  ? QChar(u'\n')
+                                            : next;
         } else {
             out += quoted[i];
         }
@@ -39,7 +40,7 @@ private Q_SLOTS:
         QFile file(QStringLiteral(TALLIVERO_TEST_DATA "/app/string_tables.txt"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        for (const QString &line : lines) {
+        for (const QString& line : lines) {
             if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
                 continue;
             const QStringList fields = line.split(QLatin1Char('\t'));
@@ -87,15 +88,15 @@ private Q_SLOTS:
     void absentKeysAreEmpty_data()
     {
         QTest::addColumn<int>("key");
-        for (int key : {25, 37, 122, 130, 131, 132, 133, 144, 145, 147, 155, 158, 159, 1000, -1,
-                        std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
+        for (int key : { 25, 37, 122, 130, 131, 132, 133, 144, 145, 147, 155, 158, 159, 1000, -1,
+                 std::numeric_limits<int>::min(), std::numeric_limits<int>::max() })
             QTest::addRow("%d", key) << key;
     }
 
     void absentKeysAreEmpty()
     {
         QFETCH(int, key);
-        for (bool spanish : {true, false}) {
+        for (bool spanish : { true, false }) {
             idiomaCastellano = spanish;
             QVERIFY(textoIdioma(key).isEmpty());
             QVERIFY(textoIdioma(key).isEmpty());

@@ -21,17 +21,18 @@
 #include <csignal>
 #include <sys/resource.h>
 
-namespace {
+namespace
+{
 
-QByteArray readFile(const QString &path)
+QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-MyLabel *addLabel(TFTallivero &window, int type)
+MyLabel* addLabel(TFTallivero& window, int type)
 {
-    auto *label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
+    auto* label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
     window.label_vector.append(label);
     window.setModificado(true);
     return label;
@@ -56,7 +57,7 @@ public:
     }
 
 private:
-    rlimit m_previous{};
+    rlimit m_previous {};
     void (*m_handler)(int) = nullptr;
 };
 
@@ -68,7 +69,10 @@ class TestDocument : public QObject
 private:
     std::unique_ptr<TestPlatform> m_platform;
 
-    QString path(const char *name) const { return m_platform->dataDir.filePath(QLatin1String(name)); }
+    QString path(const char* name) const
+    {
+        return m_platform->dataDir.filePath(QLatin1String(name));
+    }
 
 private Q_SLOTS:
     void init()
@@ -127,7 +131,8 @@ private Q_SLOTS:
         QTest::newRow("untitled, cancel") << false << int(IdCancel) << "" << false << false;
         QTest::newRow("untitled, no") << false << int(IdNo) << "" << true << false;
         QTest::newRow("untitled, yes, saved") << false << int(IdYes) << "new.tlq" << true << true;
-        QTest::newRow("untitled, yes, dialog cancelled") << false << int(IdYes) << "" << false << false;
+        QTest::newRow("untitled, yes, dialog cancelled")
+            << false << int(IdYes) << "" << false << false;
         QTest::newRow("titled, cancel") << true << int(IdCancel) << "" << false << false;
         QTest::newRow("titled, no") << true << int(IdNo) << "" << true << false;
         QTest::newRow("titled, yes") << true << int(IdYes) << "" << true << true;
@@ -141,23 +146,24 @@ private Q_SLOTS:
         QFETCH(bool, closed);
         QFETCH(bool, written);
         TFTallivero window;
-        const QString target = titled ? path("rifa.tlq")
-                                      : saveDialogPath.isEmpty() ? QString()
-                                                                 : path("new.tlq");
+        const QString target = titled  ? path("rifa.tlq")
+            : saveDialogPath.isEmpty() ? QString()
+                                       : path("new.tlq");
         if (titled) {
             window.archivoProyecto = target;
             window.proyectoSinNombre = false;
         }
         addLabel(window, 0);
-        m_platform->messages->answers = {answer};
+        m_platform->messages->answers = { answer };
         if (!titled && !target.isEmpty())
-            m_platform->dialogs->paths = {target};
+            m_platform->dialogs->paths = { target };
 
         QCOMPARE(window.cerrarProyecto(), closed);
         QCOMPARE(m_platform->messages->calls.size(), 1);
-        const auto &question = m_platform->messages->calls[0];
-        QCOMPARE(question.text, titled ? QStringLiteral("Do you want to save changes to rifa?")
-                                       : QStringLiteral("Do you want to save changes to Untitled?"));
+        const auto& question = m_platform->messages->calls[0];
+        QCOMPARE(question.text,
+            titled ? QStringLiteral("Do you want to save changes to rifa?")
+                   : QStringLiteral("Do you want to save changes to Untitled?"));
         QCOMPARE(question.caption, QStringLiteral("Tallivero Brantovix®"));
         QCOMPARE(question.buttons, MessageService::Buttons::YesNoCancel);
         QCOMPARE(window.label_vector.isEmpty(), closed);
@@ -183,7 +189,7 @@ private Q_SLOTS:
         TFTallivero window;
         addLabel(window, 1);
         window.Guardarcomo1->trigger(); // not wired yet: the operation itself is tested below
-        m_platform->dialogs->paths = {path("folder-that-is-a-file/x.tlq")};
+        m_platform->dialogs->paths = { path("folder-that-is-a-file/x.tlq") };
         QFile blocker(path("folder-that-is-a-file"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -194,15 +200,17 @@ private Q_SLOTS:
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QVERIFY(m_platform->messages->calls[0].text.startsWith(
             QStringLiteral("Error while trying to save the file:\n\n")));
-        QVERIFY(m_platform->messages->calls[0].text.contains(QStringLiteral("folder-that-is-a-file")));
+        QVERIFY(
+            m_platform->messages->calls[0].text.contains(QStringLiteral("folder-that-is-a-file")));
 
-        m_platform->dialogs->paths = {path("rifa.tlq")};
+        m_platform->dialogs->paths = { path("rifa.tlq") };
         QCOMPARE(window.guardarComo().status, SaveResult::Saved);
         QCOMPARE(window.archivoProyecto, path("rifa.tlq"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - rifa"));
         QVERIFY(!window.modificado());
         QCOMPARE(m_platform->dialogs->calls.last().initial, QStringLiteral("Untitled"));
-        QCOMPARE(m_platform->dialogs->calls.last().filter, QStringLiteral("Tallivero File (*.tlq)|*.TLQ"));
+        QCOMPARE(m_platform->dialogs->calls.last().filter,
+            QStringLiteral("Tallivero File (*.tlq)|*.TLQ"));
     }
 
     // The save dialog adds its default extension only to a name without one: the proposal keeps
@@ -211,10 +219,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("project");
         QTest::addColumn<QString>("proposed");
-        QTest::newRow("plain name") << "/planos/rifa.tlq" << "rifa.tlq";
-        QTest::newRow("dotted name") << "/planos/rifa.2024.tlq" << "rifa.2024.tlq";
-        QTest::newRow("dotted folder") << "/planos.v2/rifa.tlq" << "rifa.tlq";
-        QTest::newRow("backslash folders") << "C:\\planos\\rifa.tlq" << "rifa.tlq";
+        QTest::newRow("plain name") << "/planos/rifa.tlq"
+                                    << "rifa.tlq";
+        QTest::newRow("dotted name") << "/planos/rifa.2024.tlq"
+                                     << "rifa.2024.tlq";
+        QTest::newRow("dotted folder") << "/planos.v2/rifa.tlq"
+                                       << "rifa.tlq";
+        QTest::newRow("backslash folders") << "C:\\planos\\rifa.tlq"
+                                           << "rifa.tlq";
     }
     void saveAsProposesTheFileNameWithItsExtension()
     {
@@ -250,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(window.modificado());
         QCOMPARE(m_platform->messages->calls.size(), 1);
         // A close that asked to save is abandoned when the save fails.
-        m_platform->messages->answers = {IdYes};
+        m_platform->messages->answers = { IdYes };
         {
             const FileSizeLimit limit(before.size() + 10);
             QVERIFY(!window.cerrarProyecto());
@@ -265,13 +277,13 @@ private Q_SLOTS:
         window.archivoProyecto = path("doc.tlq");
         window.proyectoSinNombre = false;
         window.n_pliegos = 4000000000u;
-        MyLabel *number = addLabel(window, 0);
+        MyLabel* number = addLabel(window, 0);
         number->Desde = std::numeric_limits<int64_t>::min();
         number->Hasta = std::numeric_limits<int64_t>::max();
         number->CompletarCon = u' ';
         number->move(window.mmToPxX(20), window.mmToPxY(30));
-        MyLabel *text = addLabel(window, 1);
-        text->vData = {QStringLiteral("uno"), QString(), QStringLiteral("tres")};
+        MyLabel* text = addLabel(window, 1);
+        text->vData = { QStringLiteral("uno"), QString(), QStringLiteral("tres") };
         addLabel(window, 2);
         QVERIFY(window.guardarProyecto().isSaved());
         const QByteArray bytes = readFile(path("doc.tlq"));
@@ -284,7 +296,8 @@ private Q_SLOTS:
         QVERIFY(bytes.contains("\nDesde=-9223372036854775808\nHasta=9223372036854775807\n"));
         QVERIFY(bytes.contains("\nCompletarCon= \n"));
         QVERIFY(bytes.contains("\nX_mm=201.1\nY_mm=299\n"));
-        QVERIFY(bytes.contains("\n[Etiqueta_1]\nType=1\nvDataSize=3\nvDataItem=uno\nvDataItem=\nvDataItem=tres\n"));
+        QVERIFY(bytes.contains(
+            "\n[Etiqueta_1]\nType=1\nvDataSize=3\nvDataItem=uno\nvDataItem=\nvDataItem=tres\n"));
         QVERIFY(bytes.contains("\n[Etiqueta_2]\nType=2\n"));
         QVERIFY(!window.modificado());
     }
@@ -320,11 +333,11 @@ private Q_SLOTS:
     void printerSetupAppliesTheChosenPaper()
     {
         TFTallivero window;
-        MyLabel *label = addLabel(window, 2);
+        MyLabel* label = addLabel(window, 2);
         label->move(window.mmToPxX(200), 0); // beyond the right edge of A5
         window.setModificado(false);
-        m_platform->printers->setupScript = {
-            {true, QString(), PaperSettings{QPageSize(QPageSize::A5), QPageLayout::Portrait}, {}}};
+        m_platform->printers->setupScript = { { true, QString(),
+            PaperSettings { QPageSize(QPageSize::A5), QPageLayout::Portrait }, {} } };
         window.colocandoLabel = true;
         window.BtnConfigurarImpresora->click();
         QCOMPARE(window.papermmx, 148.0);
@@ -353,7 +366,7 @@ private Q_SLOTS:
         TFTallivero window;
         int shown = 0;
         QTimer::singleShot(0, this, [&shown] {
-            auto *dialog = qobject_cast<TFPapel *>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<TFPapel*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             ++shown;
             QCOMPARE(dialog->Edit1->text(), QStringLiteral("210"));
@@ -375,7 +388,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     TalliveroApplication app(argc, argv);
     TestDocument test;

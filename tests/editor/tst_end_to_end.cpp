@@ -33,9 +33,9 @@ private Q_SLOTS:
     void oldProjectOpensAndPrintsItsNumbers()
     {
         const QString project = m_platform->dataDir.filePath(QStringLiteral("rifa.tlq"));
-        QVERIFY(QFile::copy(QStringLiteral(TALLIVERO_TEST_DATA "/project/old_v301_utf8_cr.tlq"),
-                            project));
-        TFTallivero window(QStringList{project});
+        QVERIFY(QFile::copy(
+            QStringLiteral(TALLIVERO_TEST_DATA "/project/old_v301_utf8_cr.tlq"), project));
+        TFTallivero window(QStringList { project });
         window.show();
         QTRY_COMPARE(window.label_vector.size(), 1);
         QTRY_VERIFY(window.label_vector.constFirst()->isVisible());
@@ -44,7 +44,7 @@ private Q_SLOTS:
         QVERIFY(!window.modificado());
 
         QTimer::singleShot(0, this, [] {
-            auto *dialog = qobject_cast<TFPrint *>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<TFPrint*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             dialog->BtnPrint->click();
         });
@@ -53,9 +53,8 @@ private Q_SLOTS:
         const QStringList pages = pdf::textos(m_platform->printers->pdfPath);
         QCOMPARE(pages.size(), 3);
         // pdftotext may drop the blank between a CJK character and a Latin letter.
-        const auto ink = [](QString page) {
-            return page.remove(QRegularExpression(QStringLiteral("\\s")));
-        };
+        const auto ink
+            = [](QString page) { return page.remove(QRegularExpression(QStringLiteral("\\s"))); };
         QCOMPARE(ink(pages[0]), QStringLiteral("第I"));
         QCOMPARE(ink(pages[1]), QStringLiteral("第II"));
         QCOMPARE(ink(pages[2]), QStringLiteral("第III"));
@@ -64,7 +63,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     TalliveroApplication app(argc, argv);
     TestEndToEnd test;

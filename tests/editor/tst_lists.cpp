@@ -405,7 +405,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<bool>("modified");
         QTest::newRow("text list, item typed, OK") << int(LabelTexto) << "three" << true << true;
-        QTest::newRow("text list, item typed, Cancel") << int(LabelTexto) << "three" << false << false;
+        QTest::newRow("text list, item typed, Cancel")
+            << int(LabelTexto) << "three" << false << false;
         QTest::newRow("text list, unchanged, OK") << int(LabelTexto) << QString() << true << false;
         QTest::newRow("image list, item typed, OK") << int(LabelImagen) << "x.png" << true << true;
     }

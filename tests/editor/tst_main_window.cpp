@@ -60,26 +60,26 @@ private Q_SLOTS:
     void namedComponents_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char *name :
-             {"MainMenu1", "Archivo1", "Nuevo1", "Abrir1", "Guardar1", "Guardarcomo1", "Cerrar1",
-              "Imprimir1", "Salir1", "Edicin1", "Cortar1", "Copiar1", "Pegar1", "Eliminar1",
-              "Idioma1", "castellano1", "English1", "Ayuda1", "AyudadeTallivero1", "WebSite1",
-              "AcercadeTallivero1", "Panel1", "Panel3", "PageControl1", "TabSheet1", "GroupBox1",
-              "BtnConfigurarImpresora", "LabelImpresora", "Label20", "LabelPapel", "Label21",
-              "LabelImprimible", "BitBtn1", "GroupBox5", "Label15", "Edit10", "TabSheet2",
-              "GroupBox2", "BtnAbrirImagen", "LblFile", "Label17", "SpeedButton4", "IncluirImagen",
-              "Button1", "Label4", "TabSheet3", "GroupBox3", "Etiqueta", "GroupBox4", "BCancelar",
-              "Edit1", "Edit2", "Edit7", "Edit8", "Edit11", "BitBtn11", "BitBtn6", "Panel4",
-              "AlignBtnLeft", "AlignBtnCenter", "AlignBtnRight", "Button2", "PageControl2",
-              "TabSheet4", "Edit3", "Edit4", "Edit9", "Edit5", "Edit6", "ComboLang", "TabSheet5",
-              "SpeedButton5", "ListBox1", "TabSheet6", "SpeedButton6", "ListBox2", "ScrollBox1",
-              "ReglaVert", "ReglaHor", "Panel2", "Image1", "Shape1", "PProgress", "SpeedButton3",
-              "StatusBar1", "Image_Left", "Image_Right", "Image_Up", "Image_Down",
-              "Eliminar_imagen", "Eliminar_etiqueta", "LabelPopupMenu", "LabelCopy",
-              "LabelEliminar", "PanelPopupMenu", "Pegar2", "EliminarImagendeFondo1", "PopupMenu1",
-              "Sequential1", "Variabledata1", "EImagenMenuOption", "TimerReglas", "Label1",
-              "Label2", "Label3", "Label5", "Label6", "Label7", "Label8", "Label9", "Label10",
-              "Label12", "Label13", "Label14", "Label16", "Label18", "Label19"})
+        for (const char* name :
+            { "MainMenu1", "Archivo1", "Nuevo1", "Abrir1", "Guardar1", "Guardarcomo1", "Cerrar1",
+                "Imprimir1", "Salir1", "Edicin1", "Cortar1", "Copiar1", "Pegar1", "Eliminar1",
+                "Idioma1", "castellano1", "English1", "Ayuda1", "AyudadeTallivero1", "WebSite1",
+                "AcercadeTallivero1", "Panel1", "Panel3", "PageControl1", "TabSheet1", "GroupBox1",
+                "BtnConfigurarImpresora", "LabelImpresora", "Label20", "LabelPapel", "Label21",
+                "LabelImprimible", "BitBtn1", "GroupBox5", "Label15", "Edit10", "TabSheet2",
+                "GroupBox2", "BtnAbrirImagen", "LblFile", "Label17", "SpeedButton4",
+                "IncluirImagen", "Button1", "Label4", "TabSheet3", "GroupBox3", "Etiqueta",
+                "GroupBox4", "BCancelar", "Edit1", "Edit2", "Edit7", "Edit8", "Edit11", "BitBtn11",
+                "BitBtn6", "Panel4", "AlignBtnLeft", "AlignBtnCenter", "AlignBtnRight", "Button2",
+                "PageControl2", "TabSheet4", "Edit3", "Edit4", "Edit9", "Edit5", "Edit6",
+                "ComboLang", "TabSheet5", "SpeedButton5", "ListBox1", "TabSheet6", "SpeedButton6",
+                "ListBox2", "ScrollBox1", "ReglaVert", "ReglaHor", "Panel2", "Image1", "Shape1",
+                "PProgress", "SpeedButton3", "StatusBar1", "Image_Left", "Image_Right", "Image_Up",
+                "Image_Down", "Eliminar_imagen", "Eliminar_etiqueta", "LabelPopupMenu", "LabelCopy",
+                "LabelEliminar", "PanelPopupMenu", "Pegar2", "EliminarImagendeFondo1", "PopupMenu1",
+                "Sequential1", "Variabledata1", "EImagenMenuOption", "TimerReglas", "Label1",
+                "Label2", "Label3", "Label5", "Label6", "Label7", "Label8", "Label9", "Label10",
+                "Label12", "Label13", "Label14", "Label16", "Label18", "Label19" })
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -87,7 +87,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         TFTallivero window;
-        QVERIFY2(window.findChild<QObject *>(name) != nullptr, qPrintable(name));
+        QVERIFY2(window.findChild<QObject*>(name) != nullptr, qPrintable(name));
     }
 
     void shortcuts_data()
@@ -112,7 +112,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QKeySequence, shortcut);
         TFTallivero window;
-        auto *action = window.findChild<QAction *>(name);
+        auto* action = window.findChild<QAction*>(name);
         QVERIFY(action);
         QCOMPARE(action->shortcut(), shortcut);
     }
@@ -188,8 +188,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("scheduled");
         QTest::newRow("none") << QStringList() << "";
-        QTest::newRow("one, any extension") << QStringList{"/tmp/a.txt"} << "/tmp/a.txt";
-        QTest::newRow("two") << QStringList{"/tmp/a.tlq", "/tmp/b.tlq"} << "";
+        QTest::newRow("one, any extension") << QStringList { "/tmp/a.txt" } << "/tmp/a.txt";
+        QTest::newRow("two") << QStringList { "/tmp/a.tlq", "/tmp/b.tlq" } << "";
     }
 
     void commandLine()
@@ -220,7 +220,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     TalliveroApplication app(argc, argv);
     TestMainWindow test;

@@ -700,13 +700,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, menu);
         TFTallivero window;
-        MyLabel *label = addLabel(window, 0);
+        MyLabel* label = addLabel(window, 0);
         window.labelSeleccionado = label;
         window.Edit4->setText(QStringLiteral("77"));
         window.editPendiente = window.Edit4;
-        QMenu *title = menu == QLatin1String("Archivo1") ? window.Archivo1
-                       : menu == QLatin1String("Edicin1") ? window.Edicin1
-                                                           : window.Ayuda1;
+        QMenu* title = menu == QLatin1String("Archivo1") ? window.Archivo1
+            : menu == QLatin1String("Edicin1")           ? window.Edicin1
+                                                         : window.Ayuda1;
         emit title->aboutToShow();
         QCOMPARE(label->Hasta, 77);
         QVERIFY(window.editPendiente.isNull());

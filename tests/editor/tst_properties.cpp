@@ -21,7 +21,8 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 // The scale of the examples: 1920 pixels to 344 mm on both axes.
 constexpr int kPx = 1920;
@@ -30,7 +31,7 @@ constexpr int kMm = 344;
 const QString kInvalid = QStringLiteral("Invalid number.");
 const QString kCaption = QStringLiteral("ActualizaLabel()");
 
-QString labelValue(const MyLabel &label, const QString &field)
+QString labelValue(const MyLabel& label, const QString& field)
 {
     if (field == u"Left")
         return QString::number(label.x());
@@ -74,12 +75,12 @@ private:
     std::unique_ptr<TestPlatform> m_platform;
     std::unique_ptr<TFTallivero> m_window;
 
-    TFTallivero &w() { return *m_window; }
+    TFTallivero& w() { return *m_window; }
 
     // A label of kind type on the sheet, selected, with the panel filled from it and page 2 shown.
-    MyLabel *addSelected(int type)
+    MyLabel* addSelected(int type)
     {
-        auto *label = new MyLabel(w().n_pliegos, w().Panel2, type, true);
+        auto* label = new MyLabel(w().n_pliegos, w().Panel2, type, true);
         w().label_vector.append(label);
         w().labelSeleccionado = label;
         {
@@ -92,10 +93,10 @@ private:
         return label;
     }
 
-    QLineEdit *box(const QString &name) { return w().findChild<QLineEdit *>(name); }
+    QLineEdit* box(const QString& name) { return w().findChild<QLineEdit*>(name); }
 
     // Puts text into box as a paste would and commits it through the window.
-    void commit(QLineEdit *edit, const QString &text)
+    void commit(QLineEdit* edit, const QString& text)
     {
         edit->setText(text);
         w().editPendiente = edit;
@@ -103,7 +104,7 @@ private:
     }
 
     // Gives the focus to edit as a click would.
-    void focus(QLineEdit *edit)
+    void focus(QLineEdit* edit)
     {
         edit->setFocus(Qt::MouseFocusReason);
         QCOMPARE(QApplication::focusWidget(), edit);
@@ -158,10 +159,10 @@ private Q_SLOTS:
 
     void initialTexts()
     {
-        const QList<std::pair<const char *, const char *>> expected{
-            {"Edit1", "0"}, {"Edit2", "0"}, {"Edit11", "0"}, {"Edit3", "1"},
-            {"Edit9", "1"}, {"Edit4", "2"}, {"Edit5", "4"}, {"Edit6", "0"}};
-        for (const auto &[name, text] : expected)
+        const QList<std::pair<const char*, const char*>> expected { { "Edit1", "0" },
+            { "Edit2", "0" }, { "Edit11", "0" }, { "Edit3", "1" }, { "Edit9", "1" },
+            { "Edit4", "2" }, { "Edit5", "4" }, { "Edit6", "0" } };
+        for (const auto& [name, text] : expected)
             QCOMPARE(box(QLatin1String(name))->text(), QLatin1String(text));
         QVERIFY(!w().editPendiente);
     }
@@ -173,9 +174,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label6");
         QTest::addColumn<QString>("label7");
         QTest::addColumn<bool>("textControls");
-        QTest::newRow("number") << 0 << 0 << "Prefix" << "Suffix" << true;
-        QTest::newRow("variable text") << 1 << 1 << "Prefix" << "Suffix" << true;
-        QTest::newRow("variable image") << 2 << 2 << "Height [mm]" << "Width [mm]" << false;
+        QTest::newRow("number") << 0 << 0 << "Prefix"
+                                << "Suffix" << true;
+        QTest::newRow("variable text") << 1 << 1 << "Prefix"
+                                       << "Suffix" << true;
+        QTest::newRow("variable image") << 2 << 2 << "Height [mm]"
+                                        << "Width [mm]" << false;
     }
     void layoutByKind()
     {
@@ -192,17 +196,16 @@ private Q_SLOTS:
         QCOMPARE(w().PageControl2->currentIndex(), page);
         QCOMPARE(w().Label6->text(), label6);
         QCOMPARE(w().Label7->text(), label7);
-        for (QWidget *c : std::initializer_list<QWidget *>{
-                 w().Label3, w().BitBtn11, w().Label16, w().BitBtn6, w().Panel4, w().Label19,
-                 w().AlignBtnLeft, w().AlignBtnCenter, w().AlignBtnRight, w().Label5,
-                 w().Edit11})
+        for (QWidget* c : std::initializer_list<QWidget*> { w().Label3, w().BitBtn11, w().Label16,
+                 w().BitBtn6, w().Panel4, w().Label19, w().AlignBtnLeft, w().AlignBtnCenter,
+                 w().AlignBtnRight, w().Label5, w().Edit11 })
             QVERIFY2(c->isVisible() == textControls, qPrintable(c->objectName()));
         QVERIFY(w().Edit1->isVisible() && w().Edit2->isVisible() && w().Edit7->isVisible());
     }
 
     void numberLabelTexts()
     {
-        MyLabel *label = new MyLabel(0, w().Panel2, 0, true);
+        MyLabel* label = new MyLabel(0, w().Panel2, 0, true);
         w().label_vector.append(label);
         label->Desde = -9223372036854775807LL - 1;
         label->Hasta = 9000000000LL;
@@ -214,7 +217,7 @@ private Q_SLOTS:
         label->TextoSig = QStringLiteral(" end");
         label->Inclinacion = -455;
         label->Alignment = 1;
-        label->setFuenteCanvas(FuenteEtiqueta{QFont(), QColor(10, 20, 30)});
+        label->setFuenteCanvas(FuenteEtiqueta { QFont(), QColor(10, 20, 30) });
         w().labelSeleccionado = label;
         w().mostrarPropiedades(label);
         QCOMPARE(w().Edit3->text(), QStringLiteral("-9223372036854775808"));
@@ -238,9 +241,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("alignment");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("button");
-        QTest::newRow("3599 tenths") << 3599 << 2 << "359" << "AlignBtnRight";
-        QTest::newRow("-455 tenths, toward zero") << -455 << 0 << "-45" << "AlignBtnLeft";
-        QTest::newRow("-5 tenths") << -5 << 7 << "0" << "AlignBtnLeft";
+        QTest::newRow("3599 tenths") << 3599 << 2 << "359"
+                                     << "AlignBtnRight";
+        QTest::newRow("-455 tenths, toward zero") << -455 << 0 << "-45"
+                                                  << "AlignBtnLeft";
+        QTest::newRow("-5 tenths") << -5 << 7 << "0"
+                                   << "AlignBtnLeft";
     }
     void angleAndAlignmentShown()
     {
@@ -249,13 +255,13 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(QString, button);
         addSelected(1);
-        MyLabel *label = w().labelSeleccionado;
+        MyLabel* label = w().labelSeleccionado;
         label->Inclinacion = tenths;
         label->Alignment = alignment;
         w().AlignBtnCenter->setChecked(true);
         w().mostrarPropiedades(label);
         QCOMPARE(w().Edit11->text(), shown);
-        QVERIFY(w().findChild<QToolButton *>(button)->isChecked());
+        QVERIFY(w().findChild<QToolButton*>(button)->isChecked());
     }
 
     void positionShown_data()
@@ -263,16 +269,19 @@ private Q_SLOTS:
         QTest::addColumn<QPoint>("pos");
         QTest::addColumn<QString>("x");
         QTest::addColumn<QString>("y");
-        QTest::newRow("17.92 mm floored") << QPoint(100, 0) << "17" << "0";
-        QTest::newRow("-3 px shows minus one") << QPoint(-3, 100) << "-1" << "17";
-        QTest::newRow("exact 344 mm") << QPoint(1920, 1919) << "344" << "343";
+        QTest::newRow("17.92 mm floored") << QPoint(100, 0) << "17"
+                                          << "0";
+        QTest::newRow("-3 px shows minus one") << QPoint(-3, 100) << "-1"
+                                               << "17";
+        QTest::newRow("exact 344 mm") << QPoint(1920, 1919) << "344"
+                                      << "343";
     }
     void positionShown()
     {
         QFETCH(QPoint, pos);
         QFETCH(QString, x);
         QFETCH(QString, y);
-        MyLabel *label = addSelected(0);
+        MyLabel* label = addSelected(0);
         label->move(pos);
         w().mostrarPosicion(label);
         QCOMPARE(w().Edit1->text(), x);
@@ -281,7 +290,7 @@ private Q_SLOTS:
 
     void imageSizeShown()
     {
-        MyLabel *label = addSelected(2);
+        MyLabel* label = addSelected(2);
         label->resize(113, 57);
         w().mostrarPropiedades(label);
         QCOMPARE(w().Edit7->text(), QStringLiteral("10")); // 10.21 mm high
@@ -290,9 +299,9 @@ private Q_SLOTS:
 
     void textLabelFillsList()
     {
-        MyLabel *label = new MyLabel(0, w().Panel2, 1, true);
+        MyLabel* label = new MyLabel(0, w().Panel2, 1, true);
         w().label_vector.append(label);
-        label->vData = QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        label->vData = QStringList { QStringLiteral("a"), QStringLiteral("b") };
         w().labelSeleccionado = label;
         w().mostrarPropiedades(label);
         QCOMPARE(w().ListBox1->count(), 2);
@@ -317,47 +326,153 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("texto"); // the label's text afterwards; empty = not checked
 
-        QTest::newRow("X 17 mm is 95 px") << 0 << "Edit1" << "17" << "Left" << "95" << true << "";
-        QTest::newRow("Y 17 mm is 95 px") << 1 << "Edit2" << "17" << "Top" << "95" << true << "";
-        QTest::newRow("X not a number is 0") << 0 << "Edit1" << "1a" << "Left" << "0" << true << "";
-        QTest::newRow("X beyond any widget") << 0 << "Edit1" << "2000000000" << "Left" << "10" << false << "";
-        QTest::newRow("image X") << 2 << "Edit1" << "34" << "Left" << "190" << true << "";
-        QTest::newRow("Desde") << 0 << "Edit3" << "42" << "Desde" << "42" << true << "0042";
-        QTest::newRow("Desde sets valorActual") << 0 << "Edit3" << "42" << "valorActual" << "42" << true << "";
-        QTest::newRow("Desde not a number is 0") << 0 << "Edit3" << "12ab" << "Desde" << "0" << true << "0000";
-        QTest::newRow("Desde not a number, valorActual 0") << 0 << "Edit3" << "12ab" << "valorActual" << "0" << true << "";
-        QTest::newRow("Desde overflow is 0") << 0 << "Edit3" << "9223372036854775808" << "Desde" << "0" << true << "";
-        QTest::newRow("Desde negative") << 0 << "Edit3" << "-5" << "Desde" << "-5" << true << "00-5";
-        QTest::newRow("Desde of a text label") << 1 << "Edit3" << "8" << "Desde" << "8" << true << "";
-        QTest::newRow("Hasta 64-bit") << 0 << "Edit4" << "9000000000" << "Hasta" << "9000000000" << true << "";
-        QTest::newRow("Incremento negative") << 0 << "Edit9" << "-7" << "Incremento" << "-7" << true << "";
-        QTest::newRow("Incremento overflow is 0") << 0 << "Edit9" << "2147483648" << "Incremento" << "0" << true << "";
-        QTest::newRow("Digitos 6") << 0 << "Edit5" << "6" << "Digitos" << "6" << true << "000000";
-        QTest::newRow("Digitos 255") << 0 << "Edit5" << "255" << "Digitos" << "255" << true << "";
-        QTest::newRow("Digitos 0 refused") << 0 << "Edit5" << "0" << "Digitos" << "4" << false << "0000";
-        QTest::newRow("Digitos 256 refused") << 0 << "Edit5" << "256" << "Digitos" << "4" << false << "";
-        QTest::newRow("Digitos not a number refused") << 0 << "Edit5" << "x" << "Digitos" << "4" << false << "";
-        QTest::newRow("fill #") << 0 << "Edit6" << "#" << "CompletarCon" << "#" << true << "###0";
-        QTest::newRow("empty fill is a blank") << 0 << "Edit6" << "" << "CompletarCon" << " " << true << "   0";
-        QTest::newRow("fill takes the first unit") << 0 << "Edit6" << "ab" << "CompletarCon" << "a" << true << "";
+        QTest::newRow("X 17 mm is 95 px") << 0 << "Edit1"
+                                          << "17"
+                                          << "Left"
+                                          << "95" << true << "";
+        QTest::newRow("Y 17 mm is 95 px") << 1 << "Edit2"
+                                          << "17"
+                                          << "Top"
+                                          << "95" << true << "";
+        QTest::newRow("X not a number is 0") << 0 << "Edit1"
+                                             << "1a"
+                                             << "Left"
+                                             << "0" << true << "";
+        QTest::newRow("X beyond any widget") << 0 << "Edit1"
+                                             << "2000000000"
+                                             << "Left"
+                                             << "10" << false << "";
+        QTest::newRow("image X") << 2 << "Edit1"
+                                 << "34"
+                                 << "Left"
+                                 << "190" << true << "";
+        QTest::newRow("Desde") << 0 << "Edit3"
+                               << "42"
+                               << "Desde"
+                               << "42" << true << "0042";
+        QTest::newRow("Desde sets valorActual") << 0 << "Edit3"
+                                                << "42"
+                                                << "valorActual"
+                                                << "42" << true << "";
+        QTest::newRow("Desde not a number is 0") << 0 << "Edit3"
+                                                 << "12ab"
+                                                 << "Desde"
+                                                 << "0" << true << "0000";
+        QTest::newRow("Desde not a number, valorActual 0") << 0 << "Edit3"
+                                                           << "12ab"
+                                                           << "valorActual"
+                                                           << "0" << true << "";
+        QTest::newRow("Desde overflow is 0") << 0 << "Edit3"
+                                             << "9223372036854775808"
+                                             << "Desde"
+                                             << "0" << true << "";
+        QTest::newRow("Desde negative") << 0 << "Edit3"
+                                        << "-5"
+                                        << "Desde"
+                                        << "-5" << true << "00-5";
+        QTest::newRow("Desde of a text label") << 1 << "Edit3"
+                                               << "8"
+                                               << "Desde"
+                                               << "8" << true << "";
+        QTest::newRow("Hasta 64-bit") << 0 << "Edit4"
+                                      << "9000000000"
+                                      << "Hasta"
+                                      << "9000000000" << true << "";
+        QTest::newRow("Incremento negative") << 0 << "Edit9"
+                                             << "-7"
+                                             << "Incremento"
+                                             << "-7" << true << "";
+        QTest::newRow("Incremento overflow is 0") << 0 << "Edit9"
+                                                  << "2147483648"
+                                                  << "Incremento"
+                                                  << "0" << true << "";
+        QTest::newRow("Digitos 6") << 0 << "Edit5"
+                                   << "6"
+                                   << "Digitos"
+                                   << "6" << true << "000000";
+        QTest::newRow("Digitos 255") << 0 << "Edit5"
+                                     << "255"
+                                     << "Digitos"
+                                     << "255" << true << "";
+        QTest::newRow("Digitos 0 refused") << 0 << "Edit5"
+                                           << "0"
+                                           << "Digitos"
+                                           << "4" << false << "0000";
+        QTest::newRow("Digitos 256 refused") << 0 << "Edit5"
+                                             << "256"
+                                             << "Digitos"
+                                             << "4" << false << "";
+        QTest::newRow("Digitos not a number refused") << 0 << "Edit5"
+                                                      << "x"
+                                                      << "Digitos"
+                                                      << "4" << false << "";
+        QTest::newRow("fill #") << 0 << "Edit6"
+                                << "#"
+                                << "CompletarCon"
+                                << "#" << true << "###0";
+        QTest::newRow("empty fill is a blank") << 0 << "Edit6"
+                                               << ""
+                                               << "CompletarCon"
+                                               << " " << true << "   0";
+        QTest::newRow("fill takes the first unit") << 0 << "Edit6"
+                                                   << "ab"
+                                                   << "CompletarCon"
+                                                   << "a" << true << "";
         QTest::newRow("lone surrogate fill refused")
-            << 0 << "Edit6" << QString(QChar(0xD83D)) << "CompletarCon" << "0" << false << "0000";
-        QTest::newRow("prefix") << 0 << "Edit7" << "No " << "TextoPrevio" << "No " << true << "No 0000";
-        QTest::newRow("suffix") << 0 << "Edit8" << " x" << "TextoSig" << " x" << true << "0000 x";
-        QTest::newRow("angle 45") << 0 << "Edit11" << "45" << "Inclinacion" << "450" << true << "0000";
-        QTest::newRow("angle -90") << 1 << "Edit11" << "-90" << "Inclinacion" << "-900" << true << "";
-        QTest::newRow("angle 12.5 is 0") << 0 << "Edit11" << "12.5" << "Inclinacion" << "0" << true << "";
-        QTest::newRow("angle above 32-bit tenths reduced")
-            << 0 << "Edit11" << "4000000000" << "Inclinacion" << "400" << true << "";
-        QTest::newRow("image height 0") << 2 << "Edit7" << "0" << "Height" << "0" << true << "";
-        QTest::newRow("image width 20 mm") << 2 << "Edit8" << "20" << "Width" << "112" << true << "";
-        QTest::newRow("image height 2000 mm") << 2 << "Edit7" << "2000" << "Height" << "11163" << true << "";
-        QTest::newRow("image height 2001 mm refused")
-            << 2 << "Edit7" << "2001" << "Height" << "167" << false << "";
-        QTest::newRow("image width negative refused")
-            << 2 << "Edit8" << "-1" << "Width" << "167" << false << "";
-        QTest::newRow("image ignores Desde") << 2 << "Edit3" << "5" << "Desde" << "0" << true << "";
-        QTest::newRow("sheet count copied") << 0 << "Edit7" << "" << "pliegos" << "3" << true << "";
+            << 0 << "Edit6" << QString(QChar(0xD83D)) << "CompletarCon"
+            << "0" << false << "0000";
+        QTest::newRow("prefix") << 0 << "Edit7"
+                                << "No "
+                                << "TextoPrevio"
+                                << "No " << true << "No 0000";
+        QTest::newRow("suffix") << 0 << "Edit8"
+                                << " x"
+                                << "TextoSig"
+                                << " x" << true << "0000 x";
+        QTest::newRow("angle 45") << 0 << "Edit11"
+                                  << "45"
+                                  << "Inclinacion"
+                                  << "450" << true << "0000";
+        QTest::newRow("angle -90") << 1 << "Edit11"
+                                   << "-90"
+                                   << "Inclinacion"
+                                   << "-900" << true << "";
+        QTest::newRow("angle 12.5 is 0") << 0 << "Edit11"
+                                         << "12.5"
+                                         << "Inclinacion"
+                                         << "0" << true << "";
+        QTest::newRow("angle above 32-bit tenths reduced") << 0 << "Edit11"
+                                                           << "4000000000"
+                                                           << "Inclinacion"
+                                                           << "400" << true << "";
+        QTest::newRow("image height 0") << 2 << "Edit7"
+                                        << "0"
+                                        << "Height"
+                                        << "0" << true << "";
+        QTest::newRow("image width 20 mm") << 2 << "Edit8"
+                                           << "20"
+                                           << "Width"
+                                           << "112" << true << "";
+        QTest::newRow("image height 2000 mm") << 2 << "Edit7"
+                                              << "2000"
+                                              << "Height"
+                                              << "11163" << true << "";
+        QTest::newRow("image height 2001 mm refused") << 2 << "Edit7"
+                                                      << "2001"
+                                                      << "Height"
+                                                      << "167" << false << "";
+        QTest::newRow("image width negative refused") << 2 << "Edit8"
+                                                      << "-1"
+                                                      << "Width"
+                                                      << "167" << false << "";
+        QTest::newRow("image ignores Desde") << 2 << "Edit3"
+                                             << "5"
+                                             << "Desde"
+                                             << "0" << true << "";
+        QTest::newRow("sheet count copied") << 0 << "Edit7"
+                                            << ""
+                                            << "pliegos"
+                                            << "3" << true << "";
     }
     void commitBox()
     {
@@ -368,11 +483,11 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QFETCH(bool, accepted);
         QFETCH(QString, texto);
-        MyLabel *label = addSelected(type);
+        MyLabel* label = addSelected(type);
         label->move(10, 10);
         w().mostrarPosicion(label);
         w().n_pliegos = 3;
-        QLineEdit *edit = box(boxName);
+        QLineEdit* edit = box(boxName);
         QVERIFY(edit);
         commit(edit, text);
         QCOMPARE(labelValue(*label, field), expected);
@@ -393,7 +508,7 @@ private Q_SLOTS:
 
     void commitResizesToText()
     {
-        MyLabel *label = addSelected(0);
+        MyLabel* label = addSelected(0);
         const int before = label->width();
         commit(w().Edit7, QStringLiteral("A long prefix "));
         QVERIFY(label->width() > before);
@@ -402,7 +517,7 @@ private Q_SLOTS:
 
     void commitWithoutPendingOrSelection()
     {
-        MyLabel *label = addSelected(0);
+        MyLabel* label = addSelected(0);
         w().Edit3->setText(QStringLiteral("9"));
         w().ActualizaLabel(w().Edit3); // nothing pending
         QCOMPARE(label->Desde, 0);
@@ -419,13 +534,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QString>("texto");
         QTest::newRow("empty list keeps the old text") << QStringList() << "{void}";
-        QTest::newRow("first item framed") << QStringList{"one", "two"} << "<one";
+        QTest::newRow("first item framed") << QStringList { "one", "two" } << "<one";
     }
     void textLabelReformatsFromList()
     {
         QFETCH(QStringList, items);
         QFETCH(QString, texto);
-        MyLabel *label = addSelected(1);
+        MyLabel* label = addSelected(1);
         label->vData = items;
         w().ListBox1->clear();
         w().ListBox1->addItems(items);
@@ -439,7 +554,7 @@ private Q_SLOTS:
 
     void romanDesdeOutOfRangeNotStored()
     {
-        MyLabel *label = addSelected(0);
+        MyLabel* label = addSelected(0);
         label->Numeracion = 3;
         label->Desde = 12;
         label->valorActual = 12;
@@ -452,7 +567,7 @@ private Q_SLOTS:
         QTest::keyClick(w().Edit3, Qt::Key_Return);
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text,
-                 QStringLiteral("Invalid number.\nException\nRoman numeral out of range."));
+            QStringLiteral("Invalid number.\nException\nRoman numeral out of range."));
         QCOMPARE(m_platform->messages->calls[0].caption, kCaption);
         QCOMPARE(label->Desde, 12);
         QCOMPARE(label->valorActual, 12);
@@ -475,8 +590,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("roman 12") << qint64(12) << 3 << 3 << "XII" << true << "";
         QTest::newRow("chinese 0") << qint64(0) << 1 << 1 << "零" << true << "";
-        QTest::newRow("roman 4e9 refused")
-            << qint64(4000000000) << 3 << 0 << "4000000000" << false << "Roman numeral out of range.";
+        QTest::newRow("roman 4e9 refused") << qint64(4000000000) << 3 << 0 << "4000000000" << false
+                                           << "Roman numeral out of range.";
         QTest::newRow("roman negative refused")
             << qint64(-1) << 3 << 0 << "00-1" << false << "Roman numeral out of range.";
     }
@@ -488,7 +603,7 @@ private Q_SLOTS:
         QFETCH(QString, texto);
         QFETCH(bool, modified);
         QFETCH(QString, error);
-        MyLabel *label = addSelected(0);
+        MyLabel* label = addSelected(0);
         label->Desde = desde;
         label->formateaNumero(desde);
         w().ultimoControl = nullptr;
@@ -512,7 +627,7 @@ private Q_SLOTS:
 
     void enterCommitsAndSwallows()
     {
-        MyLabel *label = addSelected(0);
+        MyLabel* label = addSelected(0);
         focus(w().Edit3);
         w().Edit3->setText(QStringLiteral("77")); // not typed: nothing is modified yet
         w().editPendiente = w().Edit3;
@@ -527,7 +642,7 @@ private Q_SLOTS:
 
     void typingMakesPendingAndModified()
     {
-        MyLabel *label = addSelected(0);
+        MyLabel* label = addSelected(0);
         focus(w().Edit5);
         QCOMPARE(w().ultimoControl.data(), w().Edit5);
         w().Edit5->selectAll();
@@ -565,17 +680,27 @@ private Q_SLOTS:
     void everyUserEditIsPending()
     {
         QFETCH(int, how);
-        MyLabel *label = addSelected(0);
+        MyLabel* label = addSelected(0);
         label->TextoPrevio = QStringLiteral("abc");
         w().mostrarPropiedades(label);
         focus(w().Edit7);
         w().Edit7->setSelection(0, 1);
         switch (how) {
-        case 0: QTest::keyClick(w().Edit7, Qt::Key_Delete); break;
-        case 1: w().Edit7->del(); break;
-        case 2: w().Edit7->cut(); break;
-        case 3: w().Edit7->insert(QStringLiteral("Z")); break;
-        case 4: QTest::keyClick(w().Edit7, Qt::Key_Backspace); break;
+        case 0:
+            QTest::keyClick(w().Edit7, Qt::Key_Delete);
+            break;
+        case 1:
+            w().Edit7->del();
+            break;
+        case 2:
+            w().Edit7->cut();
+            break;
+        case 3:
+            w().Edit7->insert(QStringLiteral("Z"));
+            break;
+        case 4:
+            QTest::keyClick(w().Edit7, Qt::Key_Backspace);
+            break;
         }
         QCOMPARE(w().editPendiente.data(), w().Edit7);
         QCOMPARE(w().ultimoControl.data(), w().Edit7);
@@ -586,7 +711,7 @@ private Q_SLOTS:
 
     void editOfAnotherBoxCommitsThePendingOne()
     {
-        MyLabel *label = addSelected(0);
+        MyLabel* label = addSelected(0);
         focus(w().Edit3);
         w().Edit3->selectAll();
         QTest::keyClicks(w().Edit3, QStringLiteral("5"));
@@ -599,7 +724,7 @@ private Q_SLOTS:
 
     void focusLossToPopupDoesNotCommit()
     {
-        MyLabel *label = addSelected(0);
+        MyLabel* label = addSelected(0);
         focus(w().Edit3);
         w().Edit3->selectAll();
         QTest::keyClicks(w().Edit3, QStringLiteral("6"));
@@ -616,7 +741,7 @@ private Q_SLOTS:
 
     void commitNeverReappliesAStaleBox()
     {
-        MyLabel *label = addSelected(0);
+        MyLabel* label = addSelected(0);
         focus(w().Edit1);
         w().Edit1->selectAll();
         QTest::keyClicks(w().Edit1, QStringLiteral("17"));
@@ -634,14 +759,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("boxName");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("X") << 0 << "Edit1" << "1a-2" << "12";
-        QTest::newRow("Desde") << 0 << "Edit3" << "-4x" << "4";
-        QTest::newRow("Digitos") << 0 << "Edit5" << "b9" << "9";
-        QTest::newRow("increment takes a sign") << 0 << "Edit9" << "-4x" << "-4x";
-        QTest::newRow("angle takes a sign") << 0 << "Edit11" << "-9" << "-9";
-        QTest::newRow("prefix of a number") << 0 << "Edit7" << "N-1" << "N-1";
-        QTest::newRow("height of an image") << 2 << "Edit7" << "1a2" << "12";
-        QTest::newRow("width of an image") << 2 << "Edit8" << "x3" << "3";
+        QTest::newRow("X") << 0 << "Edit1"
+                           << "1a-2"
+                           << "12";
+        QTest::newRow("Desde") << 0 << "Edit3"
+                               << "-4x"
+                               << "4";
+        QTest::newRow("Digitos") << 0 << "Edit5"
+                                 << "b9"
+                                 << "9";
+        QTest::newRow("increment takes a sign") << 0 << "Edit9"
+                                                << "-4x"
+                                                << "-4x";
+        QTest::newRow("angle takes a sign") << 0 << "Edit11"
+                                            << "-9"
+                                            << "-9";
+        QTest::newRow("prefix of a number") << 0 << "Edit7"
+                                            << "N-1"
+                                            << "N-1";
+        QTest::newRow("height of an image") << 2 << "Edit7"
+                                            << "1a2"
+                                            << "12";
+        QTest::newRow("width of an image") << 2 << "Edit8"
+                                           << "x3"
+                                           << "3";
     }
     void digitsOnlyBoxes()
     {
@@ -650,7 +791,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         addSelected(type);
-        QLineEdit *edit = box(boxName);
+        QLineEdit* edit = box(boxName);
         focus(edit);
         edit->clear();
         QTest::keyClicks(edit, typed);
@@ -659,7 +800,7 @@ private Q_SLOTS:
 
     void fillBoxKeepsOneCharacter()
     {
-        MyLabel *label = addSelected(0);
+        MyLabel* label = addSelected(0);
         focus(w().Edit6);
         w().Edit6->end(false);
         QTest::keyClicks(w().Edit6, QStringLiteral("A"));
@@ -675,7 +816,7 @@ private Q_SLOTS:
 
     void alignmentButtonCommitsFirst()
     {
-        MyLabel *label = addSelected(0);
+        MyLabel* label = addSelected(0);
         focus(w().Edit3);
         w().Edit3->selectAll();
         QTest::keyClicks(w().Edit3, QStringLiteral("7"));
@@ -698,7 +839,7 @@ private Q_SLOTS:
 
     void pageChange()
     {
-        MyLabel *label = addSelected(0);
+        MyLabel* label = addSelected(0);
         focus(w().Edit3);
         w().Edit3->selectAll();
         QTest::keyClicks(w().Edit3, QStringLiteral("3"));
@@ -746,7 +887,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     TalliveroApplication app(argc, argv);
     TestProperties test;

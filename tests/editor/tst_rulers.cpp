@@ -14,10 +14,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<QList<int>>("positions"); // of 0, 1, 5, 10 mm
         // 795 px over 1920:508 is 210.3 mm: ticks 0..209, none at 210 mm.
-        QTest::newRow("1920:508, A4 width") << 1920 << 508 << 795 << 210 << QList<int>{0, 4, 19, 38};
-        QTest::newRow("1920:527") << 1920 << 527 << 766 << 210 << QList<int>{0, 4, 18, 36};
-        QTest::newRow("shorter than 1 mm") << 1920 << 508 << 3 << 0 << QList<int>{};
-        QTest::newRow("no scale") << 0 << 0 << 795 << 0 << QList<int>{};
+        QTest::newRow("1920:508, A4 width")
+            << 1920 << 508 << 795 << 210 << QList<int> { 0, 4, 19, 38 };
+        QTest::newRow("1920:527") << 1920 << 527 << 766 << 210 << QList<int> { 0, 4, 18, 36 };
+        QTest::newRow("shorter than 1 mm") << 1920 << 508 << 3 << 0 << QList<int> {};
+        QTest::newRow("no scale") << 0 << 0 << 795 << 0 << QList<int> {};
     }
 
     void ticks()
@@ -27,8 +28,8 @@ private Q_SLOTS:
         QFETCH(int, length);
         QFETCH(int, count);
         QFETCH(QList<int>, positions);
-        const ScreenScale scale{px, mm, px, mm};
-        for (bool horizontal : {true, false}) {
+        const ScreenScale scale { px, mm, px, mm };
+        for (bool horizontal : { true, false }) {
             const QList<RulerTick> ticks = rulerTicks(length, scale, horizontal);
             QCOMPARE(ticks.size(), count);
             if (positions.isEmpty())
@@ -44,7 +45,7 @@ private Q_SLOTS:
 
     void drawsSilverTicksToTheSheetEdge()
     {
-        const ScreenScale scale{1920, 508, 1920, 508};
+        const ScreenScale scale { 1920, 508, 1920, 508 };
         QImage bitmap;
         drawRuler(bitmap, QSize(100, 15), rulerTicks(100, scale, true), true);
         QCOMPARE(bitmap.size(), QSize(100, 15));

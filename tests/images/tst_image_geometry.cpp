@@ -277,7 +277,6 @@ private slots:
         }
     }
 
-
     void dialogEditKeys_data()
     {
         QTest::addColumn<int>("key");

@@ -20,10 +20,10 @@ private Q_SLOTS:
         QVERIFY(QDir(root.path()).mkdir(QStringLiteral("two")));
         bool listed = false;
         QTimer::singleShot(0, this, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             dialog->setDirectory(root.path());
-            auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+            auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
             QVERIFY(view);
             listed = QTest::qWaitFor(
                 [view] { return view->model()->rowCount(view->rootIndex()) == 2; });
@@ -35,11 +35,12 @@ private Q_SLOTS:
         QtFileDialogs dialogs;
         QStringList chosen = dialogs.chooseFolders(nullptr, QStringLiteral("Folders"));
         QVERIFY(listed);
-        for (QString &path : chosen)
+        for (QString& path : chosen)
             path = QDir::cleanPath(path);
         chosen.sort();
-        QCOMPARE(chosen, (QStringList { QDir(root.path()).filePath(QStringLiteral("one")),
-                                        QDir(root.path()).filePath(QStringLiteral("two")) }));
+        QCOMPARE(chosen,
+            (QStringList { QDir(root.path()).filePath(QStringLiteral("one")),
+                QDir(root.path()).filePath(QStringLiteral("two")) }));
     }
 };
 

@@ -40,19 +40,19 @@ private Q_SLOTS:
         QFETCH(int, mm);
         QFETCH(double, value);
         QFETCH(int, expected);
-        const ScreenScale scale{px, mm, px, mm};
+        const ScreenScale scale { px, mm, px, mm };
         QCOMPARE(scale.mmToPxX(value), expected);
         QCOMPARE(scale.mmToPxY(value), expected);
     }
 
     void pxToMm()
     {
-        const ScreenScale scale{1920, 527, 1920, 527};
+        const ScreenScale scale { 1920, 527, 1920, 527 };
         QCOMPARE(double(scale.pxToMmX(765)), 209.9765625);
         QCOMPARE(double(scale.pxToMmY(765)), 209.9765625);
         QCOMPARE(double(scale.pxToMmX(0)), 0.0);
-        QCOMPARE(double(ScreenScale{1920, 0, 1920, 0}.pxToMmX(500)), 0.0);
-        QCOMPARE(double(ScreenScale{0, 0, 0, 0}.pxToMmX(500)), 0.0);
+        QCOMPARE(double(ScreenScale { 1920, 0, 1920, 0 }.pxToMmX(500)), 0.0);
+        QCOMPARE(double(ScreenScale { 0, 0, 0, 0 }.pxToMmX(500)), 0.0);
         // A round trip can lose a pixel through the truncation to whole millimetres.
         QCOMPARE(scale.mmToPxX(double(scale.pxToMmX(100))), 98);
     }
@@ -107,7 +107,7 @@ private Q_SLOTS:
 
     void formatGIgnoresTheLocale()
     {
-        const char *previous = std::setlocale(LC_NUMERIC, "es_ES.UTF-8");
+        const char* previous = std::setlocale(LC_NUMERIC, "es_ES.UTF-8");
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
         QCOMPARE(compat::formatG(2.5), QStringLiteral("2.5"));
         QCOMPARE(compat::formatG(210.0), QStringLiteral("210"));

@@ -1,6 +1,6 @@
+#include "platform/text_lines.h"
 #include "project/project_reader.h"
 #include "project/project_writer.h"
-#include "platform/text_lines.h"
 
 #include <QFile>
 #include <QStringEncoder>

@@ -24,7 +24,8 @@ TestPlatform::TestPlatform(int screenPx, int screenMm)
     platform::install(std::move(scr));
     auto prn = std::make_unique<FakePrinterBackend>();
     printers = prn.get();
-    printers->printers = { FakePrinterBackend::officePrinter(QStringLiteral("Tallivero Test Printer")) };
+    printers->printers
+        = { FakePrinterBackend::officePrinter(QStringLiteral("Tallivero Test Printer")) };
     printers->defaultPrinter = QStringLiteral("Tallivero Test Printer");
     printers->pdfPath = dataDir.filePath(QStringLiteral("printed.pdf"));
     platform::install(std::move(prn));
@@ -33,7 +34,7 @@ TestPlatform::TestPlatform(int screenPx, int screenMm)
     platform::install(std::move(fcd));
 }
 
-QStringList items(const QListWidget &list)
+QStringList items(const QListWidget& list)
 {
     QStringList result;
     for (int i = 0; i < list.count(); ++i)
@@ -41,7 +42,7 @@ QStringList items(const QListWidget &list)
     return result;
 }
 
-bool hasColour(const QImage &picture, const QColor &colour)
+bool hasColour(const QImage& picture, const QColor& colour)
 {
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {

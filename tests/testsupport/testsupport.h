@@ -17,24 +17,23 @@ class QListWidget;
 
 // Installs the test doubles of every platform service and keeps pointers to them. The services
 // belong to the platform registry; a new TestPlatform replaces them all.
-struct TestPlatform
-{
+struct TestPlatform {
     TestPlatform(int screenPx = 1920, int screenMm = 508);
 
-    FakeMessageService *messages = nullptr;
-    FakeFileDialogs *dialogs = nullptr;
-    FakeShellOpen *shell = nullptr;
-    FakeSystemInfo *system = nullptr;
-    FixedScreenMetrics *screen = nullptr;
+    FakeMessageService* messages = nullptr;
+    FakeFileDialogs* dialogs = nullptr;
+    FakeShellOpen* shell = nullptr;
+    FakeSystemInfo* system = nullptr;
+    FixedScreenMetrics* screen = nullptr;
     // One printer, "Tallivero Test Printer" (FakePrinterBackend::officePrinter), the default;
     // its jobs go to printed.pdf in dataDir.
-    FakePrinterBackend *printers = nullptr;
-    FakeFontColorDialogs *fontColorDialogs = nullptr;
+    FakePrinterBackend* printers = nullptr;
+    FakeFontColorDialogs* fontColorDialogs = nullptr;
     QTemporaryDir dataDir; // the application-data folder the fake system reports
 };
 
 // The texts of a list's items, in order.
-QStringList items(const QListWidget &list);
+QStringList items(const QListWidget& list);
 
 // Whether any pixel of picture has exactly colour.
-bool hasColour(const QImage &picture, const QColor &colour);
+bool hasColour(const QImage& picture, const QColor& colour);

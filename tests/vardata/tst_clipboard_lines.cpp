@@ -1,5 +1,5 @@
-#include "vardata/listbox_clipboard.h"
 #include "platform/text_lines.h"
+#include "vardata/listbox_clipboard.h"
 
 #include "testsupport.h"
 
