@@ -10,6 +10,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace
@@ -17,12 +19,44 @@ namespace
 
 // Largest pixel size tried when fitting a printer font: far above any sheet's height at 1200 dpi.
 constexpr int kMaxPixelSize = 40000;
+// Pixel size at which a text is measured once to estimate the size that fits it: large enough
+// that rounding of glyph advances barely moves the proportion.
+constexpr int kReferencePixelSize = 1000;
 
-double avance(const QFont& fuente, int pixelSize, const QString& texto, const QPaintDevice* d)
+QFont conPixelSize(const QFont& fuente, int pixelSize)
 {
     QFont f = fuente;
     f.setPixelSize(pixelSize);
-    return QFontMetricsF(f, d).horizontalAdvance(texto);
+    return f;
+}
+
+double avance(const QFont& fuente, int pixelSize, const QString& texto, const QPaintDevice* d)
+{
+    return QFontMetricsF(conPixelSize(fuente, pixelSize), d).horizontalAdvance(texto);
+}
+
+// Advances of texts at kReferencePixelSize, by font, device resolution and text. A run measures
+// the same texts on sheet after sheet (fixed texts, list items, copies); the table is emptied
+// when it reaches kMaxMedidas entries, so it stays small whatever the run's length.
+constexpr qsizetype kMaxMedidas = 4096;
+
+double avanceReferencia(const QFont& fuente, const QString& texto, const QPaintDevice* d)
+{
+    thread_local QHash<QString, double> medidas;
+    const QFont f = conPixelSize(fuente, kReferencePixelSize);
+    const QString clave = f.key() + QLatin1Char('\x1f')
+        + (d ? QString::number(d->logicalDpiX()) + QLatin1Char('x')
+                    + QString::number(d->logicalDpiY())
+             : QString())
+        + QLatin1Char('\x1f') + texto;
+    const auto it = medidas.constFind(clave);
+    if (it != medidas.constEnd())
+        return *it;
+    const double medida = QFontMetricsF(f, d).horizontalAdvance(texto);
+    if (medidas.size() >= kMaxMedidas)
+        medidas.clear();
+    medidas.insert(clave, medida);
+    return medida;
 }
 
 QString claveColocada(const QString& path, const QRect& destino)
@@ -83,25 +117,62 @@ const ImagenParaImprimir* CacheImagenes::colocada(const QString& path, const QRe
 QFont fuenteAjustada(
     const QFont& fuente, const QString& texto, double objetivo, const QPaintDevice* dispositivo)
 {
-    // The smallest whole pixel size whose advance reaches the target, by bisection.
-    int bajo = 1;
-    int alto = kMaxPixelSize;
-    if (avance(fuente, bajo, texto, dispositivo) >= objetivo) {
-        alto = bajo;
-    } else if (avance(fuente, alto, texto, dispositivo) < objetivo) {
-        bajo = alto;
-    } else {
-        while (alto - bajo > 1) {
-            const int medio = bajo + (alto - bajo) / 2;
-            if (avance(fuente, medio, texto, dispositivo) >= objetivo)
-                alto = medio;
-            else
-                bajo = medio;
-        }
+    // The advance grows with the pixel size, nearly in proportion: the size the measurement at
+    // the reference size points to is right or off by a step or two. Measurements at whole sizes
+    // then find the first size that reaches the target: a few steps from the estimate, widening
+    // while they miss, and a bisection of the last gap.
+    const auto alcanza
+        = [&](int size) { return avance(fuente, size, texto, dispositivo) >= objetivo; };
+    const double referencia = avanceReferencia(fuente, texto, dispositivo);
+    int estimado = kMaxPixelSize;
+    if (referencia > 0) {
+        const double proporcional = std::ceil(objetivo * kReferencePixelSize / referencia);
+        // A target that is not a number tries the largest size, where the search ends for it.
+        estimado = !(proporcional <= kMaxPixelSize) ? kMaxPixelSize
+            : proporcional < 1                      ? 1
+                                                    : int(proporcional);
     }
-    QFont f = fuente;
-    f.setPixelSize(alto);
-    return f;
+
+    int bajo; // the largest size known to fall short, or 0
+    int alto; // the smallest size known to reach the target, or kMaxPixelSize + 1
+    if (alcanza(estimado)) {
+        alto = estimado;
+        bajo = 0;
+        for (int paso = 1; alto > 1;) {
+            const int prueba = std::max(1, alto - paso);
+            if (!alcanza(prueba)) {
+                bajo = prueba;
+                break;
+            }
+            alto = prueba;
+            paso *= 2;
+        }
+        if (bajo == 0)
+            return conPixelSize(fuente, 1);
+    } else {
+        bajo = estimado;
+        alto = kMaxPixelSize + 1;
+        for (int paso = 1; bajo < kMaxPixelSize;) {
+            const int prueba = std::min(kMaxPixelSize, bajo + paso);
+            if (alcanza(prueba)) {
+                alto = prueba;
+                break;
+            }
+            bajo = prueba;
+            paso *= 2;
+        }
+        // No size reaches the target: the largest one is as near as the search goes.
+        if (alto > kMaxPixelSize)
+            return conPixelSize(fuente, kMaxPixelSize);
+    }
+    while (alto - bajo > 1) {
+        const int medio = bajo + (alto - bajo) / 2;
+        if (alcanza(medio))
+            alto = medio;
+        else
+            bajo = medio;
+    }
+    return conPixelSize(fuente, alto);
 }
 
 DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const GeometriaPagina& pagina,

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <cmath>
+
 namespace
 {
 
@@ -39,6 +41,42 @@ EtiquetaPliego imagenEn(const QString& path, QRect caja)
     e.datos.datoActual = path;
     e.caja = caja;
     return e;
+}
+
+// The search the fitting replaced, kept as the reference it must agree with: the smallest whole
+// pixel size from 1 to 40000 whose advance reaches the target, by bisection over the whole range.
+int tamanoPorBiseccion(
+    const QFont& fuente, const QString& texto, double objetivo, const QPaintDevice* dispositivo)
+{
+    const auto avance = [&](int size) {
+        QFont f = fuente;
+        f.setPixelSize(size);
+        return QFontMetricsF(f, dispositivo).horizontalAdvance(texto);
+    };
+    int bajo = 1;
+    int alto = 40000;
+    if (avance(bajo) >= objetivo) {
+        alto = bajo;
+    } else if (avance(alto) < objetivo) {
+        bajo = alto;
+    } else {
+        while (alto - bajo > 1) {
+            const int medio = bajo + (alto - bajo) / 2;
+            if (avance(medio) >= objetivo)
+                alto = medio;
+            else
+                bajo = medio;
+        }
+    }
+    return alto;
+}
+
+QImage dispositivoA(int dpi)
+{
+    QImage img(10, 10, QImage::Format_RGB32);
+    img.setDotsPerMeterX(qRound(dpi / 0.0254));
+    img.setDotsPerMeterY(qRound(dpi / 0.0254));
+    return img;
 }
 
 } // namespace
@@ -222,6 +260,81 @@ private Q_SLOTS:
             menor.setPixelSize(f.pixelSize() - 1);
             QVERIFY(QFontMetricsF(menor, &dispositivo).horizontalAdvance(texto) < objetivo);
         }
+    }
+
+    void fittedFontAgreesWithTheFullSearch_data()
+    {
+        QTest::addColumn<QFont>("base");
+        QTest::addColumn<int>("dpi");
+        const auto fuente = [](const char* family, int points, bool bold, bool italic) {
+            QFont f(QString::fromLatin1(family), points);
+            f.setBold(bold);
+            f.setItalic(italic);
+            return f;
+        };
+        QTest::newRow("DejaVu Sans at 600 dpi") << fuente("DejaVu Sans", 20, false, false) << 600;
+        QTest::newRow("DejaVu Serif bold italic at 300 dpi")
+            << fuente("DejaVu Serif", 11, true, true) << 300;
+        QTest::newRow("Liberation Sans at 1200 dpi")
+            << fuente("Liberation Sans", 20, false, false) << 1200;
+        QTest::newRow("Liberation Serif bold at 96 dpi")
+            << fuente("Liberation Serif", 36, true, false) << 96;
+        QTest::newRow("Liberation Mono italic at 600 dpi")
+            << fuente("Liberation Mono", 8, false, true) << 600;
+        QTest::newRow("Noto Sans CJK SC at 600 dpi")
+            << fuente("Noto Sans CJK SC", 20, false, false) << 600;
+        QTest::newRow("Noto Serif CJK JP bold at 1200 dpi")
+            << fuente("Noto Serif CJK JP", 14, true, false) << 1200;
+    }
+    void fittedFontAgreesWithTheFullSearch()
+    {
+        QFETCH(QFont, base);
+        QFETCH(int, dpi);
+        const QImage dispositivo = dispositivoA(dpi);
+        const QStringList textos { QStringLiteral("1"), QStringLiteral("0042"),
+            QStringLiteral("N.º 000123"), QStringLiteral("MMMDCCCLXXXVIII"),
+            QStringLiteral("iiiiiiiiii"), QStringLiteral("WWWW"), QStringLiteral("一千二百三十四"),
+            QStringLiteral("〇一二"), QStringLiteral("Serie A – pliego 7"),
+            QStringLiteral("Ticket  for row 12, seat 34 (balcony)"), QStringLiteral(" ") };
+        const QList<double> objetivos { -5.0, 0.0, 0.4, 1.0, 2.5, 7.0, 19.9, 64.0, 150.5, 333.0,
+            1000.0, 2345.6, 9000.0, 40000.0, 1e6, 1e9 };
+        for (const QString& texto : textos) {
+            QList<double> casos = objetivos;
+            // Targets on and just around the advance of a few whole sizes, where a search that is
+            // off by one shows.
+            for (const int size : { 3, 17, 50, 211, 777 }) {
+                QFont f = base;
+                f.setPixelSize(size);
+                const double a = QFontMetricsF(f, &dispositivo).horizontalAdvance(texto);
+                casos << a << a + 1e-6 << a - 1e-6 << std::nextafter(a, 0.0);
+            }
+            for (const double objetivo : casos) {
+                const int esperado = tamanoPorBiseccion(base, texto, objetivo, &dispositivo);
+                const QFont f = fuenteAjustada(base, texto, objetivo, &dispositivo);
+                QVERIFY2(f.pixelSize() == esperado,
+                    qPrintable(QStringLiteral("\"%1\" to %2: %3, the full search gives %4")
+                                   .arg(texto)
+                                   .arg(objetivo, 0, 'g', 17)
+                                   .arg(f.pixelSize())
+                                   .arg(esperado)));
+                // A second fitting, with the text's measurement kept, gives the same.
+                QCOMPARE(fuenteAjustada(base, texto, objetivo, &dispositivo).pixelSize(), esperado);
+            }
+        }
+    }
+
+    void fittedFontKeepsEverythingButTheSize()
+    {
+        QFont base(QStringLiteral("Liberation Serif"), 20);
+        base.setBold(true);
+        base.setItalic(true);
+        base.setUnderline(true);
+        const QImage dispositivo = dispositivoA(600);
+        const QFont f = fuenteAjustada(base, QStringLiteral("0042"), 500.0, &dispositivo);
+        QCOMPARE(f.family(), base.family());
+        QVERIFY(f.bold());
+        QVERIFY(f.italic());
+        QVERIFY(f.underline());
     }
 
     void unreachableTargetsEnd()
