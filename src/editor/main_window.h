@@ -324,6 +324,10 @@ public:
     // True while a print run is in progress: New, Open, Close, drops, closing the window and
     // deleting, adding or editing labels are refused (a close is done after the run).
     bool imprimiendo = false;
+    // Milliseconds at least between two updates of the progress caption during a run, and
+    // between two rounds of event handling (the cancel button among them); 0 updates and
+    // handles events before every page.
+    int intervaloProgresoMs = 50;
 
     // Variable-data lists (main_window_lists.cpp).
     void connectLists();

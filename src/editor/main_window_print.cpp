@@ -13,6 +13,7 @@
 #include "platform/message_service.h"
 #include "platform/platform.h"
 #include "platform/printer_backend.h"
+#include "printing/cadencia_progreso.h"
 #include "printing/intervalo.h"
 #include "printing/label_print_context.h"
 #include "printing/print_run.h"
@@ -47,13 +48,32 @@ public:
     explicit ContextoVentana(TFTallivero& w)
         : ContextoEtiquetas(&w.label_vector, w.scale())
         , m_w(w)
+        , m_cadencia(w.intervaloProgresoMs)
     {
     }
-    void progreso(const QString& texto) override { m_w.PProgressCaption->setText(texto); }
-    void procesaEventos() override { QCoreApplication::processEvents(); }
+    // The caption and the event handling follow the pages at the window's pace: when they are
+    // due, the caption shows the text of the page about to print, then events are handled.
+    void progreso(const QString& texto) override
+    {
+        m_texto = texto;
+        m_textoNuevo = true;
+    }
+    void procesaEventos() override
+    {
+        if (!m_cadencia.toca())
+            return;
+        if (m_textoNuevo) {
+            m_w.PProgressCaption->setText(m_texto);
+            m_textoNuevo = false;
+        }
+        QCoreApplication::processEvents();
+    }
 
 private:
     TFTallivero& m_w;
+    CadenciaProgreso m_cadencia;
+    QString m_texto;
+    bool m_textoNuevo = false;
 };
 
 // Undoes, on every way out, what the run changed of the window: the busy cursor and the ruler

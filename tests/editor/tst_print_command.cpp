@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -75,6 +76,8 @@ class TestPrintCommand : public QObject
     static QTimer* enPagina(
         TFTallivero& w, const QString& texto, const std::function<void()>& action)
     {
+        // Events are handled before every page, so the action comes before that very page.
+        w.intervaloProgresoMs = 0;
         auto* timer = new QTimer(&w);
         timer->setInterval(0);
         QObject::connect(timer, &QTimer::timeout, &w, [&w, texto, action, timer] {
@@ -302,6 +305,80 @@ private Q_SLOTS:
         responde({});
         w.Imprimir1->trigger();
         QCOMPARE(pdf::paginas(pdfPath()), 5);
+    }
+
+    void progressFollowsThePagesAtTheWindowsPace()
+    {
+        TFTallivero w;
+        QCOMPARE(w.intervaloProgresoMs, 50);
+        w.Edit10->setText(QStringLiteral("300"));
+        numero(w, 1, 300, 1);
+        // A timer of no interval fires once each time the run lets events through; the caption
+        // it reads is what the window shows then.
+        int rondas = 0;
+        QStringList vistas;
+        QTimer sonda;
+        sonda.setInterval(0);
+        connect(&sonda, &QTimer::timeout, this, [&] {
+            if (w.PProgress->isHidden())
+                return;
+            ++rondas;
+            if (vistas.isEmpty() || vistas.last() != w.PProgressCaption->text())
+                vistas << w.PProgressCaption->text();
+        });
+        sonda.start();
+        responde({});
+        QElapsedTimer reloj;
+        reloj.start();
+        w.Imprimir1->trigger();
+        const qint64 ms = reloj.elapsed();
+        sonda.stop();
+        QCOMPARE(pdf::paginas(pdfPath()), 300);
+        // Twice a page before; now at most once in 50 ms, and once at the start.
+        QVERIFY2(rondas >= 1 && rondas <= ms / 50 + 2,
+            qPrintable(QStringLiteral("%1 rounds in %2 ms").arg(rondas).arg(ms)));
+        // Every caption shown is the text of a page of this run, the first page first, and
+        // the pages go forward.
+        QVERIFY(!vistas.isEmpty());
+        QCOMPARE(vistas.first(), QStringLiteral("Printing 1 of 300"));
+        int anterior = 0;
+        for (const QString& v : vistas) {
+            const QStringList partes = v.split(QLatin1Char(' '));
+            QCOMPARE(partes.size(), 4);
+            QCOMPARE(partes[0], QStringLiteral("Printing"));
+            QCOMPARE(partes[3], QStringLiteral("300"));
+            const int pagina = partes[1].toInt();
+            QVERIFY(pagina > anterior && pagina <= 300);
+            anterior = pagina;
+        }
+    }
+
+    void cancelAtTheWindowsPaceStopsTheRun()
+    {
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("2000"));
+        MyLabel* n = numero(w, 1, 2000, 1);
+        // Cancel is clicked in the second round of events of the run, after some pages.
+        QTimer boton;
+        boton.setInterval(0);
+        int rondas = 0;
+        connect(&boton, &QTimer::timeout, this, [&] {
+            if (!w.PProgress->isHidden() && ++rondas == 2) {
+                boton.stop();
+                w.SpeedButton3->click();
+            }
+        });
+        boton.start();
+        responde({});
+        w.Imprimir1->trigger();
+        const QStringList textos = pdf::textos(pdfPath());
+        QVERIFY2(
+            !textos.isEmpty() && textos.size() < 2000, qPrintable(QString::number(textos.size())));
+        for (int i = 0; i < textos.size(); ++i)
+            QCOMPARE(textos[i], QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')));
+        QVERIFY(w.PProgress->isHidden());
+        QCOMPARE(n->valorActual, 1);
+        QVERIFY(!abortar);
     }
 
     void closingTheWindowWaitsForTheRun()
