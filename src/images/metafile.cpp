@@ -1,5 +1,6 @@
 #include "images/metafile.h"
 
+#include "images/emf_records.h"
 #include "platform/compat.h"
 
 #include <QFont>
@@ -90,50 +91,48 @@ QImage whitePicture(QSize size)
 
 QImage renderEmf(const QByteArray& data)
 {
-    const Bytes b(data.constData(), data.size());
-    constexpr uint32_t kEmrHeader = 1, kEmrEof = 14, kSignature = 0x464D4520;
-    if (!b.has(0, 88) || b.u32(0) != kEmrHeader || b.u32(40) != kSignature)
+    // Every record is checked before the decoder sees the file: sizes, counts, offsets, bitmaps
+    // and object indexes against the data, and the last record must be the end record.
+    const EmfLayout layout = walkEmf(data, kMetafileMaxPixels);
+    if (!layout.sound())
         damaged();
-    const uint32_t headerSize = b.u32(4);
-    if (headerSize < 88 || headerSize % 4 != 0 || !b.has(0, headerSize))
-        damaged();
-    // Every record must lie inside the data, and the last one must be EMR_EOF.
-    qsizetype offset = headerSize;
-    qsizetype end = -1;
-    while (b.has(offset, 8)) {
-        const uint32_t type = b.u32(offset);
-        const uint32_t size = b.u32(offset + 4);
-        if (size < 8 || size % 4 != 0 || !b.has(offset, size))
-            damaged();
-        offset += size;
-        if (type == kEmrEof) {
-            end = offset;
-            break;
-        }
-    }
-    if (end < 0)
-        damaged();
+    const qsizetype end = layout.end;
 
-    // The frame is in hundredths of a millimetre; the bounds, in device pixels, stand in for it.
-    const int64_t frameWidth = int64_t(b.i32(24)) - b.i32(16);
-    const int64_t frameHeight = int64_t(b.i32(28)) - b.i32(20);
+    // The frame is in hundredths of a millimetre and gives the size at 96 pixels per inch; a
+    // file without one falls back on its bounds, in device pixels.
+    const int64_t frameWidth = int64_t(layout.frameRight) - layout.frameLeft;
+    const int64_t frameHeight = int64_t(layout.frameBottom) - layout.frameTop;
     QSize size;
     if (frameWidth > 0 && frameHeight > 0)
         size = checkedSize(
             compat::mulDiv(int32_t(std::min<int64_t>(frameWidth, INT32_MAX)), 96, 2540),
             compat::mulDiv(int32_t(std::min<int64_t>(frameHeight, INT32_MAX)), 96, 2540));
     else
-        size = checkedSize(int64_t(b.i32(16)) - b.i32(8) + 1, int64_t(b.i32(20)) - b.i32(12) + 1);
+        size = checkedSize(int64_t(layout.boundsRight) - layout.boundsLeft + 1,
+            int64_t(layout.boundsBottom) - layout.boundsTop + 1);
 
 #ifdef TALLIVERO_HAVE_EMF2SVG
     QByteArray contents = data.left(end);
+    for (const qsizetype at : layout.glyphIndexText) {
+        // The record becomes a comment of the same size: type 70, then its data's byte count.
+        const uint32_t size = uint32_t(contents[at + 4] & 0xFF)
+            | uint32_t(contents[at + 5] & 0xFF) << 8 | uint32_t(contents[at + 6] & 0xFF) << 16
+            | uint32_t(contents[at + 7] & 0xFF) << 24;
+        const uint32_t comment = 70, bytes = size - 12;
+        for (int i = 0; i < 4; ++i) {
+            contents[at + i] = char((comment >> (8 * i)) & 0xFF);
+            contents[at + 8 + i] = char((bytes >> (8 * i)) & 0xFF);
+        }
+    }
     char* svg = nullptr;
     size_t svgLength = 0;
     char emptyNamespace[] = "";
     generatorOptions options {};
     options.nameSpace = emptyNamespace;
     options.verbose = false;
-    options.emfplus = true;
+    // EMF+ records are left aside: files that carry them hold the same drawing in plain
+    // records too, and the decoder draws those.
+    options.emfplus = false;
     options.svgDelimiter = true;
     const int ok = emf2svg(contents.data(), size_t(contents.size()), &svg, &svgLength, &options);
     const QByteArray document = svg ? QByteArray(svg, qsizetype(svgLength)) : QByteArray();
@@ -598,8 +597,11 @@ private:
             baseline = -metrics.descent(); // TA_BOTTOM
         if (s.opaqueBk)
             p.fillRect(QRectF(x, baseline - metrics.ascent(), width, metrics.height()), s.bkColor);
-        p.setPen(s.textColor);
-        p.drawText(QPointF(x, baseline), string);
+        // Glyphs are filled as outlines: a file's window can stretch one axis thousands of times,
+        // and the glyph cache would then try to render each glyph as one huge bitmap.
+        QPainterPath glyphs;
+        glyphs.addText(QPointF(x, baseline), s.font.font, string);
+        p.fillPath(glyphs, s.textColor);
         p.restore();
     }
 
@@ -673,7 +675,25 @@ private:
         put32(0);
         put32(uint32_t(14 + bitsOffset));
         file.append(b.at(start), size);
-        return QImage::fromData(file, "BMP");
+        return withFullColourTable(QImage::fromData(file, "BMP"));
+    }
+
+    // A bitmap's pixels may name colours past its table: those are drawn black. The picture
+    // leaves here in 32 bits, so no drawing ever looks an index up in a short table.
+    static QImage withFullColourTable(QImage image)
+    {
+        if (image.isNull())
+            return image;
+        if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
+            || image.format() == QImage::Format_MonoLSB) {
+            const int full = image.format() == QImage::Format_Indexed8 ? 256 : 2;
+            QList<QRgb> table = image.colorTable();
+            while (table.size() < full)
+                table.append(qRgb(0, 0, 0));
+            image.setColorTable(table);
+        }
+        return image.convertToFormat(
+            image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     }
 
     void drawDib(const QImage& image, QRectF target, QRectF source)

@@ -27,8 +27,10 @@ inline constexpr int64_t kMetafileMaxPixels = int64_t(512) * 1024 * 1024 / 4;
 // such a file, is damaged, or claims a side above kMetafileMaxSide or more than
 // kMetafileMaxPixels pixels; never reads outside data.
 
-// Enhanced metafile (EMF), rendered through libemf2svg. Throws InvalidGraphic when the program
-// was built without it.
+// Enhanced metafile (EMF), rendered through libemf2svg after every record passed walkEmf (see
+// emf_records.h); a file with an unsound record is refused. EMF+ records are not played (the
+// plain records of the same file are), and text drawn by glyph index is left out. Throws
+// InvalidGraphic when the program was built without libemf2svg.
 QImage renderEmf(const QByteArray& data);
 // Windows metafile (WMF), placeable (with its 22-byte header) or not (its size then comes from the
 // first window extent). Plays the common records: window origin and extent, pens, solid and

@@ -3,6 +3,8 @@
 // Small metafiles built byte by byte: a red 40 x 30 rectangle at (10, 10) on a 100 x 50 picture.
 
 #include <QByteArray>
+#include <QList>
+#include <QString>
 
 #include <cstdint>
 
@@ -151,6 +153,119 @@ inline QByteArray redGif()
         ';',
     };
     return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// One EMF record: type, then 32-bit fields; the size is filled in.
+inline QByteArray emfRecord(
+    int type, std::initializer_list<int64_t> fields, const QByteArray& tail = {})
+{
+    QByteArray r;
+    put32(r, type);
+    put32(r, 8 + 4 * int64_t(fields.size()) + tail.size());
+    for (int64_t f : fields)
+        put32(r, f);
+    return r + tail;
+}
+
+struct EmfRect {
+    int left, top, right, bottom;
+};
+
+// An EMF of the given records followed by the end record. frame in hundredths of a millimetre,
+// bounds in device pixels; handles is the size of the object table (index 0 is the file).
+inline QByteArray emf(const QByteArray& records, EmfRect frame = { 0, 0, 2645, 1322 },
+    EmfRect bounds = { 0, 0, 99, 49 }, int handles = 4)
+{
+    QByteArray e;
+    put32(e, 1);
+    put32(e, 108);
+    for (int v : { bounds.left, bounds.top, bounds.right, bounds.bottom })
+        put32(e, v);
+    for (int v : { frame.left, frame.top, frame.right, frame.bottom })
+        put32(e, v);
+    put32(e, 0x464D4520);
+    put32(e, 0x10000);
+    put32(e, 0); // bytes, patched below
+    put32(e, 0); // records
+    put16(e, handles);
+    put16(e, 0);
+    put32(e, 0); // description
+    put32(e, 0);
+    put32(e, 0); // palette entries
+    for (int v : { 1920, 1080, 508, 286 })
+        put32(e, v);
+    put32(e, 0); // pixel format
+    put32(e, 0);
+    put32(e, 0); // not OpenGL
+    put32(e, 508000);
+    put32(e, 286000);
+    e += records;
+    e += emfRecord(14, { 0, 16, 20 });
+    const int64_t size = e.size();
+    for (int i = 0; i < 4; ++i)
+        e[48 + i] = char((size >> (8 * i)) & 0xFF);
+    return e;
+}
+
+// A LOGFONTW: height in logical units (negative: character height), escapement in tenths of a
+// degree counter-clockwise, face name.
+inline QByteArray logFont(int height, int escapement, const QString& face)
+{
+    QByteArray f;
+    for (int v : { height, 0, escapement, escapement, 400 })
+        put32(f, v);
+    f += QByteArray(8, '\0');
+    QByteArray name(64, '\0');
+    for (int i = 0; i < face.size() && i < 31; ++i) {
+        name[2 * i] = char(face.at(i).unicode() & 0xFF);
+        name[2 * i + 1] = char(face.at(i).unicode() >> 8);
+    }
+    return f + name;
+}
+
+// EXTTEXTOUTW of text at (x, y) with advances of `advance` units each.
+inline QByteArray emfText(int x, int y, const QString& text, int options = 0, int advance = 10)
+{
+    QByteArray string;
+    for (QChar c : text)
+        put16(string, c.unicode());
+    while (string.size() % 4)
+        string += '\0';
+    QByteArray advances;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        put32(advances, advance);
+    const int64_t stringAt = 76;
+    return emfRecord(84,
+        { 0, 0, -1, -1, 1, 0x3F800000, 0x3F800000, x, y, text.size(), stringAt, options, 0, 0, -1,
+            -1, stringAt + string.size() },
+        string + advances);
+}
+
+// A BITMAPINFOHEADER with its colour table (0x00RRGGBB entries).
+inline QByteArray bitmapInfo(
+    int bits, int width, int height, const QList<uint32_t>& colours, int used)
+{
+    QByteArray b;
+    for (int v : { 40, width, height })
+        put32(b, v);
+    put16(b, 1);
+    put16(b, bits);
+    for (int v : { 0, 0, 0, 0, used, 0 })
+        put32(b, v);
+    for (uint32_t c : colours)
+        put32(b, c);
+    return b;
+}
+
+// STRETCHDIBITS of a bitmap (info, then pixels) to (x, y), drawn at scale × its size.
+inline QByteArray emfStretchDib(int x, int y, int width, int height, const QByteArray& info,
+    const QByteArray& pixels, int scale)
+{
+    const int64_t infoAt = 80;
+    return emfRecord(81,
+        { 0, 0, -1, -1, x, y, 0, 0, width, height, infoAt, info.size(), infoAt + info.size(),
+            pixels.size(), 0, 0x00CC0020, width * scale, height * scale },
+        info + pixels);
 }
 
 } // namespace fixtures

@@ -1,0 +1,272 @@
+// Metafiles whose records disagree with their data: each is drawn safely or refused before a
+// decoder sees it. The reproducers of reads outside buffers are run again under valgrind and the
+// sanitizer build; here they must load or be refused with the metafile error.
+
+#include "metafile_fixtures.h"
+
+#include "images/load_image.h"
+#include "images/metafile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace fixtures;
+
+Q_DECLARE_METATYPE(fixtures::EmfRect)
+
+namespace
+{
+
+bool near(QRgb c, QRgb expected)
+{
+    return std::abs(qRed(c) - qRed(expected)) < 40 && std::abs(qGreen(c) - qGreen(expected)) < 40
+        && std::abs(qBlue(c) - qBlue(expected)) < 40;
+}
+
+// Renders an EMF; skips the test in a build without the EMF decoder.
+#define RENDER_EMF_OR_SKIP(data, picture)                                                          \
+    try {                                                                                          \
+        picture = renderEmf(data);                                                                 \
+    } catch (const InvalidGraphic& e) {                                                            \
+        if (e.message().contains(QLatin1String("not supported by this build")))                    \
+            QSKIP("built without libemf2svg");                                                     \
+        QFAIL(qPrintable(e.message()));                                                            \
+    }
+
+QByteArray redBrushRectangle()
+{
+    return emfRecord(39, { 1, 0, 0x000000FF, 0 }) + emfRecord(37, { 1 })
+        + emfRecord(43, { 10, 10, 50, 40 });
+}
+
+// An 8-bit bitmap of `width` pixels in one row, with the given table.
+QByteArray eightBitRow(const QList<uint8_t>& pixels)
+{
+    QByteArray row;
+    for (uint8_t p : pixels)
+        row += char(p);
+    while (row.size() % 4)
+        row += '\0';
+    return row;
+}
+
+} // namespace
+
+class TestHostileMetafiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reproducersLoadOrAreRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("wmf bitmap with a short colour table") << "wmf-dib8-palette-oob.wmf" << true;
+        QTest::newRow("emf+ comment longer than its record")
+            << "emf-emfplus-comment-oob-min.emf" << false;
+        QTest::newRow("font record shorter than a font")
+            << "emf-extcreatefont-short-record-oob.emf" << false;
+        QTest::newRow("glyph-index text with a bad font index")
+            << "emf-fontindex-oob-ca5385be.emf" << false;
+    }
+    void reproducersLoadOrAreRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, loads);
+        const QString folder = QStringLiteral(TALLIVERO_SOURCE_DIR "/tests/fuzz/regression/")
+            + (file.endsWith(QLatin1String(".wmf")) ? "wmf_player/" : "emf_path/");
+        QImage dest;
+        if (loads) {
+            QVERIFY(loadImage(folder + file, dest));
+            QVERIFY(!dest.isNull());
+        } else {
+            QVERIFY_THROWS_EXCEPTION(InvalidGraphic, loadImage(folder + file, dest));
+            QVERIFY(dest.isNull());
+        }
+    }
+
+    void wmfBitmapIndexesPastItsTableDrawBlack()
+    {
+        // A 4 x 1 bitmap of two colours (red, blue) whose last two pixels name entries 200 and
+        // 255, stretched over (0, 0)-(80, 20).
+        QByteArray dib = bitmapInfo(8, 4, 1, { 0x00FF0000, 0x000000FF }, 2);
+        dib += eightBitRow({ 0, 1, 200, 255 });
+        QByteArray records;
+        wmfRecord(records, 0x020C, { 50, 100 });
+        put32(records, 3 + 11 + dib.size() / 2);
+        put16(records, 0x0F43);
+        for (int v : { 0x0020, 0x00CC, 0, 1, 4, 0, 0, 20, 80, 0, 0 })
+            put16(records, v);
+        records += dib;
+        const QImage picture = renderWmf(wmf(records));
+        QCOMPARE(picture.size(), QSize(100, 50));
+        QVERIFY(near(picture.pixel(10, 10), qRgb(255, 0, 0)));
+        QVERIFY(near(picture.pixel(30, 10), qRgb(0, 0, 255)));
+        QVERIFY(near(picture.pixel(50, 10), qRgb(0, 0, 0)));
+        QVERIFY(near(picture.pixel(70, 10), qRgb(0, 0, 0)));
+        QVERIFY(near(picture.pixel(90, 10), qRgb(255, 255, 255)));
+    }
+
+    void emfRecordsAreCheckedBeforeDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("sound");
+        const QByteArray rect = redBrushRectangle();
+        QTest::newRow("plain rectangle") << emf(rect) << true;
+
+        QTest::newRow("font record without its font") << emf(emfRecord(82, { 3 }) + rect) << false;
+        QTest::newRow("font record with its font")
+            << emf(emfRecord(82, { 3 }, logFont(-12, 0, QStringLiteral("DejaVu Sans"))) + rect)
+            << true;
+        QTest::newRow("font into the file's own slot")
+            << emf(emfRecord(82, { 0 }, logFont(-12, 0, QStringLiteral("DejaVu Sans"))) + rect)
+            << false;
+        QTest::newRow("font past the object table")
+            << emf(emfRecord(82, { 4 }, logFont(-12, 0, QStringLiteral("DejaVu Sans"))) + rect)
+            << false;
+        QTest::newRow("select past the object table") << emf(emfRecord(37, { 9 }) + rect) << false;
+        QTest::newRow("select a stock object")
+            << emf(emfRecord(37, { int64_t(0x80000005) }) + rect) << true;
+        QTest::newRow("select past the stock objects")
+            << emf(emfRecord(37, { int64_t(0x80000040) }) + rect) << false;
+
+        QTest::newRow("comment within its record")
+            << emf(emfRecord(70, { 8 }, QByteArray("EMF+\0\0\0\0", 8)) + rect) << true;
+        QTest::newRow("comment longer than its record")
+            << emf(emfRecord(70, { 4000 }, QByteArray("EMF+\0\0\0\0", 8)) + rect) << false;
+
+        const QByteArray text = emfText(10, 10, QStringLiteral("Hi"));
+        QTest::newRow("text") << emf(text + rect) << true;
+        QTest::newRow("glyph-index text")
+            << emf(emfText(10, 10, QStringLiteral("Hi"), 0x10) + rect) << true;
+        QByteArray longString = text;
+        longString[44] = char(200); // 200 characters in a record of two
+        QTest::newRow("text longer than its record") << emf(longString + rect) << false;
+        QByteArray farAdvances = text;
+        farAdvances[72] = char(0xF0); // advances past the record's end
+        QTest::newRow("advances past the record") << emf(farAdvances + rect) << false;
+
+        QByteArray points;
+        for (int v : { 0, 0, 50, 20 })
+            put16(points, v);
+        QTest::newRow("polyline of its points")
+            << emf(emfRecord(87, { 0, 0, 50, 20, 2 }, points) + rect) << true;
+        QTest::newRow("polyline of more points than it holds")
+            << emf(emfRecord(87, { 0, 0, 50, 20, 200 }, points) + rect) << false;
+        QTest::newRow("poly-polygon whose counts exceed its points")
+            << emf(emfRecord(91, { 0, 0, 50, 20, 2, 2, 2, 2 }, points) + rect) << false;
+
+        const QByteArray twoColours = bitmapInfo(8, 4, 1, { 0x00FF0000, 0x000000FF }, 2);
+        QTest::newRow("bitmap within a short colour table")
+            << emf(emfStretchDib(60, 10, 4, 1, twoColours, eightBitRow({ 0, 1, 1, 0 }), 5) + rect)
+            << true;
+        QTest::newRow("bitmap naming colours past its table")
+            << emf(emfStretchDib(60, 10, 4, 1, twoColours, eightBitRow({ 0, 1, 200, 0 }), 5) + rect)
+            << false;
+        QTest::newRow("bitmap shorter than its rows") << emf(
+            emfStretchDib(60, 10, 4, 3, bitmapInfo(8, 4, 3, { 0x00FF0000, 0x000000FF }, 2),
+                eightBitRow({ 0, 1, 1, 0 }), 5)
+            + rect) << false;
+        QTest::newRow("bitmap of ten billion pixels") << emf(
+            emfStretchDib(60, 10, 100000, 100000,
+                bitmapInfo(8, 100000, 100000, { 0x00FF0000, 0x000000FF }, 2),
+                eightBitRow({ 0, 1, 1, 0 }), 5)
+            + rect) << false;
+        QByteArray runLength = twoColours;
+        runLength[16] = 1; // BI_RLE8
+        QTest::newRow("run-length bitmap")
+            << emf(emfStretchDib(60, 10, 4, 1, runLength, eightBitRow({ 0, 1, 1, 0 }), 5) + rect)
+            << false;
+
+        QTest::newRow("unknown record type") << emf(emfRecord(200, { 0 }) + rect) << false;
+        QTest::newRow("second header") << emf(emfRecord(1, { 0, 0, 0, 0 }) + rect) << false;
+        QByteArray unaligned = emfRecord(18, { 1 });
+        unaligned[4] = 10;
+        QTest::newRow("record size not a multiple of four")
+            << emf(unaligned + QByteArray(2, '\0') + rect) << false;
+    }
+    void emfRecordsAreCheckedBeforeDecoding()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, sound);
+        if (!sound) {
+            QVERIFY_THROWS_EXCEPTION(InvalidGraphic, renderEmf(data));
+            return;
+        }
+        QImage picture;
+        RENDER_EMF_OR_SKIP(data, picture);
+        QCOMPARE(picture.size(), QSize(100, 50));
+        QVERIFY(near(picture.pixel(30, 25), qRgb(255, 0, 0)));
+    }
+
+    void emfGlyphIndexTextIsLeftOut_data()
+    {
+        QTest::addColumn<int>("options");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("characters") << 0 << true;
+        // The decoder would shut the font configuration down under the running program.
+        QTest::newRow("glyph indexes") << 0x10 << false;
+    }
+    void emfGlyphIndexTextIsLeftOut()
+    {
+        QFETCH(int, options);
+        QFETCH(bool, drawn);
+        const QByteArray records
+            = emfRecord(82, { 1 }, logFont(-40, 0, QStringLiteral("DejaVu Sans")))
+            + emfRecord(37, { 1 }) + emfText(10, 5, QStringLiteral("HH"), options, 30);
+        QImage picture;
+        RENDER_EMF_OR_SKIP(emf(records), picture);
+        int dark = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 100; ++x)
+                dark += qGray(picture.pixel(x, y)) < 128;
+        QCOMPARE(dark > 50, drawn);
+    }
+
+    void emfSizeFollowsItsFrame_data()
+    {
+        QTest::addColumn<EmfRect>("frame");
+        QTest::addColumn<EmfRect>("bounds");
+        QTest::addColumn<QSize>("size");
+        // Recorded at 600 dpi: bounds of 8002 x 4502 device pixels, frame of 338.7 x 190.5 mm.
+        QTest::newRow("600 dpi recording")
+            << EmfRect { 0, 0, 33866, 19050 } << EmfRect { 0, 0, 8001, 4501 } << QSize(1280, 720);
+        QTest::newRow("doubled frame")
+            << EmfRect { 0, 0, 67733, 38100 } << EmfRect { 0, 0, 8001, 4501 } << QSize(2560, 1440);
+        QTest::newRow("frame away from the origin")
+            << EmfRect { 1000, 500, 3645, 1822 } << EmfRect { 0, 0, 8001, 4501 } << QSize(100, 50);
+        QTest::newRow("no frame: the bounds")
+            << EmfRect { 0, 0, 0, 0 } << EmfRect { 0, 0, 99, 49 } << QSize(100, 50);
+    }
+    void emfSizeFollowsItsFrame()
+    {
+        QFETCH(EmfRect, frame);
+        QFETCH(EmfRect, bounds);
+        QFETCH(QSize, size);
+        QImage picture;
+        RENDER_EMF_OR_SKIP(emf(redBrushRectangle(), frame, bounds), picture);
+        QCOMPARE(picture.size(), size);
+    }
+
+    void metafilesClaimingTooManyPixelsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        // A few hundred bytes that claim more pixels than fit in 512 MB at 32 bits: 20000 x 6710
+        // is the most a picture of that width may have.
+        QTest::newRow("emf frame of 20000 x 20000 pixels")
+            << emf(redBrushRectangle(), { 0, 0, 529167, 529167 });
+        QByteArray placeable = wmfRedRectangle();
+        placeable.replace(10, 4, QByteArray("\x20\x4e\x40\x1a", 4)); // 20000 x 6720 at 96 per inch
+        QTest::newRow("wmf of 20000 x 6720 pixels") << placeable;
+    }
+    void metafilesClaimingTooManyPixelsAreRefused()
+    {
+        QFETCH(QByteArray, data);
+        const bool enhanced = data.startsWith(QByteArray("\x01\0\0\0", 4));
+        QVERIFY_THROWS_EXCEPTION(InvalidGraphic, enhanced ? renderEmf(data) : renderWmf(data));
+    }
+};
+
+QTEST_MAIN(TestHostileMetafiles)
+#include "tst_hostile_metafiles.moc"
