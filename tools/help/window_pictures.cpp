@@ -187,26 +187,30 @@ int pictures(const QString& outDir, const Language& language, FakeMessageService
     system->locale = QString::fromLatin1(language.locale);
     platform::install(std::move(system));
 
+    // Only the window's title and its named panel are used here, so the pictures follow the
+    // window whatever its code looks like inside.
     TFTallivero window({ project });
     window.show();
     QElapsedTimer clock;
     clock.start();
-    while (window.label_vector.size() < 6 && clock.elapsed() < 10000)
+    while (!window.windowTitle().contains(QLatin1String("raffle")) && clock.elapsed() < 10000)
         settle(20);
-    if (window.label_vector.size() < 6)
+    if (!window.windowTitle().contains(QLatin1String("raffle")))
         return fail(QStringLiteral("the example project did not open"));
-    settle(200);
+    settle(300);
     if (!messages.calls.isEmpty())
         return fail(QStringLiteral("the window reported: ") + messages.calls.first().text);
+    auto* pages = window.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    if (!pages || pages->count() != 3)
+        return fail(QStringLiteral("the window has no panel of three pages"));
 
-    // Show the first ticket's number selected, as after a click on it.
-    window.PageControl1->setCurrentIndex(2);
+    // The project opens with its first label, the first ticket's number, selected.
     struct Page {
         int index;
         const char* name;
     };
     for (const Page page : { Page { 2, "labels" }, Page { 0, "printer" }, Page { 1, "image" } }) {
-        window.PageControl1->setCurrentIndex(page.index);
+        pages->setCurrentIndex(page.index);
         settle(100);
         const QString out = QDir(outDir).filePath(
             QStringLiteral("%1-%2.png")
