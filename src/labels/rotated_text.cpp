@@ -21,10 +21,13 @@ int redondeaArriba(qreal v)
 
 } // namespace
 
-QSize mideTextoEtiqueta(const QString& text, const QFont& font, const QPaintDevice* device)
+QSize mideTextoEtiqueta(
+    const QString& text, const QFont& font, const QPaintDevice* device, qreal* avance)
 {
     const QFontMetricsF fm(font, device);
     qreal w = fm.horizontalAdvance(text);
+    if (avance)
+        *avance = w;
     if (font.italic())
         w += fm.horizontalAdvance(QStringLiteral("i"));
     return QSize(redondeaArriba(w), redondeaArriba(fm.height()));

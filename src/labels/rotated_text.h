@@ -11,8 +11,9 @@ class QPainter;
 
 // Size of text as a label's rotated-text geometry takes it, in pixels of device: W = horizontal
 // advance (plus the advance of "i" for an italic font), H = line height, each rounded up so the
-// text fits.
-QSize mideTextoEtiqueta(const QString& text, const QFont& font, const QPaintDevice* device);
+// text fits. avance, when given, receives the horizontal advance of text alone, unrounded.
+QSize mideTextoEtiqueta(
+    const QString& text, const QFont& font, const QPaintDevice* device, qreal* avance = nullptr);
 
 // Draws text turned counter-clockwise by tenths of a degree (any value), with the top-left corner
 // of its unrotated cell at origin (painter coordinates), in fuente's face and colour. The painter's

@@ -19,9 +19,11 @@ namespace
 
 // Largest pixel size tried when fitting a printer font: far above any sheet's height at 1200 dpi.
 constexpr int kMaxPixelSize = 40000;
-// Pixel size at which a text is measured once to estimate the size that fits it: large enough
-// that rounding of glyph advances barely moves the proportion.
-constexpr int kReferencePixelSize = 1000;
+// Pixel size tried first for a font not fitted before.
+constexpr int kPrimeraPrueba = 1000;
+// Entries each fitting table holds at most; a full table is emptied, so it stays small whatever
+// the run's length.
+constexpr qsizetype kMaxEntradas = 4096;
 
 QFont conPixelSize(const QFont& fuente, int pixelSize)
 {
@@ -35,28 +37,21 @@ double avance(const QFont& fuente, int pixelSize, const QString& texto, const QP
     return QFontMetricsF(conPixelSize(fuente, pixelSize), d).horizontalAdvance(texto);
 }
 
-// Advances of texts at kReferencePixelSize, by font, device resolution and text. A run measures
-// the same texts on sheet after sheet (fixed texts, list items, copies); the table is emptied
-// when it reaches kMaxMedidas entries, so it stays small whatever the run's length.
-constexpr qsizetype kMaxMedidas = 4096;
-
-double avanceReferencia(const QFont& fuente, const QString& texto, const QPaintDevice* d)
+// The key of a font as fitted on a device: face and style with the device's resolution, with
+// no size.
+QString claveFuente(const QFont& fuente, const QPaintDevice* d)
 {
-    thread_local QHash<QString, double> medidas;
-    const QFont f = conPixelSize(fuente, kReferencePixelSize);
-    const QString clave = f.key() + QLatin1Char('\x1f')
+    return conPixelSize(fuente, 1).key() + QLatin1Char('@')
         + (d ? QString::number(d->logicalDpiX()) + QLatin1Char('x')
                     + QString::number(d->logicalDpiY())
-             : QString())
-        + QLatin1Char('\x1f') + texto;
-    const auto it = medidas.constFind(clave);
-    if (it != medidas.constEnd())
-        return *it;
-    const double medida = QFontMetricsF(f, d).horizontalAdvance(texto);
-    if (medidas.size() >= kMaxMedidas)
-        medidas.clear();
-    medidas.insert(clave, medida);
-    return medida;
+             : QString());
+}
+
+template<typename T> void guarda(QHash<QString, T>& tabla, const QString& clave, T valor)
+{
+    if (tabla.size() >= kMaxEntradas)
+        tabla.clear();
+    tabla.insert(clave, valor);
 }
 
 QString claveColocada(const QString& path, const QRect& destino)
@@ -117,62 +112,48 @@ const ImagenParaImprimir* CacheImagenes::colocada(const QString& path, const QRe
 QFont fuenteAjustada(
     const QFont& fuente, const QString& texto, double objetivo, const QPaintDevice* dispositivo)
 {
-    // The advance grows with the pixel size, nearly in proportion: the size the measurement at
-    // the reference size points to is right or off by a step or two. Measurements at whole sizes
-    // then find the first size that reaches the target: a few steps from the estimate, widening
-    // while they miss, and a bisection of the last gap.
-    const auto alcanza
-        = [&](int size) { return avance(fuente, size, texto, dispositivo) >= objetivo; };
-    const double referencia = avanceReferencia(fuente, texto, dispositivo);
-    int estimado = kMaxPixelSize;
-    if (referencia > 0) {
-        const double proporcional = std::ceil(objetivo * kReferencePixelSize / referencia);
-        // A target that is not a number tries the largest size, where the search ends for it.
-        estimado = !(proporcional <= kMaxPixelSize) ? kMaxPixelSize
-            : proporcional < 1                      ? 1
-                                                    : int(proporcional);
-    }
+    // What does not change from sheet to sheet is kept: the answer for a text fitted before to
+    // the same target (copies, fixed texts), and per font the size it was last fitted to, where
+    // the next text of a label most likely fits again.
+    thread_local QHash<QString, int> ultimoTamano;
+    thread_local QHash<QString, int> ajustados;
+    const QString clave = claveFuente(fuente, dispositivo);
+    const QString claveTexto
+        = clave + QLatin1Char('|') + QString::number(objetivo, 'g', 17) + QLatin1Char('|') + texto;
+    if (const auto it = ajustados.constFind(claveTexto); it != ajustados.constEnd())
+        return conPixelSize(fuente, *it);
 
-    int bajo; // the largest size known to fall short, or 0
-    int alto; // the smallest size known to reach the target, or kMaxPixelSize + 1
-    if (alcanza(estimado)) {
-        alto = estimado;
-        bajo = 0;
-        for (int paso = 1; alto > 1;) {
-            const int prueba = std::max(1, alto - paso);
-            if (!alcanza(prueba)) {
-                bajo = prueba;
-                break;
-            }
+    // The smallest whole size from 1 to kMaxPixelSize whose advance reaches the target (the
+    // largest when none does), the advance growing with the size. Each measurement narrows the
+    // sizes between one known to fall short (bajo, 0 for none) and one known to reach it (alto,
+    // kMaxPixelSize + 1 for none); the next size tried is where the advance, nearly proportional
+    // to the size, says the answer lies (or just under it, to show that it falls short), so a
+    // text usually takes two measurements. Bisection takes over when that does not narrow.
+    int bajo = 0;
+    int alto = kMaxPixelSize + 1;
+    int prueba = ultimoTamano.value(clave, kPrimeraPrueba);
+    for (int vuelta = 0; alto - bajo > 1; ++vuelta) {
+        const double a = avance(fuente, prueba, texto, dispositivo);
+        const bool alcanza = a >= objetivo;
+        if (alcanza)
             alto = prueba;
-            paso *= 2;
-        }
-        if (bajo == 0)
-            return conPixelSize(fuente, 1);
-    } else {
-        bajo = estimado;
-        alto = kMaxPixelSize + 1;
-        for (int paso = 1; bajo < kMaxPixelSize;) {
-            const int prueba = std::min(kMaxPixelSize, bajo + paso);
-            if (alcanza(prueba)) {
-                alto = prueba;
-                break;
-            }
-            bajo = prueba;
-            paso *= 2;
-        }
-        // No size reaches the target: the largest one is as near as the search goes.
-        if (alto > kMaxPixelSize)
-            return conPixelSize(fuente, kMaxPixelSize);
-    }
-    while (alto - bajo > 1) {
-        const int medio = bajo + (alto - bajo) / 2;
-        if (alcanza(medio))
-            alto = medio;
         else
-            bajo = medio;
+            bajo = prueba;
+        if (alto - bajo <= 1)
+            break;
+        double siguiente = -1;
+        if (vuelta < 4 && a > 0) {
+            siguiente = std::ceil(objetivo * prueba / a);
+            if (alcanza)
+                siguiente -= 1;
+        }
+        // A size outside the open range (or no number at all) gives way to bisection.
+        prueba = siguiente > bajo && siguiente < alto ? int(siguiente) : bajo + (alto - bajo) / 2;
     }
-    return conPixelSize(fuente, alto);
+    const int tamano = std::min(alto, kMaxPixelSize);
+    guarda(ultimoTamano, clave, tamano);
+    guarda(ajustados, claveTexto, tamano);
+    return conPixelSize(fuente, tamano);
 }
 
 DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const GeometriaPagina& pagina,
@@ -213,11 +194,10 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
         } catch (const std::exception& ex) {
             throw Exception(QString::fromLocal8Bit(ex.what()));
         }
-        const QSize medida = mideTextoEtiqueta(texto, e.fuente.fuente, &sonda);
+        qreal anchoPantalla = 0;
+        const QSize medida = mideTextoEtiqueta(texto, e.fuente.fuente, &sonda, &anchoPantalla);
         const GeometriaTextoRotado g
             = geometriaTextoRotado(medida, d.Inclinacion, d.Alignment, e.caja, true);
-        const double anchoPantalla
-            = QFontMetricsF(e.fuente.fuente, &sonda).horizontalAdvance(texto);
 
         Elemento el;
         el.texto = texto;
