@@ -28,10 +28,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QSet>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
@@ -431,6 +433,10 @@ void TFTallivero::cargarImagenesLabels(const QList<MyLabel*>& labels)
     QList<QPointer<MyLabel>> pendientes;
     for (MyLabel* label : labels)
         pendientes.append(label);
+    // Each file is read once: labels that start on the same picture share one QImage, and a file
+    // that failed is not tried again for the next label.
+    QHash<QString, QImage> leidas;
+    QSet<QString> fallidas;
     for (const QPointer<MyLabel>& label : std::as_const(pendientes)) {
         if (!label)
             continue;
@@ -440,10 +446,23 @@ void TFTallivero::cargarImagenesLabels(const QList<MyLabel*>& labels)
         }
         if (label->vData.isEmpty())
             continue;
+        const QString path = label->vData.constFirst();
         try {
             label->imagen = std::make_unique<QImage>();
+            if (fallidas.contains(path))
+                continue;
             QImage picture;
-            loadImage(label->vData.constFirst(), picture);
+            if (const auto it = leidas.constFind(path); it != leidas.constEnd()) {
+                picture = *it;
+            } else {
+                try {
+                    loadImage(path, picture);
+                } catch (...) {
+                    fallidas.insert(path);
+                    throw;
+                }
+                leidas.insert(path, picture);
+            }
             if (!label)
                 continue;
             *label->imagen = picture;

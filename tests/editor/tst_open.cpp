@@ -305,6 +305,45 @@ private Q_SLOTS:
         QVERIFY(!window.modificado());
     }
 
+    void labelsStartingOnOnePictureShareItsDecoding()
+    {
+        QImage red(40, 30, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QImage blue(20, 20, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        const QString a = path(QStringLiteral("a.png"));
+        const QString b = path(QStringLiteral("b.png"));
+        QVERIFY(red.save(a));
+        QVERIFY(blue.save(b));
+        const QString missing = path(QStringLiteral("missing.png"));
+        QStringList lines = projectLines().mid(0, 22);
+        const QStringList firsts { a, b, a, missing, a, missing };
+        for (qsizetype i = 0; i < firsts.size(); ++i)
+            lines << QStringLiteral("[Etiqueta_%1]").arg(i) << "Type=2"
+                  << "vDataSize=2" << QStringLiteral("vDataItem=%1").arg(firsts[i])
+                  << QStringLiteral("vDataItem=%1").arg(b) << QStringLiteral("X_mm=%1").arg(i * 40)
+                  << "Y_mm=0"
+                  << "Width=30"
+                  << "Height=30"
+                  << "imagenEnBlanco=0";
+        TFTallivero window;
+        window.abrirProyecto(writeProject(QStringLiteral("shared pictures.tlq"), lines));
+        const QList<MyLabel*>& labels = window.label_vector;
+        QCOMPARE(labels.size(), firsts.size());
+        for (MyLabel* label : labels)
+            QVERIFY(label->imagen);
+        // One decoding per file: the labels on a.png hold the very same image.
+        QVERIFY(!labels[0]->imagen->isNull());
+        QCOMPARE(labels[0]->imagen->size(), QSize(40, 30));
+        QCOMPARE(labels[2]->imagen->cacheKey(), labels[0]->imagen->cacheKey());
+        QCOMPARE(labels[4]->imagen->cacheKey(), labels[0]->imagen->cacheKey());
+        QCOMPARE(labels[1]->imagen->size(), QSize(20, 20));
+        QVERIFY(labels[1]->imagen->cacheKey() != labels[0]->imagen->cacheKey());
+        // A file that cannot be read leaves every label on it without a picture.
+        QVERIFY(labels[3]->imagen->isNull());
+        QVERIFY(labels[5]->imagen->isNull());
+    }
+
     void printerOfTheProject_data()
     {
         QTest::addColumn<QString>("name");
