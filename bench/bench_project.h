@@ -1,0 +1,55 @@
+#pragma once
+
+#include "images/bordes.h"
+#include "printing/print_run.h"
+#include "printing/sheet_drawing.h"
+#include "project/project_document.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+// The benchmark's project: an A4 sheet with a photo-like 300 dpi background, a Hindu-Arabic
+// number, a Roman number, a Chinese number, a list of 10,000 texts and a list of pictures that
+// cycles through 100 distinct ones. Made in a folder by the benchmark, saved as a project file
+// and read back, so the labels are the program's own model of it.
+struct ProyectoBanco {
+    // Writes the pictures and the project file into carpeta and reads the project back.
+    static ProyectoBanco crea(const QString& carpeta);
+
+    ProjectDocument documento; // as read back from the project file
+    QImage fondo; // the background, loaded as the program loads pictures
+    QStringList imagenDePagina; // the picture file of each sheet; later sheets take the last
+
+    Bordes bordesFondo() const;
+    // The texts the number and text labels show on sheet p (from 1), in label order.
+    QStringList textosDePagina(int32_t p) const;
+    // textosDePagina of sheets 1 to n.
+    std::vector<QStringList> textosDePaginas(int32_t n) const;
+    // Distinct pictures on sheets 1 to n.
+    int imagenesDistintas(int32_t n) const;
+};
+
+// The labels of a project document as a print run sees them: a copy of their settings that the
+// run moves from sheet to sheet; the document is not changed. Progress is not shown; events are
+// handled at most twenty times a second, as the window does.
+class ContextoProyecto : public ContextoImpresion
+{
+public:
+    explicit ContextoProyecto(const ProjectDocument& documento);
+
+    void posicionaInicio(int32_t desde) override;
+    void avanzaPliego() override;
+    PliegoImpresion pliegoActual() const override;
+    void progreso(const QString& texto) override { m_progreso = texto; }
+    void procesaEventos() override;
+
+private:
+    PliegoImpresion m_pliego;
+    QString m_progreso;
+    int64_t m_ultimosEventos = -1;
+};

@@ -1,0 +1,335 @@
+// Prints a realistic project through the program's print path to PDF, and the same pages with a
+// bare QPainter loop, alternating the two; prints the medians and their ratio.
+//
+//   tallivero_bench [SHEETS] [--rounds R] [--dir FOLDER]
+//
+// The last line of the output is always
+//   sheets=N project_s=X bare_s=Y ratio=R peak_rss_mb=M image_objects=K
+// The exit code is 1 when a checked page of the program's PDF does not show the texts of its
+// sheet, when the PDF has not one image object per distinct picture, or when a run fails.
+
+#include "bench_project.h"
+
+#include "labels/label_text.h"
+#include "platform/fake_printer_backend.h"
+#include "printing/imagen_para_imprimir.h"
+#include "printing/print_run.h"
+#include "printing/sheet_drawing.h"
+#include "project/project_reader.h"
+#include "project/project_writer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+QTextStream& salida()
+{
+    static QTextStream out(stdout);
+    return out;
+}
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+// A memory figure of this process in MiB from /proc ("VmHWM:" the peak resident size since the
+// last reset, "VmRSS:" the present one).
+double memoriaMb(const char* campo)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> lineas = f.readAll().split('\n');
+    for (const QByteArray& l : lineas)
+        if (l.startsWith(campo))
+            return l.mid(qsizetype(qstrlen(campo))).trimmed().split(' ').value(0).toDouble()
+                / 1024.0;
+    return 0;
+}
+
+// Starts a new peak at the present resident size (after giving freed memory back), so a run's
+// peak is its own and not the one of the run before.
+void reiniciaPico()
+{
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+QString ejecuta(const QString& programa, const QStringList& argumentos, bool* ok = nullptr)
+{
+    QProcess p;
+    p.start(programa, argumentos);
+    const bool termino = p.waitForFinished(600000);
+    if (ok)
+        *ok = termino && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The drawing of sheet 1 as the program prepares it: the fonts, origins and picture places the
+// bare loop uses for every page.
+struct Plantilla {
+    struct Texto {
+        QFont fuente;
+        QColor color;
+        QPointF base; // baseline origin
+    };
+    std::vector<Texto> textos; // one per text or number label, in label order
+    QRect imagen; // the image label's place
+    QRect fondo; // the background's place
+};
+
+class Banco
+{
+public:
+    Banco(const ProyectoBanco& proyecto, const QString& carpeta)
+        : m_proyecto(proyecto)
+        , m_carpeta(carpeta)
+    {
+        m_impresoras.printers = { FakePrinterBackend::officePrinter(QStringLiteral("Bench")) };
+        m_impresoras.defaultPrinter = QStringLiteral("Bench");
+    }
+
+    QString pdfPrograma() const { return m_carpeta + QStringLiteral("/program.pdf"); }
+    QString pdfDesnudo() const { return m_carpeta + QStringLiteral("/bare.pdf"); }
+
+    // The program's run: the document's labels through the print run to the PDF printer.
+    // Returns seconds, or a negative value when the run did not finish.
+    double corridaPrograma(int pliegos)
+    {
+        m_impresoras.pdfPath = pdfPrograma();
+        ContextoProyecto contexto(m_proyecto.documento);
+        LoteImpresion lote;
+        lote.desde = 1;
+        lote.hasta = pliegos;
+        lote.totalPliegos = pliegos;
+        lote.titulo = QStringLiteral("bench");
+        lote.fondo = m_proyecto.fondo;
+        lote.bordesFondo = m_proyecto.bordesFondo();
+        std::atomic<bool> abortar { false };
+        QElapsedTimer reloj;
+        reloj.start();
+        const ResultadoImpresion r = imprimeLote(m_impresoras, contexto, lote, abortar);
+        const double s = reloj.nsecsElapsed() / 1e9;
+        if (r.estado != ResultadoImpresion::Estado::Terminado || r.paginas != pliegos) {
+            salida() << "program run failed: " << r.mensaje << Qt::endl;
+            return -1;
+        }
+        return s;
+    }
+
+    // The same pages with QPainter alone: the texts of every page are formed before the clock
+    // starts; the pictures are read on first use, as the program reads them.
+    double corridaDesnuda(int pliegos)
+    {
+        const Plantilla plantilla = this->plantilla();
+        const std::vector<QStringList> textos = m_proyecto.textosDePaginas(pliegos);
+        const QStringList& imagenes = m_proyecto.imagenDePagina;
+        m_impresoras.pdfPath = pdfDesnudo();
+        const std::unique_ptr<QPrinter> printer = m_impresoras.createPrinter();
+        printer->setDocName(QStringLiteral("bench"));
+
+        QElapsedTimer reloj;
+        reloj.start();
+        QHash<QString, QImage> cache;
+        QPainter painter;
+        if (!painter.begin(printer.get()))
+            return -1;
+        for (int p = 0; p < pliegos; ++p) {
+            if (p > 0 && !printer->newPage())
+                return -1;
+            painter.drawImage(plantilla.fondo, m_proyecto.fondo);
+            const QStringList& t = textos[size_t(p)];
+            for (size_t i = 0; i < plantilla.textos.size(); ++i) {
+                painter.setFont(plantilla.textos[i].fuente);
+                painter.setPen(plantilla.textos[i].color);
+                painter.drawText(plantilla.textos[i].base, t[qsizetype(i)]);
+            }
+            const QString& path = imagenes[std::min<qsizetype>(p, imagenes.size() - 1)];
+            auto it = cache.find(path);
+            if (it == cache.end())
+                it = cache.insert(path, QImage(path));
+            painter.drawImage(plantilla.imagen, *it);
+        }
+        if (!painter.end())
+            return -1;
+        return reloj.nsecsElapsed() / 1e9;
+    }
+
+private:
+    Plantilla plantilla()
+    {
+        m_impresoras.pdfPath = m_carpeta + QStringLiteral("/template.pdf");
+        const std::unique_ptr<QPrinter> printer = m_impresoras.createPrinter();
+        const GeometriaPagina pagina = GeometriaPagina::deImpresora(*printer);
+        ContextoProyecto contexto(m_proyecto.documento);
+        contexto.posicionaInicio(1);
+        CacheImagenes imagenes;
+        const DibujoPliego dibujo
+            = DibujoPliego::prepara(contexto.pliegoActual(), pagina, printer.get(), imagenes);
+        Plantilla t;
+        for (const DibujoPliego::Elemento& e : dibujo.elementos()) {
+            if (e.imagen) {
+                t.imagen = QRect(
+                    e.imagen->destX, e.imagen->destY, e.imagen->destWidth, e.imagen->destHeight);
+                continue;
+            }
+            const QFontMetricsF fm(e.fuente.fuente, printer.get());
+            t.textos.push_back(
+                { e.fuente.fuente, e.fuente.color, e.origen + QPointF(0, fm.ascent()) });
+        }
+        const ImagenParaImprimir fondo(m_proyecto.fondo, pagina, m_proyecto.bordesFondo());
+        t.fondo = QRect(fondo.destX, fondo.destY, fondo.destWidth, fondo.destHeight);
+        return t;
+    }
+
+    const ProyectoBanco& m_proyecto;
+    QString m_carpeta;
+    FakePrinterBackend m_impresoras;
+};
+
+// Pages, texts and images of the program's PDF. Returns false (and says why) when a checked page
+// lacks a text of its sheet.
+bool compruebaPdf(const ProyectoBanco& proyecto, const QString& pdf, int pliegos, int& objetos)
+{
+    bool ok = true;
+    bool llamada = false;
+    const QString info = ejecuta(QStringLiteral("pdfinfo"), { pdf }, &llamada);
+    const QRegularExpressionMatch m
+        = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    if (!llamada || !m.hasMatch() || m.captured(1).toInt() != pliegos) {
+        salida() << "check: the PDF has " << (m.hasMatch() ? m.captured(1) : QStringLiteral("?"))
+                 << " pages, not " << pliegos << Qt::endl;
+        ok = false;
+    }
+    QSet<int> paginas { 1, (pliegos + 1) / 2, pliegos };
+    for (const int p : paginas) {
+        const QString texto = ejecuta(QStringLiteral("pdftotext"),
+            { QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p),
+                QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+        const QStringList esperado = proyecto.textosDePaginas(p).back();
+        for (const QString& e : esperado) {
+            if (!texto.contains(e)) {
+                salida() << "check: page " << p << " lacks \"" << e << "\"" << Qt::endl;
+                ok = false;
+            }
+        }
+    }
+    // One image object per distinct picture: pdfimages lists every use with its object number.
+    const QString lista = ejecuta(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf });
+    QSet<QString> numeros;
+    const QStringList lineas = lista.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lineas.size(); ++i) {
+        const QStringList campos = lineas[i].simplified().split(QLatin1Char(' '));
+        if (campos.size() > 11)
+            numeros.insert(campos[10] + QLatin1Char(' ') + campos[11]);
+    }
+    objetos = int(numeros.size());
+    const int distintas = proyecto.imagenesDistintas(pliegos) + 1; // and the background
+    if (objetos != distintas) {
+        salida() << "check: " << objetos << " image objects for " << distintas
+                 << " distinct pictures" << Qt::endl;
+        ok = false;
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    int pliegos = 10000;
+    int rondas = 3;
+    QString carpetaPedida;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
+            rondas = args[++i].toInt();
+        else if (args[i] == QLatin1String("--dir") && i + 1 < args.size())
+            carpetaPedida = args[++i];
+        else
+            pliegos = args[i].toInt();
+    }
+    if (pliegos < 1 || rondas < 1) {
+        std::fprintf(stderr, "usage: tallivero_bench [SHEETS] [--rounds R] [--dir FOLDER]\n");
+        return 2;
+    }
+
+    QTemporaryDir temporal;
+    const QString carpeta = carpetaPedida.isEmpty() ? temporal.path() : carpetaPedida;
+    QDir().mkpath(carpeta);
+
+    const ProyectoBanco proyecto = ProyectoBanco::crea(carpeta);
+    salida() << "project: " << proyecto.documento.labels.size() << " labels, "
+             << proyecto.imagenDePagina.size() << " picture entries, background "
+             << proyecto.fondo.width() << "x" << proyecto.fondo.height() << Qt::endl;
+
+    Banco banco(proyecto, carpeta);
+    std::vector<double> programa;
+    std::vector<double> desnudo;
+    double pico = 0;
+    bool ok = true;
+    for (int r = 0; r < rondas && ok; ++r) {
+        reiniciaPico();
+        const double antes = memoriaMb("VmRSS:");
+        const double sp = banco.corridaPrograma(pliegos);
+        pico = std::max(pico, memoriaMb("VmHWM:"));
+        reiniciaPico();
+        const double sd = banco.corridaDesnuda(pliegos);
+        const double picoDesnudo = memoriaMb("VmHWM:");
+        ok = sp >= 0 && sd >= 0;
+        programa.push_back(sp);
+        desnudo.push_back(sd);
+        salida() << "round " << (r + 1) << ": project_s=" << QString::number(sp, 'f', 3)
+                 << " bare_s=" << QString::number(sd, 'f', 3)
+                 << " rss_before_mb=" << QString::number(antes, 'f', 1)
+                 << " bare_peak_mb=" << QString::number(picoDesnudo, 'f', 1) << Qt::endl;
+    }
+
+    int objetos = 0;
+    if (ok)
+        ok = compruebaPdf(proyecto, banco.pdfPrograma(), pliegos, objetos);
+    const qint64 bytesPrograma = QFileInfo(banco.pdfPrograma()).size();
+    const qint64 bytesDesnudo = QFileInfo(banco.pdfDesnudo()).size();
+    salida() << "pdf_bytes project=" << bytesPrograma << " bare=" << bytesDesnudo << " ratio="
+             << QString::number(bytesDesnudo ? double(bytesPrograma) / bytesDesnudo : 0, 'f', 4)
+             << Qt::endl;
+
+    const double mp = mediana(programa);
+    const double md = mediana(desnudo);
+    salida() << "sheets=" << pliegos << " project_s=" << QString::number(mp, 'f', 3)
+             << " bare_s=" << QString::number(md, 'f', 3)
+             << " ratio=" << QString::number(md > 0 ? mp / md : 0, 'f', 3)
+             << " peak_rss_mb=" << QString::number(pico, 'f', 1) << " image_objects=" << objetos
+             << Qt::endl;
+    return ok ? 0 : 1;
+}
