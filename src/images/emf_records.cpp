@@ -321,12 +321,12 @@ private:
     bool text(int64_t offset, int charSize)
     {
         const int64_t chars = r.u32(offset + 8);
+        const uint32_t options = r.u32(offset + 16);
+        if (options & kGlyphIndex)
+            glyphIndexes = true; // even without characters: the decoder looks the font up
         if (chars == 0)
             return true;
         const uint32_t stringAt = r.u32(offset + 12);
-        const uint32_t options = r.u32(offset + 16);
-        if (options & kGlyphIndex)
-            glyphIndexes = true;
         const uint32_t advancesAt = r.u32(offset + 36);
         if (stringAt < 8 || !r.holds(stringAt, chars * charSize))
             return false;

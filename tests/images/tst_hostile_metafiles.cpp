@@ -13,6 +13,17 @@
 
 using namespace fixtures;
 
+// Stands in for the font configuration's shutdown in this test program, so a decoder that calls
+// it (and would pull the fonts from under the running program) is seen.
+namespace
+{
+int g_fontShutdowns = 0;
+}
+extern "C" void FcFini()
+{
+    ++g_fontShutdowns;
+}
+
 Q_DECLARE_METATYPE(fixtures::EmfRect)
 
 namespace
@@ -207,16 +218,22 @@ private slots:
         QTest::newRow("characters") << 0 << true;
         // The decoder would shut the font configuration down under the running program.
         QTest::newRow("glyph indexes") << 0x10 << false;
+        QTest::newRow("glyph indexes, no characters") << 0x10 << false;
     }
     void emfGlyphIndexTextIsLeftOut()
     {
         QFETCH(int, options);
         QFETCH(bool, drawn);
+        QByteArray text = emfText(10, 5, QStringLiteral("HH"), options, 30);
+        if (QByteArray(QTest::currentDataTag()).contains("no characters"))
+            text[44] = 0;
         const QByteArray records
             = emfRecord(82, { 1 }, logFont(-40, 0, QStringLiteral("DejaVu Sans")))
-            + emfRecord(37, { 1 }) + emfText(10, 5, QStringLiteral("HH"), options, 30);
+            + emfRecord(37, { 1 }) + text;
+        g_fontShutdowns = 0;
         QImage picture;
         RENDER_EMF_OR_SKIP(emf(records), picture);
+        QCOMPARE(g_fontShutdowns, 0);
         int dark = 0;
         for (int y = 0; y < 50; ++y)
             for (int x = 0; x < 100; ++x)
