@@ -179,7 +179,7 @@ bool convertDocument(const QString& path, QImage& dest)
         openForReading(probe);
     }
     // A private folder of this user (mode 0700) holds the page; it goes when the load ends.
-    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("tallivero-XXXXXX")));
+    QTemporaryDir folder(conversionFolderTemplate());
     if (!folder.isValid()) {
         throw Exception(bilingual(
             "No se pudo crear una carpeta temporal: %1", "Cannot create a temporary folder: %1")

@@ -2,12 +2,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <chrono>
 #include <thread>
+
+#include <cerrno>
+#include <csignal>
+#include <limits>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace
 {
@@ -18,13 +25,104 @@ bool isExecutableFile(const QString& path)
     return info.isFile() && info.isExecutable();
 }
 
-QString lastLine(const QByteArray& output)
+constexpr const char* kFolderPrefix = "tallivero-";
+
+// True when a process of this id exists (a zombie counts as gone).
+bool processRuns(qint64 pid)
 {
-    const QList<QByteArray> lines = output.trimmed().split('\n');
-    return lines.isEmpty() ? QString() : QString::fromLocal8Bit(lines.constLast().trimmed());
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close > 0 && close + 2 < line.size() && line.at(close + 2) == 'Z')
+            return false;
+    }
+    return true;
 }
 
 } // namespace
+
+void ConverterErrorTail::add(const QByteArray& chunk)
+{
+    for (const char c : chunk) {
+        if (c == '\n' || c == '\r') {
+            endLine();
+            continue;
+        }
+        if (m_line.size() < kMaxLine)
+            m_line += c;
+        else
+            m_lineCut = true;
+    }
+}
+
+void ConverterErrorTail::endLine()
+{
+    const QByteArray line = m_line.trimmed();
+    m_line.clear();
+    m_lineCut = false;
+    if (line.isEmpty())
+        return;
+    m_last = line;
+    if (m_password.isEmpty() && line.toLower().contains("password"))
+        m_password = line;
+}
+
+QString ConverterErrorTail::detail() const
+{
+    QByteArray last = m_last;
+    const QByteArray pending = m_line.trimmed();
+    if (!pending.isEmpty())
+        last = pending;
+    QString text;
+    if (!m_password.isEmpty() && m_password != last)
+        text = QString::fromLocal8Bit(m_password) + QLatin1Char('\n');
+    return text + QString::fromLocal8Bit(last);
+}
+
+QString conversionFolderBase()
+{
+    const QString temp = QDir::tempPath();
+    if (!temp.contains(QLatin1Char('%')))
+        return temp;
+    return QStringLiteral("/tmp");
+}
+
+QString conversionFolderTemplate()
+{
+    return QDir(conversionFolderBase())
+        .filePath(QLatin1String(kFolderPrefix) + QString::number(QCoreApplication::applicationPid())
+            + QStringLiteral("-XXXXXX"));
+}
+
+int removeStaleConversionFolders()
+{
+    const QDir base(conversionFolderBase());
+    const uint me = ::getuid();
+    int removed = 0;
+    const QStringList names = base.entryList({ QLatin1String(kFolderPrefix) + QLatin1Char('*') },
+        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& name : names) {
+        // tallivero-<pid>-XXXXXX
+        const QStringList parts = name.split(QLatin1Char('-'));
+        bool number = false;
+        const qint64 pid = parts.size() == 3 ? parts.at(1).toLongLong(&number) : 0;
+        if (!number || parts.at(2).size() != 6)
+            continue;
+        const QFileInfo info(base.filePath(name));
+        if (info.isSymLink() || !info.isDir() || info.ownerId() != me)
+            continue;
+        if (pid == QCoreApplication::applicationPid() || processRuns(pid))
+            continue;
+        if (QDir(info.filePath()).removeRecursively())
+            ++removed;
+    }
+    return removed;
+}
 
 MutoolConverter::MutoolConverter(QString program)
     : m_program(std::move(program))
@@ -34,8 +132,9 @@ MutoolConverter::MutoolConverter(QString program)
 QStringList MutoolConverter::arguments(const QString& document, const QString& outputPng, int dpi)
 {
     return { QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-N"),
-        QStringLiteral("-F"), QStringLiteral("png"), QStringLiteral("-r"), QString::number(dpi),
-        QStringLiteral("-o"), outputPng, QStringLiteral("--"), document, QStringLiteral("1") };
+        QStringLiteral("-B"), QStringLiteral("1000"), QStringLiteral("-F"), QStringLiteral("png"),
+        QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-o"), outputPng,
+        QStringLiteral("--"), document, QStringLiteral("1") };
 }
 
 QString MutoolConverter::findProgram(const QString& name)
@@ -78,25 +177,31 @@ ConversionResult MutoolConverter::convertFirstPage(
     process.setProgram(program);
     process.setArguments(arguments(document, outputPng, dpi));
     process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    // A process group of its own: cancelling ends whatever the converter started too.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1)) {
         result.status = ConversionResult::Status::StartFailed;
         result.detail = process.errorString();
         return result;
     }
-    QByteArray errors;
+    ConverterErrorTail errors;
     while (process.state() != QProcess::NotRunning) {
         if (abort.load()) {
+            // The child is not reaped yet, so its id still names its group.
+            const qint64 pid = process.processId();
+            if (pid > 0)
+                ::kill(-pid_t(pid), SIGKILL);
             process.kill();
             process.waitForFinished(-1);
             result.status = ConversionResult::Status::Cancelled;
             return result;
         }
         process.waitForFinished(10);
-        errors += process.readAllStandardError();
-        process.readAllStandardOutput();
+        errors.add(process.readAllStandardError());
     }
-    errors += process.readAllStandardError();
+    errors.add(process.readAllStandardError());
     if (abort.load()) {
         result.status = ConversionResult::Status::Cancelled;
         return result;
@@ -109,12 +214,12 @@ ConversionResult MutoolConverter::convertFirstPage(
     }
     if (result.exitCode != 0) {
         result.status = ConversionResult::Status::Failed;
-        result.detail = lastLine(errors);
+        result.detail = errors.detail();
         return result;
     }
     if (QFileInfo(outputPng).size() <= 0) {
         result.status = ConversionResult::Status::Failed;
-        result.detail = lastLine(errors);
+        result.detail = errors.detail();
         return result;
     }
     result.status = ConversionResult::Status::Converted;

@@ -18,8 +18,37 @@ struct ConversionResult {
     };
     Status status = Status::Failed;
     int exitCode = 0;
-    QString detail; // for Failed and StartFailed: the converter's last words or the reason
+    // For Failed and StartFailed: the converter's last words or the reason. A line of its error
+    // output that says the document needs a password comes first when it was not the last.
+    QString detail;
 };
+
+// The error output of a converter, kept to a bounded size however much it writes: the last
+// line, and the first line that mentions a password (an encrypted document ends with a more
+// general line after it). Each kept line holds at most kMaxLine bytes.
+class ConverterErrorTail
+{
+public:
+    static constexpr qsizetype kMaxLine = 2000;
+    void add(const QByteArray& chunk);
+    QString detail() const;
+
+private:
+    void endLine();
+    QByteArray m_line; // the line being read, up to kMaxLine bytes
+    bool m_lineCut = false;
+    QByteArray m_last;
+    QByteArray m_password;
+};
+
+// Private folders (mode 0700) of document conversions. They are named after the process that
+// made them, "tallivero-<pid>-XXXXXX", under the system's temporary folder, or under /tmp when
+// that path holds a '%' (the converter reads "%d" in an output path as a page number).
+QString conversionFolderBase();
+QString conversionFolderTemplate();
+// Removes the conversion folders of this user whose process no longer runs (left by a program
+// that was killed). Links and other users' folders are never touched. Returns how many went.
+int removeStaleConversionFolders();
 
 // Renders the first page of a PDF or XPS document as a PNG file through an external program.
 class Converter
@@ -28,7 +57,8 @@ public:
     virtual ~Converter() = default;
     // document and outputPng are absolute paths; the document keeps its own extension, which
     // tells the converter its kind. dpi is pixels per inch. Blocks the calling thread until the
-    // conversion ends; abort is polled every 10 ms and, once set, ends the child process. Safe to
+    // conversion ends; abort is polled every 10 ms and, once set, ends the child process and every
+    // process it started (it runs in a process group of its own). Safe to
     // call from any thread, one conversion per call.
     virtual ConversionResult convertFirstPage(
         const QString& document, const QString& outputPng, int dpi, const std::atomic<bool>& abort)
@@ -46,7 +76,9 @@ public:
     ConversionResult convertFirstPage(const QString& document, const QString& outputPng, int dpi,
         const std::atomic<bool>& abort) override;
 
-    // The arguments after the program name: draw -q -N -F png -r dpi -o outputPng -- document 1.
+    // The arguments after the program name:
+    // draw -q -N -B 1000 -F png -r dpi -o outputPng -- document 1. The page is rendered in bands
+    // of 1000 rows, so a large page needs a band's memory instead of the whole page's.
     static QStringList arguments(const QString& document, const QString& outputPng, int dpi);
     // Absolute path of an executable file called name in the application's folder or in one of
     // PATH's absolute folders; empty when there is none. Relative PATH entries (".", "") are

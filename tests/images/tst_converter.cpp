@@ -9,9 +9,13 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace
 {
@@ -26,6 +30,19 @@ struct ProgressHost : ImageLoadHost {
     void showProgress(const QString& caption) override { shown << caption; }
     void hideProgress() override { ++hidden; }
 };
+
+// True while a process of this id exists and is not a zombie.
+bool runs(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return !(close > 0 && close + 2 < line.size() && line.at(close + 2) == 'Z');
+}
 
 QString script()
 {
@@ -123,17 +140,19 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList args
             = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(args.size(), 12);
-        QCOMPARE(args.mid(0, 7), QStringList({ "draw", "-q", "-N", "-F", "png", "-r", "200" }));
-        QCOMPARE(args.at(7), QStringLiteral("-o"));
-        QVERIFY(QDir::isAbsolutePath(args.at(8)));
-        QVERIFY(args.at(8).endsWith(QLatin1String(".png")));
-        QCOMPARE(args.at(9), QStringLiteral("--"));
-        QCOMPARE(args.at(10), pdf); // blanks and a leading dash reach it whole
-        QCOMPARE(args.at(11), QStringLiteral("1"));
+        QCOMPARE(args.size(), 14);
+        // Rendered in bands of 1000 rows: a large page costs a band's memory, not the page's.
+        QCOMPARE(args.mid(0, 9),
+            QStringList({ "draw", "-q", "-N", "-B", "1000", "-F", "png", "-r", "200" }));
+        QCOMPARE(args.at(9), QStringLiteral("-o"));
+        QVERIFY(QDir::isAbsolutePath(args.at(10)));
+        QVERIFY(args.at(10).endsWith(QLatin1String(".png")));
+        QCOMPARE(args.at(11), QStringLiteral("--"));
+        QCOMPARE(args.at(12), pdf); // blanks and a leading dash reach it whole
+        QCOMPARE(args.at(13), QStringLiteral("1"));
         // The page lived in a private folder that is gone once the load is over.
-        QVERIFY(!QFileInfo::exists(args.at(8)));
-        QVERIFY(!QFileInfo::exists(QFileInfo(args.at(8)).path()));
+        QVERIFY(!QFileInfo::exists(args.at(10)));
+        QVERIFY(!QFileInfo::exists(QFileInfo(args.at(10)).path()));
     }
 
     void temporaryFolderIsPrivate()
@@ -148,8 +167,8 @@ private slots:
             if (file.open(QIODevice::ReadOnly)) {
                 const QStringList args
                     = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
-                if (args.size() > 8)
-                    seen = QFileInfo(QFileInfo(args.at(8)).path()).permissions();
+                if (args.size() > 10)
+                    seen = QFileInfo(QFileInfo(args.at(10)).path()).permissions();
             }
             abortFlag = true;
         });
@@ -327,6 +346,191 @@ private slots:
         QDir::setCurrent(oldDir);
         QVERIFY(fromCurrent.isEmpty());
         QCOMPARE(fromPath, stub);
+    }
+
+    void realConverterSaysAnEncryptedDocumentNeedsAPassword()
+    {
+        const QString mutool = MutoolConverter::findProgram(QStringLiteral("mutool"));
+        if (mutool.isEmpty())
+            QSKIP("mutool (mupdf-tools) is not installed");
+        const QString locked = dir.filePath(QStringLiteral("locked.pdf"));
+        QProcess encrypt;
+        encrypt.start(mutool,
+            { "clean", "-E", "aes-256", "-U", "user secret", "-O", "owner secret", pdf, locked });
+        QVERIFY(encrypt.waitForFinished(30000));
+        QCOMPARE(encrypt.exitCode(), 0);
+        platform::install(std::unique_ptr<Converter>(std::make_unique<MutoolConverter>()));
+        idiomaCastellano = false;
+        QImage dest;
+        try {
+            loadImage(locked, dest);
+            QFAIL("no exception");
+        } catch (const Exception& e) {
+            QVERIFY2(e.message().contains(QLatin1String("password")), qPrintable(e.message()));
+        }
+    }
+
+    void percentInTheTemporaryFolderKeepsTheConversionWorking_data()
+    {
+        QTest::addColumn<QString>("folder");
+        // The converter reads "%d" in an output path as the page number.
+        QTest::newRow("%d") << QStringLiteral("tmp%dtmp");
+        QTest::newRow("%5d") << QStringLiteral("a%5d");
+        QTest::newRow("%s") << QStringLiteral("b%s");
+    }
+    void percentInTheTemporaryFolderKeepsTheConversionWorking()
+    {
+        QFETCH(QString, folder);
+        if (MutoolConverter::findProgram(QStringLiteral("mutool")).isEmpty())
+            QSKIP("mutool (mupdf-tools) is not installed");
+        platform::install(std::unique_ptr<Converter>(std::make_unique<MutoolConverter>()));
+        const QString temp = dir.filePath(folder);
+        QVERIFY(QDir().mkpath(temp));
+        const QByteArray old = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.toLocal8Bit());
+        QImage dest;
+        bool loaded = false;
+        QString error;
+        try {
+            loaded = loadImage(pdf, dest);
+        } catch (const Exception& e) {
+            error = e.message();
+        }
+        qputenv("TMPDIR", old);
+        QVERIFY2(loaded, qPrintable(error));
+        QVERIFY(isRed(dest.pixel(dest.width() / 2, dest.height() * 3 / 4)));
+    }
+
+    void cancelEndsEveryProcessTheConverterStarted()
+    {
+        installScript();
+        const QString childFile = dir.filePath(QStringLiteral("child.txt"));
+        QFile::remove(childFile);
+        qputenv("FAKE_MUTOOL_MODE", "hang-group");
+        qputenv("FAKE_MUTOOL_CHILD", childFile.toLocal8Bit());
+        qint64 child = 0;
+        QTimer::singleShot(800, [&] {
+            QFile file(childFile);
+            if (file.open(QIODevice::ReadOnly))
+                child = file.readAll().trimmed().toLongLong();
+            abortFlag = true;
+        });
+        QImage dest;
+        QVERIFY(!loadImage(pdf, dest));
+        QVERIFY(child > 0);
+        // The helper was killed with its parent (it may linger a moment as a zombie).
+        QTRY_VERIFY_WITH_TIMEOUT(!runs(child), 3000);
+    }
+
+    void errorOutputIsKeptToABoundedTail()
+    {
+        // 64 MB of noise: the message keeps the last words and stays short.
+        installScript();
+        qputenv("FAKE_MUTOOL_MODE", "flood");
+        qputenv("FAKE_MUTOOL_FLOOD_MB", "64");
+        idiomaCastellano = false;
+        QImage dest;
+        try {
+            loadImage(pdf, dest);
+            QFAIL("no exception");
+        } catch (const Exception& e) {
+            QVERIFY2(e.message().endsWith(QLatin1String("error: last words")),
+                qPrintable(e.message().right(200)));
+            QVERIFY2(e.message().size() < 2 * ConverterErrorTail::kMaxLine,
+                qPrintable(QString::number(e.message().size())));
+        }
+    }
+
+    void passwordLineIsKeptBeforeTheLastLine()
+    {
+        installScript();
+        qputenv("FAKE_MUTOOL_MODE", "password");
+        idiomaCastellano = false;
+        QImage dest;
+        try {
+            loadImage(pdf, dest);
+            QFAIL("no exception");
+        } catch (const Exception& e) {
+            QVERIFY2(e.message().contains(QLatin1String(
+                         "error: cannot authenticate password: document\nerror: cannot draw")),
+                qPrintable(e.message()));
+        }
+    }
+
+    void errorTail_data()
+    {
+        QTest::addColumn<QByteArrayList>("chunks");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("last line") << QByteArrayList { "warning: a\nerror: b\n" } << "error: b";
+        QTest::newRow("line split over reads")
+            << QByteArrayList { "warning: a\nerr", "or: ", "b\r\n\n" } << "error: b";
+        QTest::newRow("no final line end") << QByteArrayList { "a\nb" } << "b";
+        QTest::newRow("password line first")
+            << QByteArrayList { "error: cannot authenticate password: x\n", "error: cannot draw\n" }
+            << "error: cannot authenticate password: x\nerror: cannot draw";
+        QTest::newRow("password line last")
+            << QByteArrayList { "noise\nerror: Needs a Password\n" } << "error: Needs a Password";
+        QTest::newRow("nothing") << QByteArrayList {} << "";
+        QTest::newRow("long line cut") << QByteArrayList { QByteArray(5000, 'x') + "\n" }
+                                       << QString(ConverterErrorTail::kMaxLine, QLatin1Char('x'));
+    }
+    void errorTail()
+    {
+        QFETCH(QByteArrayList, chunks);
+        QFETCH(QString, detail);
+        ConverterErrorTail tail;
+        for (const QByteArray& chunk : chunks)
+            tail.add(chunk);
+        QCOMPARE(tail.detail(), detail);
+    }
+
+    void staleConversionFoldersAreRemovedAtStart()
+    {
+        // A folder of a process that is gone goes; this process's own folder, a link and a
+        // folder of another name stay.
+        QProcess finished;
+        finished.start(QStringLiteral("/bin/true"));
+        QVERIFY(finished.waitForFinished());
+        const qint64 gonePid = finished.processId() > 0 ? finished.processId() : 999999;
+        QVERIFY(!runs(gonePid));
+        const QDir base(conversionFolderBase());
+        const QString stale = base.filePath(QStringLiteral("tallivero-%1-Ab12Cd").arg(gonePid));
+        const QString own = base.filePath(
+            QStringLiteral("tallivero-%1-Ef34Gh").arg(QCoreApplication::applicationPid()));
+        const QString other = base.filePath(QStringLiteral("tallivero-notes"));
+        const QString link = base.filePath(QStringLiteral("tallivero-%1-Ij56Kl").arg(gonePid));
+        const QString target = dir.filePath(QStringLiteral("kept"));
+        for (const QString& folder : { stale, own, other, target })
+            QVERIFY(QDir().mkpath(folder + QStringLiteral("/inner")));
+        QVERIFY(QFile::link(target, link));
+        QFile page(stale + QStringLiteral("/tlq.png"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+
+        QVERIFY(removeStaleConversionFolders() >= 1);
+        const bool staleGone = !QFileInfo::exists(stale);
+        const bool ownKept = QFileInfo::exists(own);
+        const bool otherKept = QFileInfo::exists(other);
+        const bool linkKept = QFileInfo(link).isSymLink() && QFileInfo::exists(target + "/inner");
+        QDir(own).removeRecursively();
+        QDir(other).removeRecursively();
+        QFile::remove(link);
+        QVERIFY(staleGone);
+        QVERIFY(ownKept);
+        QVERIFY(otherKept);
+        QVERIFY(linkKept);
+    }
+
+    void conversionFolderIsNamedAfterTheProcess()
+    {
+        const QString made = conversionFolderTemplate();
+        QVERIFY(made.startsWith(conversionFolderBase() + QStringLiteral("/tallivero-")
+            + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')));
+        const QByteArray old = qgetenv("TMPDIR");
+        qputenv("TMPDIR", dir.filePath(QStringLiteral("x%dy")).toLocal8Bit());
+        const QString base = conversionFolderBase();
+        qputenv("TMPDIR", old);
+        QVERIFY2(!base.contains(QLatin1Char('%')), qPrintable(base));
     }
 
 private:
