@@ -93,12 +93,37 @@ void openForReading(QFile& file)
     }
 }
 
-// Transparent parts land on white, as on paper.
+// Transparent parts land on white, as on paper. One-bit, 8-bit indexed and grey pictures stay
+// in their compact formats (a 1200 dpi greyscale A4 scan takes 139 MB instead of 557 MB);
+// 16-bit grey becomes 8-bit grey; everything else becomes 32-bit RGB.
 QImage opaqueOnWhite(const QImage& image)
 {
+    switch (image.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8: {
+        QImage flat = image;
+        QList<QRgb> table = flat.colorTable();
+        for (QRgb& c : table) {
+            const int a = qAlpha(c);
+            const auto over = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+            c = qRgb(over(qRed(c)), over(qGreen(c)), over(qBlue(c)));
+        }
+        flat.setColorTable(table);
+        return flat;
+    }
+    case QImage::Format_Grayscale8:
+        return image;
+    case QImage::Format_Grayscale16:
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    default:
+        break;
+    }
     if (!image.hasAlphaChannel())
         return image.convertToFormat(QImage::Format_RGB32);
     QImage flat(image.size(), QImage::Format_RGB32);
+    if (flat.isNull())
+        return flat;
     flat.setDotsPerMeterX(image.dotsPerMeterX());
     flat.setDotsPerMeterY(image.dotsPerMeterY());
     flat.fill(Qt::white);
@@ -108,20 +133,81 @@ QImage opaqueOnWhite(const QImage& image)
     return flat;
 }
 
+// Bits per pixel of the picture kept for a decoded format (see opaqueOnWhite).
+int keptDepth(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return 1;
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+        return 8;
+    default:
+        return 32;
+    }
+}
+
+QString dimensions(QSize size)
+{
+    return QStringLiteral("%1 × %2").arg(size.width()).arg(size.height());
+}
+
+[[noreturn]] void tooLarge(const QString& path, QSize size)
+{
+    throw InvalidGraphic(bilingual("La imagen \"%1\" tiene %2 píxeles: se cargan imágenes de hasta "
+                                   "%3 millones de píxeles que ocupen hasta %4 MB.",
+        "The picture \"%1\" has %2 pixels: pictures load up to %3 million pixels taking up to "
+        "%4 MB.")
+                             .arg(nativePath(path), dimensions(size))
+                             .arg(kImageMaxPixels / 1'000'000)
+                             .arg(kImageAllocationLimitMb));
+}
+
 QImage readRaster(const QString& path)
 {
     QFile file(path);
     openForReading(file);
     QImageReader reader(&file);
     reader.setAutoTransform(false);
-    reader.setAllocationLimit(kImageAllocationLimitMb);
+    // Qt's readers judge a picture at 4 bytes a pixel whatever its format: room for the most
+    // pixels allowed. The limits of our own below are in the picture's real formats.
+    constexpr int64_t kMb = 1024 * 1024;
+    reader.setAllocationLimit(int((kImageMaxPixels * 4 + kMb - 1) / kMb));
+    // The header's size, when the format gives one, is judged before anything is decoded.
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    constexpr int64_t kLimitBytes = int64_t(kImageAllocationLimitMb) * kMb;
+    const auto bytes = [](QSize s, int depth) {
+        return (int64_t(s.width()) * depth + 31) / 32 * 4 * s.height();
+    };
+    const auto keptBytes = [&bytes](QSize s, QImage::Format f) { return bytes(s, keptDepth(f)); };
+    const int decodedDepth
+        = format == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(format).bitsPerPixel();
+    if (size.isValid()
+        && (int64_t(size.width()) * size.height() > kImageMaxPixels
+            || keptBytes(size, format) > kLimitBytes || bytes(size, decodedDepth) > kLimitBytes))
+        tooLarge(path, size);
     QImage image = reader.read();
     if (image.isNull()) {
+        const QString reason = reader.errorString();
+        if (size.isValid()) {
+            throw InvalidGraphic(bilingual("No se puede leer la imagen \"%1\" (%2 píxeles): %3",
+                "Cannot read the picture \"%1\" (%2 pixels): %3")
+                                     .arg(nativePath(path), dimensions(size), reason));
+        }
         throw InvalidGraphic(
             bilingual("No se puede leer la imagen \"%1\": %2", "Cannot read the picture \"%1\": %2")
-                .arg(nativePath(path), reader.errorString()));
+                .arg(nativePath(path), reason));
     }
-    return opaqueOnWhite(image);
+    if (int64_t(image.width()) * image.height() > kImageMaxPixels
+        || keptBytes(image.size(), image.format()) > kLimitBytes)
+        tooLarge(path, image.size());
+    QImage kept = opaqueOnWhite(image);
+    if (kept.isNull())
+        tooLarge(path, image.size());
+    return kept;
 }
 
 QImage readMetafile(const QString& path, bool enhanced)

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 
 // What the window does while an image loads: the image code never includes a widget header.
 // Installed by the main window; without a host loading works the same with nothing shown.
@@ -52,5 +53,10 @@ bool conversionEnCurso();
 int resolucionDocumentos();
 void setResolucionDocumentos(int dpi); // for tests
 
-// Pixels decoded at most, in megabytes of 32-bit pixels: enough for a 600 dpi A3 scan.
+// What a raster picture may take, in megabytes, both decoded by its reader and as kept (one-bit,
+// 8-bit indexed and grey pictures are kept at 1 or 8 bits a pixel, the rest at 32): enough for
+// a 600 dpi A3 colour page (7016 × 9921, 278 MB) and a 1200 dpi A4 greyscale scan (9921 × 14031,
+// 139 MB). A picture over a limit is refused with a message naming its size and the limits.
 inline constexpr int kImageAllocationLimitMb = 512;
+// Pixels a raster picture may have at most, whatever its format.
+inline constexpr int64_t kImageMaxPixels = 150'000'000;
