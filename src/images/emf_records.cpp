@@ -418,11 +418,20 @@ EmfLayout walkEmf(const QByteArray& data, int64_t maxBitmapPixels)
     if (headerSize < 88 || headerSize % 4 != 0 || !file.holds(0, headerSize))
         return layout;
     const Record header(bytes, headerSize);
+    // The description and the pixel format lie inside the header when the header points at
+    // them; a decoder reads a description without a length up to a terminator it may never meet.
     const int64_t descriptionChars = header.u32(60);
-    if (descriptionChars && !header.holds(header.u32(64), 2 * descriptionChars))
+    const uint32_t descriptionAt = header.u32(64);
+    if ((descriptionChars || descriptionAt)
+        && (descriptionChars == 0 || descriptionAt < 88
+            || !header.holds(descriptionAt, 2 * descriptionChars)))
         return layout;
-    if (headerSize >= 100 && header.u32(88) && !header.holds(header.u32(92), header.u32(88)))
-        return layout;
+    if (headerSize >= 100) {
+        const uint32_t formatSize = header.u32(88), formatAt = header.u32(92);
+        if ((formatSize || formatAt)
+            && (formatSize < 40 || formatAt < 100 || !header.holds(formatAt, formatSize)))
+            return layout;
+    }
     const uint32_t handles = header.u16(56);
 
     qsizetype offset = headerSize;

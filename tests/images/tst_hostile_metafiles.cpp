@@ -190,6 +190,21 @@ private slots:
             << emf(emfStretchDib(60, 10, 4, 1, runLength, eightBitRow({ 0, 1, 1, 0 }), 5) + rect)
             << false;
 
+        QByteArray described = emf(rect);
+        described[64] = char(0x90); // a description at 144 of no length: past the header
+        QTest::newRow("description without a length") << described << false;
+        QByteArray outside = emf(rect);
+        outside[60] = 8; // 8 characters at 100: past the 108-byte header
+        outside[64] = 100;
+        QTest::newRow("description past the header") << outside << false;
+        QByteArray inside = emf(rect);
+        inside[60] = 4; // 4 characters at 100, in the header's last 8 bytes
+        inside[64] = 100;
+        QTest::newRow("description inside the header") << inside << true;
+        QByteArray format = emf(rect);
+        format[88] = 40; // a pixel format of 40 bytes at 100: past the header
+        format[92] = 100;
+        QTest::newRow("pixel format past the header") << format << false;
         QTest::newRow("unknown record type") << emf(emfRecord(200, { 0 }) + rect) << false;
         QTest::newRow("second header") << emf(emfRecord(1, { 0, 0, 0, 0 }) + rect) << false;
         QByteArray unaligned = emfRecord(18, { 1 });
