@@ -7,6 +7,7 @@
 #include "images/load_image.h"
 #include "images/margenes_logic.h"
 #include "images/tfmargenes.h"
+#include "platform/bounded_file.h"
 #include "platform/exception.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_service.h"
@@ -231,7 +232,22 @@ void TFTallivero::recargarImagenFondo()
     }
 
     const QString corto = QFontMetrics(font()).elidedText(archivoImagen, Qt::ElideMiddle, 248);
-    muestraMensaje(this, textoIdioma(86) + QLatin1Char('\n') + corto, textoIdioma(35));
+    // Something that is there but is no file (a pipe, a device, a folder) is named for what it
+    // is: "File not found" would send the user looking for a file that exists.
+    QString clase;
+    if (QDir::isAbsolutePath(archivoImagen))
+        clase = nonRegularFileKind(archivoImagen);
+    if (clase.isEmpty() && !proyectoSinNombre && !archivoImagen.isEmpty()) {
+        clase = nonRegularFileKind(QFileInfo(archivoProyecto).absolutePath() + QLatin1Char('/')
+            + nombreArchivo(archivoImagen));
+    }
+    if (!clase.isEmpty()) {
+        muestraMensaje(this,
+            textoIdioma(82) + corto + QStringLiteral("\n(") + clase + QStringLiteral(")"),
+            textoIdioma(35));
+    } else {
+        muestraMensaje(this, textoIdioma(86) + QLatin1Char('\n') + corto, textoIdioma(35));
+    }
     Image1->clear();
     Image1->update();
     imagenFondo = std::make_unique<QImage>();

@@ -270,20 +270,33 @@ void TFTallivero::abrirProyecto(const QString& pathIn)
         if (path.isEmpty())
             return;
     }
-    if (!cerrarProyecto())
-        return;
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const QString reason = QStringLiteral("Cannot open file \"%1\". %2")
-                                   .arg(QDir::toNativeSeparators(path), file.errorString());
-        platform::messages().systemMessage(this,
-            textoIdioma(82) + path + QStringLiteral("\n(") + reason + QStringLiteral(")"),
-            textoIdioma(74), MessageService::Buttons::Ok, MessageService::Icon::Error);
+    // The new project is read and checked in full before the current one is closed: a file
+    // that cannot be read, is not a project or goes beyond the bounds of one leaves the window
+    // as it was.
+    const ProjectFileBytes archivo = readProjectFile(path);
+    if (!archivo.ok()) {
+        if (archivo.tooLarge) {
+            platform::messages().systemMessage(this, textoIdioma(84) + archivo.reason,
+                applicationTitle(), MessageService::Buttons::Ok, MessageService::Icon::None);
+        } else {
+            platform::messages().systemMessage(this,
+                textoIdioma(82) + path + QStringLiteral("\n(") + archivo.reason
+                    + QStringLiteral(")"),
+                textoIdioma(74), MessageService::Buttons::Ok, MessageService::Icon::Error);
+        }
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray& bytes = archivo.bytes;
+    {
+        const ProjectReadResult prueba = readProjectBytes(bytes, ProjectDocument(), scale());
+        if (prueba.refused) {
+            platform::messages().systemMessage(this, textoIdioma(84) + prueba.error,
+                applicationTitle(), MessageService::Buttons::Ok, MessageService::Icon::None);
+            return;
+        }
+    }
+    if (!cerrarProyecto())
+        return;
 
     archivoImagen.clear();
     imagenFondo = std::make_unique<QImage>();
@@ -500,8 +513,7 @@ void TFTallivero::Abrir1Click()
         = platform::fileDialogs().openFile(this, OpenDialog1.title, OpenDialog1.filter);
     if (path.isEmpty())
         return;
-    if (!cerrarProyecto())
-        return;
+    // The current project is closed by the opening, once the file has been read.
     PageControl1->setEnabled(true);
     PageControl1->setCurrentIndex(0);
     Edit10->setFocus();

@@ -1,9 +1,13 @@
 #include "project/project_reader.h"
 
 #include "labels/label_text.h"
+#include "platform/bounded_file.h"
 #include "platform/compat.h"
 #include "platform/exception.h"
 #include "platform/text_lines.h"
+
+#include <QDir>
+#include <QLocale>
 
 #include <cmath>
 #include <limits>
@@ -12,6 +16,18 @@
 
 namespace
 {
+
+// A file refused as a whole; what() is the words for the user.
+class ProjectRefused : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QByteArray millimetres(double mm)
+{
+    return QByteArray::number(mm, 'g', 10);
+}
 
 // The blanks a number may be preceded by.
 bool isBlank(QChar c)
@@ -238,12 +254,12 @@ private:
             mark(ProjectKey::NPliegos);
         } else if (findKey(l, QLatin1StringView("papermmx="), v)) {
             if (const std::optional<double> mm = streamDouble(v)) {
-                m_doc.papermmx = *mm;
+                m_doc.papermmx = sheetSide(*mm, "width");
                 mark(ProjectKey::PaperMmX);
             }
         } else if (findKey(l, QLatin1StringView("papermmy="), v)) {
             if (const std::optional<double> mm = streamDouble(v)) {
-                m_doc.papermmy = *mm;
+                m_doc.papermmy = sheetSide(*mm, "height");
                 mark(ProjectKey::PaperMmY);
             }
         } else if (findKey(l, QLatin1StringView("Path="), v)) {
@@ -288,8 +304,22 @@ private:
 
     ProjectLabel& current() { return m_doc.labels.last(); }
 
+    static double sheetSide(double mm, const char* side)
+    {
+        if (!(mm >= 0 && mm <= kProjectMaxPaperMm)) {
+            throw ProjectRefused("The sheet's " + std::string(side) + " of "
+                + millimetres(mm).toStdString() + " mm is beyond the largest sheet, "
+                + millimetres(kProjectMaxPaperMm).toStdString() + " mm.");
+        }
+        return mm;
+    }
+
     void createLabel(int32_t kind)
     {
+        if (m_doc.labels.size() >= kProjectMaxLabels) {
+            throw ProjectRefused("The project has more than " + std::to_string(kProjectMaxLabels)
+                + " labels, more than a sheet can hold.");
+        }
         ProjectLabel label;
         label.data.Type = kind;
         label.data.pliegos = m_doc.n_pliegos;
@@ -303,13 +333,25 @@ private:
         m_haveLabel = true;
     }
 
+    // value is in millimetres, or tenths of one when tenths is set.
+    static void checkPosition(double value, bool tenths)
+    {
+        const double mm = tenths ? value / 10.0 : value;
+        if (!(std::fabs(mm) <= kProjectMaxPositionMm)) {
+            throw ProjectRefused("A label's position of " + millimetres(mm).toStdString()
+                + " mm is more than " + millimetres(kProjectMaxPositionMm).toStdString()
+                + " mm away from the sheet.");
+        }
+    }
     int32_t positionX(double value, bool tenths) const
     {
+        checkPosition(value, tenths);
         const int32_t px = m_scale.mmToPxX(value);
         return tenths ? int32_t(std::floor(px / 10.0 + 0.5)) : px;
     }
     int32_t positionY(double value, bool tenths) const
     {
+        checkPosition(value, tenths);
         const int32_t px = m_scale.mmToPxY(value);
         return tenths ? int32_t(std::floor(px / 10.0 + 0.5)) : px;
     }
@@ -502,6 +544,10 @@ ProjectReadResult readProjectLines(
     result.document.escala = scale;
     try {
         Reader(lines, result, scale).run();
+    } catch (const ProjectRefused& e) {
+        result.failed = true;
+        result.refused = true;
+        result.error = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
         result.failed = true;
         result.error = QString::fromUtf8(e.what());
@@ -512,8 +558,130 @@ ProjectReadResult readProjectLines(
     return result;
 }
 
+namespace
+{
+
+// Why text is not a project file; empty when it may be one.
+QString notAProject(const QString& text)
+{
+    if (text.contains(QChar(0)))
+        return QStringLiteral("The file is not a project: it holds binary data.");
+    static const char* const keys[] = { "major_minor_version=", "[Impresora]",
+        "PrinterName=", "dmOrientation=", "dmPaperSize=", "PaperSize=", "PrintableArea=",
+        "papermmx=", "papermmy=", "n_pliegos=", "[Imagen]", "Path=", "ImprimirImagen=", "img_Left=",
+        "img_Top=", "img_Width=", "img_Height=", "borde_left=", "borde_top=", "borde_right=",
+        "borde_bottom=", "ajuste_predeterminado=", "[Etiqueta_" };
+    qsizetype start = 0;
+    for (qsizetype n = 0; n < kProjectKeyLines && start < text.size(); ++n) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        const QStringView line = QStringView(text).sliced(start, end - start);
+        for (const char* key : keys) {
+            if (line.contains(QLatin1StringView(key)))
+                return {};
+        }
+        start = end + 1;
+        if (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n')
+            ++start;
+    }
+    return QStringLiteral("The file is not a project: none of its first %1 lines holds a "
+                          "project setting.")
+        .arg(kProjectKeyLines);
+}
+
+struct LineStats {
+    qsizetype count = 0;
+    qsizetype longest = 0;
+};
+
+LineStats lineStats(const QString& text)
+{
+    LineStats stats;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text[i];
+        if (c != u'\n' && c != u'\r')
+            continue;
+        stats.longest = std::max(stats.longest, i - start);
+        ++stats.count;
+        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size) {
+        stats.longest = std::max(stats.longest, size - start);
+        ++stats.count;
+    }
+    return stats;
+}
+
+ProjectReadResult refusedRead(
+    const ProjectDocument& start, const ScreenScale& scale, const QString& why)
+{
+    ProjectReadResult result;
+    result.document = start;
+    result.document.escala = scale;
+    result.failed = true;
+    result.refused = true;
+    result.error = why;
+    return result;
+}
+
+} // namespace
+
 ProjectReadResult readProjectBytes(
     const QByteArray& bytes, const ProjectDocument& start, const ScreenScale& scale)
 {
-    return readProjectLines(textFileLines(bytes), start, scale);
+    if (bytes.size() > kProjectMaxFileBytes) {
+        return refusedRead(start, scale,
+            QStringLiteral("The file holds %1 bytes; a project file holds at most %2 MB.")
+                .arg(bytes.size())
+                .arg(kProjectMaxFileBytes / (1024 * 1024)));
+    }
+    QString text = decodeTextFile(bytes);
+    if (const QString why = notAProject(text); !why.isEmpty())
+        return refusedRead(start, scale, why);
+    const LineStats stats = lineStats(text);
+    if (stats.count > kProjectMaxLines) {
+        return refusedRead(start, scale,
+            QStringLiteral("The file has more than %1 lines, more than a project holds.")
+                .arg(kProjectMaxLines));
+    }
+    if (stats.longest > kProjectMaxLineChars) {
+        return refusedRead(start, scale,
+            QStringLiteral("A line of the file holds %1 characters; a project's line holds at "
+                           "most %2.")
+                .arg(stats.longest)
+                .arg(kProjectMaxLineChars));
+    }
+    QStringList lines = splitTextLines(text);
+    text = QString();
+    return readProjectLines(lines, start, scale);
+}
+
+ProjectFileBytes readProjectFile(const QString& path)
+{
+    ProjectFileBytes result;
+    BoundedFileRead read = readBoundedFile(path, kProjectMaxFileBytes);
+    switch (read.status) {
+    case BoundedFileRead::Read:
+        result.bytes = std::move(read.bytes);
+        break;
+    case BoundedFileRead::TooLarge:
+        result.tooLarge = true;
+        result.reason
+            = QStringLiteral("The file holds %1 bytes; a project file holds at most %2 MB.")
+                  .arg(read.size)
+                  .arg(kProjectMaxFileBytes / (1024 * 1024));
+        break;
+    case BoundedFileRead::NotFound:
+    case BoundedFileRead::NotRegular:
+    case BoundedFileRead::Failed:
+        result.reason = QStringLiteral("Cannot open file \"%1\". %2")
+                            .arg(QDir::toNativeSeparators(path), read.reason);
+        break;
+    }
+    return result;
 }

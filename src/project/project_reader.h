@@ -20,6 +20,32 @@
 // millimetres, later tenths; up to 301 the numeral code 1 means Roman and codes other than 0
 // and 1 are ignored.
 
+// Bounds on what a project file may hold. Each is far above any real project, and each keeps a
+// hostile file from freezing the window or exhausting memory before anything is shown.
+//
+// The file itself: a real project is a few kilobytes, one with long lists of pictures a few
+// megabytes. Reading a file takes about ten times its size in memory at its peak.
+inline constexpr int64_t kProjectMaxFileBytes = 32 * 1024 * 1024;
+// Lines of the file: every line costs a string of its own, even an empty one.
+inline constexpr qsizetype kProjectMaxLines = 2'000'000;
+// Characters of one line: the longest value a line holds is a list item or a picture's path
+// (at most 4096 bytes on this system). Searching a line for its key and laying out its text for
+// the sheet panel take time and memory in proportion to its length.
+inline constexpr qsizetype kProjectMaxLineChars = 65536;
+// Labels of one project: a sheet of stamps with a number on each holds a few hundred. Every
+// label is a widget on the sheet panel, and painting tens of thousands of them exhausts the
+// stack.
+inline constexpr qsizetype kProjectMaxLabels = 5000;
+// A sheet side in millimetres: 0 (no sheet yet) to 10 m, the largest paper the printer panel
+// takes.
+inline constexpr double kProjectMaxPaperMm = 10000.0;
+// A label's position in millimetres from the sheet's corner, either way: as far off as the
+// largest sheet is long. Within it a position converts to pixels and back without overflow, so
+// saving and reopening give the same project.
+inline constexpr double kProjectMaxPositionMm = 10000.0;
+// Lines at the start of a file searched for a project key; a file without one is not a project.
+inline constexpr qsizetype kProjectKeyLines = 20;
+
 // File-level keys, as bits of ProjectReadResult::keysRead.
 enum class ProjectKey : uint32_t {
     Version = 1u << 0,
@@ -54,6 +80,10 @@ struct ProjectReadResult {
     // argument", "No vDataSize", "List index out of bounds (12)", ...), without a lead text.
     bool failed = false;
     QString error;
+    // Set with failed when the file is refused as a whole (it is not a project, or it goes beyond
+    // one of the bounds above): nothing of document may be applied, and the window keeps the
+    // project it shows. error says why in words for the user.
+    bool refused = false;
 
     bool has(ProjectKey key) const { return (keysRead & uint32_t(key)) != 0; }
 };
@@ -64,9 +94,26 @@ struct ProjectReadResult {
 ProjectReadResult readProjectLines(
     const QStringList& lines, const ProjectDocument& start, const ScreenScale& scale);
 
-// readProjectLines over the lines of a file's bytes (see textFileLines).
+// readProjectLines over the lines of a file's bytes (see textFileLines). Bytes that are not a
+// project are refused before any line is read: text with a NUL character (binary data), no
+// project key in the first kProjectKeyLines lines, more than kProjectMaxLines lines, or a line
+// longer than kProjectMaxLineChars.
+// Bytes beyond kProjectMaxFileBytes are the caller's to refuse (see readProjectFile).
 ProjectReadResult readProjectBytes(
     const QByteArray& bytes, const ProjectDocument& start, const ScreenScale& scale);
+
+// The bytes of a project file, or why it cannot be read. ok() only for a regular file of at
+// most kProjectMaxFileBytes bytes that could be read whole; never blocks on a pipe.
+struct ProjectFileBytes {
+    QByteArray bytes;
+    // When the file cannot be read: the reason in the form of the system's open error
+    // ("Cannot open file \"/p/x.tlq\". Is a named pipe (FIFO)"). A file that is too large is
+    // read-refused instead: tooLarge is set and reason is the words for the user.
+    QString reason;
+    bool tooLarge = false;
+    bool ok() const { return reason.isEmpty(); }
+};
+ProjectFileBytes readProjectFile(const QString& path);
 
 // A margin value from line[position] on: blanks skipped, an optional sign and decimal digits,
 // the rest ignored. Without a number, or with one beyond the signed 32-bit range, target keeps

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
@@ -23,6 +24,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace
 {
@@ -389,8 +391,8 @@ private Q_SLOTS:
         QVERIFY(call.text.endsWith(QLatin1Char(')')));
         QCOMPARE(call.caption, QStringLiteral("Tallivero Brantovix®"));
         QCOMPARE(call.icon, MessageService::Icon::Error);
-        // The current project was closed first: the empty project remains.
-        QVERIFY(window.label_vector.isEmpty());
+        // The file is read before the current project is closed: the project on show stays.
+        QCOMPARE(window.label_vector.size(), 1);
         QVERIFY(window.proyectoSinNombre);
     }
 
@@ -869,6 +871,40 @@ private Q_SLOTS:
         QVERIFY(window.label_vector[0]->isVisibleTo(window.Panel2));
         QVERIFY(window.archivoImagen.isEmpty());
         QVERIFY(!window.modificado());
+    }
+
+    // A background path that is there but is no file is named for what it is.
+    void backgroundThatIsNoFileSaysWhatItIs_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("device") << "/dev/zero"
+                                << "(Is a device)";
+        QTest::newRow("pipe") << "fifo"
+                              << "(Is a named pipe (FIFO))";
+        QTest::newRow("folder") << "folder"
+                                << "(Is a directory)";
+    }
+    void backgroundThatIsNoFileSaysWhatItIs()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, kind);
+        QString background = target;
+        if (target == QLatin1String("fifo")) {
+            background = path(QStringLiteral("fondo.png"));
+            QCOMPARE(mkfifo(QFile::encodeName(background).constData(), 0600), 0);
+        } else if (target == QLatin1String("folder")) {
+            background = path(QStringLiteral("fondo.png"));
+            QVERIFY(QDir().mkdir(background));
+        }
+        QStringList lines = projectLines();
+        lines[lines.indexOf(QStringLiteral("Path="))] = QStringLiteral("Path=") + background;
+        TFTallivero window;
+        window.abrirProyecto(writeProject(QStringLiteral("odd background.tlq"), lines));
+        QCOMPARE(messagesWith(QStringLiteral("File not found.")), 0);
+        QCOMPARE(messagesWith(kind), 1);
+        QCOMPARE(window.label_vector.size(), 4);
+        QVERIFY(window.archivoImagen.isEmpty());
     }
 
     void includeImageSetsModified()
