@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 
 #ifdef TALLIVERO_HAVE_EMF2SVG
@@ -85,6 +86,33 @@ QImage whitePicture(QSize size)
     return picture;
 }
 
+// The decoder turns rotated text about a point a shift t below its reference point and then
+// moves it down by t as well (t is 0.9 of the font's height), so the text lands t too low
+// whatever its angle: "rotate(a, x, y + t) translate(0, t)". Turning it about the reference
+// point itself, "rotate(a, x, y)", puts it where the same drawing stands as a WMF.
+[[maybe_unused]] void placeRotatedText(QByteArray& document)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"re(transform="rotate\(([-+0-9.eE]+), ([-+0-9.eE]+), ([-+0-9.eE]+)\) translate\(0, ([-+0-9.eE]+)\)")re"));
+    if (!document.contains("translate(0, "))
+        return;
+    QString text = QString::fromUtf8(document);
+    QString fixed;
+    fixed.reserve(text.size());
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator it = pattern.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        fixed += QStringView(text).mid(from, m.capturedStart() - from);
+        const double y = m.captured(3).toDouble() - m.captured(4).toDouble();
+        fixed += QStringLiteral("transform=\"rotate(%1, %2, %3)\"")
+                     .arg(m.captured(1), m.captured(2), QString::number(y, 'f', 4));
+        from = m.capturedEnd();
+    }
+    fixed += QStringView(text).mid(from);
+    document = fixed.toUtf8();
+}
+
 } // namespace
 
 // --- EMF -------------------------------------------------------------------------------------
@@ -135,10 +163,11 @@ QImage renderEmf(const QByteArray& data)
     options.emfplus = false;
     options.svgDelimiter = true;
     const int ok = emf2svg(contents.data(), size_t(contents.size()), &svg, &svgLength, &options);
-    const QByteArray document = svg ? QByteArray(svg, qsizetype(svgLength)) : QByteArray();
+    QByteArray document = svg ? QByteArray(svg, qsizetype(svgLength)) : QByteArray();
     std::free(svg);
     if (!ok || document.isEmpty())
         damaged();
+    placeRotatedText(document);
     QSvgRenderer renderer(document);
     if (!renderer.isValid())
         damaged();

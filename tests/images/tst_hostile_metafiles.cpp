@@ -8,6 +8,7 @@
 #include "images/metafile.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -254,6 +255,79 @@ private slots:
             for (int x = 0; x < 100; ++x)
                 dark += qGray(picture.pixel(x, y)) < 128;
         QCOMPARE(dark > 50, drawn);
+    }
+
+    void rotatedEmfTextStandsWhereWmfPutsIt_data()
+    {
+        QTest::addColumn<int>("escapement");
+        QTest::addColumn<int>("align");
+        QTest::newRow("90 degrees, top") << 900 << 0;
+        QTest::newRow("45 degrees, top") << 450 << 0;
+        QTest::newRow("270 degrees, top") << 2700 << 0;
+        QTest::newRow("90 degrees, baseline") << 900 << 24;
+        QTest::newRow("level, top") << 0 << 0;
+    }
+    void rotatedEmfTextStandsWhereWmfPutsIt()
+    {
+        // The same text, 40 units high, at (100, 100) of a 200 x 200 picture, as WMF and as EMF; at
+        // every angle it stays inside the picture.
+        QFETCH(int, escapement);
+        QFETCH(int, align);
+        const QString face = QStringLiteral("DejaVu Sans");
+        QFont font(face);
+        font.setPixelSize(40);
+        const int advance = qRound(QFontMetricsF(font).horizontalAdvance(QLatin1Char('H')));
+
+        QByteArray wmfRecords;
+        wmfRecord(wmfRecords, 0x020C, { 200, 200 });
+        QList<int> fontParams { -40, 0, escapement, escapement, 400, 0, 0, 0, 0 };
+        const QByteArray name = face.toLatin1() + QByteArray(2, '\0');
+        for (qsizetype i = 0; i + 1 < name.size(); i += 2)
+            fontParams << ((uchar(name[i + 1]) << 8) | uchar(name[i]));
+        QByteArray fontRecord;
+        put32(fontRecord, 3 + fontParams.size());
+        put16(fontRecord, 0x02FB);
+        for (int v : fontParams)
+            put16(fontRecord, v);
+        wmfRecords += fontRecord;
+        wmfRecord(wmfRecords, 0x012D, { 0 });
+        wmfRecord(wmfRecords, 0x012E, { align });
+        wmfRecord(wmfRecords, 0x0102, { 1 });
+        wmfRecord(wmfRecords, 0x0521, { 2, 'H' | 'H' << 8, 100, 100 });
+        QByteArray wmfData = wmf(wmfRecords);
+        wmfData.replace(10, 4, QByteArray("\xc8\x00\xc8\x00", 4)); // 200 x 200 units at 96 per inch
+        const QImage fromWmf = renderWmf(wmfData);
+
+        const QByteArray emfRecords = emfRecord(82, { 1 }, logFont(-40, escapement, face))
+            + emfRecord(37, { 1 }) + emfRecord(22, { align }) + emfRecord(18, { 1 })
+            + emfText(100, 100, QStringLiteral("HH"), 0, advance);
+        QImage fromEmf;
+        RENDER_EMF_OR_SKIP(emf(emfRecords, { 0, 0, 5292, 5292 }, { 0, 0, 199, 199 }), fromEmf);
+        QCOMPARE(fromEmf.size(), fromWmf.size());
+
+        const auto ink = [](const QImage& picture) {
+            QRect box;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (qGray(picture.pixel(x, y)) < 128)
+                        box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        const QRect wmfInk = ink(fromWmf), emfInk = ink(fromEmf);
+        QVERIFY(!wmfInk.isEmpty());
+        QVERIFY(!emfInk.isEmpty());
+        const double mm = 96 / 25.4; // pixels
+        const QString both = QStringLiteral("wmf %1,%2 %3x%4, emf %5,%6 %7x%8")
+                                 .arg(wmfInk.x())
+                                 .arg(wmfInk.y())
+                                 .arg(wmfInk.width())
+                                 .arg(wmfInk.height())
+                                 .arg(emfInk.x())
+                                 .arg(emfInk.y())
+                                 .arg(emfInk.width())
+                                 .arg(emfInk.height());
+        QVERIFY2(std::abs(wmfInk.center().x() - emfInk.center().x()) <= mm, qPrintable(both));
+        QVERIFY2(std::abs(wmfInk.center().y() - emfInk.center().y()) <= mm, qPrintable(both));
     }
 
     void emfSizeFollowsItsFrame_data()
