@@ -484,7 +484,9 @@ bool TFDatoVariable::esProblema(const QString& item, int32_t index)
         return false;
     if (problemas.count(item))
         return true;
-    if (!QFileInfo::exists(item) || !imagenConocida(fileExtension(item))) {
+    // Only a regular file can be a picture: a folder, a pipe or a link to a device named like
+    // one is a problem before anything tries to read it.
+    if (!QFileInfo(item).isFile() || !imagenConocida(fileExtension(item))) {
         problemas.insert(item);
         return true;
     }

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -159,6 +161,29 @@ private Q_SLOTS:
         // Painting the rows finds the rest.
         row(*dialog, 2, false);
         QCOMPARE(dialog->problemas, (std::set<QString> { gone1, gone2 }));
+    }
+
+    void itemsThatAreNoRegularFileAreProblems_data()
+    {
+        QTest::addColumn<QString>("item");
+        const QString folder = m_files.filePath(QStringLiteral("folder-item.png"));
+        QDir().mkpath(folder);
+        QTest::newRow("folder") << folder;
+        const QString pipe = m_files.filePath(QStringLiteral("pipe-item.png"));
+        QFile::remove(pipe);
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QTest::newRow("pipe") << pipe;
+        const QString device = m_files.filePath(QStringLiteral("device-item.png"));
+        QFile::remove(device);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), device));
+        QTest::newRow("link to a device") << device;
+    }
+    void itemsThatAreNoRegularFileAreProblems()
+    {
+        QFETCH(QString, item);
+        auto dialog = imageDialog({ item, picture("fine.png") });
+        QCOMPARE(dialog->problemas, std::set<QString> { item });
+        QVERIFY(!dialog->LabelProblemas->isHidden());
     }
 
     void clickWarnsAboutUnusableItems_data()
