@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
-#include <QRegularExpression>
 #include <QSvgRenderer>
 
 #ifdef TALLIVERO_HAVE_EMF2SVG
@@ -92,25 +91,38 @@ QImage whitePicture(QSize size)
 // point itself, "rotate(a, x, y)", puts it where the same drawing stands as a WMF.
 [[maybe_unused]] void placeRotatedText(QByteArray& document)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"re(transform="rotate\(([-+0-9.eE]+), ([-+0-9.eE]+), ([-+0-9.eE]+)\) translate\(0, ([-+0-9.eE]+)\)")re"));
-    if (!document.contains("translate(0, "))
+    static const QByteArray head = "transform=\"rotate(";
+    static const QByteArray shift = ") translate(0, ";
+    if (!document.contains(shift))
         return;
-    QString text = QString::fromUtf8(document);
-    QString fixed;
-    fixed.reserve(text.size());
+    QByteArray fixed;
+    fixed.reserve(document.size());
     qsizetype from = 0;
-    QRegularExpressionMatchIterator it = pattern.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        fixed += QStringView(text).mid(from, m.capturedStart() - from);
-        const double y = m.captured(3).toDouble() - m.captured(4).toDouble();
-        fixed += QStringLiteral("transform=\"rotate(%1, %2, %3)\"")
-                     .arg(m.captured(1), m.captured(2), QString::number(y, 'f', 4));
-        from = m.capturedEnd();
+    for (qsizetype at = document.indexOf(head); at >= 0; at = document.indexOf(head, from)) {
+        const qsizetype args = at + head.size();
+        const qsizetype close = document.indexOf(')', args);
+        const qsizetype end = close < 0 ? -1 : document.indexOf(")\"", close + 1);
+        const QList<QByteArray> centre
+            = close < 0 ? QList<QByteArray>() : document.mid(args, close - args).split(',');
+        bool yRead = false, tRead = false;
+        const double y = centre.size() == 3 ? centre.at(2).trimmed().toDouble(&yRead) : 0;
+        const double t = end < 0 || document.mid(close, shift.size()) != shift
+            ? 0
+            : document.mid(close + shift.size(), end - close - shift.size())
+                  .trimmed()
+                  .toDouble(&tRead);
+        if (!yRead || !tRead) {
+            fixed += document.mid(from, args - from);
+            from = args;
+            continue;
+        }
+        fixed += document.mid(from, at - from);
+        fixed += head + centre.at(0).trimmed() + ", " + centre.at(1).trimmed() + ", "
+            + QByteArray::number(y - t, 'f', 4) + ")\"";
+        from = end + 2;
     }
-    fixed += QStringView(text).mid(from);
-    document = fixed.toUtf8();
+    fixed += document.mid(from);
+    document = fixed;
 }
 
 } // namespace
