@@ -9,7 +9,8 @@
 TalliveroApplication::TalliveroApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    setApplicationDisplayName(applicationTitle());
+    // No application display name: the platform would append it to every window title, and the
+    // main window's title already names the program.
 }
 
 QString applicationTitle()

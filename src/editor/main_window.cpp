@@ -1,5 +1,6 @@
 #include "editor/main_window.h"
 
+#include "app/qt_translations.h"
 #include "app/settings.h"
 #include "app/string_tables.h"
 #include "editor/main_window_label_host.h"
@@ -157,6 +158,7 @@ void TFTallivero::nuevoProyecto()
 
 void TFTallivero::aplicarIdioma()
 {
+    aplicaTextosQt(idiomaCastellano);
     // An untitled project is named in the current language.
     if (proyectoSinNombre && !archivoProyecto.isEmpty())
         archivoProyecto = textoIdioma(101);

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/qt_translations.h"
 #include "app/string_tables.h"
 #include "editor/main_window.h"
 
@@ -6,14 +7,19 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 class TestMainWindow : public QObject
 {
@@ -31,6 +37,7 @@ private Q_SLOTS:
     {
         m_platform.reset();
         idiomaCastellano = false;
+        aplicaTextosQt(false);
     }
 
     void startsAsAnEmptyUntitledProject()
@@ -181,6 +188,90 @@ private Q_SLOTS:
         QVERIFY(window.English1->isChecked());
         QVERIFY(pref.open(QIODevice::ReadOnly));
         QCOMPARE(pref.readAll(), QByteArray("lang=2\n"));
+    }
+
+    void titleBarIsExactlyTheProgramsTitle_data()
+    {
+        QTest::addColumn<bool>("spanish");
+        QTest::addColumn<bool>("titled");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("untitled") << false << false << "Tallivero Brantovix® - Untitled";
+        QTest::newRow("untitled, Spanish") << true << false << "Tallivero Brantovix® - Sin Nombre";
+        QTest::newRow("titled") << false << true << "Tallivero Brantovix® - rifa";
+        QTest::newRow("titled, Spanish") << true << true << "Tallivero Brantovix® - rifa";
+    }
+    void titleBarIsExactlyTheProgramsTitle()
+    {
+        QFETCH(bool, spanish);
+        QFETCH(bool, titled);
+        QFETCH(QString, title);
+        QStringList arguments;
+        if (titled) {
+            const QString project = m_platform->dataDir.filePath(QStringLiteral("rifa.tlq"));
+            QVERIFY(QFile::copy(
+                QStringLiteral(TALLIVERO_TEST_DATA "/project/old_v301_utf8_cr.tlq"), project));
+            arguments << project;
+        }
+        TFTallivero window(arguments);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (spanish)
+            window.castellano1->trigger();
+        if (titled)
+            QTRY_COMPARE(window.label_vector.size(), 1);
+        QCOMPARE(window.windowTitle(), title);
+        QCOMPARE(window.windowHandle()->title(), title);
+        // The platform appends the application display name to every title once it is set;
+        // unset, it follows the application name, and the title stays as the program set it.
+        const QString name = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("probe"));
+        const QString displayName = QGuiApplication::applicationDisplayName();
+        QCoreApplication::setApplicationName(name);
+        QCOMPARE(displayName, QStringLiteral("probe"));
+    }
+
+    void qtOwnTextsFollowTheLanguageCommands()
+    {
+        TFTallivero window;
+        QDialogButtonBox shown(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(shown.button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+
+        window.castellano1->trigger();
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes
+            | QDialogButtonBox::No);
+        QCOMPARE(box.button(QDialogButtonBox::Ok)->text(), QStringLiteral("Aceptar"));
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+        QCOMPARE(box.button(QDialogButtonBox::Yes)->text(), QStringLiteral("&Sí"));
+        QCOMPARE(box.button(QDialogButtonBox::No)->text(), QStringLiteral("&No"));
+        // A box already on screen follows the switch too.
+        QTRY_COMPARE(shown.button(QDialogButtonBox::Ok)->text(), QStringLiteral("Aceptar"));
+
+        QFileDialog files(nullptr, QString(), QString(), QStringLiteral("PNG (*.png)"));
+        files.setOption(QFileDialog::DontUseNativeDialog, true);
+        auto* typeLabel = files.findChild<QLabel*>(QStringLiteral("fileTypeLabel"));
+        QVERIFY(typeLabel);
+        QCOMPARE(typeLabel->text(), QStringLiteral("Ficheros de tipo:"));
+        files.setAcceptMode(QFileDialog::AcceptOpen);
+        auto* buttons = files.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QVERIFY(buttons);
+        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+
+        window.English1->trigger();
+        QDialogButtonBox english(QDialogButtonBox::Ok | QDialogButtonBox::Yes);
+        QCOMPARE(english.button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+        QCOMPARE(english.button(QDialogButtonBox::Yes)->text(), QStringLiteral("&Yes"));
+        QTRY_COMPARE(shown.button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+    }
+
+    void qtOwnTextsStayEnglishWithoutTheCatalogue()
+    {
+        QTemporaryDir empty;
+        QVERIFY(empty.isValid());
+        QVERIFY(!aplicaTextosQt(true, empty.path()));
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+        QVERIFY(aplicaTextosQt(false));
     }
 
     void commandLine_data()
