@@ -5,14 +5,40 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+namespace
+{
+
+// Wildcard patterns as a description may end with them: "Tallivero File (*.tlq)".
+const QRegularExpression& trailingPatterns()
+{
+    static const QRegularExpression re(QStringLiteral("^(.*\\S)\\s*\\(([^()]*[*?][^()]*)\\)\\s*$"));
+    return re;
+}
+
+} // namespace
+
 QString qtFileFilter(const QString& storedFilter)
 {
     const QStringList parts = storedFilter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString patterns
-            = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
-        filters << QStringLiteral("%1 (%2)").arg(parts.at(i), patterns);
+        QString description = parts.at(i).trimmed();
+        QStringList given;
+        // A description that already shows its patterns keeps them, and shows them once.
+        if (const QRegularExpressionMatch m = trailingPatterns().match(description); m.hasMatch()) {
+            description = m.captured(1);
+            given = m.captured(2).split(
+                QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts);
+        }
+        given += parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        // Qt's chooser matches patterns in either case, so "*.tlq" and "*.TLQ" are one pattern.
+        QStringList patterns;
+        for (const QString& pattern : std::as_const(given)) {
+            const QString trimmed = pattern.trimmed();
+            if (!trimmed.isEmpty() && !patterns.contains(trimmed, Qt::CaseInsensitive))
+                patterns << trimmed;
+        }
+        filters << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
     }
     return filters.join(QStringLiteral(";;"));
 }

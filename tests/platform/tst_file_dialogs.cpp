@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,60 @@ class TestFileDialogs : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void filterShowsEachTextOnce_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("qt");
+        QTest::newRow("description with its pattern, pattern in capitals")
+            << "Tallivero File (*.tlq)|*.TLQ"
+            << "Tallivero File (*.tlq)";
+        QTest::newRow("Spanish project filter") << "Archivo de Talliveroas (*.tlq)|*.TLQ"
+                                                << "Archivo de Talliveroas (*.tlq)";
+        QTest::newRow("several filters") << "Todas|*.png;*.jpg;*.PNG|PNG|*.png|JPEG|*.jpg;*.jpeg"
+                                         << "Todas (*.png *.jpg);;PNG (*.png);;JPEG (*.jpg *.jpeg)";
+        QTest::newRow("description shows other patterns than the list") << "Pictures (*.png)|*.bmp"
+                                                                        << "Pictures (*.png *.bmp)";
+        QTest::newRow("brackets without a pattern stay in the description")
+            << "Bitmaps (Windows)|*.bmp"
+            << "Bitmaps (Windows) (*.bmp)";
+    }
+    void filterShowsEachTextOnce()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, qt);
+        QCOMPARE(qtFileFilter(stored), qt);
+    }
+
+    void chooserListsFilesOfEitherCase()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        for (const char* name : { "upper.TLQ", "lower.tlq", "Mixed.Tlq", "other.png" }) {
+            QFile file(QDir(root.path()).filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QFileDialog dialog(nullptr, QStringLiteral("Open"), root.path(),
+            qtFileFilter(QStringLiteral("Tallivero File (*.tlq)|*.TLQ")));
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        QCOMPARE(dialog.nameFilters(), QStringList { "Tallivero File (*.tlq)" });
+        auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        QVERIFY(view);
+        QStringList shown;
+        QTRY_VERIFY(
+            (shown =
+                    [view] {
+                        QStringList names;
+                        for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                            names
+                                << view->model()->index(r, 0, view->rootIndex()).data().toString();
+                        names.sort();
+                        return names;
+                    }())
+                .size()
+            == 3);
+        QCOMPARE(shown, (QStringList { "Mixed.Tlq", "lower.tlq", "upper.TLQ" }));
+    }
+
     void severalFoldersCanBeChosenAtOnce()
     {
         QTemporaryDir root;
