@@ -1,6 +1,7 @@
 #include "app/about_box.h"
 
 #include "app/fixed_dialog.h"
+#include "app/open_with_desktop.h"
 #include "app/string_tables.h"
 #include "platform/compat.h"
 #include "platform/platform.h"
@@ -110,7 +111,7 @@ TAboutBox::TAboutBox(QWidget* owner)
 
 void TAboutBox::Label1Click()
 {
-    platform::shell().open(textoIdioma(146));
+    abreConEscritorio(this, textoIdioma(146));
 }
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event)

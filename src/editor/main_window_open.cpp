@@ -1,6 +1,7 @@
 #include "editor/main_window.h"
 
 #include "app/application.h"
+#include "app/open_with_desktop.h"
 #include "app/puntero.h"
 #include "app/string_tables.h"
 #include "images/known_extensions.h"
@@ -590,7 +591,7 @@ void TFTallivero::AyudadeTallivero1Click()
 
 void TFTallivero::WebSite1Click()
 {
-    platform::shell().open(textoIdioma(146));
+    abreConEscritorio(this, textoIdioma(146));
 }
 
 void TFTallivero::SpeedButton3Click()

@@ -1,5 +1,6 @@
 #include "vardata/tfdatovariable.h"
 
+#include "app/open_with_desktop.h"
 #include "app/string_tables.h"
 #include "images/image_format_exception.h"
 #include "images/known_extensions.h"
@@ -475,7 +476,7 @@ void TFDatoVariable::BtnDirClick()
             MessageService::Buttons::Ok, MessageService::Icon::Error);
         return;
     }
-    platform::shell().open(written.path);
+    abreConEscritorio(this, written.path);
 }
 
 bool TFDatoVariable::esProblema(const QString& item, int32_t index)
@@ -606,7 +607,7 @@ void TFDatoVariable::ListBox1DblClick()
         return;
     const int i = ListBox1->currentRow();
     if (i >= 0)
-        platform::shell().open(ListBox1->item(i)->text());
+        abreConEscritorio(this, ListBox1->item(i)->text());
 }
 
 void TFDatoVariable::Image1DblClick()

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -119,6 +120,22 @@ private Q_SLOTS:
         box.show();
         QTest::mouseClick(box.Label1, Qt::LeftButton);
         QCOMPARE(m_platform->shell->opened, QStringList { textoIdioma(146) });
+    }
+
+    void aboutBoxLinkThatNothingOpensIsReported()
+    {
+        idiomaCastellano = true;
+        m_platform->shell->result = false;
+        TAboutBox box(nullptr);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTest::mouseClick(box.windowHandle(), Qt::LeftButton, {},
+            box.Label1->mapTo(&box, box.Label1->rect().center()));
+        idiomaCastellano = false;
+        QCOMPARE(m_platform->shell->opened, QStringList { "https://tallivero.example/es/" });
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QVERIFY(m_platform->messages->calls.constFirst().text.startsWith(
+            QStringLiteral("No se pudo abrir la dirección:\n\nhttps://tallivero.example/es/")));
     }
 
     void messageForm()

@@ -802,6 +802,33 @@ private Q_SLOTS:
                 QStringLiteral("https://tallivero.example/en/") }));
     }
 
+    void webSiteThatNothingOpensIsReported_data()
+    {
+        QTest::addColumn<bool>("spanish");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("English") << false
+                                 << "Could not open the address:\n\nhttps://tallivero.example/en/";
+        QTest::newRow("Spanish")
+            << true << "No se pudo abrir la dirección:\n\nhttps://tallivero.example/es/";
+    }
+    void webSiteThatNothingOpensIsReported()
+    {
+        QFETCH(bool, spanish);
+        QFETCH(QString, text);
+        TFTallivero window;
+        idiomaCastellano = spanish;
+        m_platform->shell->result = false;
+        window.WebSite1->trigger();
+        idiomaCastellano = false;
+        QCOMPARE(m_platform->shell->opened.size(), 1);
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        const FakeMessageService::Call& call = m_platform->messages->calls.constFirst();
+        QVERIFY2(call.text.startsWith(text), qPrintable(call.text));
+        QCOMPARE(call.caption, QStringLiteral("Tallivero Brantovix®"));
+        QCOMPARE(call.icon, MessageService::Icon::Warning);
+        QCOMPARE(call.owner, &window);
+    }
+
     void cancelButtonStopsWorkAndHidesThePanel()
     {
         TFTallivero window;

@@ -564,6 +564,29 @@ private Q_SLOTS:
         QVERIFY(messages().isEmpty());
     }
 
+    void readDirectoryTellsWhenNothingOpensTheList()
+    {
+        QTemporaryDir folder;
+        QFile picture(folder.filePath(QStringLiteral("a.png")));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        picture.close();
+        auto dialog = imageDialog({});
+        m_platform->dialogs->folders = { { folder.path() } };
+        m_platform->shell->result = false;
+        dialog->BtnDirClick();
+        QCOMPARE(m_platform->shell->opened.size(), 1);
+        const QString listing = m_platform->shell->opened.constFirst();
+        QVERIFY(QFileInfo::exists(listing));
+        QCOMPARE(messages().size(), 1);
+        const FakeMessageService::Call& call = messages().constFirst();
+        QVERIFY2(
+            call.text.startsWith(QStringLiteral("Error while trying to open file.\n\n") + listing),
+            qPrintable(call.text));
+        QVERIFY(call.text.contains(QStringLiteral("No program on this system opens this file.")));
+        QCOMPARE(call.icon, MessageService::Icon::Warning);
+        QCOMPARE(call.owner, dialog.get());
+    }
+
     void readDirectoryOnATextListDoesNothing()
     {
         auto dialog = textDialog({});
