@@ -60,6 +60,12 @@ private Q_SLOTS:
         QCOMPARE(ink(pages[2]), QStringLiteral("第III"));
         // After the run the label shows its first sheet again.
         QCOMPARE(window.label_vector.constFirst()->Texto, QStringLiteral("第 I"));
+        // The label's font (Arial) has no CJK characters: they come from the CJK font that
+        // scripts/setup installs (fonts-noto-cjk), the only one a fresh machine has.
+        const QStringList fuentes = pdf::fuentes(m_platform->printers->pdfPath);
+        QVERIFY2(
+            !fuentes.filter(QRegularExpression(QStringLiteral("^Noto(Sans|Serif)CJK"))).isEmpty(),
+            qPrintable(fuentes.join(QLatin1Char(' '))));
     }
 };
 

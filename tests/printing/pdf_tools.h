@@ -52,6 +52,22 @@ inline QStringList textos(const QString& path)
     return paginas;
 }
 
+// The names of the fonts embedded in the file, subset prefixes removed ("NotoSansCJKsc-Regular").
+inline QStringList fuentes(const QString& path)
+{
+    const QString lista = ejecuta(QStringLiteral("pdffonts"), { path });
+    QStringList nombres;
+    const QStringList lineas = lista.split(QLatin1Char('\n'));
+    for (qsizetype i = 2; i < lineas.size(); ++i) { // after the heading and its rule
+        QString nombre = lineas.at(i).section(QLatin1Char(' '), 0, 0);
+        if (nombre.size() > 7 && nombre.at(6) == QLatin1Char('+'))
+            nombre = nombre.mid(7);
+        if (!nombre.isEmpty())
+            nombres << nombre;
+    }
+    return nombres;
+}
+
 struct Palabra {
     int pagina = 0; // from 0
     QString texto;

@@ -10,6 +10,7 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTest>
@@ -190,6 +191,15 @@ private Q_SLOTS:
         l->Digitos = digitos;
         l->TextoPrevio = QStringLiteral("Nº ");
         l->TextoSig = QStringLiteral(" -");
+        const bool cjk = numeracion == 1 || numeracion == 2;
+        if (cjk) {
+            // The CJK font that scripts/setup installs, not whatever fallback a machine has.
+            QVERIFY2(QFontDatabase::hasFamily(QStringLiteral("Noto Sans CJK SC")),
+                "Noto Sans CJK SC missing: run scripts/setup (fonts-noto-cjk)");
+            FuenteEtiqueta f = fuentePrueba();
+            f.fuente.setFamily(QStringLiteral("Noto Sans CJK SC"));
+            l->cambiaFuente(f);
+        }
         if (esperado.isEmpty()) {
             for (int p = 0; p < 4; ++p)
                 esperado << textoNumero(*l, desde + p * incremento);
@@ -199,6 +209,12 @@ private Q_SLOTS:
         QCOMPARE(r.paginas, 4);
         QCOMPARE(pdf::paginas(pdfPath()), 4);
         QCOMPARE(pdf::textos(pdfPath()), esperado);
+        if (cjk) {
+            const QStringList fuentes = pdf::fuentes(pdfPath());
+            QVERIFY2(!fuentes.isEmpty()
+                    && fuentes.filter(QStringLiteral("NotoSansCJK")).size() == fuentes.size(),
+                qPrintable(fuentes.join(QLatin1Char(' '))));
+        }
         const QSizeF a4 = pdf::tamanoPagina(pdfPath());
         QVERIFY2(qAbs(a4.width() - 595.28) < 1 && qAbs(a4.height() - 841.89) < 1,
             qPrintable(QString::number(a4.width())));
