@@ -33,6 +33,7 @@
 #include <QTextStream>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -81,6 +82,14 @@ void reiniciaPico()
         f.write("5");
 }
 
+// CPU time of the whole process (every thread) in seconds.
+double cpuProceso()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 QString ejecuta(const QString& programa, const QStringList& argumentos, bool* ok = nullptr)
 {
     QProcess p;
@@ -117,6 +126,8 @@ public:
 
     QString pdfPrograma() const { return m_carpeta + QStringLiteral("/program.pdf"); }
     QString pdfDesnudo() const { return m_carpeta + QStringLiteral("/bare.pdf"); }
+    // CPU seconds of every thread of the process during the last run.
+    double cpuUltima() const { return m_cpu; }
 
     // The program's run: the document's labels through the print run to the PDF printer.
     // Returns seconds, or a negative value when the run did not finish.
@@ -134,8 +145,10 @@ public:
         std::atomic<bool> abortar { false };
         QElapsedTimer reloj;
         reloj.start();
+        const double cpu = cpuProceso();
         const ResultadoImpresion r = imprimeLote(m_impresoras, contexto, lote, abortar);
         const double s = reloj.nsecsElapsed() / 1e9;
+        m_cpu = cpuProceso() - cpu;
         if (r.estado != ResultadoImpresion::Estado::Terminado || r.paginas != pliegos) {
             salida() << "program run failed: " << r.mensaje << Qt::endl;
             return -1;
@@ -149,20 +162,33 @@ public:
     {
         const Plantilla plantilla = this->plantilla();
         const std::vector<QStringList> textos = m_proyecto.textosDePaginas(pliegos);
-        const QStringList& imagenes = m_proyecto.imagenDePagina;
         m_impresoras.pdfPath = pdfDesnudo();
         const std::unique_ptr<QPrinter> printer = m_impresoras.createPrinter();
         printer->setDocName(QStringLiteral("bench"));
 
         QElapsedTimer reloj;
         reloj.start();
+        const double cpu = cpuProceso();
+        if (!bucleDesnudo(*printer, plantilla, textos, pliegos))
+            return -1;
+        const double s = reloj.nsecsElapsed() / 1e9;
+        m_cpu = cpuProceso() - cpu;
+        return s;
+    }
+
+private:
+    // The bare loop itself (kept out of line so a profiler can tell it apart).
+    [[gnu::noinline]] bool bucleDesnudo(QPrinter& printer, const Plantilla& plantilla,
+        const std::vector<QStringList>& textos, int pliegos)
+    {
+        const QStringList& imagenes = m_proyecto.imagenDePagina;
         QHash<QString, QImage> cache;
         QPainter painter;
-        if (!painter.begin(printer.get()))
-            return -1;
+        if (!painter.begin(&printer))
+            return false;
         for (int p = 0; p < pliegos; ++p) {
-            if (p > 0 && !printer->newPage())
-                return -1;
+            if (p > 0 && !printer.newPage())
+                return false;
             painter.drawImage(plantilla.fondo, m_proyecto.fondo);
             const QStringList& t = textos[size_t(p)];
             for (size_t i = 0; i < plantilla.textos.size(); ++i) {
@@ -176,12 +202,9 @@ public:
                 it = cache.insert(path, QImage(path));
             painter.drawImage(plantilla.imagen, *it);
         }
-        if (!painter.end())
-            return -1;
-        return reloj.nsecsElapsed() / 1e9;
+        return painter.end();
     }
 
-private:
     Plantilla plantilla()
     {
         m_impresoras.pdfPath = m_carpeta + QStringLiteral("/template.pdf");
@@ -211,6 +234,7 @@ private:
     const ProyectoBanco& m_proyecto;
     QString m_carpeta;
     FakePrinterBackend m_impresoras;
+    double m_cpu = 0;
 };
 
 // Pages, texts and images of the program's PDF. Returns false (and says why) when a checked page
@@ -268,14 +292,17 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
 
     int pliegos = 10000;
-    int rondas = 3;
+    int rondas = 5;
     QString carpetaPedida;
+    QString solo; // "project" or "bare": that run alone, once, with no checks (for a profiler)
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
             rondas = args[++i].toInt();
         else if (args[i] == QLatin1String("--dir") && i + 1 < args.size())
             carpetaPedida = args[++i];
+        else if (args[i] == QLatin1String("--only") && i + 1 < args.size())
+            solo = args[++i];
         else
             pliegos = args[i].toInt();
     }
@@ -294,6 +321,12 @@ int main(int argc, char** argv)
              << proyecto.fondo.width() << "x" << proyecto.fondo.height() << Qt::endl;
 
     Banco banco(proyecto, carpeta);
+    if (!solo.isEmpty()) {
+        const double s = solo == QLatin1String("bare") ? banco.corridaDesnuda(pliegos)
+                                                       : banco.corridaPrograma(pliegos);
+        salida() << solo << "_s=" << QString::number(s, 'f', 3) << Qt::endl;
+        return s >= 0 ? 0 : 1;
+    }
     std::vector<double> programa;
     std::vector<double> desnudo;
     double pico = 0;
@@ -302,15 +335,19 @@ int main(int argc, char** argv)
         reiniciaPico();
         const double antes = memoriaMb("VmRSS:");
         const double sp = banco.corridaPrograma(pliegos);
+        const double cpuPrograma = banco.cpuUltima();
         pico = std::max(pico, memoriaMb("VmHWM:"));
         reiniciaPico();
         const double sd = banco.corridaDesnuda(pliegos);
+        const double cpuDesnudo = banco.cpuUltima();
         const double picoDesnudo = memoriaMb("VmHWM:");
         ok = sp >= 0 && sd >= 0;
         programa.push_back(sp);
         desnudo.push_back(sd);
         salida() << "round " << (r + 1) << ": project_s=" << QString::number(sp, 'f', 3)
                  << " bare_s=" << QString::number(sd, 'f', 3)
+                 << " project_cpu_s=" << QString::number(cpuPrograma, 'f', 3)
+                 << " bare_cpu_s=" << QString::number(cpuDesnudo, 'f', 3)
                  << " rss_before_mb=" << QString::number(antes, 'f', 1)
                  << " bare_peak_mb=" << QString::number(picoDesnudo, 'f', 1) << Qt::endl;
     }

@@ -6,13 +6,17 @@
 #include "labels/rotated_geometry.h"
 #include "labels/rotated_text.h"
 #include "platform/exception.h"
+#include "printing/anticipo_textos.h"
 
 #include <QFontMetricsF>
+#include <QMutex>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <optional>
 
 namespace
 {
@@ -23,7 +27,7 @@ constexpr int kMaxPixelSize = 40000;
 constexpr int kPrimeraPrueba = 1000;
 // Entries each fitting table holds at most; a full table is emptied, so it stays small whatever
 // the run's length.
-constexpr qsizetype kMaxEntradas = 4096;
+constexpr qsizetype kMaxEntradas = 512;
 
 QFont conPixelSize(const QFont& fuente, int pixelSize)
 {
@@ -37,22 +41,96 @@ double avance(const QFont& fuente, int pixelSize, const QString& texto, const QP
     return QFontMetricsF(conPixelSize(fuente, pixelSize), d).horizontalAdvance(texto);
 }
 
-// The key of a font as fitted on a device: face and style with the device's resolution, with
-// no size.
-QString claveFuente(const QFont& fuente, const QPaintDevice* d)
+// A font as fitted on a device: its description (face, style and the size it was given) and the
+// device's resolution.
+struct ClaveFuente {
+    QString fuente;
+    int dpiX = 0;
+    int dpiY = 0;
+    friend bool operator==(const ClaveFuente&, const ClaveFuente&) = default;
+};
+size_t qHash(const ClaveFuente& k, size_t seed = 0)
 {
-    return conPixelSize(fuente, 1).key() + QLatin1Char('@')
-        + (d ? QString::number(d->logicalDpiX()) + QLatin1Char('x')
-                    + QString::number(d->logicalDpiY())
-             : QString());
+    return qHashMulti(seed, k.fuente, k.dpiX, k.dpiY);
 }
 
-template<typename T> void guarda(QHash<QString, T>& tabla, const QString& clave, T valor)
+// A text fitted to a target width with a font on a device.
+struct ClaveAjuste {
+    ClaveFuente fuente;
+    double objetivo = 0;
+    QString texto;
+    friend bool operator==(const ClaveAjuste& a, const ClaveAjuste& b)
+    {
+        // Targets compare by their bits: a target that is not a number still finds itself.
+        return a.fuente == b.fuente && std::memcmp(&a.objetivo, &b.objetivo, sizeof(double)) == 0
+            && a.texto == b.texto;
+    }
+};
+size_t qHash(const ClaveAjuste& k, size_t seed = 0)
 {
-    if (tabla.size() >= kMaxEntradas)
-        tabla.clear();
-    tabla.insert(clave, valor);
+    quint64 bits = 0;
+    std::memcpy(&bits, &k.objetivo, sizeof bits);
+    return qHashMulti(seed, k.fuente, bits, k.texto);
 }
+
+// A text in a screen font.
+struct ClaveTexto {
+    QString fuente;
+    QString texto;
+    friend bool operator==(const ClaveTexto&, const ClaveTexto&) = default;
+};
+size_t qHash(const ClaveTexto& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.fuente, k.texto);
+}
+
+// Measurements that do not change from sheet to sheet, shared by the thread that prints and the
+// one that measures the next sheets' texts ahead of it. Each table holds at most kMaxEntradas
+// entries; a full table is emptied, so it stays small whatever the run's length.
+class Medidas
+{
+public:
+    static Medidas& todas()
+    {
+        static Medidas m;
+        return m;
+    }
+
+    std::optional<MedidaPantalla> pantalla(const ClaveTexto& k)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto it = m_pantalla.constFind(k);
+        return it == m_pantalla.constEnd() ? std::nullopt : std::optional(*it);
+    }
+    void guardaPantalla(const ClaveTexto& k, const MedidaPantalla& m)
+    {
+        const QMutexLocker lock(&m_mutex);
+        guarda(m_pantalla, k, m);
+    }
+    std::optional<int> ajuste(const ClaveAjuste& k)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto it = m_ajustes.constFind(k);
+        return it == m_ajustes.constEnd() ? std::nullopt : std::optional(*it);
+    }
+    void guardaAjuste(const ClaveAjuste& k, int tamano)
+    {
+        const QMutexLocker lock(&m_mutex);
+        guarda(m_ajustes, k, tamano);
+    }
+
+private:
+    template<typename K, typename T> static void guarda(QHash<K, T>& tabla, const K& k, T v)
+    {
+        if (tabla.size() >= kMaxEntradas)
+            tabla.clear();
+        tabla.insert(k, v);
+    }
+
+    QMutex m_mutex;
+    QHash<ClaveTexto, MedidaPantalla> m_pantalla;
+    QHash<ClaveAjuste, int> m_ajustes;
+};
 
 QString claveColocada(const QString& path, const QRect& destino)
 {
@@ -79,6 +157,31 @@ CacheImagenes::CacheImagenes(CargadorImagen cargador)
 {
 }
 
+CacheImagenes::~CacheImagenes() = default;
+
+QString CacheImagenes::claveFuente(const QFont& fuente)
+{
+    for (const auto& [f, clave] : m_claves)
+        if (f == fuente)
+            return clave;
+    if (m_claves.size() >= 16)
+        m_claves.clear();
+    m_claves.emplace_back(fuente, fuente.key());
+    return m_claves.back().second;
+}
+
+void CacheImagenes::anticipa(
+    const PliegoImpresion& pliego, const GeometriaPagina& pagina, const QPaintDevice* dispositivo)
+{
+    try {
+        if (!m_anticipo)
+            m_anticipo = std::make_unique<AnticipoTextos>();
+        m_anticipo->pliegoPreparado(pliego, pagina, dispositivo);
+    } catch (...) {
+        // Measuring ahead only saves time; a sheet prepared without it comes out the same.
+    }
+}
+
 QImage CacheImagenes::imagen(const QString& path)
 {
     const auto it = m_imagenes.constFind(path);
@@ -88,6 +191,10 @@ QImage CacheImagenes::imagen(const QString& path)
     try {
         if (m_cargador)
             imagen = m_cargador(path);
+        // An opaque picture is kept in three bytes a pixel instead of four for the whole run;
+        // its pixels are the same.
+        if (imagen.depth() == 32 && !imagen.hasAlphaChannel())
+            imagen = imagen.convertToFormat(QImage::Format_RGB888);
     } catch (...) {
         imagen = QImage();
     }
@@ -109,19 +216,32 @@ const ImagenParaImprimir* CacheImagenes::colocada(const QString& path, const QRe
     return colocada.get();
 }
 
-QFont fuenteAjustada(
-    const QFont& fuente, const QString& texto, double objetivo, const QPaintDevice* dispositivo)
+MedidaPantalla medidaPantalla(const QFont& fuente, const QString& clave, const QString& texto)
+{
+    const ClaveTexto k { clave, texto };
+    if (const std::optional<MedidaPantalla> m = Medidas::todas().pantalla(k))
+        return *m;
+    // Screen texts are measured as labels measure them when they draw themselves.
+    thread_local const QImage sonda(1, 1, QImage::Format_ARGB32_Premultiplied);
+    MedidaPantalla m;
+    m.medida = mideTextoEtiqueta(texto, fuente, &sonda, &m.ancho);
+    Medidas::todas().guardaPantalla(k, m);
+    return m;
+}
+
+int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& texto, double objetivo,
+    const QPaintDevice* dispositivo)
 {
     // What does not change from sheet to sheet is kept: the answer for a text fitted before to
-    // the same target (copies, fixed texts), and per font the size it was last fitted to, where
-    // the next text of a label most likely fits again.
-    thread_local QHash<QString, int> ultimoTamano;
-    thread_local QHash<QString, int> ajustados;
-    const QString clave = claveFuente(fuente, dispositivo);
-    const QString claveTexto
-        = clave + QLatin1Char('|') + QString::number(objetivo, 'g', 17) + QLatin1Char('|') + texto;
-    if (const auto it = ajustados.constFind(claveTexto); it != ajustados.constEnd())
-        return conPixelSize(fuente, *it);
+    // the same target (the next sheets' texts, measured ahead; copies; fixed texts), and per
+    // font the size it was last fitted to, where the next text of a label most likely fits
+    // again.
+    thread_local QHash<ClaveFuente, int> ultimoTamano;
+    const ClaveFuente claveFuente { clave, dispositivo ? dispositivo->logicalDpiX() : 0,
+        dispositivo ? dispositivo->logicalDpiY() : 0 };
+    const ClaveAjuste claveAjuste { claveFuente, objetivo, texto };
+    if (const std::optional<int> t = Medidas::todas().ajuste(claveAjuste))
+        return *t;
 
     // The smallest whole size from 1 to kMaxPixelSize whose advance reaches the target (the
     // largest when none does), the advance growing with the size. Each measurement narrows the
@@ -131,7 +251,7 @@ QFont fuenteAjustada(
     // text usually takes two measurements. Bisection takes over when that does not narrow.
     int bajo = 0;
     int alto = kMaxPixelSize + 1;
-    int prueba = ultimoTamano.value(clave, kPrimeraPrueba);
+    int prueba = ultimoTamano.value(claveFuente, kPrimeraPrueba);
     for (int vuelta = 0; alto - bajo > 1; ++vuelta) {
         const double a = avance(fuente, prueba, texto, dispositivo);
         const bool alcanza = a >= objetivo;
@@ -151,16 +271,24 @@ QFont fuenteAjustada(
         prueba = siguiente > bajo && siguiente < alto ? int(siguiente) : bajo + (alto - bajo) / 2;
     }
     const int tamano = std::min(alto, kMaxPixelSize);
-    guarda(ultimoTamano, clave, tamano);
-    guarda(ajustados, claveTexto, tamano);
-    return conPixelSize(fuente, tamano);
+    if (ultimoTamano.size() >= kMaxEntradas)
+        ultimoTamano.clear();
+    ultimoTamano.insert(claveFuente, tamano);
+    Medidas::todas().guardaAjuste(claveAjuste, tamano);
+    return tamano;
+}
+
+QFont fuenteAjustada(
+    const QFont& fuente, const QString& texto, double objetivo, const QPaintDevice* dispositivo)
+{
+    return conPixelSize(fuente, tamanoAjustado(fuente, fuente.key(), texto, objetivo, dispositivo));
 }
 
 DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const GeometriaPagina& pagina,
     const QPaintDevice* dispositivo, CacheImagenes& imagenes)
 {
-    // Screen texts are measured as labels measure them when they draw themselves.
-    const QImage sonda(1, 1, QImage::Format_ARGB32_Premultiplied);
+    // The texts of the sheets that most likely follow are measured ahead, on another thread.
+    imagenes.anticipa(pliego, pagina, dispositivo);
     DibujoPliego dibujo;
     dibujo.m_elementos.reserve(size_t(pliego.etiquetas.size()));
     for (const EtiquetaPliego& e : pliego.etiquetas) {
@@ -194,20 +322,22 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
         } catch (const std::exception& ex) {
             throw Exception(QString::fromLocal8Bit(ex.what()));
         }
-        qreal anchoPantalla = 0;
-        const QSize medida = mideTextoEtiqueta(texto, e.fuente.fuente, &sonda, &anchoPantalla);
+        const QString clave = imagenes.claveFuente(e.fuente.fuente);
+        const MedidaPantalla pantalla = medidaPantalla(e.fuente.fuente, clave, texto);
         const GeometriaTextoRotado g
-            = geometriaTextoRotado(medida, d.Inclinacion, d.Alignment, e.caja, true);
+            = geometriaTextoRotado(pantalla.medida, d.Inclinacion, d.Alignment, e.caja, true);
 
         Elemento el;
         el.texto = texto;
         el.angulo = g.angle;
-        el.anchoObjetivo = pagina.longitudX(anchoPantalla, pliego.escala);
+        el.anchoObjetivo = pagina.longitudX(pantalla.ancho, pliego.escala);
         el.fuente = e.fuente;
         if (!texto.isEmpty())
-            el.fuente.fuente
-                = fuenteAjustada(e.fuente.fuente, texto, el.anchoObjetivo, dispositivo);
+            el.fuente.fuente = conPixelSize(e.fuente.fuente,
+                tamanoAjustado(e.fuente.fuente, clave, texto, el.anchoObjetivo, dispositivo));
         el.origen = pagina.desdePantalla(QPointF(g.box.topLeft() + g.origin), pliego.escala);
+        if (!texto.isEmpty())
+            el.ascenso = QFontMetricsF(el.fuente.fuente, dispositivo).ascent();
         dibujo.m_elementos.push_back(std::move(el));
     }
     return dibujo;
@@ -215,6 +345,23 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
 
 bool DibujoPliego::dibuja(QPainter& painter, const std::atomic<bool>* abortar) const
 {
+    // The painter's font and pen are set back once, after the sheet.
+    struct Estado {
+        QPainter& p;
+        bool guardado;
+        explicit Estado(QPainter& painter)
+            : p(painter)
+            , guardado(painter.isActive())
+        {
+            if (guardado)
+                p.save();
+        }
+        ~Estado()
+        {
+            if (guardado && p.isActive())
+                p.restore();
+        }
+    } estado(painter);
     for (const Elemento& el : m_elementos) {
         if ((abortar && abortar->load()) || !painter.isActive())
             return false;
@@ -226,8 +373,16 @@ bool DibujoPliego::dibuja(QPainter& painter, const std::atomic<bool>* abortar) c
             }
             continue;
         }
-        if (!el.texto.isEmpty())
+        if (el.texto.isEmpty())
+            continue;
+        if (normalizaAngulo(el.angulo) == 0) {
+            // Unturned: straight at the baseline, where pintaTextoRotado would place it.
+            painter.setFont(el.fuente.fuente);
+            painter.setPen(el.fuente.color);
+            painter.drawText(el.origen + QPointF(0, el.ascenso), el.texto);
+        } else {
             pintaTextoRotado(painter, el.texto, el.fuente, el.origen, el.angulo);
+        }
     }
     return true;
 }

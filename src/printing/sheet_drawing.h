@@ -11,13 +11,16 @@
 #include <QList>
 #include <QPointF>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
+class AnticipoTextos;
 class QPainter;
 class QPaintDevice;
 
@@ -46,18 +49,37 @@ QImage cargaImagenArchivo(const QString& path);
 // The pictures of image labels for one print run: each file is read once and kept as one QImage,
 // and each placement of it is prepared once, so every page that shows it draws the same QImage
 // (a PDF then holds its pixels once). A file that fails stays failed for the run.
+//
+// It also measures, on a thread of its own, the texts of the sheets that most likely follow the
+// one being prepared (see anticipa), so that preparing them takes no measurement.
 class CacheImagenes
 {
 public:
     explicit CacheImagenes(CargadorImagen cargador = cargaImagenArchivo);
+    // Waits for the text measurements under way (one text at most).
+    ~CacheImagenes();
+    CacheImagenes(const CacheImagenes&) = delete;
+    CacheImagenes& operator=(const CacheImagenes&) = delete;
 
     // The picture of path; null when it cannot be read (the reason is dropped).
     QImage imagen(const QString& path);
     // The picture of path placed at destino (painter coordinates); null when it cannot be read.
     const ImagenParaImprimir* colocada(const QString& path, const QRect& destino);
 
+    // Called with every sheet prepared: the labels of pliego moved on one sheet at a time, as a
+    // run moves them, give the texts of the next sheets; their measurements on a device of
+    // dispositivo's resolution are made ahead. Never throws; changes no result.
+    void anticipa(const PliegoImpresion& pliego, const GeometriaPagina& pagina,
+        const QPaintDevice* dispositivo);
+
+    // fuente.key(), remembered for the few fonts of a run: comparing a font is cheaper than
+    // describing it again on every sheet.
+    QString claveFuente(const QFont& fuente);
+
 private:
     CargadorImagen m_cargador;
+    std::unique_ptr<AnticipoTextos> m_anticipo;
+    std::vector<std::pair<QFont, QString>> m_claves;
     QHash<QString, QImage> m_imagenes;
     QHash<QString, std::shared_ptr<ImagenParaImprimir>> m_colocadas;
 };
@@ -86,6 +108,7 @@ public:
         QPointF origen; // top-left of the text's unturned cell, painter coordinates
         int angulo = 0; // tenths of a degree, 0..3599
         double anchoObjetivo = 0; // device pixels the text was fitted to
+        double ascenso = 0; // the fitted font's ascent on the device, device pixels
     };
     const std::vector<Elemento>& elementos() const { return m_elementos; }
 
@@ -99,6 +122,23 @@ private:
 bool dibujaPliego(QPainter& painter, const GeometriaPagina& pagina, const PliegoImpresion& pliego,
     CacheImagenes& imagenes, const ImagenParaImprimir* fondo = nullptr,
     const std::atomic<bool>* abortar = nullptr);
+
+// A text as a label measures it on the screen: the size of its cell and its advance alone,
+// pixels of the screen (see mideTextoEtiqueta).
+struct MedidaPantalla {
+    QSize medida;
+    qreal ancho = 0;
+};
+
+// mideTextoEtiqueta of texto in the screen font fuente, whose key() is clave; measurements made
+// before, on any thread, are reused. Thread-safe for fonts that are not shared across threads.
+MedidaPantalla medidaPantalla(const QFont& fuente, const QString& clave, const QString& texto);
+
+// The pixel size of fuenteAjustada, for a fuente whose key() is clave; sizes found before for
+// the same text and target on a device of the same resolution, on any thread, are reused.
+// Thread-safe as medidaPantalla.
+int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& texto, double objetivo,
+    const QPaintDevice* dispositivo);
 
 // A font like fuente whose horizontal advance of texto on dispositivo is objetivo device pixels,
 // or the first whole pixel size above it: the smallest size not narrower than the target. The

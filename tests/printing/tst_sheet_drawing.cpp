@@ -1,4 +1,5 @@
 #include "labels/label_data.h"
+#include "labels/run_state.h"
 #include "platform/exception.h"
 #include "printing/imagen_para_imprimir.h"
 #include "printing/sheet_drawing.h"
@@ -321,6 +322,59 @@ private Q_SLOTS:
                 QCOMPARE(fuenteAjustada(base, texto, objetivo, &dispositivo).pixelSize(), esperado);
             }
         }
+    }
+
+    void successiveSheetsFitAsTheFullSearch()
+    {
+        // Sheets prepared one after another, as a run prepares them while the next sheets'
+        // texts are measured ahead, and a jump back (a new pass), fit every text as the full
+        // search does.
+        const QImage dispositivo = dispositivoA(600);
+        const GeometriaPagina pagina = GeometriaPagina::dePapel(QSize(4960, 7016), 600, 600);
+        PliegoImpresion pliego;
+        pliego.escala = kEscala;
+        EtiquetaPliego numero;
+        numero.datos.Type = LabelNumero;
+        numero.datos.Desde = 95;
+        numero.datos.valorActual = 95;
+        numero.datos.Numeracion = NumeracionRomana;
+        numero.caja = QRect(50, 50, 200, 40);
+        numero.fuente = { QFont(QStringLiteral("Liberation Serif"), 22), QColor(0, 0, 0) };
+        EtiquetaPliego lista;
+        lista.datos.Type = LabelTexto;
+        for (int i = 0; i < 40; ++i)
+            lista.datos.vData << QStringLiteral("Item %1 %2").arg(i).arg(QString(i % 7, u'W'));
+        seleccionaDato(lista.datos, 0);
+        lista.caja = QRect(50, 150, 300, 40);
+        lista.fuente = { QFont(QStringLiteral("DejaVu Sans"), 16), QColor(0, 0, 0) };
+        pliego.etiquetas = { numero, lista };
+
+        CacheImagenes cache;
+        const auto compruebaPliegos = [&](int cuantos) {
+            for (int p = 0; p < cuantos; ++p) {
+                const DibujoPliego dibujo
+                    = DibujoPliego::prepara(pliego, pagina, &dispositivo, cache);
+                QCOMPARE(dibujo.elementos().size(), size_t(2));
+                for (const DibujoPliego::Elemento& el : dibujo.elementos()) {
+                    QFont base = el.fuente.fuente;
+                    const int esperado
+                        = tamanoPorBiseccion(base, el.texto, el.anchoObjetivo, &dispositivo);
+                    QVERIFY2(el.fuente.fuente.pixelSize() == esperado,
+                        qPrintable(QStringLiteral("sheet %1, \"%2\": %3, the full search gives %4")
+                                       .arg(p)
+                                       .arg(el.texto)
+                                       .arg(el.fuente.fuente.pixelSize())
+                                       .arg(esperado)));
+                }
+                for (EtiquetaPliego& e : pliego.etiquetas)
+                    avanzaEtiqueta(e.datos);
+            }
+        };
+        compruebaPliegos(30);
+        // Back to the start, as a second pass starts again.
+        pliego.etiquetas[0].datos.valorActual = 95;
+        seleccionaDato(pliego.etiquetas[1].datos, 0);
+        compruebaPliegos(12);
     }
 
     void fittedFontKeepsEverythingButTheSize()
