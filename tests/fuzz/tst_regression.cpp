@@ -54,6 +54,20 @@ private slots:
                 }
             }
         }
+        // TALLIVERO_FUZZ_EXTRA="emf_path=/some/folder;wmf_player=/other" replays what a fuzzing
+        // run collected (build-fuzz/corpus/TARGET), for instance under valgrind.
+        const QStringList extra = qEnvironmentVariable("TALLIVERO_FUZZ_EXTRA")
+                                      .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (const QString& pair : extra) {
+            const QString target = pair.section(QLatin1Char('='), 0, 0);
+            QDirIterator it(pair.section(QLatin1Char('='), 1), QDir::Files);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                QTest::newRow(
+                    qPrintable(target + QStringLiteral("/extra/") + QFileInfo(path).fileName()))
+                    << target << path;
+            }
+        }
     }
     void everyKeptInputRunsCleanly()
     {
