@@ -689,13 +689,20 @@ private:
         const uint32_t headerSize = b.u32(start);
         qsizetype colours = 0;
         qsizetype entrySize = 4;
+        int64_t width = 0, height = 0;
+        int bits = 0;
+        uint32_t compression = 0;
         if (headerSize == 12) {
-            const int bits = b.u16(start + 10);
+            width = b.u16(start + 4);
+            height = b.i16(start + 6);
+            bits = b.u16(start + 10);
             colours = bits <= 8 ? (qsizetype(1) << bits) : 0;
             entrySize = 3;
         } else if (headerSize >= 40 && headerSize <= 124) {
-            const int bits = b.u16(start + 14);
-            const uint32_t compression = b.u32(start + 16);
+            width = b.i32(start + 4);
+            height = b.i32(start + 8);
+            bits = b.u16(start + 14);
+            compression = b.u32(start + 16);
             const uint32_t used = b.u32(start + 32);
             colours = used ? qsizetype(std::min<uint32_t>(used, 256))
                            : (bits <= 8 ? (qsizetype(1) << bits) : 0);
@@ -704,19 +711,89 @@ private:
         } else {
             return {};
         }
+        const int64_t rows = std::llabs(height);
+        if (width < 1 || rows < 1 || width > kMetafileMaxSide || rows > kMetafileMaxSide
+            || width * rows > kMetafileMaxPixels)
+            return {};
         const qsizetype bitsOffset = headerSize + colours * entrySize;
         if (bitsOffset >= size)
             return {};
+        if ((compression == 1 && bits == 8) || (compression == 2 && bits == 4))
+            return runLength(start, bitsOffset, size, int(width), height, colours, bits);
+        if (compression != 0 && compression != 3)
+            return {};
+        // Pixel rows the record does not hold are white space of index 0, never memory the
+        // decoder did not fill.
+        const int64_t stride = (width * bits + 31) / 32 * 4;
+        const int64_t missing = std::max<int64_t>(0, bitsOffset + stride * rows - size);
         QByteArray file("BM");
         const auto put32 = [&file](uint32_t v) {
             for (int i = 0; i < 4; ++i)
                 file += char((v >> (8 * i)) & 0xFF);
         };
-        put32(uint32_t(14 + size));
+        put32(uint32_t(14 + size + missing));
         put32(0);
         put32(uint32_t(14 + bitsOffset));
         file.append(b.at(start), size);
+        file.append(QByteArray(qsizetype(missing), '\0'));
         return withFullColourTable(QImage::fromData(file, "BMP"));
+    }
+
+    // A run-length bitmap (8 bits, or 4 bits a pixel) decoded here: every pixel starts as
+    // index 0, so skipped and missing pixels never show memory.
+    QImage runLength(qsizetype start, qsizetype bitsOffset, qsizetype size, int width,
+        int64_t height, qsizetype colours, int bits) const
+    {
+        if (height < 0)
+            return {}; // run-length bitmaps are stored bottom-up only
+        QImage image(width, int(height), QImage::Format_Indexed8);
+        if (image.isNull())
+            return {};
+        image.fill(0);
+        QList<QRgb> table;
+        for (qsizetype i = 0; i < std::min<qsizetype>(colours, 256); ++i) {
+            const uint32_t c = b.u32(start + b.u32(start) + 4 * i);
+            table.append(qRgb((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+        }
+        image.setColorTable(table);
+        qsizetype at = start + bitsOffset;
+        const qsizetype end = start + size;
+        int x = 0, y = 0; // y counts rows from the bottom
+        const auto put = [&](int index) {
+            if (x < width && y < height)
+                image.setPixel(x, int(height) - 1 - y, uint(index));
+            ++x;
+        };
+        while (at + 1 < end && y < height) {
+            const int count = uchar(*b.at(at));
+            const int value = uchar(*b.at(at + 1));
+            at += 2;
+            if (count > 0) {
+                for (int i = 0; i < count && x < width; ++i)
+                    put(bits == 8 ? value : (i % 2 == 0 ? value >> 4 : value & 0x0F));
+            } else if (value == 0) {
+                x = 0;
+                ++y;
+            } else if (value == 1) {
+                break;
+            } else if (value == 2) {
+                if (at + 1 >= end)
+                    break;
+                x += uchar(*b.at(at));
+                y += uchar(*b.at(at + 1));
+                at += 2;
+            } else {
+                const qsizetype bytes = bits == 8 ? value : (value + 1) / 2;
+                if (at + bytes > end)
+                    break;
+                for (int i = 0; i < value; ++i) {
+                    const int byte = uchar(*b.at(at + (bits == 8 ? i : i / 2)));
+                    put(bits == 8 ? byte : (i % 2 == 0 ? byte >> 4 : byte & 0x0F));
+                }
+                at += (bytes + 1) / 2 * 2;
+            }
+        }
+        return withFullColourTable(image);
     }
 
     // A bitmap's pixels may name colours past its table: those are drawn black. The picture

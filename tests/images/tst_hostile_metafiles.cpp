@@ -120,6 +120,41 @@ private slots:
         QVERIFY(near(picture.pixel(90, 10), qRgb(255, 255, 255)));
     }
 
+    void wmfBitmapPixelsTheRecordLacksAreColourZero_data()
+    {
+        // A 4 x 2 bitmap of two colours (red, blue) stretched over (0, 0)-(80, 40): only the
+        // bottom row's first two pixels are given, blue; everything else is index 0, red.
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<QByteArray>("pixels");
+        QTest::newRow("rows cut short") << 0 << QByteArray("\x01\x01\x00\x00", 4);
+        QTest::newRow("run-length, ended early") << 1 << QByteArray("\x02\x01\x00\x01", 4);
+        QTest::newRow("run-length, moved past pixels")
+            << 1 << QByteArray("\x02\x01\x00\x02\x02\x01\x00\x01", 8);
+    }
+    void wmfBitmapPixelsTheRecordLacksAreColourZero()
+    {
+        QFETCH(int, compression);
+        QFETCH(QByteArray, pixels);
+        QByteArray dib = bitmapInfo(8, 4, 2, { 0x00FF0000, 0x000000FF }, 2);
+        dib[16] = char(compression);
+        dib += pixels;
+        QByteArray records;
+        wmfRecord(records, 0x020C, { 50, 100 });
+        put32(records, 3 + 11 + dib.size() / 2);
+        put16(records, 0x0F43);
+        for (int v : { 0x0020, 0x00CC, 0, 2, 4, 0, 0, 40, 80, 0, 0 })
+            put16(records, v);
+        records += dib;
+        const QImage picture = renderWmf(wmf(records));
+        QVERIFY(near(picture.pixel(10, 30), qRgb(0, 0, 255)));
+        QVERIFY(near(picture.pixel(30, 30), qRgb(0, 0, 255)));
+        QVERIFY(near(picture.pixel(50, 30), qRgb(255, 0, 0)));
+        QVERIFY(near(picture.pixel(70, 30), qRgb(255, 0, 0)));
+        QVERIFY(near(picture.pixel(10, 10), qRgb(255, 0, 0)));
+        QVERIFY(near(picture.pixel(70, 10), qRgb(255, 0, 0)));
+        QVERIFY(near(picture.pixel(90, 10), qRgb(255, 255, 255)));
+    }
+
     void emfRecordsAreCheckedBeforeDecoding_data()
     {
         QTest::addColumn<QByteArray>("data");
