@@ -177,7 +177,15 @@ QImage readRaster(const QString& path)
     reader.setAllocationLimit(int((kImageMaxPixels * 4 + kMb - 1) / kMb));
     // The header's size, when the format gives one, is judged before anything is decoded.
     const QSize size = reader.size();
-    const QImage::Format format = reader.imageFormat();
+    // A reader whose header could not be read may answer with a value that is no format at all
+    // (the JPEG reader's is never set then): the format is only asked for a header that gave a
+    // size, and taken as a number first, so it never indexes a table.
+    QImage::Format format = QImage::Format_Invalid;
+    if (size.isValid()) {
+        const int formatValue = int(reader.imageFormat());
+        if (formatValue > 0 && formatValue < QImage::NImageFormats)
+            format = QImage::Format(formatValue);
+    }
     constexpr int64_t kLimitBytes = int64_t(kImageAllocationLimitMb) * kMb;
     const auto bytes = [](QSize s, int depth) {
         return (int64_t(s.width()) * depth + 31) / 32 * 4 * s.height();
