@@ -8,6 +8,7 @@
 #include <QPaintDevice>
 
 #include <exception>
+#include <optional>
 
 namespace
 {
@@ -161,20 +162,22 @@ void AnticipoTextos::mide(const Texto& t)
 {
     // Fonts of this thread's own, from the description: a QFont shared with the printing thread
     // would have its engine cache written from two threads.
-    thread_local QHash<QString, QFont> fuentes;
+    thread_local QHash<QString, std::optional<QFont>> fuentes;
     auto it = fuentes.find(t.descripcion);
     if (it == fuentes.end()) {
         if (fuentes.size() > 64)
             fuentes.clear();
+        // A font that does not come back the same from its description is left to the
+        // printing thread.
         QFont f;
-        if (!f.fromString(t.descripcion))
-            return;
-        it = fuentes.insert(t.descripcion, f);
+        std::optional<QFont> propia;
+        if (f.fromString(t.descripcion) && f.key() == t.clave)
+            propia = f;
+        it = fuentes.insert(t.descripcion, propia);
     }
-    // A font that does not come back the same from its description is left to the printing
-    // thread.
-    if (it->key() != t.clave)
+    if (!*it)
         return;
+    const QFont& fuente = **it;
     // An image of the device's resolution: text is measured by the device's vertical resolution
     // alone, so it measures as the device does.
     thread_local QHash<quint64, QImage> dispositivos;
@@ -188,6 +191,6 @@ void AnticipoTextos::mide(const Texto& t)
     }
     if (d->logicalDpiX() != t.dpiX || d->logicalDpiY() != t.dpiY)
         return;
-    const MedidaPantalla pantalla = medidaPantalla(*it, t.clave, t.texto);
-    tamanoAjustado(*it, t.clave, t.texto, t.pagina.longitudX(pantalla.ancho, t.escala), &*d);
+    const MedidaPantalla pantalla = medidaPantalla(fuente, t.clave, t.texto);
+    tamanoAjustado(fuente, t.clave, t.texto, t.pagina.longitudX(pantalla.ancho, t.escala), &*d);
 }
