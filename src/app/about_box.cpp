@@ -8,6 +8,7 @@
 #include "platform/shell_open.h"
 #include "platform/version.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -38,38 +39,40 @@ TAboutBox::TAboutBox(QWidget* owner)
     setObjectName(QStringLiteral("TAboutBox"));
     fijaDialogo(*this, QSize(415, 266), QStringLiteral("Segoe UI"), 12);
 
+    // Panel and OK button as the form places them (8, 14, 399 x 213; OK 75 x 25 at the bottom
+    // right); layouts let the texts take the room their fonts need.
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(8, 14, 399, 213);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
     ProgramIcon = new QLabel(Panel1);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
-    ProgramIcon->setGeometry(4, 10, 128, 125);
+    ProgramIcon->setFixedSize(128, 125);
     ProgramIcon->setPixmap(
         programIconPicture().scaled(128, 125, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
-    auto makeLabel = [this](const char* name, int x, int y) {
+    auto makeLabel = [this](const char* name) {
         auto* label = new QLabel(Panel1);
         label->setObjectName(QLatin1String(name));
-        label->move(x, y);
         return label;
     };
-    ProductName = makeLabel("ProductName", 150, 10);
+    ProductName = makeLabel("ProductName");
     QFont titleFont(QStringLiteral("Segoe UI Semibold"));
     titleFont.setPixelSize(15);
     titleFont.setBold(true);
     ProductName->setFont(titleFont);
-    Version = makeLabel("Version", 150, 38);
-    Copyright = makeLabel("Copyright", 150, 77);
+    Version = makeLabel("Version");
+    Copyright = makeLabel("Copyright");
     Copyright->setText(QStringLiteral("© 2026 The Tallivero developers"));
-    Comments = makeLabel("Comments", 150, 144);
+    Copyright->setWordWrap(true);
+    Comments = makeLabel("Comments");
+    Comments->setWordWrap(true);
     QFont commentsFont(QStringLiteral("Segoe UI Semibold"));
     commentsFont.setPixelSize(12);
     commentsFont.setBold(true);
     Comments->setFont(commentsFont);
 
-    Label1 = makeLabel("Label1", 150, 102);
+    Label1 = makeLabel("Label1");
     Label1->setText(QStringLiteral("tallivero.example"));
     Label1->setCursor(Qt::PointingHandCursor);
     QFont linkFont(QStringLiteral("MS Sans Serif"));
@@ -82,8 +85,10 @@ TAboutBox::TAboutBox(QWidget* owner)
     Label1->setPalette(linkPalette);
     Label1->installEventFilter(this);
 
-    Label2 = makeLabel("Label2", 50, 176);
+    Label2 = makeLabel("Label2");
     Label2->setText(QStringLiteral("Free software: use, copy and share it at your own risk."));
+    Label2->setWordWrap(true);
+    Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QFont legalFont(QStringLiteral("Consolas"));
     legalFont.setPixelSize(11);
     legalFont.setItalic(true);
@@ -91,9 +96,31 @@ TAboutBox::TAboutBox(QWidget* owner)
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(332, 233, 75, 25);
+    OKButton->setMinimumSize(75, 25);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    for (QLabel* label : { ProductName, Version, Copyright, Label1, Comments })
+        texts->addWidget(label);
+    texts->addStretch(1);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(14);
+    top->addWidget(ProgramIcon, 0, Qt::AlignTop);
+    top->addLayout(texts, 1);
+    auto* panel = new QVBoxLayout(Panel1);
+    panel->setContentsMargins(6, 10, 6, 8);
+    panel->addLayout(top, 1);
+    panel->addWidget(Label2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKButton);
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(8, 14, 8, 8);
+    form->setSpacing(6);
+    form->addWidget(Panel1, 1);
+    form->addLayout(buttons);
 
     ProductName->setText(textoIdioma(74));
     QPalette pal = palette();
@@ -105,8 +132,7 @@ TAboutBox::TAboutBox(QWidget* owner)
     Version->setText(textoIdioma(100) + versionToString(version));
     setWindowTitle(textoIdioma(26));
     Comments->setText(textoIdioma(157));
-    for (QLabel* label : { ProductName, Version, Copyright, Comments, Label1, Label2 })
-        label->adjustSize();
+    ajustaDialogo(*this, QSize(415, 266));
 }
 
 void TAboutBox::Label1Click()

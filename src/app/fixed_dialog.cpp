@@ -1,6 +1,9 @@
 #include "app/fixed_dialog.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QLayout>
 
 void fijaDialogo(QDialog& dialog, QSize client, const QString& family, int pixelSize)
 {
@@ -10,4 +13,20 @@ void fijaDialogo(QDialog& dialog, QSize client, const QString& family, int pixel
     QFont font(family);
     font.setPixelSize(pixelSize);
     dialog.setFont(font);
+}
+
+void ajustaDialogo(QDialog& dialog, QSize client)
+{
+    QSize size = client;
+    if (QLayout* layout = dialog.layout()) {
+        layout->activate();
+        size = size.expandedTo(layout->totalMinimumSize());
+        if (layout->hasHeightForWidth())
+            size.setHeight(std::max(size.height(), layout->totalHeightForWidth(size.width())));
+    }
+    // The title bar is drawn in the desktop's font; keep about 80 pixels for its icon and box.
+    const int title
+        = QFontMetrics(QApplication::font()).horizontalAdvance(dialog.windowTitle()) + 80;
+    size.setWidth(std::max(size.width(), title));
+    dialog.setFixedSize(size);
 }

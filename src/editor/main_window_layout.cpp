@@ -359,8 +359,11 @@ void TFTallivero::createLeftPanel()
     Edit6 = editRow(seqGrid, 2, 0, Label13, "Edit6", TabSheet4);
     Edit6->setMaxLength(1);
     ComboLang = named<QComboBox>("ComboLang", TabSheet4);
-    seqGrid->addWidget(Label8, 4, 1);
-    seqGrid->addWidget(ComboLang, 5, 1);
+    // The numeral system has a row of its own across both columns: its longest name shows whole.
+    seqGrid->addWidget(Label8, 6, 0, 1, 2);
+    seqGrid->addWidget(ComboLang, 7, 0, 1, 2);
+    // Room the page gains when the window grows goes below the boxes: captions stay on them.
+    seqGrid->setRowStretch(8, 1);
     PageControl2->addTab(TabSheet4, QStringLiteral("Secuencial"));
 
     TabSheet5 = named<QWidget>("TabSheet5", PageControl2);
@@ -381,6 +384,7 @@ void TFTallivero::createLeftPanel()
     imageList->addWidget(ListBox2);
     PageControl2->addTab(TabSheet6, QStringLiteral("Imagen variable"));
     grid->addWidget(PageControl2, 10, 0, 1, 2);
+    grid->setRowStretch(10, 1);
 
     labelsPage->addWidget(GroupBox4, 1);
     PageControl1->addTab(TabSheet3, QStringLiteral("Etiquetas"));

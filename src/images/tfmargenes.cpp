@@ -1,9 +1,12 @@
 #include "images/tfmargenes.h"
 
+#include "app/fixed_dialog.h"
 #include "app/string_tables.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -60,57 +63,38 @@ TFMargenes::TFMargenes(QWidget* owner, const QImage* imagen_, Bordes* bordesDest
     , ajuste(ajusteDestino_ ? *ajusteDestino_ : ajusteAnchoPagina)
 {
     setObjectName(QStringLiteral("FMargenes"));
-    setFixedSize(457, 351);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+        | Qt::WindowCloseButtonHint);
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPixelSize(11);
     setFont(tahoma);
 
     GroupBox3 = make<QGroupBox>("GroupBox3", this);
-    GroupBox3->setGeometry(8, 7, 200, 83);
     CheckBox1 = make<QCheckBox>("CheckBox1", GroupBox3);
-    CheckBox1->setGeometry(21, 25, 170, 17);
     CheckBox2 = make<QCheckBox>("CheckBox2", GroupBox3);
-    CheckBox2->setGeometry(21, 48, 170, 17);
     GroupBox4 = make<QGroupBox>("GroupBox4", this);
-    GroupBox4->setGeometry(8, 95, 200, 83);
     CheckBox3 = make<QCheckBox>("CheckBox3", GroupBox4);
-    CheckBox3->setGeometry(21, 24, 170, 17);
     CheckBox4 = make<QCheckBox>("CheckBox4", GroupBox4);
-    CheckBox4->setGeometry(21, 48, 170, 17);
 
     GroupBox1 = make<QGroupBox>("GroupBox1", this);
-    GroupBox1->setGeometry(8, 184, 200, 120);
     Label1 = make<QLabel>("Label1", GroupBox1);
-    Label1->setGeometry(21, 25, 60, 13);
     Label2 = make<QLabel>("Label2", GroupBox1);
-    Label2->setGeometry(132, 25, 60, 13);
     Label3 = make<QLabel>("Label3", GroupBox1);
-    Label3->setGeometry(21, 73, 60, 13);
     Label4 = make<QLabel>("Label4", GroupBox1);
-    Label4->setGeometry(132, 73, 60, 13);
     Edit1 = make<QLineEdit>("Edit1", GroupBox1);
-    Edit1->setGeometry(21, 40, 44, 21);
     Edit2 = make<QLineEdit>("Edit2", GroupBox1);
-    Edit2->setGeometry(132, 40, 44, 21);
     Edit3 = make<QLineEdit>("Edit3", GroupBox1);
-    Edit3->setGeometry(21, 88, 44, 21);
     Edit4 = make<QLineEdit>("Edit4", GroupBox1);
-    Edit4->setGeometry(132, 88, 44, 21);
     BitBtn1 = make<QToolButton>("BitBtn1", GroupBox1);
-    BitBtn1->setGeometry(87, 40, 12, 21);
     BitBtn1->setArrowType(Qt::LeftArrow);
     BitBtn2 = make<QToolButton>("BitBtn2", GroupBox1);
-    BitBtn2->setGeometry(98, 40, 12, 21);
     BitBtn2->setArrowType(Qt::RightArrow);
     BitBtn3 = make<QToolButton>("BitBtn3", GroupBox1);
-    BitBtn3->setGeometry(88, 87, 21, 12);
     BitBtn3->setArrowType(Qt::UpArrow);
     BitBtn4 = make<QToolButton>("BitBtn4", GroupBox1);
-    BitBtn4->setGeometry(88, 98, 21, 12);
     BitBtn4->setArrowType(Qt::DownArrow);
 
     GroupBox2 = make<QGroupBox>("GroupBox2", this);
-    GroupBox2->setGeometry(215, 7, 234, 297);
     Panel1 = make<QFrame>("Panel1", GroupBox2);
     Panel1->setAutoFillBackground(true);
     QPalette white = Panel1->palette();
@@ -122,10 +106,8 @@ TFMargenes::TFMargenes(QWidget* owner, const QImage* imagen_, Bordes* bordesDest
     Bevel1->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     Button1 = make<QPushButton>("Button1", this);
-    Button1->setGeometry(293, 318, 75, 25);
     Button1->setDefault(true);
     Button2 = make<QPushButton>("Button2", this);
-    Button2->setGeometry(374, 318, 75, 25);
 
     setWindowTitle(textoIdioma(111));
     CheckBox1->setText(textoIdioma(112));
@@ -143,7 +125,81 @@ TFMargenes::TFMargenes(QWidget* owner, const QImage* imagen_, Bordes* bordesDest
     GroupBox4->setTitle(textoArea(textoIdioma(109), entorno.papelAnchoMm - 2 * entorno.offsetXMm,
         entorno.papelAltoMm - 2 * entorno.offsetYMm));
 
+    // The form's places (boxes 200 wide on the left, the preview box 234 x 297 on the right,
+    // buttons 75 x 25 at the bottom right) are where the layouts start; they grow where a text
+    // of the fonts in use needs more room.
+    for (QLineEdit* edit : { Edit1, Edit2, Edit3, Edit4 })
+        edit->setFixedSize(44, 21);
+    for (QToolButton* arrow : { BitBtn1, BitBtn2 })
+        arrow->setFixedSize(12, 21);
+    for (QToolButton* arrow : { BitBtn3, BitBtn4 })
+        arrow->setFixedSize(21, 12);
+    for (QPushButton* button : { Button1, Button2 })
+        button->setMinimumSize(75, 25);
+    for (QGroupBox* box : { GroupBox3, GroupBox4 }) {
+        auto* checks = new QVBoxLayout(box);
+        checks->setContentsMargins(21, 8, 8, 8);
+    }
+    GroupBox3->layout()->addWidget(CheckBox1);
+    GroupBox3->layout()->addWidget(CheckBox2);
+    GroupBox4->layout()->addWidget(CheckBox3);
+    GroupBox4->layout()->addWidget(CheckBox4);
+    auto* sideways = new QHBoxLayout;
+    sideways->setSpacing(0);
+    sideways->addWidget(BitBtn1);
+    sideways->addWidget(BitBtn2);
+    auto* upDown = new QVBoxLayout;
+    upDown->setSpacing(0);
+    upDown->addWidget(BitBtn3);
+    upDown->addWidget(BitBtn4);
+    auto* margins = new QGridLayout(GroupBox1);
+    margins->setContentsMargins(21, 8, 8, 8);
+    margins->setHorizontalSpacing(8);
+    margins->setVerticalSpacing(2);
+    margins->addWidget(Label1, 0, 0);
+    margins->addWidget(Label2, 0, 2);
+    margins->addWidget(Edit1, 1, 0);
+    margins->addLayout(sideways, 1, 1, Qt::AlignCenter);
+    margins->addWidget(Edit2, 1, 2);
+    margins->addWidget(Label3, 2, 0);
+    margins->addWidget(Label4, 2, 2);
+    margins->addWidget(Edit3, 3, 0);
+    margins->addLayout(upDown, 3, 1, Qt::AlignCenter);
+    margins->addWidget(Edit4, 3, 2);
+    margins->setColumnStretch(0, 1);
+    margins->setColumnStretch(2, 1);
+    margins->setRowMinimumHeight(1, 21);
+    margins->setRowMinimumHeight(2, 26);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(5);
+    left->addWidget(GroupBox3);
+    left->addWidget(GroupBox4);
+    left->addWidget(GroupBox1);
+    left->addStretch(1);
+    // The preview box holds the sheet's picture placed by hand (ajustarVistaPrevia); it is wide
+    // enough for its title with the widest sizes the margins can give.
+    const QFontMetrics titleMetrics(GroupBox2->font());
+    const QString widestTitle = textoIdioma(110) + QStringLiteral(": 8888.88 × 8888.88 mm ");
+    GroupBox2->setMinimumSize(std::max(234, titleMetrics.horizontalAdvance(widestTitle) + 24), 297);
+    GroupBox2->installEventFilter(this);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(7);
+    top->addLayout(left);
+    top->addWidget(GroupBox2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(8, 7, 8, 8);
+    form->setSpacing(14);
+    form->addLayout(top, 1);
+    form->addLayout(buttons);
+
     escribirEdits();
+    ajustaDialogo(*this, QSize(457, 351));
+    layout()->activate();
     ajustarVistaPrevia();
     Image1->setGeometry(0, 0, Panel1->width(), Panel1->height());
     switch (ajuste) {
@@ -185,6 +241,10 @@ TFMargenes::TFMargenes(QWidget* owner, const QImage* imagen_, Bordes* bordesDest
 
 bool TFMargenes::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == GroupBox2 && event->type() == QEvent::Resize) {
+        ajustarVistaPrevia();
+        Image1->setGeometry(0, 0, Panel1->width(), Panel1->height());
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* edit = qobject_cast<QLineEdit*>(watched);
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -74,7 +74,10 @@ QPushButton* boton(const char* name, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
-    button->setFixedSize(anchoBoton, altoBoton);
+    // The form's width is the least; a longer caption in the fonts in use widens the button.
+    button->setFixedHeight(altoBoton);
+    button->setMinimumWidth(anchoBoton);
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     return button;
 }
 
@@ -133,6 +136,14 @@ TFDatoVariable::TFDatoVariable(QWidget* owner, MyLabel* label, const QListWidget
         BtnDir->show();
     }
     LabelInfo->adjustSize();
+    // The explanation and the folder button stand side by side: the dialog is at least as wide
+    // as both need in the fonts in use.
+    int header = LabelInfo->x() + LabelInfo->width() + 8;
+    if (!BtnDir->isHidden())
+        header += std::max(anchoBoton, BtnDir->sizeHint().width()) + 12;
+    setMinimumWidth(std::max(minimumWidth(), header));
+    if (width() < header)
+        resize(header, height());
 
     if (tipoLista == 2 && label) {
         for (int i = 0; i < source.count(); ++i) {
@@ -282,7 +293,8 @@ void TFDatoVariable::createComponents()
 bool TFDatoVariable::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == PanelInfo && event->type() == QEvent::Resize) {
-        BtnDir->move(PanelInfo->width() - anchoBoton - 12, 13);
+        BtnDir->resize(std::max(anchoBoton, BtnDir->sizeHint().width()), altoBoton);
+        BtnDir->move(PanelInfo->width() - BtnDir->width() - 12, 13);
     } else if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
         return ListBox1KeyDown(static_cast<QKeyEvent*>(event));
     } else if (watched == ListBox1->viewport()) {

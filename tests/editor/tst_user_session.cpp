@@ -4,8 +4,10 @@
 #include "labels/mylabel.h"
 
 #include "testsupport.h"
+#include "text_fit.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -185,6 +187,60 @@ private Q_SLOTS:
                     qPrintable(caption->objectName() + QStringLiteral(" overlaps ")
                         + others.join(QLatin1Char(' '))));
             }
+        }
+    }
+
+    void leftPanelFitsAtEverySize_data()
+    {
+        QTest::addColumn<bool>("spanish");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QSize>("size");
+        for (bool spanish : { true, false })
+            for (int kind : { 0, 1, 2 })
+                for (QSize size : { QSize(1020, 670), QSize(1600, 1000) })
+                    QTest::newRow(qPrintable(QStringLiteral("%1, label kind %2, %3x%4")
+                                                 .arg(spanish ? "Spanish" : "English")
+                                                 .arg(kind)
+                                                 .arg(size.width())
+                                                 .arg(size.height())))
+                        << spanish << kind << size;
+    }
+    void leftPanelFitsAtEverySize()
+    {
+        QFETCH(bool, spanish);
+        QFETCH(int, kind);
+        QFETCH(QSize, size);
+        start(spanish);
+        TFTallivero& w = *m_window;
+        w.resize(size);
+        clickTab(2);
+        QVERIFY(placeLabel(kindAction(kind), QPoint(100, 100)));
+        for (int page : { 0, 1, 2 }) {
+            clickTab(page);
+            QTest::qWait(0);
+            const QStringList faults = textosQueNoCaben(w.Panel1);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        }
+        // A caption stands right above its box whatever the window's size.
+        clickTab(2);
+        const QList<std::pair<QWidget*, QWidget*>> captioned { { w.Label9, w.Edit1 },
+            { w.Label10, w.Edit2 }, { w.Label6, w.Edit7 }, { w.Label7, w.Edit8 },
+            { w.Label1, w.Edit3 }, { w.Label2, w.Edit4 }, { w.Label14, w.Edit9 },
+            { w.Label12, w.Edit5 }, { w.Label13, w.Edit6 }, { w.Label8, w.ComboLang } };
+        for (const auto& [caption, box] : captioned) {
+            if (!caption->isVisible() || !box->isVisible())
+                continue;
+            const int gap = box->mapTo(&w, QPoint(0, 0)).y()
+                - (caption->mapTo(&w, QPoint(0, 0)).y() + caption->height());
+            QVERIFY2(gap >= 0 && gap <= 8,
+                qPrintable(caption->objectName() + QStringLiteral(" gap ") + QString::number(gap)));
+        }
+        // The first sheet's number holds ten digits in sight.
+        if (kind == 0) {
+            const int tenDigits
+                = w.Edit1->fontMetrics().horizontalAdvance(QStringLiteral("8888888888"));
+            QVERIFY2(w.Edit1->contentsRect().width() - 6 >= tenDigits,
+                qPrintable(QString::number(w.Edit1->contentsRect().width())));
         }
     }
 
