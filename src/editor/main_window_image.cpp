@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QtMath>
 
 namespace
 {
@@ -299,7 +300,10 @@ void TFTallivero::dibujarImagenFondo()
     const QImage& picture = *imagenFondo;
     Label17->setText(QStringLiteral("%1 × %2 px").arg(picture.width()).arg(picture.height()));
 
-    QImage sheet(w, h, QImage::Format_RGB32);
+    // Drawn at the screen's device pixel ratio, so a scaled screen shows the picture sharp.
+    const qreal ratio = Image1->devicePixelRatioF();
+    QImage sheet(qCeil(w * ratio), qCeil(h * ratio), QImage::Format_RGB32);
+    sheet.setDevicePixelRatio(ratio);
     sheet.fill(Qt::white);
     const Bordes bordes { borde_left, borde_top, borde_right, borde_bottom };
     const ColocacionImagen place

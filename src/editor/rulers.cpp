@@ -1,6 +1,7 @@
 #include "editor/rulers.h"
 
 #include <QPainter>
+#include <QtMath>
 
 #include <cmath>
 
@@ -17,10 +18,15 @@ QList<RulerTick> rulerTicks(int lengthPx, const ScreenScale& scale, bool horizon
     return ticks;
 }
 
-void drawRuler(QImage& bitmap, const QSize& size, const QList<RulerTick>& ticks, bool horizontal)
+void drawRuler(QImage& bitmap, const QSize& size, const QList<RulerTick>& ticks, bool horizontal,
+    qreal devicePixelRatio)
 {
-    if (bitmap.size() != size) {
-        QImage resized(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    const QSize logical = size.expandedTo(QSize(1, 1));
+    const QSize device(
+        qCeil(logical.width() * devicePixelRatio), qCeil(logical.height() * devicePixelRatio));
+    if (bitmap.size() != device || bitmap.devicePixelRatio() != devicePixelRatio) {
+        QImage resized(device, QImage::Format_RGB32);
+        resized.setDevicePixelRatio(devicePixelRatio);
         resized.fill(Qt::white);
         if (!bitmap.isNull()) {
             QPainter copy(&resized);
@@ -33,8 +39,8 @@ void drawRuler(QImage& bitmap, const QSize& size, const QList<RulerTick>& ticks,
     for (const RulerTick& tick : ticks) {
         // The end point is excluded, as a line drawn to the edge of the bitmap.
         if (horizontal)
-            painter.drawLine(tick.position, tick.start, tick.position, bitmap.height() - 1);
+            painter.drawLine(tick.position, tick.start, tick.position, logical.height() - 1);
         else
-            painter.drawLine(tick.start, tick.position, bitmap.width() - 1, tick.position);
+            painter.drawLine(tick.start, tick.position, logical.width() - 1, tick.position);
     }
 }

@@ -17,4 +17,7 @@ struct RulerTick {
 QList<RulerTick> rulerTicks(int lengthPx, const ScreenScale& scale, bool horizontal);
 
 // Lays the ticks onto bitmap, resized to size (area it gains is white; existing pixels are kept).
-void drawRuler(QImage& bitmap, const QSize& size, const QList<RulerTick>& ticks, bool horizontal);
+// size and the ticks are in logical pixels; the bitmap holds devicePixelRatio device pixels per
+// logical pixel (its own ratio set to match), so a scaled screen shows it sharp.
+void drawRuler(QImage& bitmap, const QSize& size, const QList<RulerTick>& ticks, bool horizontal,
+    qreal devicePixelRatio = 1.0);

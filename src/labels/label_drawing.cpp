@@ -7,6 +7,7 @@
 #include "platform/exception.h"
 
 #include <QPainter>
+#include <QtMath>
 
 namespace
 {
@@ -48,15 +49,23 @@ void dibujaTextoRotado(MyLabel& label, const QString& text, const FuenteEtiqueta
     const GeometriaTextoRotado g
         = geometriaTextoRotado(medida, tenths, label.Alignment, label.geometry(), reanclar);
 
-    // The surface holds the whole rotated text; the label shows its top-left box.size().
-    QImage picture(g.surfaceSize, QImage::Format_ARGB32_Premultiplied);
+    // The surface holds the whole rotated text; the label shows its top-left box.size(). Sizes
+    // are logical pixels; the picture holds the label's device pixels (device pixel ratio), so a
+    // scaled screen shows the text sharp.
+    const qreal ratio = label.devicePixelRatioF();
+    const auto dispositivo = [ratio](QSize logical) {
+        return QSize(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio));
+    };
+    QImage picture(dispositivo(g.surfaceSize), QImage::Format_ARGB32_Premultiplied);
     if (!picture.isNull()) {
+        picture.setDevicePixelRatio(ratio);
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::TextAntialiasing);
         pintaTextoRotado(painter, text, f, QPointF(g.origin), g.angle);
         painter.end();
-        picture = picture.copy(QRect(QPoint(0, 0), g.box.size()));
+        picture = picture.copy(QRect(QPoint(0, 0), dispositivo(g.box.size())));
+        picture.setDevicePixelRatio(ratio);
     }
     label.setGeometry(g.box);
     label.setPicture(std::move(picture));

@@ -210,8 +210,10 @@ void MyLabel::pintaAspecto(QPainter& painter) const
         painter.fillRect(rect(), colorFondoEtiqueta);
     if (!m_picture.isNull()) {
         QPoint pos(0, 0);
+        // The picture may hold more device pixels than logical ones (devicePixelRatio).
+        const QSize logical = m_picture.deviceIndependentSize().toSize();
         if (m_center)
-            pos = QPoint((width() - m_picture.width()) / 2, (height() - m_picture.height()) / 2);
+            pos = QPoint((width() - logical.width()) / 2, (height() - logical.height()) / 2);
         painter.drawImage(pos, m_picture);
     }
     if (deTexto && marcoDibujado && width() > 0 && height() > 0) {

@@ -28,18 +28,6 @@ QString nombre(const QWidget* w)
                                                : name;
 }
 
-// The text as drawn: "&&" is one ampersand and a single "&" marks the accelerator.
-QString sinAcelerador(const QString& text)
-{
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
-            ++i;
-        out += text.at(i);
-    }
-    return out;
-}
-
 QSize tamanoTexto(const QFontMetrics& fm, const QString& text, bool mnemonic)
 {
     return fm

@@ -1,0 +1,104 @@
+#include "app/application.h"
+#include "editor/main_window.h"
+#include "labels/mylabel.h"
+
+#include "testsupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QtMath>
+
+// On a screen scaled by 1.25 the sheet, its labels and the rulers are drawn with the screen's
+// device pixels, not drawn at 100 % and stretched.
+class TestScaledScreen : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestPlatform> m_platform;
+
+    static QSize dispositivo(QSize logical)
+    {
+        return { qCeil(logical.width() * 1.25), qCeil(logical.height() * 1.25) };
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = std::make_unique<TestPlatform>(1920, 508);
+        m_platform->system->locale = QStringLiteral("en_US.UTF-8");
+    }
+    void cleanup() { m_platform.reset(); }
+
+    void screenIsScaled() { QCOMPARE(qApp->devicePixelRatio(), 1.25); }
+
+    void numberLabelHoldsDevicePixels()
+    {
+        TFTallivero w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.PageControl1->setCurrentIndex(2);
+        QTest::mouseClick(w.Etiqueta, Qt::LeftButton);
+        QVERIFY(w.PopupMenu1->isVisible());
+        QTest::mouseClick(
+            w.PopupMenu1, Qt::LeftButton, {}, w.PopupMenu1->actionGeometry(w.Sequential1).center());
+        QTest::mouseClick(w.Panel2, Qt::LeftButton, {}, QPoint(100, 100));
+        MyLabel* label = w.labelSeleccionado.data();
+        QVERIFY(label);
+        QVERIFY(!label->size().isEmpty());
+        QCOMPARE(label->picture().devicePixelRatio(), 1.25);
+        QCOMPARE(label->picture().size(), dispositivo(label->size()));
+    }
+
+    void rulersAreSharp()
+    {
+        TFTallivero w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.dibujarReglas();
+        for (const QImage* ruler : { &w.bmpReglaHor, &w.bmpReglaVert }) {
+            QCOMPARE(ruler->devicePixelRatio(), 1.25);
+            const QWidget* widget = ruler == &w.bmpReglaHor ? w.ReglaHor : w.ReglaVert;
+            QCOMPARE(ruler->size(), dispositivo(widget->size()));
+            // Only white and the tick colour: no tick is smeared over two device pixels.
+            int ticks = 0;
+            for (int y = 0; y < ruler->height(); ++y) {
+                for (int x = 0; x < ruler->width(); ++x) {
+                    const QRgb c = ruler->pixel(x, y) & 0xFFFFFF;
+                    QVERIFY2(c == 0xFFFFFF || c == 0xC0C0C0,
+                        qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(c, 6, 16)));
+                    ticks += c == 0xC0C0C0;
+                }
+            }
+            QVERIFY(ticks > 0);
+        }
+    }
+
+    void backgroundHoldsDevicePixels()
+    {
+        TFTallivero w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QImage picture(120, 80, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        const QString path = m_platform->dataDir.filePath(QStringLiteral("fondo.png"));
+        QVERIFY(picture.save(path));
+        m_platform->dialogs->paths << path;
+        w.BtnAbrirImagen->click();
+        QVERIFY(w.imagenCargada);
+        const QPixmap sheet = w.Image1->pixmap();
+        QCOMPARE(sheet.devicePixelRatio(), 1.25);
+        QCOMPARE(sheet.size(), dispositivo(QSize(w.mmToPxX(210), w.mmToPxY(297))));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_SCALE_FACTOR", "1.25");
+    TalliveroApplication app(argc, argv);
+    TestScaledScreen test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_scaled_screen.moc"
