@@ -8,7 +8,6 @@
 #include "project/project_writer.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -269,9 +268,6 @@ PliegoImpresion ContextoProyecto::pliegoActual() const
 
 void ContextoProyecto::procesaEventos()
 {
-    const int64_t ahora = QDateTime::currentMSecsSinceEpoch();
-    if (m_ultimosEventos >= 0 && ahora - m_ultimosEventos < 50)
-        return;
-    m_ultimosEventos = ahora;
-    QCoreApplication::processEvents();
+    if (m_cadencia.toca())
+        QCoreApplication::processEvents();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "images/bordes.h"
+#include "printing/cadencia_progreso.h"
 #include "printing/print_run.h"
 #include "printing/sheet_drawing.h"
 #include "project/project_document.h"
@@ -51,5 +52,5 @@ public:
 private:
     PliegoImpresion m_pliego;
     QString m_progreso;
-    int64_t m_ultimosEventos = -1;
+    CadenciaProgreso m_cadencia;
 };

@@ -1,12 +1,18 @@
 // Prints a realistic project through the program's print path to PDF, and the same pages with a
-// bare QPainter loop, alternating the two; prints the medians and their ratio.
+// bare QPainter loop (same fonts, texts, pictures and places, no program logic) to a second PDF,
+// alternating the two; prints the medians and their ratio.
 //
-//   tallivero_bench [SHEETS] [--rounds R] [--dir FOLDER]
+//   tallivero_bench [SHEETS] [--rounds R] [--dir FOLDER] [--only project|bare]
 //
-// The last line of the output is always
+// SHEETS defaults to 10000 and R to 5. Each round prints a line with both runs' wall and CPU
+// seconds (CPU of every thread of the process) and the memory figures. --only runs one side
+// once, without checks, for a profiler. The last line of the output is always
 //   sheets=N project_s=X bare_s=Y ratio=R peak_rss_mb=M image_objects=K
-// The exit code is 1 when a checked page of the program's PDF does not show the texts of its
-// sheet, when the PDF has not one image object per distinct picture, or when a run fails.
+// with the medians of the wall times, the highest peak resident size of the program's runs
+// (the peak is reset before each run) and the distinct image objects of the program's PDF.
+// The exit code is 1 when a checked page (first, middle, last) of the program's PDF does not
+// show the texts of its sheet, when the PDF has not one image object per distinct picture (and
+// one for the background), or when a run fails.
 
 #include "bench_project.h"
 

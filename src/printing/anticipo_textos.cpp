@@ -59,10 +59,10 @@ bool AnticipoTextos::avanza(PliegoImpresion& pliego)
     }
 }
 
-void AnticipoTextos::pliegoPreparado(
-    const PliegoImpresion& pliego, const GeometriaPagina& pagina, const QPaintDevice* d)
+void AnticipoTextos::pliegoPreparado(const PliegoImpresion& pliego, const GeometriaPagina& pagina,
+    const QPaintDevice* d, MedidasTexto* medidas)
 {
-    if (!d)
+    if (!d || !medidas)
         return;
     Firma firma = firmaDe(pliego);
     if (m_hayUltima && firma == m_ultima)
@@ -78,7 +78,7 @@ void AnticipoTextos::pliegoPreparado(
         // The expected sheet: one more sheet ahead.
         m_esperadas.pop_front();
         if (avanza(m_frontera)) {
-            encarga(m_frontera);
+            encarga(m_frontera, medidas);
             m_esperadas.push_back(firmaDe(m_frontera));
         }
         return;
@@ -101,12 +101,12 @@ void AnticipoTextos::pliegoPreparado(
         m_claves.append(esTexto(e.datos) ? e.fuente.fuente.key() : QString());
     }
     for (int i = 0; i < kPliegos && avanza(m_frontera); ++i) {
-        encarga(m_frontera);
+        encarga(m_frontera, medidas);
         m_esperadas.push_back(firmaDe(m_frontera));
     }
 }
 
-void AnticipoTextos::encarga(const PliegoImpresion& pliego)
+void AnticipoTextos::encarga(const PliegoImpresion& pliego, MedidasTexto* medidas)
 {
     std::deque<Texto> nuevos;
     for (qsizetype i = 0; i < pliego.etiquetas.size(); ++i) {
@@ -128,6 +128,7 @@ void AnticipoTextos::encarga(const PliegoImpresion& pliego)
         t.escala = pliego.escala;
         t.dpiX = m_dpiX;
         t.dpiY = m_dpiY;
+        t.medidas = medidas;
         nuevos.push_back(std::move(t));
     }
     {
@@ -191,6 +192,7 @@ void AnticipoTextos::mide(const Texto& t)
     }
     if (d->logicalDpiX() != t.dpiX || d->logicalDpiY() != t.dpiY)
         return;
-    const MedidaPantalla pantalla = medidaPantalla(fuente, t.clave, t.texto);
-    tamanoAjustado(fuente, t.clave, t.texto, t.pagina.longitudX(pantalla.ancho, t.escala), &*d);
+    const MedidaPantalla pantalla = medidaPantalla(fuente, t.clave, t.texto, t.medidas);
+    tamanoAjustado(
+        fuente, t.clave, t.texto, t.pagina.longitudX(pantalla.ancho, t.escala), &*d, t.medidas);
 }

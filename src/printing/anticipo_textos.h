@@ -18,9 +18,9 @@ class QPaintDevice;
 // expected to reach, the look-ahead moves one sheet further, otherwise (the first sheet, a new
 // pass, a jump) it starts again from it. A sheet reported twice in a row (copies) changes
 // nothing. The texts are measured on a thread of this object's own, with fonts of its own, into
-// the tables medidaPantalla and tamanoAjustado read, so what the look-ahead finds is exactly what
-// the printing thread would have measured itself; a guess that proves wrong costs nothing but
-// the thread's time.
+// the run's tables that medidaPantalla and tamanoAjustado read, so what the look-ahead finds is
+// exactly what the printing thread would have measured itself; a guess that proves wrong costs
+// nothing but the thread's time.
 class AnticipoTextos
 {
 public:
@@ -34,8 +34,9 @@ public:
     AnticipoTextos& operator=(const AnticipoTextos&) = delete;
 
     // Called on the printing thread with every sheet prepared. May throw what allocation throws.
-    void pliegoPreparado(
-        const PliegoImpresion& pliego, const GeometriaPagina& pagina, const QPaintDevice* d);
+    // The measurements go to medidas, which must outlive this object.
+    void pliegoPreparado(const PliegoImpresion& pliego, const GeometriaPagina& pagina,
+        const QPaintDevice* d, MedidasTexto* medidas);
 
 private:
     // One text to measure: the screen font's description and key, the text, and how its screen
@@ -48,6 +49,7 @@ private:
         ScreenScale escala;
         int dpiX = 0;
         int dpiY = 0;
+        MedidasTexto* medidas = nullptr;
     };
     // What tells one sheet from the next: every label's number and item.
     struct Firma {
@@ -60,7 +62,7 @@ private:
     // Moves every label of pliego one sheet on; false when one cannot move (a number at the
     // 64-bit limit).
     static bool avanza(PliegoImpresion& pliego);
-    void encarga(const PliegoImpresion& pliego);
+    void encarga(const PliegoImpresion& pliego, MedidasTexto* medidas);
     void trabaja();
     static void mide(const Texto& t);
 

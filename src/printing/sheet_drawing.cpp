@@ -84,54 +84,6 @@ size_t qHash(const ClaveTexto& k, size_t seed = 0)
     return qHashMulti(seed, k.fuente, k.texto);
 }
 
-// Measurements that do not change from sheet to sheet, shared by the thread that prints and the
-// one that measures the next sheets' texts ahead of it. Each table holds at most kMaxEntradas
-// entries; a full table is emptied, so it stays small whatever the run's length.
-class Medidas
-{
-public:
-    static Medidas& todas()
-    {
-        static Medidas m;
-        return m;
-    }
-
-    std::optional<MedidaPantalla> pantalla(const ClaveTexto& k)
-    {
-        const QMutexLocker lock(&m_mutex);
-        const auto it = m_pantalla.constFind(k);
-        return it == m_pantalla.constEnd() ? std::nullopt : std::optional(*it);
-    }
-    void guardaPantalla(const ClaveTexto& k, const MedidaPantalla& m)
-    {
-        const QMutexLocker lock(&m_mutex);
-        guarda(m_pantalla, k, m);
-    }
-    std::optional<int> ajuste(const ClaveAjuste& k)
-    {
-        const QMutexLocker lock(&m_mutex);
-        const auto it = m_ajustes.constFind(k);
-        return it == m_ajustes.constEnd() ? std::nullopt : std::optional(*it);
-    }
-    void guardaAjuste(const ClaveAjuste& k, int tamano)
-    {
-        const QMutexLocker lock(&m_mutex);
-        guarda(m_ajustes, k, tamano);
-    }
-
-private:
-    template<typename K, typename T> static void guarda(QHash<K, T>& tabla, const K& k, T v)
-    {
-        if (tabla.size() >= kMaxEntradas)
-            tabla.clear();
-        tabla.insert(k, v);
-    }
-
-    QMutex m_mutex;
-    QHash<ClaveTexto, MedidaPantalla> m_pantalla;
-    QHash<ClaveAjuste, int> m_ajustes;
-};
-
 QString claveColocada(const QString& path, const QRect& destino)
 {
     return QStringLiteral("%1|%2|%3|%4|%5")
@@ -152,8 +104,60 @@ QImage cargaImagenArchivo(const QString& path)
     return imagen;
 }
 
+// Measurements that do not change from sheet to sheet, shared by the thread that prints and the
+// one that measures the next sheets' texts ahead of it. Each table holds at most kMaxEntradas
+// entries; a full table is emptied, so it stays small whatever the run's length.
+class MedidasTexto
+{
+public:
+    std::optional<MedidaPantalla> pantalla(const ClaveTexto& k)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto it = m_pantalla.constFind(k);
+        return it == m_pantalla.constEnd() ? std::nullopt : std::optional(*it);
+    }
+    void guardaPantalla(const ClaveTexto& k, const MedidaPantalla& m)
+    {
+        const QMutexLocker lock(&m_mutex);
+        guarda(m_pantalla, k, m);
+    }
+    std::optional<int> ajuste(const ClaveAjuste& k)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto it = m_ajustes.constFind(k);
+        return it == m_ajustes.constEnd() ? std::nullopt : std::optional(*it);
+    }
+    // The size the font was last fitted to, or none.
+    std::optional<int> ultimo(const ClaveFuente& k)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto it = m_ultimos.constFind(k);
+        return it == m_ultimos.constEnd() ? std::nullopt : std::optional(*it);
+    }
+    void guardaAjuste(const ClaveAjuste& k, int tamano)
+    {
+        const QMutexLocker lock(&m_mutex);
+        guarda(m_ajustes, k, tamano);
+        guarda(m_ultimos, k.fuente, tamano);
+    }
+
+private:
+    template<typename K, typename T> static void guarda(QHash<K, T>& tabla, const K& k, T v)
+    {
+        if (tabla.size() >= kMaxEntradas && !tabla.contains(k))
+            tabla.clear();
+        tabla.insert(k, v);
+    }
+
+    QMutex m_mutex;
+    QHash<ClaveTexto, MedidaPantalla> m_pantalla;
+    QHash<ClaveAjuste, int> m_ajustes;
+    QHash<ClaveFuente, int> m_ultimos;
+};
+
 CacheImagenes::CacheImagenes(CargadorImagen cargador)
     : m_cargador(std::move(cargador))
+    , m_medidas(std::make_unique<MedidasTexto>())
 {
 }
 
@@ -176,7 +180,7 @@ void CacheImagenes::anticipa(
     try {
         if (!m_anticipo)
             m_anticipo = std::make_unique<AnticipoTextos>();
-        m_anticipo->pliegoPreparado(pliego, pagina, dispositivo);
+        m_anticipo->pliegoPreparado(pliego, pagina, dispositivo, m_medidas.get());
     } catch (...) {
         // Measuring ahead only saves time; a sheet prepared without it comes out the same.
     }
@@ -216,32 +220,38 @@ const ImagenParaImprimir* CacheImagenes::colocada(const QString& path, const QRe
     return colocada.get();
 }
 
-MedidaPantalla medidaPantalla(const QFont& fuente, const QString& clave, const QString& texto)
+MedidaPantalla medidaPantalla(
+    const QFont& fuente, const QString& clave, const QString& texto, MedidasTexto* medidas)
 {
     const ClaveTexto k { clave, texto };
-    if (const std::optional<MedidaPantalla> m = Medidas::todas().pantalla(k))
-        return *m;
+    if (medidas)
+        if (const std::optional<MedidaPantalla> m = medidas->pantalla(k))
+            return *m;
     // Screen texts are measured as labels measure them when they draw themselves.
     thread_local const QImage sonda(1, 1, QImage::Format_ARGB32_Premultiplied);
     MedidaPantalla m;
     m.medida = mideTextoEtiqueta(texto, fuente, &sonda, &m.ancho);
-    Medidas::todas().guardaPantalla(k, m);
+    if (medidas)
+        medidas->guardaPantalla(k, m);
     return m;
 }
 
 int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& texto, double objetivo,
-    const QPaintDevice* dispositivo)
+    const QPaintDevice* dispositivo, MedidasTexto* medidas)
 {
-    // What does not change from sheet to sheet is kept: the answer for a text fitted before to
-    // the same target (the next sheets' texts, measured ahead; copies; fixed texts), and per
-    // font the size it was last fitted to, where the next text of a label most likely fits
-    // again.
-    thread_local QHash<ClaveFuente, int> ultimoTamano;
+    // What does not change from sheet to sheet is kept in medidas: the answer for a text fitted
+    // before to the same target (the next sheets' texts, measured ahead; copies; fixed texts),
+    // and per font the size it was last fitted to, where the next text of a label most likely
+    // fits again.
     const ClaveFuente claveFuente { clave, dispositivo ? dispositivo->logicalDpiX() : 0,
         dispositivo ? dispositivo->logicalDpiY() : 0 };
     const ClaveAjuste claveAjuste { claveFuente, objetivo, texto };
-    if (const std::optional<int> t = Medidas::todas().ajuste(claveAjuste))
-        return *t;
+    std::optional<int> ultimo;
+    if (medidas) {
+        if (const std::optional<int> t = medidas->ajuste(claveAjuste))
+            return *t;
+        ultimo = medidas->ultimo(claveFuente);
+    }
 
     // The smallest whole size from 1 to kMaxPixelSize whose advance reaches the target (the
     // largest when none does), the advance growing with the size. Each measurement narrows the
@@ -251,7 +261,7 @@ int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& tex
     // text usually takes two measurements. Bisection takes over when that does not narrow.
     int bajo = 0;
     int alto = kMaxPixelSize + 1;
-    int prueba = ultimoTamano.value(claveFuente, kPrimeraPrueba);
+    int prueba = ultimo.value_or(kPrimeraPrueba);
     for (int vuelta = 0; alto - bajo > 1; ++vuelta) {
         const double a = avance(fuente, prueba, texto, dispositivo);
         const bool alcanza = a >= objetivo;
@@ -271,17 +281,18 @@ int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& tex
         prueba = siguiente > bajo && siguiente < alto ? int(siguiente) : bajo + (alto - bajo) / 2;
     }
     const int tamano = std::min(alto, kMaxPixelSize);
-    if (ultimoTamano.size() >= kMaxEntradas)
-        ultimoTamano.clear();
-    ultimoTamano.insert(claveFuente, tamano);
-    Medidas::todas().guardaAjuste(claveAjuste, tamano);
+    if (medidas)
+        medidas->guardaAjuste(claveAjuste, tamano);
     return tamano;
 }
 
-QFont fuenteAjustada(
-    const QFont& fuente, const QString& texto, double objetivo, const QPaintDevice* dispositivo)
+QFont fuenteAjustada(const QFont& fuente, const QString& texto, double objetivo,
+    const QPaintDevice* dispositivo, CacheImagenes* corrida)
 {
-    return conPixelSize(fuente, tamanoAjustado(fuente, fuente.key(), texto, objetivo, dispositivo));
+    const QString clave = corrida ? corrida->claveFuente(fuente) : fuente.key();
+    return conPixelSize(fuente,
+        tamanoAjustado(
+            fuente, clave, texto, objetivo, dispositivo, corrida ? corrida->medidas() : nullptr));
 }
 
 DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const GeometriaPagina& pagina,
@@ -323,7 +334,8 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
             throw Exception(QString::fromLocal8Bit(ex.what()));
         }
         const QString clave = imagenes.claveFuente(e.fuente.fuente);
-        const MedidaPantalla pantalla = medidaPantalla(e.fuente.fuente, clave, texto);
+        const MedidaPantalla pantalla
+            = medidaPantalla(e.fuente.fuente, clave, texto, imagenes.medidas());
         const GeometriaTextoRotado g
             = geometriaTextoRotado(pantalla.medida, d.Inclinacion, d.Alignment, e.caja, true);
 
@@ -334,7 +346,8 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
         el.fuente = e.fuente;
         if (!texto.isEmpty())
             el.fuente.fuente = conPixelSize(e.fuente.fuente,
-                tamanoAjustado(e.fuente.fuente, clave, texto, el.anchoObjetivo, dispositivo));
+                tamanoAjustado(e.fuente.fuente, clave, texto, el.anchoObjetivo, dispositivo,
+                    imagenes.medidas()));
         el.origen = pagina.desdePantalla(QPointF(g.box.topLeft() + g.origin), pliego.escala);
         if (!texto.isEmpty())
             el.ascenso = QFontMetricsF(el.fuente.fuente, dispositivo).ascent();

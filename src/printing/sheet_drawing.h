@@ -21,6 +21,7 @@
 #include <vector>
 
 class AnticipoTextos;
+class MedidasTexto;
 class QPainter;
 class QPaintDevice;
 
@@ -75,9 +76,13 @@ public:
     // fuente.key(), remembered for the few fonts of a run: comparing a font is cheaper than
     // describing it again on every sheet.
     QString claveFuente(const QFont& fuente);
+    // The run's text measurements (see medidaPantalla, tamanoAjustado), shared with the
+    // look-ahead thread; owned by this object.
+    MedidasTexto* medidas() const { return m_medidas.get(); }
 
 private:
     CargadorImagen m_cargador;
+    std::unique_ptr<MedidasTexto> m_medidas; // outlives m_anticipo, which writes to it
     std::unique_ptr<AnticipoTextos> m_anticipo;
     std::vector<std::pair<QFont, QString>> m_claves;
     QHash<QString, QImage> m_imagenes;
@@ -130,18 +135,22 @@ struct MedidaPantalla {
     qreal ancho = 0;
 };
 
-// mideTextoEtiqueta of texto in the screen font fuente, whose key() is clave; measurements made
-// before, on any thread, are reused. Thread-safe for fonts that are not shared across threads.
-MedidaPantalla medidaPantalla(const QFont& fuente, const QString& clave, const QString& texto);
+// mideTextoEtiqueta of texto in the screen font fuente, whose key() is clave. With medidas (may
+// be null), a measurement made before in the same tables, on any thread, is reused and a new
+// one kept. Thread-safe for fonts that are not shared across threads.
+MedidaPantalla medidaPantalla(
+    const QFont& fuente, const QString& clave, const QString& texto, MedidasTexto* medidas);
 
-// The pixel size of fuenteAjustada, for a fuente whose key() is clave; sizes found before for
-// the same text and target on a device of the same resolution, on any thread, are reused.
+// The pixel size of fuenteAjustada, for a fuente whose key() is clave. With medidas (may be
+// null), a size found before for the same text and target on a device of the same resolution
+// is reused, the search starts where the font was last fitted, and the answer is kept.
 // Thread-safe as medidaPantalla.
 int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& texto, double objetivo,
-    const QPaintDevice* dispositivo);
+    const QPaintDevice* dispositivo, MedidasTexto* medidas);
 
 // A font like fuente whose horizontal advance of texto on dispositivo is objetivo device pixels,
 // or the first whole pixel size above it: the smallest size not narrower than the target. The
-// search is bounded; a target no size reaches gives the nearest bound.
-QFont fuenteAjustada(
-    const QFont& fuente, const QString& texto, double objetivo, const QPaintDevice* dispositivo);
+// search is bounded; a target no size reaches gives the nearest bound. With corrida (may be
+// null), the run's measurements are reused and kept (the answer is the same either way).
+QFont fuenteAjustada(const QFont& fuente, const QString& texto, double objetivo,
+    const QPaintDevice* dispositivo, CacheImagenes* corrida = nullptr);

@@ -297,6 +297,7 @@ private Q_SLOTS:
             QStringLiteral("iiiiiiiiii"), QStringLiteral("WWWW"), QStringLiteral("一千二百三十四"),
             QStringLiteral("〇一二"), QStringLiteral("Serie A – pliego 7"),
             QStringLiteral("Ticket  for row 12, seat 34 (balcony)"), QStringLiteral(" ") };
+        CacheImagenes corrida;
         const QList<double> objetivos { -5.0, 0.0, 0.4, 1.0, 2.5, 7.0, 19.9, 64.0, 150.5, 333.0,
             1000.0, 2345.6, 9000.0, 40000.0, 1e6, 1e9 };
         for (const QString& texto : textos) {
@@ -318,8 +319,14 @@ private Q_SLOTS:
                                    .arg(objetivo, 0, 'g', 17)
                                    .arg(f.pixelSize())
                                    .arg(esperado)));
-                // A second fitting, with the text's measurement kept, gives the same.
+                // A second fitting gives the same.
                 QCOMPARE(fuenteAjustada(base, texto, objetivo, &dispositivo).pixelSize(), esperado);
+                // So does a run's fitting, which starts from the size it found last (for
+                // another text or target) and keeps what it found.
+                QCOMPARE(fuenteAjustada(base, texto, objetivo, &dispositivo, &corrida).pixelSize(),
+                    esperado);
+                QCOMPARE(fuenteAjustada(base, texto, objetivo, &dispositivo, &corrida).pixelSize(),
+                    esperado);
             }
         }
     }
