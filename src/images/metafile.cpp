@@ -726,6 +726,10 @@ private:
         // decoder did not fill.
         const int64_t stride = (width * bits + 31) / 32 * 4;
         const int64_t missing = std::max<int64_t>(0, bitsOffset + stride * rows - size);
+        // A few bytes may not claim a large bitmap: a damaged one past 16 MB is not drawn.
+        constexpr int64_t kMaxPadded = 16 * 1024 * 1024;
+        if (missing > 0 && stride * rows > kMaxPadded)
+            return {};
         QByteArray file("BM");
         const auto put32 = [&file](uint32_t v) {
             for (int i = 0; i < 4; ++i)
@@ -796,8 +800,9 @@ private:
         return withFullColourTable(image);
     }
 
-    // A bitmap's pixels may name colours past its table: those are drawn black. The picture
-    // leaves here in 32 bits, so no drawing ever looks an index up in a short table.
+    // A bitmap's pixels may name colours past its table: those are drawn black. The table is
+    // filled up to every index the pixels can hold (256, or 2 for one bit), so no drawing ever
+    // looks an index up past it, and the bitmap keeps its compact format.
     static QImage withFullColourTable(QImage image)
     {
         if (image.isNull())
@@ -810,8 +815,7 @@ private:
                 table.append(qRgb(0, 0, 0));
             image.setColorTable(table);
         }
-        return image.convertToFormat(
-            image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        return image;
     }
 
     void drawDib(const QImage& image, QRectF target, QRectF source)
