@@ -1,12 +1,14 @@
-#include "app/app_message_service.h"
-#include "app/application.h"
 #include "editor/main_window.h"
 #include "platform/converter.h"
+#include "platform/dialogs/dialog_services.h"
 #include "platform/platform.h"
+#include "ui/app_message_service.h"
+#include "ui/application.h"
 
 int main(int argc, char* argv[])
 {
     TalliveroApplication app(argc, argv);
+    platform::useDialogServices();
     platform::install(std::make_unique<AppMessageService>());
     // Conversion folders of a run that was killed would otherwise stay behind for good.
     removeStaleConversionFolders();

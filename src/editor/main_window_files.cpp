@@ -1,6 +1,5 @@
 #include "editor/main_window.h"
 
-#include "app/puntero.h"
 #include "app/string_tables.h"
 #include "labels/mylabel.h"
 #include "platform/file_dialogs.h"
@@ -8,6 +7,7 @@
 #include "platform/platform.h"
 #include "project/project_label.h"
 #include "project/project_writer.h"
+#include "ui/puntero.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "editor/main_window.h"
 
-#include "app/about_box.h"
+#include "ui/about_box.h"
 
 void TFTallivero::AcercadeTallivero1Click()
 {

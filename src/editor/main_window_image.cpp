@@ -1,18 +1,18 @@
 #include "editor/main_window.h"
 
-#include "app/application.h"
-#include "app/puntero.h"
 #include "app/string_tables.h"
 #include "images/bordes.h"
 #include "images/load_image.h"
 #include "images/margenes_logic.h"
-#include "images/tfmargenes.h"
 #include "platform/bounded_file.h"
 #include "platform/exception.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_service.h"
 #include "platform/platform.h"
 #include "printing/paper.h"
+#include "ui/application.h"
+#include "ui/puntero.h"
+#include "ui/tfmargenes.h"
 
 #include <QAction>
 #include <QCheckBox>

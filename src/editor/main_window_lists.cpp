@@ -1,6 +1,5 @@
 #include "editor/main_window.h"
 
-#include "app/puntero.h"
 #include "app/string_tables.h"
 #include "images/image_format_exception.h"
 #include "images/load_image.h"
@@ -9,6 +8,7 @@
 #include "platform/exception.h"
 #include "platform/message_service.h"
 #include "platform/platform.h"
+#include "ui/puntero.h"
 #include "vardata/carga_lista.h"
 
 #include <QHelpEvent>

@@ -1,8 +1,5 @@
 #include "editor/main_window.h"
 
-#include "app/application.h"
-#include "app/open_with_desktop.h"
-#include "app/puntero.h"
 #include "app/string_tables.h"
 #include "images/known_extensions.h"
 #include "images/load_image.h"
@@ -18,6 +15,9 @@
 #include "platform/shell_open.h"
 #include "printing/paper.h"
 #include "project/project_reader.h"
+#include "ui/application.h"
+#include "ui/open_with_desktop.h"
+#include "ui/puntero.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,7 +2,6 @@
 
 #include "editor/label_editing.h"
 
-#include "app/puntero.h"
 #include "app/string_tables.h"
 #include "images/load_image.h"
 #include "labels/label_selection.h"
@@ -17,8 +16,9 @@
 #include "printing/intervalo.h"
 #include "printing/label_print_context.h"
 #include "printing/print_run.h"
-#include "printing/tfprint.h"
 #include "printing/verifica_labels.h"
+#include "ui/puntero.h"
+#include "ui/tfprint.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,5 @@
 #include "editor/main_window.h"
 
-#include "app/puntero.h"
 #include "app/string_tables.h"
 #include "labels/mylabel.h"
 #include "platform/exception.h"
@@ -8,7 +7,8 @@
 #include "platform/platform.h"
 #include "platform/printer_backend.h"
 #include "printing/paper.h"
-#include "printing/tfpapel.h"
+#include "ui/puntero.h"
+#include "ui/tfpapel.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -2,8 +2,6 @@
 
 #include "editor/window_shortcuts.h"
 
-#include "app/application.h"
-#include "app/puntero.h"
 #include "app/string_tables.h"
 #include "editor/property_values.h"
 #include "labels/label_drawing.h"
@@ -12,6 +10,8 @@
 #include "labels/label_text.h"
 #include "labels/mylabel.h"
 #include "platform/exception.h"
+#include "ui/application.h"
+#include "ui/puntero.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

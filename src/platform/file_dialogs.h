@@ -23,17 +23,6 @@ public:
     virtual QStringList chooseFolders(QWidget* owner, const QString& caption) = 0;
 };
 
-class QtFileDialogs : public FileDialogs
-{
-public:
-    QString openFile(QWidget* owner, const QString& caption, const QString& filter,
-        const QString& initialDir) override;
-    QString saveFile(QWidget* owner, const QString& caption, const QString& filter,
-        const QString& initialName, const QString& defaultSuffix) override;
-    QString openPicture(QWidget* owner, const QString& caption, const QString& filter) override;
-    QStringList chooseFolders(QWidget* owner, const QString& caption) override;
-};
-
 // Returns scripted paths in order (an empty path when the script runs out) and records each call.
 class FakeFileDialogs : public FileDialogs
 {

@@ -38,14 +38,6 @@ public:
     virtual bool chooseColor(QWidget* owner, ColorDialogState& state) = 0;
 };
 
-// QFontDialog together with a colour button in one dialog; QColorDialog.
-class QtFontColorDialogs : public FontColorDialogs
-{
-public:
-    bool chooseFont(QWidget* owner, FontDialogState& state) override;
-    bool chooseColor(QWidget* owner, ColorDialogState& state) override;
-};
-
 // Answers as scripted and records what each dialog was opened with. An empty script cancels.
 class FakeFontColorDialogs : public FontColorDialogs
 {

@@ -24,15 +24,6 @@ public:
         = 0;
 };
 
-// QMessageBox for both kinds; the application replaces programMessage with its own form.
-class QtMessageService : public MessageService
-{
-public:
-    void programMessage(QWidget* owner, const QString& text, const QString& caption) override;
-    int systemMessage(QWidget* owner, const QString& text, const QString& caption, Buttons buttons,
-        Icon icon) override;
-};
-
 // Records every call and answers from a script; never shows anything.
 class FakeMessageService : public MessageService
 {

@@ -1,8 +1,8 @@
 #include "platform/printer_backend.h"
 
-#include "platform/printer_setup_dialog.h"
-
 #include "platform/exception.h"
+#include "platform/platform.h"
+#include "platform/printer_setup_dialogs.h"
 
 #include <QHash>
 #include <QPrinter>
@@ -261,10 +261,11 @@ bool QtPrinterBackend::runSetupDialog(QWidget* parent)
     const QStringList names = printerNames();
     if (names.isEmpty())
         throw PrinterError(QStringLiteral("No printer is installed."));
-    PrinterSetupDialog dialog(parent, setupTexts(), names, selectedPrinter(), paperSettings(),
-        [this](const QString& printer) { return papersOf(printer); });
-    if (dialog.exec() != QDialog::Accepted)
+    const std::optional<PrinterSetupDialogs::Choice> choice
+        = platform::printerSetupDialogs().run(parent, setupTexts(), names, selectedPrinter(),
+            paperSettings(), [this](const QString& printer) { return papersOf(printer); });
+    if (!choice)
         return false;
-    adopt(dialog.chosenPrinter(), dialog.chosenSettings());
+    adopt(choice->printer, choice->settings);
     return true;
 }

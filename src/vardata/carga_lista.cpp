@@ -1,6 +1,5 @@
 #include "vardata/carga_lista.h"
 
-#include "app/puntero.h"
 #include "app/string_tables.h"
 #include "images/image_format_exception.h"
 #include "images/load_image.h"
@@ -8,6 +7,7 @@
 #include "labels/label_selection.h"
 #include "labels/mylabel.h"
 #include "platform/exception.h"
+#include "ui/puntero.h"
 #include "vardata/tfdatovariable.h"
 
 #include <QListWidget>

@@ -1,6 +1,5 @@
 #include "vardata/tfdatovariable.h"
 
-#include "app/open_with_desktop.h"
 #include "app/string_tables.h"
 #include "images/image_format_exception.h"
 #include "images/known_extensions.h"
@@ -13,6 +12,7 @@
 #include "platform/message_service.h"
 #include "platform/platform.h"
 #include "platform/shell_open.h"
+#include "ui/open_with_desktop.h"
 #include "vardata/folder_listing.h"
 #include "vardata/listbox_clipboard.h"
 

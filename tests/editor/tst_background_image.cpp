@@ -1,9 +1,9 @@
-#include "app/application.h"
 #include "app/string_tables.h"
 #include "editor/main_window.h"
-#include "images/tfmargenes.h"
 #include "platform/converter.h"
 #include "platform/platform.h"
+#include "ui/application.h"
+#include "ui/tfmargenes.h"
 
 #include "testsupport.h"
 

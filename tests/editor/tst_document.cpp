@@ -1,10 +1,10 @@
-#include "app/application.h"
 #include "app/string_tables.h"
 #include "editor/main_window.h"
 #include "labels/mylabel.h"
 #include "platform/fake_printer_backend.h"
 #include "platform/platform.h"
-#include "printing/tfpapel.h"
+#include "ui/application.h"
+#include "ui/tfpapel.h"
 
 #include "testsupport.h"
 

@@ -1,7 +1,7 @@
-#include "app/application.h"
 #include "editor/main_window.h"
 #include "labels/mylabel.h"
-#include "printing/tfprint.h"
+#include "ui/application.h"
+#include "ui/tfprint.h"
 
 #include "../printing/pdf_tools.h"
 #include "testsupport.h"

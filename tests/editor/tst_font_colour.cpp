@@ -1,8 +1,9 @@
-#include "app/application.h"
 #include "app/string_tables.h"
 #include "editor/main_window.h"
 #include "labels/label_selection.h"
 #include "labels/mylabel.h"
+#include "platform/dialogs/qt_font_color_dialogs.h"
+#include "ui/application.h"
 
 #include "testsupport.h"
 

@@ -1,7 +1,7 @@
-#include "app/application.h"
 #include "editor/main_window.h"
 #include "labels/mylabel.h"
 #include "project/project_reader.h"
+#include "ui/application.h"
 
 #include "testsupport.h"
 

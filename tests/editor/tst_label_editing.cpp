@@ -1,10 +1,10 @@
-#include "app/application.h"
 #include "app/string_tables.h"
 #include "editor/label_editing.h"
 #include "editor/main_window.h"
 #include "editor/ocho_pirulitos.h"
 #include "labels/label_selection.h"
 #include "labels/mylabel.h"
+#include "ui/application.h"
 
 #include "testsupport.h"
 

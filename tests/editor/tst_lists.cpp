@@ -1,12 +1,13 @@
-#include "app/application.h"
 #include "app/string_tables.h"
 #include "editor/main_window.h"
 #include "labels/label_selection.h"
 #include "labels/mylabel.h"
 #include "platform/converter.h"
 #include "platform/platform.h"
+#include "ui/application.h"
 #include "vardata/tfdatovariable.h"
 
+#include "list_items.h"
 #include "testsupport.h"
 
 #include <QFile>

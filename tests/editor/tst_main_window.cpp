@@ -1,7 +1,7 @@
-#include "app/application.h"
 #include "app/qt_translations.h"
 #include "app/string_tables.h"
 #include "editor/main_window.h"
+#include "ui/application.h"
 
 #include "testsupport.h"
 

@@ -1,8 +1,8 @@
-#include "app/application.h"
 #include "app/string_tables.h"
 #include "editor/main_window.h"
 #include "labels/mylabel.h"
 #include "platform/fake_printer_backend.h"
+#include "ui/application.h"
 
 #include "testsupport.h"
 

@@ -1,9 +1,9 @@
-#include "app/application.h"
 #include "app/string_tables.h"
 #include "editor/main_window.h"
 #include "labels/mylabel.h"
 #include "platform/message_service.h"
-#include "printing/tfprint.h"
+#include "ui/application.h"
+#include "ui/tfprint.h"
 
 #include "../printing/pdf_tools.h"
 #include "testsupport.h"

@@ -1,9 +1,9 @@
-#include "app/application.h"
 #include "app/string_tables.h"
 #include "editor/main_window.h"
 #include "editor/property_values.h"
 #include "labels/label_text.h"
 #include "labels/mylabel.h"
+#include "ui/application.h"
 
 #include "testsupport.h"
 

@@ -1,7 +1,7 @@
-#include "app/application.h"
 #include "app/string_tables.h"
 #include "editor/main_window.h"
 #include "labels/mylabel.h"
+#include "ui/application.h"
 
 #include "testsupport.h"
 #include "text_fit.h"

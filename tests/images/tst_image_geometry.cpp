@@ -1,7 +1,7 @@
 #include "images/bordes.h"
 #include "images/known_extensions.h"
 #include "images/margenes_logic.h"
-#include "images/tfmargenes.h"
+#include "ui/tfmargenes.h"
 
 #include <QLineEdit>
 #include <QPushButton>

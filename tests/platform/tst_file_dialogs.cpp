@@ -1,4 +1,4 @@
-#include "platform/file_dialogs.h"
+#include "platform/dialogs/qt_file_dialogs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

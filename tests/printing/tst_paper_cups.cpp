@@ -13,7 +13,8 @@
 #include <QDialog>
 #include <QRadioButton>
 
-#include "platform/printer_setup_dialog.h"
+#include "platform/dialogs/dialog_services.h"
+#include "platform/dialogs/printer_setup_dialog.h"
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -201,6 +202,8 @@ void TestPaperCups::initTestCase()
     QVERIFY2(ok, qPrintable(out));
 
     m_printers = std::make_unique<QtPrinterBackend>();
+    // The setup dialog is a dialog service: only a program with windows asks for it.
+    platform::useDialogServices();
 }
 
 void TestPaperCups::cleanupTestCase()

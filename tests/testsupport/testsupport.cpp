@@ -2,8 +2,6 @@
 
 #include "platform/platform.h"
 
-#include <QListWidget>
-
 TestPlatform::TestPlatform(int screenPx, int screenMm)
 {
     auto m = std::make_unique<FakeMessageService>();
@@ -32,14 +30,6 @@ TestPlatform::TestPlatform(int screenPx, int screenMm)
     auto fcd = std::make_unique<FakeFontColorDialogs>();
     fontColorDialogs = fcd.get();
     platform::install(std::move(fcd));
-}
-
-QStringList items(const QListWidget& list)
-{
-    QStringList result;
-    for (int i = 0; i < list.count(); ++i)
-        result << list.item(i)->text();
-    return result;
 }
 
 bool hasColour(const QImage& picture, const QColor& colour)

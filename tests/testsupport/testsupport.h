@@ -13,8 +13,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-class QListWidget;
-
 // Installs the test doubles of every platform service and keeps pointers to them. The services
 // belong to the platform registry; a new TestPlatform replaces them all.
 struct TestPlatform {
@@ -31,9 +29,6 @@ struct TestPlatform {
     FakeFontColorDialogs* fontColorDialogs = nullptr;
     QTemporaryDir dataDir; // the application-data folder the fake system reports
 };
-
-// The texts of a list's items, in order.
-QStringList items(const QListWidget& list);
 
 // Whether any pixel of picture has exactly colour.
 bool hasColour(const QImage& picture, const QColor& colour);

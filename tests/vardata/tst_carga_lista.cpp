@@ -7,6 +7,7 @@
 #include "vardata/carga_lista.h"
 #include "vardata/tfdatovariable.h"
 
+#include "list_items.h"
 #include "testsupport.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "platform/text_lines.h"
 #include "vardata/listbox_clipboard.h"
 
+#include "list_items.h"
 #include "testsupport.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "vardata/folder_listing.h"
 #include "vardata/tfdatovariable.h"
 
+#include "list_items.h"
 #include "testsupport.h"
 
 #include <QAction>

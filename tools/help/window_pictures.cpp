@@ -7,7 +7,6 @@
 // Writes <lang>-labels.png, <lang>-printer.png and <lang>-image.png for the languages "en" and
 // "es". Exits with 1, naming the cause, when the window cannot be brought into that state.
 
-#include "app/application.h"
 #include "editor/main_window.h"
 #include "platform/fake_printer_backend.h"
 #include "platform/file_dialogs.h"
@@ -17,6 +16,7 @@
 #include "platform/screen_metrics.h"
 #include "platform/shell_open.h"
 #include "platform/system_info.h"
+#include "ui/application.h"
 
 #include <QDir>
 #include <QElapsedTimer>

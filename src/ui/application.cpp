@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "ui/application.h"
 
 #include "platform/exception.h"
 #include "platform/message_service.h"
@@ -29,8 +29,13 @@ void showCurrentException()
         text = e.message();
     } catch (...) {
     }
-    platform::messages().systemMessage(nullptr, text, applicationTitle(),
-        MessageService::Buttons::Ok, MessageService::Icon::Error);
+    try {
+        platform::messages().systemMessage(nullptr, text, applicationTitle(),
+            MessageService::Buttons::Ok, MessageService::Icon::Error);
+    } catch (const Exception&) {
+        // No message box in this program: the text still reaches the log.
+        qCritical("%s", qUtf8Printable(text));
+    }
 }
 
 bool TalliveroApplication::notify(QObject* receiver, QEvent* event)

@@ -1,7 +1,7 @@
-#include "images/tfmargenes.h"
+#include "ui/tfmargenes.h"
 
-#include "app/fixed_dialog.h"
 #include "app/string_tables.h"
+#include "ui/fixed_dialog.h"
 
 #include <QApplication>
 #include <QBoxLayout>

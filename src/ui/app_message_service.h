@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/message_service.h"
+#include "platform/dialogs/qt_message_service.h"
 
 // The real message service of the program: its own message form for program messages, system
 // boxes for questions.

@@ -1,12 +1,12 @@
-#include "printing/tfprint.h"
+#include "ui/tfprint.h"
 
-#include "app/puntero.h"
 #include "app/string_tables.h"
 #include "platform/compat.h"
 #include "platform/exception.h"
 #include "platform/platform.h"
 #include "platform/printer_backend.h"
 #include "printing/intervalo.h"
+#include "ui/puntero.h"
 
 #include <QCheckBox>
 #include <QEvent>

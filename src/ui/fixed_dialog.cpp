@@ -1,4 +1,4 @@
-#include "app/fixed_dialog.h"
+#include "ui/fixed_dialog.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,9 +1,9 @@
-#include "app/puntero.h"
+#include "ui/puntero.h"
 
-#include "app/fixed_dialog.h"
 #include "app/string_tables.h"
 #include "platform/message_service.h"
 #include "platform/platform.h"
+#include "ui/fixed_dialog.h"
 
 #include <QLabel>
 #include <QPainter>

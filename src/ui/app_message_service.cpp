@@ -1,6 +1,6 @@
-#include "app/app_message_service.h"
+#include "ui/app_message_service.h"
 
-#include "app/puntero.h"
+#include "ui/puntero.h"
 
 #include <QLabel>
 

@@ -1,10 +1,10 @@
-#include "app/open_with_desktop.h"
+#include "ui/open_with_desktop.h"
 
-#include "app/application.h"
 #include "app/string_tables.h"
 #include "platform/message_service.h"
 #include "platform/platform.h"
 #include "platform/shell_open.h"
+#include "ui/application.h"
 
 #include <QUrl>
 

@@ -1,5 +1,5 @@
 #include "app/string_tables.h"
-#include "printing/tfprint.h"
+#include "ui/tfprint.h"
 
 #include "testsupport.h"
 

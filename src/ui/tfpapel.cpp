@@ -1,8 +1,8 @@
-#include "printing/tfpapel.h"
+#include "ui/tfpapel.h"
 
-#include "app/fixed_dialog.h"
-#include "app/puntero.h"
 #include "app/string_tables.h"
+#include "ui/fixed_dialog.h"
+#include "ui/puntero.h"
 
 #include <QGroupBox>
 #include <QLabel>

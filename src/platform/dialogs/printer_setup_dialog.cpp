@@ -1,4 +1,4 @@
-#include "platform/printer_setup_dialog.h"
+#include "platform/dialogs/printer_setup_dialog.h"
 
 #include "platform/exception.h"
 
@@ -89,4 +89,14 @@ PaperSettings PrinterSetupDialog::chosenSettings() const
     result.orientation
         = landscapeButton->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait;
     return result;
+}
+
+std::optional<PrinterSetupDialogs::Choice> QtPrinterSetupDialogs::run(QWidget* parent,
+    const PrinterSetupTexts& texts, const QStringList& printers, const QString& current,
+    const PaperSettings& settings, PapersOf papersOf)
+{
+    PrinterSetupDialog dialog(parent, texts, printers, current, settings, std::move(papersOf));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Choice { dialog.chosenPrinter(), dialog.chosenSettings() };
 }

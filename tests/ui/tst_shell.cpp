@@ -1,9 +1,9 @@
-#include "app/about_box.h"
-#include "app/application.h"
-#include "app/puntero.h"
 #include "app/string_tables.h"
 #include "platform/exception.h"
 #include "platform/version.h"
+#include "ui/about_box.h"
+#include "ui/application.h"
+#include "ui/puntero.h"
 
 #include "testsupport.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/printer_backend.h"
+#include "platform/printer_setup_dialogs.h"
 
 #include <QDialog>
 
@@ -15,7 +15,7 @@ class PrinterSetupDialog : public QDialog
 {
     Q_OBJECT
 public:
-    using PapersOf = std::function<QList<PrinterPaper>(const QString& printer)>;
+    using PapersOf = PrinterSetupDialogs::PapersOf;
 
     // printers: installed printers; current: the one shown first with settings; papersOf lists
     // the papers of a printer (it may throw PrinterError: the printer then shows no papers).
@@ -37,4 +37,13 @@ private:
     PapersOf m_papersOf;
     QList<PrinterPaper> m_papers;
     PaperSettings m_settings;
+};
+
+// The printer-setup dialog as the platform's PrinterSetupDialogs service.
+class QtPrinterSetupDialogs : public PrinterSetupDialogs
+{
+public:
+    std::optional<Choice> run(QWidget* parent, const PrinterSetupTexts& texts,
+        const QStringList& printers, const QString& current, const PaperSettings& settings,
+        PapersOf papersOf) override;
 };

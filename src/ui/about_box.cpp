@@ -1,12 +1,12 @@
-#include "app/about_box.h"
+#include "ui/about_box.h"
 
-#include "app/fixed_dialog.h"
-#include "app/open_with_desktop.h"
 #include "app/string_tables.h"
 #include "platform/compat.h"
 #include "platform/platform.h"
 #include "platform/shell_open.h"
 #include "platform/version.h"
+#include "ui/fixed_dialog.h"
+#include "ui/open_with_desktop.h"
 
 #include <QBoxLayout>
 #include <QEvent>
