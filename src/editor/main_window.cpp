@@ -5,10 +5,10 @@
 #include "app/string_tables.h"
 #include "editor/main_window_label_host.h"
 #include "editor/ocho_pirulitos.h"
-#include "labels/mylabel.h"
 #include "platform/platform.h"
 #include "platform/printer_backend.h"
 #include "platform/screen_metrics.h"
+#include "sheet/mylabel.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+class ContextoDocumento;
 class MainWindowLabelHost;
 class MyLabel;
 class OchoPirulitos;
@@ -318,6 +319,8 @@ public:
     // after the sheet count of Edit10 and the label checks. Reports its own failures; throws
     // Exception only for an error of the label checks, before anything is printed.
     void imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, bool intercalar);
+    void imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, bool intercalar,
+        ContextoDocumento& documento);
     // The checks before printing: selects and shows the first label that does not fit the run.
     // Returns a warning to ask about (empty: nothing found); throws Exception for an error.
     QString verificaLabels();

@@ -1,12 +1,12 @@
 #include "editor/main_window.h"
 
 #include "app/string_tables.h"
-#include "labels/mylabel.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_service.h"
 #include "platform/platform.h"
 #include "project/project_label.h"
 #include "project/project_writer.h"
+#include "sheet/mylabel.h"
 #include "ui/puntero.h"
 
 #include <QCheckBox>

@@ -2,11 +2,11 @@
 
 #include "editor/ocho_pirulitos.h"
 #include "editor/property_values.h"
-#include "labels/label_drawing.h"
-#include "labels/label_selection.h"
-#include "labels/mylabel.h"
 #include "platform/exception.h"
 #include "platform/platform.h"
+#include "sheet/label_drawing.h"
+#include "sheet/label_selection.h"
+#include "sheet/mylabel.h"
 
 #include <QFrame>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "labels/label_host.h"
+#include "sheet/label_host.h"
 
 class TFTallivero;
 

@@ -4,9 +4,9 @@
 
 #include "editor/label_editing.h"
 #include "editor/ocho_pirulitos.h"
-#include "labels/label_drawing.h"
-#include "labels/label_selection.h"
-#include "labels/mylabel.h"
+#include "sheet/label_drawing.h"
+#include "sheet/label_selection.h"
+#include "sheet/mylabel.h"
 
 #include <QAction>
 #include <QApplication>

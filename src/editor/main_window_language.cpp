@@ -2,7 +2,7 @@
 
 #include "app/settings.h"
 #include "app/string_tables.h"
-#include "labels/mylabel.h"
+#include "sheet/mylabel.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,11 +3,11 @@
 #include "app/string_tables.h"
 #include "images/image_format_exception.h"
 #include "images/load_image.h"
-#include "labels/label_drawing.h"
-#include "labels/mylabel.h"
 #include "platform/exception.h"
 #include "platform/message_service.h"
 #include "platform/platform.h"
+#include "sheet/label_drawing.h"
+#include "sheet/mylabel.h"
 #include "ui/puntero.h"
 #include "vardata/carga_lista.h"
 

@@ -4,19 +4,20 @@
 
 #include "app/string_tables.h"
 #include "images/load_image.h"
-#include "labels/label_selection.h"
-#include "labels/mylabel.h"
-#include "labels/reseteador.h"
 #include "platform/compat.h"
 #include "platform/exception.h"
 #include "platform/message_service.h"
 #include "platform/platform.h"
 #include "platform/printer_backend.h"
 #include "printing/cadencia_progreso.h"
+#include "printing/contexto_documento.h"
 #include "printing/intervalo.h"
-#include "printing/label_print_context.h"
 #include "printing/print_run.h"
 #include "printing/verifica_labels.h"
+#include "sheet/label_selection.h"
+#include "sheet/label_snapshot.h"
+#include "sheet/mylabel.h"
+#include "sheet/reseteador.h"
 #include "ui/puntero.h"
 #include "ui/tfprint.h"
 
@@ -41,18 +42,19 @@
 namespace
 {
 
-// The labels of the window as the run prints them, with the window's progress panel.
-class ContextoVentana : public ContextoEtiquetas
+// The run's copy of the window's labels, with the window's progress panel.
+class ContextoVentana : public ContextoImpresion
 {
 public:
-    explicit ContextoVentana(TFTallivero& w)
-        : ContextoEtiquetas(&w.label_vector, w.scale())
-        , m_w(w)
+    ContextoVentana(TFTallivero& w, ContextoDocumento& documento)
+        : m_w(w)
+        , m_documento(documento)
         , m_cadencia(w.intervaloProgresoMs)
     {
     }
-    // The caption and the event handling follow the pages at the window's pace: when they are
-    // due, the caption shows the text of the page about to print, then events are handled.
+    void posicionaInicio(int32_t desde) override { m_documento.posicionaInicio(desde); }
+    void avanzaPliego() override { m_documento.avanzaPliego(); }
+    PliegoImpresion pliegoActual() const override { return m_documento.pliegoActual(); }
     void progreso(const QString& texto) override
     {
         m_texto = texto;
@@ -71,6 +73,7 @@ public:
 
 private:
     TFTallivero& m_w;
+    ContextoDocumento& m_documento;
     CadenciaProgreso m_cadencia;
     QString m_texto;
     bool m_textoNuevo = false;
@@ -217,6 +220,34 @@ private:
     QString m_titulo;
 };
 
+// Shows on the window's labels, once and on every way out, the state a run left on their copy:
+// every label's number and item as the run left them, then, with primerPliego, number and text
+// labels back on their first sheet and redrawn (image labels keep the item the run left them on).
+class TrasImpresion
+{
+public:
+    TrasImpresion(
+        const LabelVector& etiquetas, const ContextoDocumento& documento, bool primerPliego)
+        : m_etiquetas(etiquetas)
+        , m_documento(documento)
+        , m_primerPliego(primerPliego)
+    {
+    }
+    ~TrasImpresion()
+    {
+        escribeEstadoDeRun(m_etiquetas, m_documento.pliego());
+        if (m_primerPliego)
+            restauraPrimerPliego(m_etiquetas);
+    }
+    TrasImpresion(const TrasImpresion&) = delete;
+    TrasImpresion& operator=(const TrasImpresion&) = delete;
+
+private:
+    const LabelVector& m_etiquetas;
+    const ContextoDocumento& m_documento;
+    bool m_primerPliego;
+};
+
 } // namespace
 
 void TFTallivero::connectPrinting()
@@ -261,6 +292,15 @@ QString TFTallivero::verificaLabels()
 
 void TFTallivero::imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, bool intercalar)
 {
+    // The run works on a copy of the labels; they carry what it leaves afterwards.
+    ContextoDocumento documento(pliegoDeEtiquetas(label_vector, scale()));
+    const TrasImpresion tras(label_vector, documento, false);
+    imprimirPliegos(desde, hasta, copias, intercalar, documento);
+}
+
+void TFTallivero::imprimirPliegos(
+    int32_t desde, int32_t hasta, int32_t copias, bool intercalar, ContextoDocumento& documento)
+{
     const CursorOcupado ocupado(*this);
     abortar = false;
     ScrollBox1->horizontalScrollBar()->setValue(0);
@@ -303,7 +343,7 @@ void TFTallivero::imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, 
     ResultadoImpresion resultado;
     {
         const PanelProgreso panel(*this);
-        ContextoVentana contexto(*this);
+        ContextoVentana contexto(*this, documento);
         resultado = imprimeLote(platform::printers(), contexto, lote, abortar);
     }
     if (resultado.estado == ResultadoImpresion::Estado::Fallido)
@@ -327,7 +367,11 @@ void TFTallivero::Imprimir1Click()
         return;
 
     abortar = false;
-    Reseteador reseteador(&label_vector);
+    // The run works on a copy of the labels, on the first sheet; the window's labels show what
+    // it leaves once it is over.
+    ContextoDocumento documento(pliegoDeEtiquetas(label_vector, scale()));
+    documento.rebobina();
+    const TrasImpresion tras(label_vector, documento, true);
     const int32_t copias = dialogo->copias();
     const bool intercalar = dialogo->intercalar();
     int32_t hasta = int32_t(std::min<uint32_t>(cantidadPliegos(Edit10->text()), INT32_MAX));
@@ -337,9 +381,9 @@ void TFTallivero::Imprimir1Click()
             const Intervalo rango = armaIntervalos(dialogo->Edit1->text());
             desde = rango.desde;
             hasta = rango.hasta;
-            reseteador.posiciona(uint32_t(std::max(desde, 0)));
+            documento.posiciona(uint32_t(std::max(desde, 0)));
         }
-        imprimirPliegos(desde, hasta, copias, intercalar);
+        imprimirPliegos(desde, hasta, copias, intercalar, documento);
     } catch (const Exception& e) {
         muestraMensaje(this, textoIdioma(81) + e.message(), textoIdioma(34));
     }

@@ -1,12 +1,12 @@
 #include "editor/main_window.h"
 
 #include "app/string_tables.h"
-#include "labels/mylabel.h"
 #include "platform/exception.h"
 #include "platform/message_service.h"
 #include "platform/platform.h"
 #include "platform/printer_backend.h"
 #include "printing/paper.h"
+#include "sheet/mylabel.h"
 #include "ui/puntero.h"
 #include "ui/tfpapel.h"
 

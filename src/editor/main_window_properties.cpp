@@ -4,12 +4,12 @@
 
 #include "app/string_tables.h"
 #include "editor/property_values.h"
-#include "labels/label_drawing.h"
-#include "labels/label_host.h"
-#include "labels/label_selection.h"
 #include "labels/label_text.h"
-#include "labels/mylabel.h"
 #include "platform/exception.h"
+#include "sheet/label_drawing.h"
+#include "sheet/label_host.h"
+#include "sheet/label_selection.h"
+#include "sheet/mylabel.h"
 #include "ui/application.h"
 #include "ui/puntero.h"
 

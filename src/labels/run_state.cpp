@@ -3,6 +3,8 @@
 #include "app/string_tables.h"
 #include "platform/exception.h"
 
+#include <vector>
+
 namespace
 {
 
@@ -79,5 +81,40 @@ void avanzaEtiqueta(LabelData& label)
         // Past the last index the selection stays on the last item; never wrap to item 0.
         const uint32_t i = label.indiceDatoActual;
         seleccionaDato(label, i == UINT32_MAX ? i : i + 1);
+    }
+}
+
+void posicionaInicioPasada(LabelData& label, int32_t desde)
+{
+    if (label.Type == LabelNumero) {
+        if (desde >= 0) {
+            label.valorActual = valorEnPliego(label.Desde, label.Incremento, uint32_t(desde));
+            return;
+        }
+        // |desde - 1| <= 2^31 and |Incremento| <= 2^31: the product cannot overflow.
+        const int64_t offset = int64_t(label.Incremento) * (int64_t(desde) - 1);
+        label.valorActual = sumaComprobada(label.Desde, offset);
+    } else if (desde >= 0 && quint64(label.vData.size()) >= quint64(desde)) {
+        seleccionaDato(label, uint32_t(desde) - 1u); // sheet 0: the last item
+    }
+}
+
+void aplicaATodas(const QList<LabelData*>& etiquetas, const std::function<void(LabelData&)>& paso)
+{
+    std::vector<LabelData> nuevos;
+    nuevos.reserve(size_t(etiquetas.size()));
+    for (LabelData* label : etiquetas) {
+        LabelData d = label ? *label : LabelData {};
+        if (label)
+            paso(d);
+        nuevos.push_back(std::move(d));
+    }
+    for (qsizetype i = 0; i < etiquetas.size(); ++i) {
+        LabelData* label = etiquetas[i];
+        if (!label)
+            continue;
+        label->valorActual = nuevos[size_t(i)].valorActual;
+        label->datoActual = nuevos[size_t(i)].datoActual;
+        label->indiceDatoActual = nuevos[size_t(i)].indiceDatoActual;
     }
 }

@@ -2,12 +2,14 @@
 
 #include "labels/label_data.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // Which number or list item a label carries on a sheet of a print run. Pure arithmetic over the
-// label's settings; the widget-level run (Reseteador, avanzaPliego) calls these.
+// label's settings; a print run, the restorer of the window's labels and the window call these.
 
 // Number of a sequential label on sheet p (counted from 1): desde + (p - 1) * incremento.
 // Sheet 0 gives desde - incremento. The offset is formed in 64 bits, where it cannot overflow;
@@ -41,3 +43,14 @@ void posicionaEtiqueta(LabelData& label, uint32_t p);
 // one sheet on (a number label throws as sumaIncremento, before anything is changed; a list
 // label stays on its last item, or on the empty-list text).
 void avanzaEtiqueta(LabelData& label);
+
+// Start of a print pass at sheet desde (counted from 1; 0 or below are sheets before the first):
+// a number label takes its number of that sheet, formed in 64 bits; a list label takes item
+// desde - 1 when its list is that long (sheet 0: its last item) and is left as it is otherwise.
+// Throws as valorEnPliego for a number label, before anything is changed.
+void posicionaInicioPasada(LabelData& label, int32_t desde);
+
+// Applies paso to a copy of every label's run state first and then writes valorActual, datoActual
+// and indiceDatoActual back, so a step that throws for one label changes no label. Null entries
+// are skipped.
+void aplicaATodas(const QList<LabelData*>& etiquetas, const std::function<void(LabelData&)>& paso);

@@ -27,3 +27,15 @@ ProjectLabel projectLabelFrom(
     label.fontColor = compat::tcolorFromColor(fuente.color);
     return label;
 }
+
+FuenteEtiqueta fuenteDeProyecto(const ProjectLabel& label)
+{
+    QFont font(label.fontName);
+    if (label.fontSize > 0)
+        font.setPointSize(label.fontSize);
+    font.setBold(label.fontStyle.bold);
+    font.setItalic(label.fontStyle.italic);
+    font.setUnderline(label.fontStyle.underline);
+    font.setStrikeOut(label.fontStyle.strikeOut);
+    return FuenteEtiqueta { font, compat::colorFromTColor(label.fontColor) };
+}

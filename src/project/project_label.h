@@ -10,3 +10,6 @@
 // fuenteCanvas(). The run state in data is carried along but never written.
 ProjectLabel projectLabelFrom(
     const LabelData& data, const QRect& bounds, const FuenteEtiqueta& fuente);
+
+// The font a label's record names, in points, with its style and colour.
+FuenteEtiqueta fuenteDeProyecto(const ProjectLabel& label);

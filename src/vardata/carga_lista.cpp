@@ -3,10 +3,10 @@
 #include "app/string_tables.h"
 #include "images/image_format_exception.h"
 #include "images/load_image.h"
-#include "labels/label_drawing.h"
-#include "labels/label_selection.h"
-#include "labels/mylabel.h"
 #include "platform/exception.h"
+#include "sheet/label_drawing.h"
+#include "sheet/label_selection.h"
+#include "sheet/mylabel.h"
 #include "ui/puntero.h"
 #include "vardata/tfdatovariable.h"
 

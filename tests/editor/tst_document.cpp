@@ -1,8 +1,8 @@
 #include "app/string_tables.h"
 #include "editor/main_window.h"
-#include "labels/mylabel.h"
 #include "platform/fake_printer_backend.h"
 #include "platform/platform.h"
+#include "sheet/mylabel.h"
 #include "ui/application.h"
 #include "ui/tfpapel.h"
 

@@ -1,8 +1,8 @@
 #include "app/string_tables.h"
 #include "editor/main_window.h"
-#include "labels/label_selection.h"
-#include "labels/mylabel.h"
 #include "platform/dialogs/qt_font_color_dialogs.h"
+#include "sheet/label_selection.h"
+#include "sheet/mylabel.h"
 #include "ui/application.h"
 
 #include "testsupport.h"

@@ -1,9 +1,9 @@
 #include "app/string_tables.h"
 #include "editor/main_window.h"
 #include "editor/ocho_pirulitos.h"
-#include "labels/label_drawing.h"
-#include "labels/label_selection.h"
-#include "labels/mylabel.h"
+#include "sheet/label_drawing.h"
+#include "sheet/label_selection.h"
+#include "sheet/mylabel.h"
 #include "ui/application.h"
 
 #include "testsupport.h"

@@ -1,6 +1,6 @@
 #include "editor/main_window.h"
-#include "labels/mylabel.h"
 #include "project/project_reader.h"
+#include "sheet/mylabel.h"
 #include "ui/application.h"
 
 #include "testsupport.h"

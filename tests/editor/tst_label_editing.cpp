@@ -2,8 +2,8 @@
 #include "editor/label_editing.h"
 #include "editor/main_window.h"
 #include "editor/ocho_pirulitos.h"
-#include "labels/label_selection.h"
-#include "labels/mylabel.h"
+#include "sheet/label_selection.h"
+#include "sheet/mylabel.h"
 #include "ui/application.h"
 
 #include "testsupport.h"

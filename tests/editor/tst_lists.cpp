@@ -1,9 +1,9 @@
 #include "app/string_tables.h"
 #include "editor/main_window.h"
-#include "labels/label_selection.h"
-#include "labels/mylabel.h"
 #include "platform/converter.h"
 #include "platform/platform.h"
+#include "sheet/label_selection.h"
+#include "sheet/mylabel.h"
 #include "ui/application.h"
 #include "vardata/tfdatovariable.h"
 

@@ -1,7 +1,7 @@
 #include "app/string_tables.h"
 #include "editor/main_window.h"
-#include "labels/mylabel.h"
 #include "platform/message_service.h"
+#include "sheet/mylabel.h"
 #include "ui/application.h"
 #include "ui/tfprint.h"
 

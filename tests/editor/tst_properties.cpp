@@ -2,7 +2,7 @@
 #include "editor/main_window.h"
 #include "editor/property_values.h"
 #include "labels/label_text.h"
-#include "labels/mylabel.h"
+#include "sheet/mylabel.h"
 #include "ui/application.h"
 
 #include "testsupport.h"

@@ -1,5 +1,5 @@
 #include "editor/main_window.h"
-#include "labels/mylabel.h"
+#include "sheet/mylabel.h"
 #include "ui/application.h"
 
 #include "testsupport.h"

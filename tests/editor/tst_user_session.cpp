@@ -1,6 +1,6 @@
 #include "app/string_tables.h"
 #include "editor/main_window.h"
-#include "labels/mylabel.h"
+#include "sheet/mylabel.h"
 #include "ui/application.h"
 
 #include "testsupport.h"

@@ -1,9 +1,9 @@
 #include "app/string_tables.h"
 #include "images/load_image.h"
-#include "labels/mylabel.h"
 #include "platform/converter.h"
 #include "platform/exception.h"
 #include "platform/platform.h"
+#include "sheet/mylabel.h"
 #include "vardata/carga_lista.h"
 #include "vardata/tfdatovariable.h"
 

@@ -1,6 +1,6 @@
 #include "app/string_tables.h"
-#include "labels/mylabel.h"
 #include "platform/exception.h"
+#include "sheet/mylabel.h"
 #include "vardata/folder_listing.h"
 #include "vardata/tfdatovariable.h"
 

@@ -1,9 +1,9 @@
-#include "labels/mylabel.h"
+#include "sheet/mylabel.h"
 
 #include "app/string_tables.h"
-#include "labels/label_drawing.h"
-#include "labels/label_host.h"
 #include "labels/label_text.h"
+#include "sheet/label_drawing.h"
+#include "sheet/label_host.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "labels/mylabel.h"
+#include "sheet/mylabel.h"
 
 #include <cstdint>
 
@@ -31,3 +31,8 @@ private:
 // Every label one sheet on. Throws Exception when a number would leave the 64-bit range; then no
 // label has changed.
 void avanzaPliego(const LabelVector& labels);
+
+// Number and text labels back on their first sheet and redrawn; image labels keep their item.
+// Never throws: a label whose first-sheet text cannot be formatted (a Roman value out of range)
+// keeps its last text; every other label is still restored.
+void restauraPrimerPliego(const LabelVector& labels);

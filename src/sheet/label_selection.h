@@ -1,6 +1,6 @@
 #pragma once
 
-#include "labels/mylabel.h"
+#include "sheet/mylabel.h"
 
 class QListWidget;
 

@@ -1,8 +1,8 @@
 #include "app/string_tables.h"
 #include "label_test_host.h"
-#include "labels/mylabel.h"
-#include "labels/reseteador.h"
 #include "platform/exception.h"
+#include "sheet/mylabel.h"
+#include "sheet/reseteador.h"
 
 #include <QtTest>
 

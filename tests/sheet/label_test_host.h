@@ -1,8 +1,8 @@
 #pragma once
 
-#include "labels/label_host.h"
-#include "labels/mylabel.h"
 #include "platform/compat.h"
+#include "sheet/label_host.h"
+#include "sheet/mylabel.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "labels/label_host.h"
+#include "sheet/label_host.h"
 
 #include "platform/compat.h"
 

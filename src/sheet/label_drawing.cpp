@@ -1,10 +1,10 @@
-#include "labels/label_drawing.h"
+#include "sheet/label_drawing.h"
 
 #include "labels/image_fit.h"
-#include "labels/mylabel.h"
 #include "labels/rotated_geometry.h"
 #include "labels/rotated_text.h"
 #include "platform/exception.h"
+#include "sheet/mylabel.h"
 
 #include <QPainter>
 #include <QtMath>

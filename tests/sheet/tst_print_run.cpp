@@ -1,12 +1,13 @@
 #include "app/string_tables.h"
 #include "labels/label_text.h"
-#include "labels/mylabel.h"
-#include "labels/reseteador.h"
 #include "platform/exception.h"
-#include "printing/label_print_context.h"
+#include "printing/contexto_documento.h"
 #include "printing/print_run.h"
+#include "sheet/label_snapshot.h"
+#include "sheet/mylabel.h"
+#include "sheet/reseteador.h"
 
-#include "pdf_tools.h"
+#include "../printing/pdf_tools.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -39,14 +41,20 @@ FuenteEtiqueta fuentePrueba(int puntos = 20)
 }
 
 // Records the progress texts and can stop the run while events are handled before a page.
-class ContextoPrueba : public ContextoEtiquetas
+// The labels are copied when the run starts (empezar), as the window copies its own.
+class ContextoPrueba : public ContextoImpresion
 {
 public:
     ContextoPrueba(LabelVector* v, std::atomic<bool>& abortar)
-        : ContextoEtiquetas(v, kEscala)
+        : m_vector(v)
         , m_abortar(abortar)
     {
     }
+    void empezar() { m_documento.emplace(pliegoDeEtiquetas(*m_vector, kEscala)); }
+    void terminar() { escribeEstadoDeRun(*m_vector, m_documento->pliego()); }
+    void posicionaInicio(int32_t desde) override { m_documento->posicionaInicio(desde); }
+    void avanzaPliego() override { m_documento->avanzaPliego(); }
+    PliegoImpresion pliegoActual() const override { return m_documento->pliegoActual(); }
     void progreso(const QString& texto) override { progresos << texto; }
     void procesaEventos() override
     {
@@ -58,6 +66,8 @@ public:
     int abortarEnPagina = 0;
 
 private:
+    LabelVector* m_vector;
+    std::optional<ContextoDocumento> m_documento;
     std::atomic<bool>& m_abortar;
 };
 
@@ -129,7 +139,11 @@ class TestPrintRun : public QObject
         if (lote.totalPliegos == 0)
             lote.totalPliegos = 10;
         lote.titulo = QStringLiteral("prueba");
-        return imprimeLote(*m_platform->printers, *m_contexto, lote, m_abortar);
+        m_contexto->empezar();
+        const ResultadoImpresion r
+            = imprimeLote(*m_platform->printers, *m_contexto, lote, m_abortar);
+        m_contexto->terminar();
+        return r;
     }
 
     static LoteImpresion lote(int desde, int hasta, int copias = 1, bool intercalar = true)

@@ -1,8 +1,8 @@
-#include "labels/label_selection.h"
+#include "sheet/label_selection.h"
 
 #include "app/string_tables.h"
-#include "labels/label_drawing.h"
-#include "labels/label_host.h"
+#include "sheet/label_drawing.h"
+#include "sheet/label_host.h"
 
 #include <QListWidget>
 

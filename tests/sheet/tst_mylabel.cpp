@@ -1,11 +1,11 @@
 #include "app/string_tables.h"
 #include "label_test_host.h"
-#include "labels/label_drawing.h"
-#include "labels/label_selection.h"
 #include "labels/label_text.h"
-#include "labels/mylabel.h"
 #include "labels/rotated_geometry.h"
 #include "platform/exception.h"
+#include "sheet/label_drawing.h"
+#include "sheet/label_selection.h"
+#include "sheet/mylabel.h"
 
 #include <QFontMetricsF>
 #include <QListWidget>

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "printing/print_run.h"
+#include "printing/sheet_drawing.h"
+
+#include <cstdint>
+
+struct ProjectDocument;
+
+// The labels of a document as a print run works on them: a copy of every label's settings, box,
+// font and run state, which the run positions, moves on and draws sheet by sheet. Nothing else
+// sees the copy while the run lasts; afterwards pliego() holds the state the run left.
+// Progress and event handling do nothing here; a window overrides them.
+class ContextoDocumento : public ContextoImpresion
+{
+public:
+    explicit ContextoDocumento(PliegoImpresion pliego);
+    // The labels of documento (as read from a file, or as a save would write them).
+    explicit ContextoDocumento(const ProjectDocument& documento);
+
+    // Every number and text label on the first sheet; image labels keep their item.
+    void rebobina();
+    // Every label on sheet p (counted from 1; 0 gives the sheet before the first). Throws
+    // Exception when a number would leave the 64-bit range; then no label has changed.
+    void posiciona(uint32_t p);
+
+    void posicionaInicio(int32_t desde) override;
+    void avanzaPliego() override;
+    PliegoImpresion pliegoActual() const override { return m_pliego; }
+    void progreso(const QString&) override { }
+    void procesaEventos() override { }
+
+    const PliegoImpresion& pliego() const { return m_pliego; }
+
+private:
+    PliegoImpresion m_pliego;
+};
+
+// The labels of documento as the print path sees them: settings and run state, boxes in screen
+// pixels at documento.escala, and the fonts the file names.
+PliegoImpresion pliegoDeDocumento(const ProjectDocument& documento);

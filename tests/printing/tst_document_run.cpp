@@ -1,0 +1,213 @@
+#include "app/string_tables.h"
+#include "labels/label_text.h"
+#include "platform/exception.h"
+#include "printing/contexto_documento.h"
+#include "printing/print_run.h"
+#include "project/project_reader.h"
+#include "project/project_writer.h"
+
+#include "pdf_tools.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QImage>
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+
+// A print run over a project document, with no widget anywhere: the document is written to a
+// project file and read back as the program opens it, printed to PDF and read back page by page.
+class TestDocumentRun : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::atomic<bool> m_abortar { false };
+    const ScreenScale m_escala { 1920, 508, 1920, 508 };
+
+    QString pdfPath() const { return m_platform->printers->pdfPath; }
+
+    static ProjectLabel numero(int64_t desde, int32_t incremento, QPoint pos)
+    {
+        ProjectLabel l;
+        l.data.Type = LabelNumero;
+        l.data.Desde = desde;
+        l.data.Hasta = desde;
+        l.data.Incremento = incremento;
+        l.data.Digitos = 3;
+        l.data.TextoPrevio = QStringLiteral("N");
+        l.Left = pos.x();
+        l.Top = pos.y();
+        l.fontName = QStringLiteral("DejaVu Sans");
+        l.fontSize = 20;
+        return l;
+    }
+
+    static ProjectLabel texto(const QStringList& items, QPoint pos)
+    {
+        ProjectLabel l;
+        l.data.Type = LabelTexto;
+        l.data.vData = items;
+        l.data.TextoPrevio = QStringLiteral("T-");
+        l.Left = pos.x();
+        l.Top = pos.y();
+        l.fontName = QStringLiteral("DejaVu Sans");
+        l.fontSize = 20;
+        return l;
+    }
+
+    ProjectDocument documento(const QList<ProjectLabel>& labels, uint32_t pliegos) const
+    {
+        ProjectDocument doc;
+        doc.papermmx = 210;
+        doc.papermmy = 297;
+        doc.n_pliegos = pliegos;
+        doc.escala = m_escala;
+        doc.labels = labels;
+        return doc;
+    }
+
+    // doc saved as a project file and read back from it, as File > Open reads it.
+    ProjectDocument guardadoYLeido(const ProjectDocument& doc)
+    {
+        const QString path = m_platform->dataDir.filePath(QStringLiteral("run.tlq"));
+        const SaveResult guardado = saveProjectFile(path, doc);
+        if (guardado.status != SaveResult::Saved)
+            qFatal("the project could not be saved");
+        const ProjectFileBytes bytes = readProjectFile(path);
+        if (!bytes.ok())
+            qFatal("the project could not be read");
+        ProjectDocument inicio;
+        inicio.escala = m_escala;
+        const ProjectReadResult leido = readProjectBytes(bytes.bytes, inicio, m_escala);
+        if (leido.failed)
+            qFatal("the project was not read whole");
+        return leido.document;
+    }
+
+    ResultadoImpresion imprime(
+        ContextoDocumento& contexto, int desde, int hasta, int copias = 1, bool intercalar = true)
+    {
+        LoteImpresion lote;
+        lote.desde = desde;
+        lote.hasta = hasta;
+        lote.copias = copias;
+        lote.intercalar = intercalar;
+        lote.totalPliegos = hasta;
+        lote.titulo = QStringLiteral("document run");
+        return imprimeLote(*m_platform->printers, contexto, lote, m_abortar);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = std::make_unique<TestPlatform>(1920, 508);
+        idiomaCastellano = false;
+        m_abortar = false;
+    }
+    void cleanup() { m_platform.reset(); }
+
+    void everyPageOfAProjectFile_data()
+    {
+        QTest::addColumn<int>("desde");
+        QTest::addColumn<int>("hasta");
+        QTest::addColumn<int>("copias");
+        QTest::addColumn<bool>("intercalar");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("whole run")
+            << 1 << 4 << 1 << true
+            << QStringList { "N005 T-a", "N010 T-b", "N015 T-c", "N020 T-c" };
+        QTest::newRow("from sheet 3")
+            << 3 << 4 << 1 << true << QStringList { "N015 T-c", "N020 T-c" };
+        QTest::newRow("collated copies")
+            << 1 << 2 << 2 << true
+            << QStringList { "N005 T-a", "N010 T-b", "N005 T-a", "N010 T-b" };
+        QTest::newRow("uncollated copies")
+            << 1 << 2 << 2 << false
+            << QStringList { "N005 T-a", "N005 T-a", "N010 T-b", "N010 T-b" };
+    }
+    void everyPageOfAProjectFile()
+    {
+        QFETCH(int, desde);
+        QFETCH(int, hasta);
+        QFETCH(int, copias);
+        QFETCH(bool, intercalar);
+        QFETCH(QStringList, esperado);
+        // The number stands left of the text, on one line.
+        const ProjectDocument doc = guardadoYLeido(documento(
+            { numero(5, 5, QPoint(100, 100)), texto({ "a", "b", "c" }, QPoint(400, 100)) }, 4));
+        QCOMPARE(doc.labels.size(), 2);
+        ContextoDocumento contexto(doc);
+        contexto.rebobina();
+        if (desde > 1)
+            contexto.posiciona(uint32_t(desde));
+        const ResultadoImpresion r = imprime(contexto, desde, hasta, copias, intercalar);
+        QCOMPARE(int(r.estado), int(ResultadoImpresion::Estado::Terminado));
+        QCOMPARE(r.paginas, esperado.size());
+        QCOMPARE(pdf::paginas(pdfPath()), esperado.size());
+        QCOMPARE(pdf::textos(pdfPath()), esperado);
+    }
+
+    void documentBuiltInCodeKeepsItsLabelsApart()
+    {
+        // The run works on a copy: the document it was built from is left as it was.
+        ProjectDocument doc = documento(
+            { numero(1, 1, QPoint(100, 100)), texto({ "x", "y" }, QPoint(100, 400)) }, 2);
+        const ProjectDocument antes = doc;
+        ContextoDocumento contexto(doc);
+        const ResultadoImpresion r = imprime(contexto, 1, 2);
+        QCOMPARE(int(r.estado), int(ResultadoImpresion::Estado::Terminado));
+        QCOMPARE(pdf::textos(pdfPath()), (QStringList { "N001 T-x", "N002 T-y" }));
+        QCOMPARE(doc.labels[0].data.valorActual, antes.labels[0].data.valorActual);
+        QCOMPARE(doc.labels[1].data.datoActual, antes.labels[1].data.datoActual);
+        // After the last sheet the copy has moved on once more; lists stay on their last item.
+        QCOMPARE(contexto.pliego().etiquetas[0].datos.valorActual, int64_t(3));
+        QCOMPARE(contexto.pliego().etiquetas[1].datos.datoActual, QStringLiteral("y"));
+    }
+
+    void imageLabelsPrintTheirItemOfEverySheet()
+    {
+        QStringList paths;
+        const QColor colores[] = { Qt::red, Qt::blue };
+        for (int i = 0; i < 2; ++i) {
+            QImage img(40, 40, QImage::Format_RGB32);
+            img.fill(colores[i]);
+            paths << m_platform->dataDir.filePath(QStringLiteral("p%1.png").arg(i));
+            QVERIFY(img.save(paths.last()));
+        }
+        ProjectLabel imagen;
+        imagen.data.Type = LabelImagen;
+        imagen.data.vData = paths;
+        imagen.data.imagenEnBlanco = false;
+        imagen.Left = 100;
+        imagen.Top = 100;
+        imagen.Width = 200;
+        imagen.Height = 200;
+        const ProjectDocument doc = guardadoYLeido(documento({ imagen }, 3));
+        ContextoDocumento contexto(doc);
+        const ResultadoImpresion r = imprime(contexto, 1, 3);
+        QCOMPARE(r.paginas, 3);
+        // A picture on every page, each file's pixels held once in the PDF.
+        const QList<pdf::ImagenPdf> imagenes = pdf::imagenes(pdfPath());
+        QCOMPARE(imagenes.size(), 3);
+        QSet<int> objetos;
+        for (const pdf::ImagenPdf& i : imagenes)
+            objetos.insert(i.objeto);
+        QCOMPARE(objetos.size(), 2);
+        QCOMPARE(contexto.pliego().etiquetas[0].datos.indiceDatoActual, 1u);
+        QCOMPARE(contexto.pliego().etiquetas[0].datos.datoActual, paths[1]);
+    }
+
+    void numberPastThe64BitLimitFailsBeforeThePage()
+    {
+        ContextoDocumento contexto(
+            documento({ numero(std::numeric_limits<int64_t>::max() - 1, 1, QPoint(100, 100)) }, 4));
+        QVERIFY_THROWS_EXCEPTION(Exception, contexto.posiciona(3));
+        // Nothing moved: the label still carries what the document gave it.
+        QCOMPARE(contexto.pliego().etiquetas[0].datos.valorActual, int64_t(0));
+    }
+};
+
+QTEST_MAIN(TestDocumentRun)
+#include "tst_document_run.moc"
