@@ -3,6 +3,7 @@
 #include "app/string_tables.h"
 #include "platform/exception.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -59,18 +60,27 @@ QString seleccionaDato(LabelData& label, uint32_t i)
 
 void rebobinaEtiqueta(LabelData& label)
 {
-    if (label.Type == LabelNumero)
-        label.valorActual = label.Desde;
-    else if (label.Type == LabelTexto)
-        seleccionaDato(label, 0);
+    // Sheet 1 gives Desde, which always fits: nothing can throw here.
+    if (label.Type == LabelNumero || label.Type == LabelTexto)
+        posicionaEtiqueta(label, 1);
 }
 
-void posicionaEtiqueta(LabelData& label, uint32_t p)
+void posicionaEtiqueta(LabelData& label, int64_t p)
 {
-    if (label.Type == LabelNumero)
-        label.valorActual = valorEnPliego(label.Desde, label.Incremento, p);
-    else
-        seleccionaDato(label, indiceEnPliego(p));
+    if (label.Type == LabelNumero) {
+        if (p >= 0 && p <= int64_t(UINT32_MAX)) {
+            label.valorActual = valorEnPliego(label.Desde, label.Incremento, uint32_t(p));
+            return;
+        }
+        // Sheets before sheet 0: |p - 1| <= 2^31 + 1 and |Incremento| <= 2^31, so the product
+        // cannot overflow.
+        const int64_t offset = int64_t(label.Incremento) * (std::max<int64_t>(p, INT32_MIN) - 1);
+        label.valorActual = sumaComprobada(label.Desde, offset);
+    } else {
+        // Sheet 0 and the sheets before it take the last item.
+        seleccionaDato(
+            label, p >= 1 && p <= int64_t(UINT32_MAX) ? indiceEnPliego(uint32_t(p)) : UINT32_MAX);
+    }
 }
 
 void avanzaEtiqueta(LabelData& label)
@@ -81,21 +91,6 @@ void avanzaEtiqueta(LabelData& label)
         // Past the last index the selection stays on the last item; never wrap to item 0.
         const uint32_t i = label.indiceDatoActual;
         seleccionaDato(label, i == UINT32_MAX ? i : i + 1);
-    }
-}
-
-void posicionaInicioPasada(LabelData& label, int32_t desde)
-{
-    if (label.Type == LabelNumero) {
-        if (desde >= 0) {
-            label.valorActual = valorEnPliego(label.Desde, label.Incremento, uint32_t(desde));
-            return;
-        }
-        // |desde - 1| <= 2^31 and |Incremento| <= 2^31: the product cannot overflow.
-        const int64_t offset = int64_t(label.Incremento) * (int64_t(desde) - 1);
-        label.valorActual = sumaComprobada(label.Desde, offset);
-    } else if (desde >= 0 && quint64(label.vData.size()) >= quint64(desde)) {
-        seleccionaDato(label, uint32_t(desde) - 1u); // sheet 0: the last item
     }
 }
 

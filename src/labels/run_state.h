@@ -37,18 +37,15 @@ QString seleccionaDato(LabelData& label, uint32_t i);
 // Run state of one label, by kind (0 number, 1 text, 2 image, anything else as 2):
 // on the first sheet before a run (image labels keep their item);
 void rebobinaEtiqueta(LabelData& label);
-// on sheet p of the run (every kind; throws as valorEnPliego for a number label, before
-// anything is changed);
-void posicionaEtiqueta(LabelData& label, uint32_t p);
+// on sheet p, counted from 1, whether a run starts or a pass of it begins there, or the window
+// shows that sheet: a number label takes its number of that sheet, formed in 64 bits (sheet 0 and
+// the sheets before it count back from Desde); a list label takes item p - 1, its last item when
+// the list is shorter, and the last item for sheet 0 and below. Sheets below INT32_MIN count as
+// INT32_MIN. Throws as valorEnPliego for a number label, before anything is changed;
+void posicionaEtiqueta(LabelData& label, int64_t p);
 // one sheet on (a number label throws as sumaIncremento, before anything is changed; a list
 // label stays on its last item, or on the empty-list text).
 void avanzaEtiqueta(LabelData& label);
-
-// Start of a print pass at sheet desde (counted from 1; 0 or below are sheets before the first):
-// a number label takes its number of that sheet, formed in 64 bits; a list label takes item
-// desde - 1 when its list is that long (sheet 0: its last item) and is left as it is otherwise.
-// Throws as valorEnPliego for a number label, before anything is changed.
-void posicionaInicioPasada(LabelData& label, int32_t desde);
 
 // Applies paso to a copy of every label's run state first and then writes valorActual, datoActual
 // and indiceDatoActual back, so a step that throws for one label changes no label. Null entries

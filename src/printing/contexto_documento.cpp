@@ -69,7 +69,7 @@ void ContextoDocumento::posiciona(uint32_t p)
 
 void ContextoDocumento::posicionaInicio(int32_t desde)
 {
-    aplicaATodas(datosDe(m_pliego), [desde](LabelData& d) { posicionaInicioPasada(d, desde); });
+    aplicaATodas(datosDe(m_pliego), [desde](LabelData& d) { posicionaEtiqueta(d, desde); });
 }
 
 void ContextoDocumento::avanzaPliego()

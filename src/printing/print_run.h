@@ -19,9 +19,10 @@ class ContextoImpresion
 public:
     virtual ~ContextoImpresion() = default;
 
-    // Every label on sheet desde (counted from 1) at the start of a pass: a number label takes
-    // its number of that sheet; a list label takes item desde - 1 when its list is that long
-    // and is left as it is otherwise. Throws Exception when a number leaves the 64-bit range.
+    // Every label on sheet desde (counted from 1) at the start of a pass, by the one rule of
+    // posicionaEtiqueta: a number label takes its number of that sheet; a list label takes item
+    // desde - 1, or its last item when the list is shorter. Throws Exception when a number
+    // leaves the 64-bit range; then no label has changed.
     virtual void posicionaInicio(int32_t desde) = 0;
     // Every label one sheet on. Throws as posicionaInicio.
     virtual void avanzaPliego() = 0;

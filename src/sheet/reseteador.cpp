@@ -49,12 +49,11 @@ void restauraPrimerPliego(const LabelVector& labels)
         if (!label)
             continue;
         try {
+            rebobinaEtiqueta(*label);
             if (label->Type == LabelNumero) {
-                label->valorActual = label->Desde;
-                label->formateaNumero(label->Desde);
+                label->formateaNumero(label->valorActual);
                 label->redibuja();
             } else if (label->Type == LabelTexto) {
-                seleccionaDato(*label, 0);
                 label->formateaDato(label->datoActual);
                 label->redibuja();
             }

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -171,6 +172,67 @@ private Q_SLOTS:
         w.Imprimir1->trigger();
         QCOMPARE(pdf::textos(pdfPath()), esperado);
         QCOMPARE(pdf::paginas(pdfPath()), esperado.size());
+    }
+
+    // What the window's labels show once a run is over, by kind: number and text labels are back
+    // on their first sheet and redrawn; an image label stays on the item the run left it on (one
+    // sheet past the last sheet printed). The run itself prints from its own copy of the labels.
+    void labelsAfterARunByKind_data()
+    {
+        QTest::addColumn<QString>("rango"); // empty: every sheet
+        QTest::addColumn<QStringList>("esperado");
+        QTest::addColumn<int>("imagenTras"); // index of the image label's item afterwards
+        QTest::newRow("every sheet")
+            << QString() << QStringList { "0001 a", "0002 b", "0003 c" } << 3;
+        QTest::newRow("range") << QStringLiteral("2-3") << QStringList { "0002 b", "0003 c" } << 3;
+        QTest::newRow("range past the list")
+            << QStringLiteral("6-7") << QStringList { "0006 e", "0007 e" } << 4;
+    }
+    void labelsAfterARunByKind()
+    {
+        QFETCH(QString, rango);
+        QFETCH(QStringList, esperado);
+        QFETCH(int, imagenTras);
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("3"));
+        MyLabel* n = numero(w, 1, 3, 1);
+        MyLabel* t = texto(w, { "a", "b", "c", "d", "e" });
+        QStringList paths;
+        for (int i = 0; i < 5; ++i) {
+            QImage picture(20, 20, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(i * 60, 255, 255));
+            paths << m_platform->dataDir.filePath(QStringLiteral("item%1.png").arg(i));
+            QVERIFY(picture.save(paths.last()));
+        }
+        auto* i = new MyLabel(w.n_pliegos, w.Panel2, LabelImagen, true);
+        i->vData = paths;
+        i->setGeometry(100, 500, 60, 60);
+        w.label_vector.append(i);
+        const QSize nSize = n->size();
+        const QSize tSize = t->size();
+        if (!rango.isEmpty())
+            w.Edit10->setText(QStringLiteral("7"));
+        // The numbers' checks would ask about a run longer than the series; it is meant.
+        m_platform->messages->defaultAnswer = IdYes;
+        responde([&](TFPrint* d) {
+            if (rango.isEmpty())
+                return;
+            d->RadioButton2->setChecked(true);
+            d->Edit1->setText(rango);
+        });
+        w.Imprimir1->trigger();
+        QCOMPARE(pdf::textos(pdfPath()), esperado);
+        QCOMPARE(pdf::imagenes(pdfPath()).size(), esperado.size());
+
+        QCOMPARE(n->valorActual, int64_t(1));
+        QCOMPARE(n->Texto, QStringLiteral("0001"));
+        QCOMPARE(n->size(), nSize);
+        QCOMPARE(t->datoActual, QStringLiteral("a"));
+        QCOMPARE(t->indiceDatoActual, 0u);
+        QCOMPARE(t->Texto, QStringLiteral("a"));
+        QCOMPARE(t->size(), tSize);
+        QCOMPARE(i->indiceDatoActual, uint32_t(imagenTras));
+        QCOMPARE(i->datoActual, paths[imagenTras]);
     }
 
     void cancelKeepsTheNewCount()
