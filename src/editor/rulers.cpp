@@ -5,13 +5,13 @@
 
 #include <cmath>
 
-QList<RulerTick> rulerTicks(int lengthPx, const ScreenScale& scale, bool horizontal)
+QList<RulerTick> rulerTicks(int lengthPx, const ScreenScale& escala, bool horizontal)
 {
-    const long double mm = horizontal ? scale.pxToMmX(lengthPx) : scale.pxToMmY(lengthPx);
+    const long double mm = horizontal ? escala.pxToMmX(lengthPx) : escala.pxToMmY(lengthPx);
     const long long n = std::isfinite(double(mm)) ? static_cast<long long>(mm) : 0;
     QList<RulerTick> ticks;
     for (long long i = 0; i < n; ++i) {
-        const int position = horizontal ? scale.mmToPxX(double(i)) : scale.mmToPxY(double(i));
+        const int position = horizontal ? escala.mmToPxX(double(i)) : escala.mmToPxY(double(i));
         const int start = i % 10 == 0 ? 3 : i % 5 == 0 ? 8 : 12;
         ticks.append({ position, start });
     }

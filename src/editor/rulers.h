@@ -14,7 +14,7 @@ struct RulerTick {
 
 // The ticks of a ruler lengthPx pixels long: one per whole millimetre that fits, long every 10 mm,
 // medium every 5 mm. horizontal chooses the X or the Y scale.
-QList<RulerTick> rulerTicks(int lengthPx, const ScreenScale& scale, bool horizontal);
+QList<RulerTick> rulerTicks(int lengthPx, const ScreenScale& escala, bool horizontal);
 
 // Lays the ticks onto bitmap, resized to size (area it gains is white; existing pixels are kept).
 // size and the ticks are in logical pixels; the bitmap holds devicePixelRatio device pixels per

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-MargenesPx margenesEnPantalla(const Bordes& b, const ScreenScale& scale)
+MargenesPx margenesEnPantalla(const Bordes& b, const ScreenScale& escala)
 {
-    return { scale.mmToPxX(b.left / 100.0), scale.mmToPxY(b.top / 100.0),
-        scale.mmToPxX(b.right / 100.0), scale.mmToPxY(b.bottom / 100.0) };
+    return { escala.mmToPxX(b.left / 100.0), escala.mmToPxY(b.top / 100.0),
+        escala.mmToPxX(b.right / 100.0), escala.mmToPxY(b.bottom / 100.0) };
 }
 
 MargenesPx margenesEnDispositivo(const Bordes& b, int32_t dpiX, int32_t dpiY)

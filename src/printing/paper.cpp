@@ -74,21 +74,21 @@ PaperReading leerPapelImpresora(PrinterBackend& printers, const QString& printer
     return leer(printers);
 }
 
-AreaPx areaImprimible(const PaperGeometry& geometry, double papermmy, const ScreenScale& scale)
+AreaPx areaImprimible(const PaperGeometry& geometry, double papermmy, const ScreenScale& escala)
 {
     const QMarginsF& m = geometry.printableMarginsMm;
     AreaPx area;
-    area.left = scale.mmToPxX(m.left());
-    area.top = scale.mmToPxY(m.top());
-    area.right = scale.mmToPxX(geometry.paperMm.width() - m.right());
-    area.bottom = scale.mmToPxY(papermmy) - scale.mmToPxY(m.bottom());
+    area.left = escala.mmToPxX(m.left());
+    area.top = escala.mmToPxY(m.top());
+    area.right = escala.mmToPxX(geometry.paperMm.width() - m.right());
+    area.bottom = escala.mmToPxY(papermmy) - escala.mmToPxY(m.bottom());
     return area;
 }
 
-AreaPx areaImprimible(const PrinterBackend& printers, double papermmy, const ScreenScale& scale)
+AreaPx areaImprimible(const PrinterBackend& printers, double papermmy, const ScreenScale& escala)
 {
     try {
-        return areaImprimible(printers.geometry(), papermmy, scale);
+        return areaImprimible(printers.geometry(), papermmy, escala);
     } catch (...) {
         return {};
     }

@@ -56,9 +56,9 @@ struct AreaPx {
 
 // The printable area of geometry on a sheet of papermmy millimetres' height, converted with
 // scale (whole millimetres). The bottom edge follows papermmy, the document's sheet height.
-AreaPx areaImprimible(const PaperGeometry& geometry, double papermmy, const ScreenScale& scale);
+AreaPx areaImprimible(const PaperGeometry& geometry, double papermmy, const ScreenScale& escala);
 // The same for the selected printer; all zero when there is no printer. Never throws.
-AreaPx areaImprimible(const PrinterBackend& printers, double papermmy, const ScreenScale& scale);
+AreaPx areaImprimible(const PrinterBackend& printers, double papermmy, const ScreenScale& escala);
 
 // The printable area's corner from the sheet's corner in millimetres, X first. Throws
 // PrinterError when there is no printer.

@@ -202,11 +202,11 @@ ProjectFontStyle fontStyleFrom(const QString& value)
 class Reader
 {
 public:
-    Reader(const QStringList& lines, ProjectReadResult& result, const ScreenScale& scale)
+    Reader(const QStringList& lines, ProjectReadResult& result, const ScreenScale& escala)
         : m_lines(lines)
         , m_result(result)
         , m_doc(result.document)
-        , m_scale(scale)
+        , m_escala(escala)
     {
     }
 
@@ -325,8 +325,8 @@ private:
         label.data.pliegos = m_doc.n_pliegos;
         const bool image = kind != LabelNumero && kind != LabelTexto;
         if (image) {
-            label.Width = m_scale.mmToPxX(30);
-            label.Height = m_scale.mmToPxY(30);
+            label.Width = m_escala.mmToPxX(30);
+            label.Height = m_escala.mmToPxY(30);
         }
         m_doc.labels.append(label);
         m_result.labelWidthRead.append(image);
@@ -346,13 +346,13 @@ private:
     int32_t positionX(double value, bool tenths) const
     {
         checkPosition(value, tenths);
-        const int32_t px = m_scale.mmToPxX(value);
+        const int32_t px = m_escala.mmToPxX(value);
         return tenths ? int32_t(std::floor(px / 10.0 + 0.5)) : px;
     }
     int32_t positionY(double value, bool tenths) const
     {
         checkPosition(value, tenths);
-        const int32_t px = m_scale.mmToPxY(value);
+        const int32_t px = m_escala.mmToPxY(value);
         return tenths ? int32_t(std::floor(px / 10.0 + 0.5)) : px;
     }
 
@@ -516,7 +516,7 @@ private:
     const QStringList& m_lines;
     ProjectReadResult& m_result;
     ProjectDocument& m_doc;
-    ScreenScale m_scale;
+    ScreenScale m_escala;
     bool m_haveLabel = false;
 };
 
@@ -537,13 +537,13 @@ void leerAjusteDesde(const QString& line, qsizetype position, int32_t& target)
 }
 
 ProjectReadResult readProjectLines(
-    const QStringList& lines, const ProjectDocument& start, const ScreenScale& scale)
+    const QStringList& lines, const ProjectDocument& start, const ScreenScale& escala)
 {
     ProjectReadResult result;
     result.document = start;
-    result.document.escala = scale;
+    result.document.escala = escala;
     try {
-        Reader(lines, result, scale).run();
+        Reader(lines, result, escala).run();
     } catch (const ProjectRefused& e) {
         result.failed = true;
         result.refused = true;
@@ -618,11 +618,11 @@ LineStats lineStats(const QString& text)
 }
 
 ProjectReadResult refusedRead(
-    const ProjectDocument& start, const ScreenScale& scale, const QString& why)
+    const ProjectDocument& start, const ScreenScale& escala, const QString& why)
 {
     ProjectReadResult result;
     result.document = start;
-    result.document.escala = scale;
+    result.document.escala = escala;
     result.failed = true;
     result.refused = true;
     result.error = why;
@@ -632,25 +632,25 @@ ProjectReadResult refusedRead(
 } // namespace
 
 ProjectReadResult readProjectBytes(
-    const QByteArray& bytes, const ProjectDocument& start, const ScreenScale& scale)
+    const QByteArray& bytes, const ProjectDocument& start, const ScreenScale& escala)
 {
     if (bytes.size() > kProjectMaxFileBytes) {
-        return refusedRead(start, scale,
+        return refusedRead(start, escala,
             QStringLiteral("The file holds %1 bytes; a project file holds at most %2 MB.")
                 .arg(bytes.size())
                 .arg(kProjectMaxFileBytes / (1024 * 1024)));
     }
     QString text = decodeTextFile(bytes);
     if (const QString why = notAProject(text); !why.isEmpty())
-        return refusedRead(start, scale, why);
+        return refusedRead(start, escala, why);
     const LineStats stats = lineStats(text);
     if (stats.count > kProjectMaxLines) {
-        return refusedRead(start, scale,
+        return refusedRead(start, escala,
             QStringLiteral("The file has more than %1 lines, more than a project holds.")
                 .arg(kProjectMaxLines));
     }
     if (stats.longest > kProjectMaxLineChars) {
-        return refusedRead(start, scale,
+        return refusedRead(start, escala,
             QStringLiteral("A line of the file holds %1 characters; a project's line holds at "
                            "most %2.")
                 .arg(stats.longest)
@@ -658,7 +658,7 @@ ProjectReadResult readProjectBytes(
     }
     QStringList lines = splitTextLines(text);
     text = QString();
-    return readProjectLines(lines, start, scale);
+    return readProjectLines(lines, start, escala);
 }
 
 ProjectFileBytes readProjectFile(const QString& path)

@@ -90,9 +90,9 @@ struct ProjectReadResult {
 
 // Reads the lines of a project file. start holds what a missing line leaves: the empty project
 // the reader opens into, where the background path is empty, the margins 0 and the fit mode 1
-// (the caller sets those). scale converts label positions from millimetres to screen pixels.
+// (the caller sets those). escala converts label positions from millimetres to screen pixels.
 ProjectReadResult readProjectLines(
-    const QStringList& lines, const ProjectDocument& start, const ScreenScale& scale);
+    const QStringList& lines, const ProjectDocument& start, const ScreenScale& escala);
 
 // readProjectLines over the lines of a file's bytes (see textFileLines). Bytes that are not a
 // project are refused before any line is read: text with a NUL character (binary data), no
@@ -100,7 +100,7 @@ ProjectReadResult readProjectLines(
 // longer than kProjectMaxLineChars.
 // Bytes beyond kProjectMaxFileBytes are the caller's to refuse (see readProjectFile).
 ProjectReadResult readProjectBytes(
-    const QByteArray& bytes, const ProjectDocument& start, const ScreenScale& scale);
+    const QByteArray& bytes, const ProjectDocument& start, const ScreenScale& escala);
 
 // The bytes of a project file, or why it cannot be read. ok() only for a regular file of at
 // most kProjectMaxFileBytes bytes that could be read whole; never blocks on a pipe.

@@ -523,8 +523,9 @@ private Q_SLOTS:
         addLabel(window, 0);
         m_platform->messages->answers << IdCancel;
         QVERIFY(drop(window, { file }));
-        QTest::qWait(60);
-        QCOMPARE(m_platform->messages->calls.size(), 1);
+        // The drop opens the file once control is back in the event loop, however busy the
+        // machine is.
+        QTRY_COMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].buttons, MessageService::Buttons::YesNoCancel);
         // Cancelled: the project stays as it was.
         QCOMPARE(window.label_vector.size(), 1);
