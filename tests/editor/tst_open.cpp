@@ -1,6 +1,7 @@
 #include "app/string_tables.h"
 #include "editor/main_window.h"
 #include "platform/fake_printer_backend.h"
+#include "project/project_writer.h"
 #include "sheet/mylabel.h"
 #include "ui/application.h"
 
@@ -164,6 +165,31 @@ bool listDrawsItems(TFTallivero& window)
     return drawn != blank;
 }
 
+// What a user sees of the window's project, and what a save would write of it.
+QStringList estadoVentana(TFTallivero& window)
+{
+    QStringList estado;
+    estado << QString::fromUtf8(projectFileBytes(window.documentoProyecto()));
+    estado << window.archivoProyecto << window.windowTitle()
+           << QString::number(window.proyectoSinNombre) << QString::number(window.modificado())
+           << window.Edit10->text() << window.LabelImpresora->text() << window.LabelPapel->text()
+           << QStringLiteral("%1x%2").arg(window.Panel2->width()).arg(window.Panel2->height())
+           << QString::number(window.label_vector.indexOf(window.labelSeleccionado.data()));
+    for (const MyLabel* label : window.label_vector) {
+        const QRect g = label->geometry();
+        estado << QStringLiteral("%1 %2 %3,%4 %5x%6 %7 %8")
+                      .arg(label->Type)
+                      .arg(label->Texto)
+                      .arg(g.x())
+                      .arg(g.y())
+                      .arg(g.width())
+                      .arg(g.height())
+                      .arg(label->isVisible())
+                      .arg(label->datoActual);
+    }
+    return estado;
+}
+
 } // namespace
 
 class TestOpen : public QObject
@@ -222,13 +248,92 @@ private Q_SLOTS:
         // Deferred: nothing is read inside the constructor.
         QVERIFY(window.label_vector.isEmpty());
         QTest::qWait(60);
-        QCOMPARE(window.label_vector.size(), labels);
+        QTRY_COMPARE(window.label_vector.size(), labels);
         QVERIFY(m_platform->messages->calls.isEmpty());
         if (labels > 0) {
             QCOMPARE(window.archivoProyecto, file);
             QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - rifa de mayo"));
             QCOMPARE(window.nombreProyecto(), QStringLiteral("rifa de mayo"));
         }
+    }
+
+    // File > Open, a drop and the command line open a file through the same steps: the same
+    // file gives the same window, and nothing is asked or reported on the way.
+    void everyWayOfOpeningGivesTheSameWindow()
+    {
+        const QString file = writeProject(QStringLiteral("same.tlq"));
+
+        TFTallivero desdeLinea({ file });
+        desdeLinea.show();
+        QTRY_COMPARE(desdeLinea.label_vector.size(), 4);
+
+        TFTallivero soltado;
+        soltado.show();
+        QVERIFY(drop(soltado, { file }));
+        QTRY_COMPARE(soltado.label_vector.size(), 4);
+
+        TFTallivero abierto;
+        abierto.show();
+        m_platform->dialogs->paths << file;
+        abierto.Abrir1->trigger();
+        QTRY_COMPARE(abierto.label_vector.size(), 4);
+
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        const QStringList esperado = estadoVentana(desdeLinea);
+        QCOMPARE(estadoVentana(soltado), esperado);
+        QCOMPARE(estadoVentana(abierto), esperado);
+        QCOMPARE(desdeLinea.archivoProyecto, file);
+    }
+
+    // A file that cannot be opened leaves the project on show as it was, whichever way it came.
+    void failedOpenLeavesTheProjectUntouched_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::addColumn<QString>("archivo");
+        QTest::newRow("open, missing file") << "open"
+                                            << "missing";
+        QTest::newRow("open, not a project") << "open"
+                                             << "text";
+        QTest::newRow("drop, not a project") << "drop"
+                                             << "text";
+        QTest::newRow("call, binary file") << "call"
+                                           << "binary";
+    }
+    void failedOpenLeavesTheProjectUntouched()
+    {
+        QFETCH(QString, como);
+        QFETCH(QString, archivo);
+        TFTallivero window;
+        window.show();
+        window.abrirProyecto(writeProject(QStringLiteral("current.tlq")));
+        QCOMPARE(window.label_vector.size(), 4);
+        window.Edit10->setText(QStringLiteral("12"));
+        window.setModificado(true);
+        // The file commands come back once the opening has returned to the event loop.
+        QTRY_VERIFY(window.Abrir1->isEnabled());
+        const QStringList antes = estadoVentana(window);
+
+        QString file = path(QStringLiteral("missing.tlq"));
+        if (archivo == QLatin1String("text")) {
+            file = path(QStringLiteral("notes.tlq"));
+            QVERIFY(writeFile(file, "just some notes\nand nothing else\n"));
+        } else if (archivo == QLatin1String("binary")) {
+            file = path(QStringLiteral("binary.tlq"));
+            QVERIFY(writeFile(file, QByteArray("Version=701\n\0\x01\x02", 16)));
+        }
+        if (como == QLatin1String("open")) {
+            m_platform->dialogs->paths << file;
+            window.Abrir1->trigger();
+        } else if (como == QLatin1String("drop")) {
+            QVERIFY(drop(window, { file }));
+        } else {
+            window.abrirProyecto(file);
+        }
+        QTRY_COMPARE(m_platform->messages->calls.size(), 1);
+        QTest::qWait(30);
+        // Nothing was closed: no save question was asked, and the window shows what it showed.
+        QVERIFY(m_platform->messages->calls[0].buttons != MessageService::Buttons::YesNoCancel);
+        QCOMPARE(estadoVentana(window), antes);
     }
 
     void openedProjectShowsLabelsAndSheet()
