@@ -4,6 +4,7 @@
 #include "labels/rotated_text.h"
 #include "labels/run_state.h"
 #include "platform/compat.h"
+#include "project/project_label.h"
 #include "project/project_reader.h"
 #include "project/project_writer.h"
 
@@ -102,18 +103,6 @@ ProjectLabel numero(int32_t numeracion, QPoint lugar, const QString& fuente, int
     return l;
 }
 
-FuenteEtiqueta fuenteDe(const ProjectLabel& record)
-{
-    QFont font(record.fontName);
-    if (record.fontSize > 0)
-        font.setPointSize(record.fontSize);
-    font.setBold(record.fontStyle.bold);
-    font.setItalic(record.fontStyle.italic);
-    font.setUnderline(record.fontStyle.underline);
-    font.setStrikeOut(record.fontStyle.strikeOut);
-    return FuenteEtiqueta { font, compat::colorFromTColor(record.fontColor) };
-}
-
 bool esTexto(const LabelData& d)
 {
     return d.Type == LabelNumero || d.Type == LabelTexto;
@@ -174,7 +163,7 @@ ProyectoBanco ProyectoBanco::crea(const QString& carpeta)
         const QString texto = l.data.Type == LabelNumero ? textoNumero(l.data, l.data.Desde)
                                                          : l.data.vData.value(0);
         l.data.Texto = texto;
-        l.Width = mideTextoEtiqueta(texto, fuenteDe(l).fuente, &sonda).width();
+        l.Width = mideTextoEtiqueta(texto, fuenteDeProyecto(l).fuente, &sonda).width();
     }
 
     const QString pathProyecto = carpeta + QStringLiteral("/bench.tlq");
@@ -231,39 +220,6 @@ int ProyectoBanco::imagenesDistintas(int32_t n) const
     for (int32_t p = 0; p < n && !imagenDePagina.isEmpty(); ++p)
         vistas.insert(imagenDePagina[std::min<qsizetype>(p, imagenDePagina.size() - 1)]);
     return int(vistas.size());
-}
-
-ContextoProyecto::ContextoProyecto(const ProjectDocument& documento)
-{
-    const QImage sonda(1, 1, QImage::Format_ARGB32_Premultiplied);
-    m_pliego.escala = documento.escala;
-    for (const ProjectLabel& l : documento.labels) {
-        EtiquetaPliego e;
-        e.datos = l.data;
-        e.fuente = fuenteDe(l);
-        int alto = l.Height;
-        if (esTexto(l.data))
-            alto = mideTextoEtiqueta(l.data.Texto, e.fuente.fuente, &sonda).height();
-        e.caja = QRect(l.Left, l.Top, l.Width, alto);
-        m_pliego.etiquetas << e;
-    }
-}
-
-void ContextoProyecto::posicionaInicio(int32_t desde)
-{
-    for (EtiquetaPliego& e : m_pliego.etiquetas)
-        posicionaEtiqueta(e.datos, uint32_t(desde));
-}
-
-void ContextoProyecto::avanzaPliego()
-{
-    for (EtiquetaPliego& e : m_pliego.etiquetas)
-        avanzaEtiqueta(e.datos);
-}
-
-PliegoImpresion ContextoProyecto::pliegoActual() const
-{
-    return m_pliego;
 }
 
 void ContextoProyecto::procesaEventos()

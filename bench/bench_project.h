@@ -2,6 +2,7 @@
 
 #include "images/bordes.h"
 #include "printing/cadencia_progreso.h"
+#include "printing/contexto_documento.h"
 #include "printing/print_run.h"
 #include "printing/sheet_drawing.h"
 #include "project/project_document.h"
@@ -35,22 +36,19 @@ struct ProyectoBanco {
     int imagenesDistintas(int32_t n) const;
 };
 
-// The labels of a project document as a print run sees them: a copy of their settings that the
-// run moves from sheet to sheet; the document is not changed. Progress is not shown; events are
-// handled at most twenty times a second, as the window does.
-class ContextoProyecto : public ContextoImpresion
+// The program's run over a project document's labels (ContextoDocumento), with events handled
+// at most twenty times a second, as the window handles them; progress is not shown.
+class ContextoProyecto : public ContextoDocumento
 {
 public:
-    explicit ContextoProyecto(const ProjectDocument& documento);
-
-    void posicionaInicio(int32_t desde) override;
-    void avanzaPliego() override;
-    PliegoImpresion pliegoActual() const override;
+    explicit ContextoProyecto(const ProjectDocument& documento)
+        : ContextoDocumento(documento)
+    {
+    }
     void progreso(const QString& texto) override { m_progreso = texto; }
     void procesaEventos() override;
 
 private:
-    PliegoImpresion m_pliego;
     QString m_progreso;
     CadenciaProgreso m_cadencia;
 };
