@@ -232,11 +232,16 @@ public:
     // image (abrirImagenPendiente). While long work runs they wait until it is over.
     void abrirPendiente();
     void abrirImagenSoltada();
-    // Closes the current project (asking to save) and reads the project file at path into the
-    // window; an empty path asks for the file first. Reports its own failures: a file that cannot
-    // be opened leaves the empty project; a read error leaves what was read before it, with the
-    // labels of the read hidden and the project not modified.
+    // The one way a project file is opened (File > Open, a drop and the command line all come
+    // here): the file is read and checked (leerProyecto); only then is the current project closed,
+    // once (asking to save), and the read project applied (aplicarProyecto). An empty path asks
+    // for the file first. Reports its own failures: a file that cannot be opened leaves the
+    // project on show untouched; a read error leaves what was read before it, untitled.
     void abrirProyecto(const QString& path);
+    // Shows the project of a file read by leerProyecto, in place of the one just closed:
+    // archivoProyecto := path, every value the file gives over the empty project, then
+    // mostrarProyectoLeido. A read error is reported and leaves what was read, untitled.
+    void aplicarProyecto(const QString& path, const QByteArray& bytes);
     // Shows a read project: paper into the printer, sheet, rulers, paper caption, printable area,
     // the labels' texts for the first sheet, the first label selected, background image, first
     // pictures of image labels, every label visible, not modified. Throws what formatting throws.

@@ -1,5 +1,7 @@
 #include "editor/main_window.h"
 
+#include "editor/lectura_proyecto.h"
+
 #include "app/string_tables.h"
 #include "images/known_extensions.h"
 #include "images/load_image.h"
@@ -11,6 +13,7 @@
 #include "platform/printer_backend.h"
 #include "platform/shell_open.h"
 #include "printing/paper.h"
+#include "project/project_label.h"
 #include "project/project_reader.h"
 #include "sheet/label_drawing.h"
 #include "sheet/label_selection.h"
@@ -55,19 +58,6 @@ QString nombreConExtension(const QString& path)
     const qsizetype slash
         = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(slash + 1);
-}
-
-// The canvas font a project label's record describes.
-FuenteEtiqueta fuenteDe(const ProjectLabel& record)
-{
-    QFont font(record.fontName);
-    if (record.fontSize > 0)
-        font.setPointSize(record.fontSize);
-    font.setBold(record.fontStyle.bold);
-    font.setItalic(record.fontStyle.italic);
-    font.setUnderline(record.fontStyle.underline);
-    font.setStrikeOut(record.fontStyle.strikeOut);
-    return FuenteEtiqueta { font, compat::colorFromTColor(record.fontColor) };
 }
 
 // The first local file of a drag or drop; empty when there is none.
@@ -274,31 +264,37 @@ void TFTallivero::abrirProyecto(const QString& pathIn)
     // The new project is read and checked in full before the current one is closed: a file
     // that cannot be read, is not a project or goes beyond the bounds of one leaves the window
     // as it was.
-    const ProjectFileBytes archivo = readProjectFile(path);
-    if (!archivo.ok()) {
-        if (archivo.tooLarge) {
-            platform::messages().systemMessage(this, textoIdioma(84) + archivo.reason,
-                applicationTitle(), MessageService::Buttons::Ok, MessageService::Icon::None);
-        } else {
-            platform::messages().systemMessage(this,
-                textoIdioma(82) + path + QStringLiteral("\n(") + archivo.reason
-                    + QStringLiteral(")"),
-                textoIdioma(74), MessageService::Buttons::Ok, MessageService::Icon::Error);
-        }
+    const LecturaProyecto lectura = leerProyecto(path, scale());
+    if (const auto* fallo = std::get_if<FalloApertura>(&lectura)) {
+        platform::messages().systemMessage(
+            this, fallo->texto, fallo->titulo, MessageService::Buttons::Ok, fallo->icono);
         return;
-    }
-    const QByteArray& bytes = archivo.bytes;
-    {
-        const ProjectReadResult prueba = readProjectBytes(bytes, ProjectDocument(), scale());
-        if (prueba.refused) {
-            platform::messages().systemMessage(this, textoIdioma(84) + prueba.error,
-                applicationTitle(), MessageService::Buttons::Ok, MessageService::Icon::None);
-            return;
-        }
     }
     if (!cerrarProyecto())
         return;
+    aplicarProyecto(path, std::get<QByteArray>(lectura));
+}
 
+LecturaProyecto leerProyecto(const QString& path, const ScreenScale& escala)
+{
+    const ProjectFileBytes archivo = readProjectFile(path);
+    if (!archivo.ok()) {
+        if (archivo.tooLarge)
+            return FalloApertura { textoIdioma(84) + archivo.reason, applicationTitle(),
+                MessageService::Icon::None };
+        return FalloApertura { textoIdioma(82) + path + QStringLiteral("\n(") + archivo.reason
+                + QStringLiteral(")"),
+            textoIdioma(74), MessageService::Icon::Error };
+    }
+    const ProjectReadResult prueba = readProjectBytes(archivo.bytes, ProjectDocument(), escala);
+    if (prueba.refused)
+        return FalloApertura { textoIdioma(84) + prueba.error, applicationTitle(),
+            MessageService::Icon::None };
+    return archivo.bytes;
+}
+
+void TFTallivero::aplicarProyecto(const QString& path, const QByteArray& bytes)
+{
     archivoImagen.clear();
     imagenFondo = std::make_unique<QImage>();
     archivoProyecto = path;
@@ -364,7 +360,7 @@ void TFTallivero::abrirProyecto(const QString& pathIn)
         auto* label = new MyLabel(record.data.pliegos, Panel2, record.data.Type, false);
         label_vector.append(label);
         static_cast<LabelData&>(*label) = record.data;
-        label->setFuenteCanvas(fuenteDe(record));
+        label->setFuenteCanvas(fuenteDeProyecto(record));
         label->move(record.Left, record.Top);
         if (label->Type != LabelNumero && label->Type != LabelTexto)
             label->resize(record.Width, record.Height);
