@@ -55,6 +55,8 @@ public:
     void posicionaInicio(int32_t desde) override { m_documento.posicionaInicio(desde); }
     void avanzaPliego() override { m_documento.avanzaPliego(); }
     PliegoImpresion pliegoActual() const override { return m_documento.pliegoActual(); }
+    // The caption and the event handling follow the pages at the window's pace: when they are
+    // due, the caption shows the text of the page about to print, then events are handled.
     void progreso(const QString& texto) override
     {
         m_texto = texto;

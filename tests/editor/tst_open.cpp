@@ -1,7 +1,10 @@
 #include "app/string_tables.h"
 #include "editor/main_window.h"
 #include "platform/fake_printer_backend.h"
+#include "printing/contexto_documento.h"
+#include "project/project_reader.h"
 #include "project/project_writer.h"
+#include "sheet/label_snapshot.h"
 #include "sheet/mylabel.h"
 #include "ui/application.h"
 
@@ -334,6 +337,31 @@ private Q_SLOTS:
         // Nothing was closed: no save question was asked, and the window shows what it showed.
         QVERIFY(m_platform->messages->calls[0].buttons != MessageService::Buttons::YesNoCancel);
         QCOMPARE(estadoVentana(window), antes);
+    }
+
+    // A print run built from a project file places every label where the window shows it after
+    // opening the same file, in the same font.
+    void runFromTheFileMatchesTheOpenedWindow()
+    {
+        const QString file = writeProject(QStringLiteral("run.tlq"));
+        TFTallivero window;
+        window.abrirProyecto(file);
+        QCOMPARE(window.label_vector.size(), 4);
+        const ProjectFileBytes bytes = readProjectFile(file);
+        QVERIFY(bytes.ok());
+        const ProjectReadResult leido
+            = readProjectBytes(bytes.bytes, ProjectDocument(), window.scale());
+        QVERIFY(!leido.failed);
+        const PliegoImpresion desdeArchivo = pliegoDeDocumento(leido.document);
+        const PliegoImpresion desdeVentana = pliegoDeEtiquetas(window.label_vector, window.scale());
+        QCOMPARE(desdeArchivo.etiquetas.size(), desdeVentana.etiquetas.size());
+        for (qsizetype i = 0; i < desdeArchivo.etiquetas.size(); ++i) {
+            QCOMPARE(desdeArchivo.etiquetas[i].caja, desdeVentana.etiquetas[i].caja);
+            QCOMPARE(
+                desdeArchivo.etiquetas[i].fuente.fuente, desdeVentana.etiquetas[i].fuente.fuente);
+            QCOMPARE(
+                desdeArchivo.etiquetas[i].fuente.color, desdeVentana.etiquetas[i].fuente.color);
+        }
     }
 
     void openedProjectShowsLabelsAndSheet()

@@ -16,6 +16,34 @@
 
 #include <memory>
 
+namespace
+{
+
+// Stops the run while events are handled before page n (counted from 1).
+class ContextoQueCancela : public ContextoDocumento
+{
+public:
+    ContextoQueCancela(const ProjectDocument& documento, std::atomic<bool>& abortar, int n)
+        : ContextoDocumento(documento)
+        , m_abortar(abortar)
+        , m_n(n)
+    {
+    }
+    void progreso(const QString&) override { ++m_paginas; }
+    void procesaEventos() override
+    {
+        if (m_paginas == m_n)
+            m_abortar = true;
+    }
+
+private:
+    std::atomic<bool>& m_abortar;
+    int m_n;
+    int m_paginas = 0;
+};
+
+} // namespace
+
 // A print run over a project document, with no widget anywhere: the document is written to a
 // project file and read back as the program opens it, printed to PDF and read back page by page.
 class TestDocumentRun : public QObject
@@ -197,6 +225,32 @@ private Q_SLOTS:
         QCOMPARE(objetos.size(), 2);
         QCOMPARE(contexto.pliego().etiquetas[0].datos.indiceDatoActual, 1u);
         QCOMPARE(contexto.pliego().etiquetas[0].datos.datoActual, paths[1]);
+    }
+
+    void cancelStopsBeforeTheNextPage()
+    {
+        ContextoQueCancela contexto(
+            guardadoYLeido(documento({ numero(1, 1, QPoint(100, 100)) }, 5)), m_abortar, 3);
+        const ResultadoImpresion r = imprime(contexto, 1, 5);
+        QCOMPARE(int(r.estado), int(ResultadoImpresion::Estado::Cancelado));
+        QCOMPARE(r.paginas, 2);
+        QCOMPARE(pdf::textos(pdfPath()), (QStringList { "N001", "N002" }));
+    }
+
+    void failingSheetIsNeverHalfPrinted()
+    {
+        ProjectLabel romano = numero(2, -1, QPoint(100, 300));
+        romano.data.Numeracion = NumeracionRomana;
+        ContextoDocumento contexto(
+            guardadoYLeido(documento({ numero(1, 1, QPoint(100, 100)), romano }, 5)));
+        const ResultadoImpresion r = imprime(contexto, 1, 5);
+        QCOMPARE(int(r.estado), int(ResultadoImpresion::Estado::Fallido));
+        QVERIFY2(
+            r.mensaje.startsWith(QStringLiteral("Error while printing.\n")), qPrintable(r.mensaje));
+        // Sheets 1 to 3 (II, I, Nulla); sheet 4 (-1) cannot be written and is not started.
+        QCOMPARE(r.paginas, 3);
+        QCOMPARE(pdf::paginas(pdfPath()), 3);
+        QCOMPARE(pdf::textos(pdfPath()), (QStringList { "N001 NII", "N002 NI", "N003 NNulla" }));
     }
 
     void numberPastThe64BitLimitFailsBeforeThePage()
