@@ -11,6 +11,9 @@ struct ProjectDocument;
 // font and run state, which the run positions, moves on and draws sheet by sheet. Nothing else
 // sees the copy while the run lasts; afterwards pliego() holds the state the run left.
 // Progress and event handling do nothing here; a window overrides them.
+//
+// A whole run: imprimeLote(impresoras, contexto, lote, abortar). Sheet n alone on any painter:
+// posiciona(n), then dibujaPliego(painter, pagina, pliegoActual(), imagenes).
 class ContextoDocumento : public ContextoImpresion
 {
 public:
