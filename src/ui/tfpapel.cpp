@@ -4,6 +4,8 @@
 #include "ui/fixed_dialog.h"
 #include "ui/puntero.h"
 
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,40 +33,67 @@ TFPapel::TFPapel(QWidget* owner)
     setObjectName(QStringLiteral("FPapel"));
     fijaDialogo(*this, QSize(451, 184), QStringLiteral("Tahoma"), 11);
 
+    // The form's places (note above, the sizes' box 404 wide, buttons 75 x 25 at the bottom
+    // right) are where the layouts start; they grow where a text of the fonts in use needs more.
     Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setGeometry(24, 8, 404, 14);
     QFont noteFont(QStringLiteral("Tahoma"));
     noteFont.setPixelSize(12);
     Label5->setFont(noteFont);
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(24, 28, 404, 113);
-    auto label = [this](const char* name, int x, int y) {
+    auto label = [this](const char* name) {
         auto* l = new QLabel(GroupBox1);
         l->setObjectName(QLatin1String(name));
-        l->move(x, y);
         return l;
     };
-    Label1 = label("Label1", 96, 32);
+    Label1 = label("Label1");
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Edit1 = new QLineEdit(QStringLiteral("210"), GroupBox1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(139, 29, 38, 21);
-    Label3 = label("Label3", 183, 32);
-    Label2 = label("Label2", 107, 69);
+    Label3 = label("Label3");
+    Label2 = label("Label2");
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Edit2 = new QLineEdit(QStringLiteral("297"), GroupBox1);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setGeometry(139, 66, 38, 21);
-    Label4 = label("Label4", 183, 69);
+    Label4 = label("Label4");
+    // Room for "1234.5" and the frame.
+    const int anchoEdit
+        = std::max(38, Edit1->fontMetrics().horizontalAdvance(QStringLiteral("8888.88")) + 10);
+    for (QLineEdit* edit : { Edit1, Edit2 })
+        edit->setFixedSize(anchoEdit, 21);
+    auto* sizes = new QGridLayout(GroupBox1);
+    sizes->setContentsMargins(16, 12, 16, 12);
+    sizes->setHorizontalSpacing(6);
+    sizes->setVerticalSpacing(16);
+    sizes->setColumnStretch(0, 1);
+    sizes->setColumnStretch(4, 1);
+    sizes->addWidget(Label1, 0, 1);
+    sizes->addWidget(Edit1, 0, 2);
+    sizes->addWidget(Label3, 0, 3);
+    sizes->addWidget(Label2, 1, 1);
+    sizes->addWidget(Edit2, 1, 2);
+    sizes->addWidget(Label4, 1, 3);
 
     Button1 = new QPushButton(this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(272, 147, 75, 25);
+    Button1->setMinimumSize(75, 25);
     Button1->setDefault(true);
     Button2 = new QPushButton(this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(353, 147, 75, 25);
+    Button2->setMinimumSize(75, 25);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(24, 8, 23, 12);
+    form->setSpacing(6);
+    form->addWidget(Label5);
+    form->addWidget(GroupBox1, 1);
+    form->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, &TFPapel::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -77,8 +106,7 @@ TFPapel::TFPapel(QWidget* owner)
     Label4->setText(textoIdioma(129));
     Button1->setText(textoIdioma(121));
     Button2->setText(textoIdioma(52));
-    for (QLabel* l : { Label1, Label2, Label3, Label4 })
-        l->adjustSize();
+    ajustaDialogo(*this, QSize(451, 184));
     Edit1->setFocus();
 }
 

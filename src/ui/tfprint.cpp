@@ -6,11 +6,14 @@
 #include "platform/platform.h"
 #include "platform/printer_backend.h"
 #include "printing/intervalo.h"
+#include "ui/fixed_dialog.h"
 #include "ui/puntero.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,11 +54,10 @@ QPixmap imagenIntercalado(bool intercalado)
     return pixmap;
 }
 
-template<typename T> T* componente(const char* nombre, QWidget* padre, int x, int y, int w, int h)
+template<typename T> T* componente(const char* nombre, QWidget* padre)
 {
     auto* c = new T(padre);
     c->setObjectName(QLatin1String(nombre));
-    c->setGeometry(x, y, w, h);
     return c;
 }
 
@@ -67,53 +69,112 @@ TFPrint::TFPrint(QWidget* owner, const VentanaParaImprimir* ventana)
             | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FPrint"));
-    setFixedSize(517, 306);
     setModal(true);
     QPalette fondo = palette();
     fondo.setColor(QPalette::Window, compat::colorFromTColor(16709109));
     setPalette(fondo);
     setAutoFillBackground(true);
 
-    Panel1 = componente<QFrame>("Panel1", this, 8, 8, 501, 258);
+    // The form's places (a white panel 501 x 258 holding the printer box above the range and
+    // copies boxes, buttons 75 x 25 at the bottom right) are where the layouts start; they grow
+    // where a text of the fonts in use needs more room.
+    Panel1 = componente<QFrame>("Panel1", this);
     QPalette blanco = Panel1->palette();
     blanco.setColor(QPalette::Window, Qt::white);
     Panel1->setPalette(blanco);
     Panel1->setAutoFillBackground(true);
-    BtnPrint = componente<QPushButton>("BtnPrint", this, 353, 272, 75, 25);
+    BtnPrint = componente<QPushButton>("BtnPrint", this);
+    BtnPrint->setMinimumSize(75, 25);
     BtnPrint->setDefault(true);
     BtnPrint->setAutoDefault(true);
-    BtnCancel = componente<QPushButton>("BtnCancel", this, 434, 272, 75, 25);
+    BtnCancel = componente<QPushButton>("BtnCancel", this);
+    BtnCancel->setMinimumSize(75, 25);
     BtnCancel->setAutoDefault(false);
 
-    GroupBox1 = componente<QGroupBox>("GroupBox1", Panel1, 13, 8, 473, 97);
-    LPrinter = componente<QLabel>("LPrinter", GroupBox1, 16, 24, 230, 17);
-    LFormat = componente<QLabel>("LFormat", GroupBox1, 16, 43, 230, 17);
-    LPaperSize = componente<QLabel>("LPaperSize", GroupBox1, 16, 62, 230, 17);
-    GroupBox2 = componente<QGroupBox>("GroupBox2", Panel1, 16, 120, 241, 121);
-    RadioButton1 = componente<QRadioButton>("RadioButton1", GroupBox2, 16, 24, 200, 17);
+    GroupBox1 = componente<QGroupBox>("GroupBox1", Panel1);
+    LPrinter = componente<QLabel>("LPrinter", GroupBox1);
+    LFormat = componente<QLabel>("LFormat", GroupBox1);
+    LPaperSize = componente<QLabel>("LPaperSize", GroupBox1);
+    GroupBox2 = componente<QGroupBox>("GroupBox2", Panel1);
+    RadioButton1 = componente<QRadioButton>("RadioButton1", GroupBox2);
     RadioButton1->setChecked(true);
-    RadioButton2 = componente<QRadioButton>("RadioButton2", GroupBox2, 16, 49, 75, 17);
-    Edit1 = componente<QLineEdit>("Edit1", GroupBox2, 94, 47, 97, 23);
+    RadioButton2 = componente<QRadioButton>("RadioButton2", GroupBox2);
+    Edit1 = componente<QLineEdit>("Edit1", GroupBox2);
+    Edit1->setMinimumSize(97, 23);
     Edit1->installEventFilter(this);
-    GroupBox3 = componente<QGroupBox>("GroupBox3", Panel1, 270, 120, 216, 121);
-    LNCopies = componente<QLabel>("LNCopies", GroupBox3, 9, 25, 132, 15);
+    GroupBox3 = componente<QGroupBox>("GroupBox3", Panel1);
+    LNCopies = componente<QLabel>("LNCopies", GroupBox3);
     LNCopies->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    SpinEdit1 = componente<QSpinBox>("SpinEdit1", GroupBox3, 150, 22, 54, 24);
+    SpinEdit1 = componente<QSpinBox>("SpinEdit1", GroupBox3);
+    SpinEdit1->setMinimumSize(54, 24);
     SpinEdit1->setRange(1, 10000);
     SpinEdit1->setValue(1);
-    CheckBox1 = componente<QCheckBox>("CheckBox1", GroupBox3, 9, 64, 75, 17);
+    CheckBox1 = componente<QCheckBox>("CheckBox1", GroupBox3);
     CheckBox1->setChecked(true);
     CheckBox1->setEnabled(false);
     ImageList1 = { imagenIntercalado(true), imagenIntercalado(false) };
-    Image1 = componente<QLabel>("Image1", GroupBox3, 84, 64, 120, 41);
+    Image1 = componente<QLabel>("Image1", GroupBox3);
+    Image1->setFixedSize(120, 41);
     Image1->setPixmap(ImageList1[0]);
-    LInstructions = componente<QLabel>("LInstructions", GroupBox2, 16, 76, 216, 31);
+    LInstructions = componente<QLabel>("LInstructions", GroupBox2);
     LInstructions->setWordWrap(true);
-    LNPliegos = componente<QLabel>("LNPliegos", GroupBox1, 233, 62, 128, 15);
+    LNPliegos = componente<QLabel>("LNPliegos", GroupBox1);
     LNPliegos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ENPliegos = componente<QLineEdit>("ENPliegos", GroupBox1, 366, 59, 48, 23);
+    ENPliegos = componente<QLineEdit>("ENPliegos", GroupBox1);
     ENPliegos->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ENPliegos));
+    // The sheet count holds ten digits in sight.
+    ENPliegos->setFixedSize(
+        std::max(48, ENPliegos->fontMetrics().horizontalAdvance(QStringLiteral("8888888888")) + 12),
+        23);
+
+    auto* printer = new QGridLayout(GroupBox1);
+    printer->setContentsMargins(16, 8, 16, 10);
+    printer->setVerticalSpacing(2);
+    printer->setHorizontalSpacing(6);
+    printer->addWidget(LPrinter, 0, 0, 1, 3);
+    printer->addWidget(LFormat, 1, 0, 1, 3);
+    printer->addWidget(LPaperSize, 2, 0);
+    printer->addWidget(LNPliegos, 2, 1);
+    printer->addWidget(ENPliegos, 2, 2);
+    printer->setColumnStretch(0, 1);
+    auto* range = new QGridLayout(GroupBox2);
+    range->setContentsMargins(16, 8, 9, 8);
+    range->setVerticalSpacing(6);
+    range->addWidget(RadioButton1, 0, 0, 1, 2);
+    range->addWidget(RadioButton2, 1, 0);
+    range->addWidget(Edit1, 1, 1);
+    range->addWidget(LInstructions, 2, 0, 1, 2);
+    range->setColumnStretch(1, 1);
+    range->setRowStretch(3, 1);
+    auto* copies = new QGridLayout(GroupBox3);
+    copies->setContentsMargins(9, 8, 12, 8);
+    copies->setVerticalSpacing(14);
+    copies->addWidget(LNCopies, 0, 0);
+    copies->addWidget(SpinEdit1, 0, 1);
+    copies->addWidget(CheckBox1, 1, 0, Qt::AlignTop);
+    copies->addWidget(Image1, 1, 1, Qt::AlignTop | Qt::AlignRight);
+    copies->setColumnStretch(0, 1);
+    copies->setRowStretch(2, 1);
+    auto* lower = new QHBoxLayout;
+    lower->setSpacing(13);
+    lower->addWidget(GroupBox2, 1);
+    lower->addWidget(GroupBox3, 1);
+    auto* panel = new QVBoxLayout(Panel1);
+    panel->setContentsMargins(13, 8, 15, 17);
+    panel->setSpacing(15);
+    panel->addWidget(GroupBox1);
+    panel->addLayout(lower, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addStretch(1);
+    buttons->addWidget(BtnPrint);
+    buttons->addWidget(BtnCancel);
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(8, 8, 8, 9);
+    form->setSpacing(6);
+    form->addWidget(Panel1, 1);
+    form->addLayout(buttons);
 
     connect(BtnPrint, &QPushButton::clicked, this, &TFPrint::BtnPrintClick);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -135,6 +196,7 @@ TFPrint::TFPrint(QWidget* owner, const VentanaParaImprimir* ventana)
     BtnPrint->setText(textoIdioma(6));
     BtnCancel->setText(textoIdioma(52));
 
+    ajustaDialogo(*this, QSize(517, 306));
     if (!ventana)
         return;
     m_ventana = *ventana;
@@ -155,6 +217,8 @@ TFPrint::TFPrint(QWidget* owner, const VentanaParaImprimir* ventana)
     SpinEdit1Change();
     CheckBox1->setChecked(capacidades.collation);
     CheckBox1Click();
+    // Again with the window's printer and paper texts in place.
+    ajustaDialogo(*this, QSize(517, 306));
 }
 
 int TFPrint::copias() const

@@ -92,8 +92,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("spanish");
         QTest::addColumn<QString>("which");
         for (bool spanish : { false, true }) {
-            for (const char* which :
-                { "about", "message", "margins", "text list", "image list", "printer setup" })
+            for (const char* which : { "about", "message", "margins", "text list", "image list",
+                     "printer setup", "print", "paper" })
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(which),
                     spanish ? QStringLiteral("Spanish") : QStringLiteral("English"))))
                     << spanish << QString::fromLatin1(which);
