@@ -7,7 +7,6 @@
 void AppMessageService::programMessage(QWidget* owner, const QString& text, const QString& caption)
 {
     TFPuntero form(owner);
-    form.Label1->setText(text);
-    form.setWindowTitle(caption);
+    form.muestra(text, caption);
     form.exec();
 }

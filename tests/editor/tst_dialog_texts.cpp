@@ -39,8 +39,16 @@ class TestDialogTexts : public QObject
             return std::make_unique<TAboutBox>(nullptr);
         if (which == QLatin1String("message")) {
             auto form = std::make_unique<TFPuntero>(nullptr);
-            form->Label1->setText(textoIdioma(77));
-            form->setWindowTitle(textoIdioma(75));
+            form->muestra(textoIdioma(77), textoIdioma(75));
+            return form;
+        }
+        if (which == QLatin1String("long message")) {
+            auto form = std::make_unique<TFPuntero>(nullptr);
+            form->muestra(textoIdioma(82)
+                    + QStringLiteral("/home/usuario/Documentos/Trabajos de imprenta/2026/"
+                                     "Talonarios de la rifa anual/proyecto-final.tlq\n\n")
+                    + textoIdioma(77) + QLatin1Char(' ') + textoIdioma(77),
+                textoIdioma(82).trimmed());
             return form;
         }
         if (which == QLatin1String("margins")) {
@@ -92,8 +100,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("spanish");
         QTest::addColumn<QString>("which");
         for (bool spanish : { false, true }) {
-            for (const char* which : { "about", "message", "margins", "text list", "image list",
-                     "printer setup", "print", "paper" })
+            for (const char* which : { "about", "message", "long message", "margins", "text list",
+                     "image list", "printer setup", "print", "paper" })
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(which),
                     spanish ? QStringLiteral("Spanish") : QStringLiteral("English"))))
                     << spanish << QString::fromLatin1(which);
