@@ -28,9 +28,12 @@ void pintaMarcoImagen(QImage& picture, int width, int height)
     painter.drawRect(QRect(0, 0, width - 1, height - 1));
 }
 
-QImage lienzoBlanco(int width, int height)
+// A white picture of width x height logical pixels holding ratio device pixels per logical one.
+QImage lienzoBlanco(int width, int height, qreal ratio)
 {
-    QImage img(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+    QImage img(qCeil(std::max(width, 0) * ratio), qCeil(std::max(height, 0) * ratio),
+        QImage::Format_RGB32);
+    img.setDevicePixelRatio(ratio);
     img.fill(Qt::white);
     return img;
 }
@@ -75,14 +78,16 @@ void dibujaImagenEtiqueta(MyLabel& label)
 {
     const int bw = label.width();
     const int bh = label.height();
-    label.setPicture(lienzoBlanco(bw, bh));
+    // At the label's device pixel ratio, so a scaled screen shows the picture sharp.
+    const qreal ratio = label.devicePixelRatioF();
+    label.setPicture(lienzoBlanco(bw, bh, ratio));
 
     if (!label.imagen || label.imagen->isNull())
         throw Exception(QStringLiteral("Invalid image."));
     const QImage& imagen = *label.imagen;
     const QRect destino = encajaImagen(imagen.size(), QSize(bw, bh));
 
-    QImage picture = lienzoBlanco(bw, bh);
+    QImage picture = lienzoBlanco(bw, bh, ratio);
     if (!picture.isNull()) {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -101,7 +106,7 @@ void dibujaImagenEnBlanco(MyLabel& label)
         return;
     const int w = label.width();
     const int h = label.height();
-    QImage picture = lienzoBlanco(w + 1, h + 1);
+    QImage picture = lienzoBlanco(w + 1, h + 1, label.devicePixelRatioF());
     pintaMarcoImagen(picture, w, h);
     label.setPicture(std::move(picture));
 }

@@ -1,4 +1,5 @@
 #include "editor/main_window.h"
+#include "sheet/label_drawing.h"
 #include "sheet/mylabel.h"
 #include "ui/application.h"
 
@@ -50,6 +51,34 @@ private Q_SLOTS:
         QVERIFY(!label->size().isEmpty());
         QCOMPARE(label->picture().devicePixelRatio(), 1.25);
         QCOMPARE(label->picture().size(), dispositivo(label->size()));
+    }
+
+    void imageLabelHoldsDevicePixels()
+    {
+        TFTallivero w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.PageControl1->setCurrentIndex(2);
+        QTest::mouseClick(w.Etiqueta, Qt::LeftButton);
+        QVERIFY(w.PopupMenu1->isVisible());
+        QTest::mouseClick(w.PopupMenu1, Qt::LeftButton, {},
+            w.PopupMenu1->actionGeometry(w.EImagenMenuOption).center());
+        QTest::mouseClick(w.Panel2, Qt::LeftButton, {}, QPoint(100, 100));
+        MyLabel* label = w.labelSeleccionado.data();
+        QVERIFY(label);
+        QCOMPARE(label->Type, 2);
+        // Still without a picture: the blank frame.
+        QCOMPARE(label->picture().devicePixelRatio(), 1.25);
+        QCOMPARE(label->picture().size(), dispositivo(label->size() + QSize(1, 1)));
+
+        auto red = std::make_unique<QImage>(40, 40, QImage::Format_RGB32);
+        red->fill(Qt::red);
+        label->imagen = std::move(red);
+        dibujaImagenEtiqueta(*label);
+        const QImage& picture = label->picture();
+        QCOMPARE(picture.devicePixelRatio(), 1.25);
+        QCOMPARE(picture.size(), dispositivo(label->size()));
+        QCOMPARE(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(Qt::red));
     }
 
     void rulersAreSharp()
