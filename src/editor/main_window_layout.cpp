@@ -352,18 +352,24 @@ void TFTallivero::createLeftPanel()
     Label12 = named<QLabel>("Label12", QStringLiteral("N° de dígitos"), TabSheet4);
     Label13 = named<QLabel>("Label13", QStringLiteral("Completar con"), TabSheet4);
     Label8 = named<QLabel>("Label8", QStringLiteral("Numeración"), TabSheet4);
-    Edit3 = editRow(seqGrid, 0, 0, Label1, "Edit3", TabSheet4);
-    Edit4 = editRow(seqGrid, 0, 1, Label2, "Edit4", TabSheet4);
-    Edit9 = editRow(seqGrid, 1, 0, Label14, "Edit9", TabSheet4);
-    Edit5 = editRow(seqGrid, 1, 1, Label12, "Edit5", TabSheet4);
-    Edit6 = editRow(seqGrid, 2, 0, Label13, "Edit6", TabSheet4);
+    // The first and last numbers take rows across both columns: a number of ten digits and
+    // more shows whole.
+    Edit3 = named<QLineEdit>("Edit3", TabSheet4);
+    Edit4 = named<QLineEdit>("Edit4", TabSheet4);
+    seqGrid->addWidget(Label1, 0, 0, 1, 2);
+    seqGrid->addWidget(Edit3, 1, 0, 1, 2);
+    seqGrid->addWidget(Label2, 2, 0, 1, 2);
+    seqGrid->addWidget(Edit4, 3, 0, 1, 2);
+    Edit9 = editRow(seqGrid, 2, 0, Label14, "Edit9", TabSheet4);
+    Edit5 = editRow(seqGrid, 2, 1, Label12, "Edit5", TabSheet4);
+    Edit6 = editRow(seqGrid, 3, 0, Label13, "Edit6", TabSheet4);
     Edit6->setMaxLength(1);
     ComboLang = named<QComboBox>("ComboLang", TabSheet4);
     // The numeral system has a row of its own across both columns: its longest name shows whole.
-    seqGrid->addWidget(Label8, 6, 0, 1, 2);
-    seqGrid->addWidget(ComboLang, 7, 0, 1, 2);
+    seqGrid->addWidget(Label8, 8, 0, 1, 2);
+    seqGrid->addWidget(ComboLang, 9, 0, 1, 2);
     // Room the page gains when the window grows goes below the boxes: captions stay on them.
-    seqGrid->setRowStretch(8, 1);
+    seqGrid->setRowStretch(10, 1);
     PageControl2->addTab(TabSheet4, QStringLiteral("Secuencial"));
 
     TabSheet5 = named<QWidget>("TabSheet5", PageControl2);

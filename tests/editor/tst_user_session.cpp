@@ -230,17 +230,28 @@ private Q_SLOTS:
         for (const auto& [caption, box] : captioned) {
             if (!caption->isVisible() || !box->isVisible())
                 continue;
-            const int gap = box->mapTo(&w, QPoint(0, 0)).y()
-                - (caption->mapTo(&w, QPoint(0, 0)).y() + caption->height());
-            QVERIFY2(gap >= 0 && gap <= 8,
+            // Where the caption's text ends, as its alignment places it in the label.
+            const auto* label = qobject_cast<const QLabel*>(caption);
+            QVERIFY(label);
+            const int textHeight = label->fontMetrics().height();
+            const int top = caption->mapTo(&w, QPoint(0, 0)).y();
+            const Qt::Alignment vertical = label->alignment() & Qt::AlignVertical_Mask;
+            const int textBottom = vertical == Qt::AlignTop ? top + textHeight
+                : vertical == Qt::AlignBottom               ? top + caption->height()
+                                              : top + (caption->height() + textHeight) / 2;
+            const int gap = box->mapTo(&w, QPoint(0, 0)).y() - textBottom;
+            QVERIFY2(gap >= 0 && gap <= 10,
                 qPrintable(caption->objectName() + QStringLiteral(" gap ") + QString::number(gap)));
         }
-        // The first sheet's number holds ten digits in sight.
+        // The first and last sheets' numbers (Desde, Hasta) hold ten digits in sight.
         if (kind == 0) {
-            const int tenDigits
-                = w.Edit1->fontMetrics().horizontalAdvance(QStringLiteral("8888888888"));
-            QVERIFY2(w.Edit1->contentsRect().width() - 6 >= tenDigits,
-                qPrintable(QString::number(w.Edit1->contentsRect().width())));
+            for (QLineEdit* edit : { w.Edit3, w.Edit4 }) {
+                const int tenDigits
+                    = edit->fontMetrics().horizontalAdvance(QStringLiteral("8888888888"));
+                QVERIFY2(edit->contentsRect().width() - 6 >= tenDigits,
+                    qPrintable(edit->objectName() + QLatin1Char(' ')
+                        + QString::number(edit->contentsRect().width())));
+            }
         }
     }
 
