@@ -350,6 +350,8 @@ void TFTallivero::imprimirPliegos(
     }
     if (resultado.estado == ResultadoImpresion::Estado::Fallido)
         muestraMensaje(this, resultado.mensaje, textoIdioma(38));
+    else if (!resultado.aviso.isEmpty())
+        muestraMensaje(this, resultado.aviso, textoIdioma(38));
 }
 
 void TFTallivero::Imprimir1Click()

@@ -101,3 +101,9 @@ void FakePrinterBackend::checkSettings(const QString&, const PaperSettings&) con
     if (!rejectSettings.isEmpty())
         throw PrinterError(rejectSettings);
 }
+
+SpoolerState FakePrinterBackend::jobStateOf(const QString&, const JobMark&, const QString&) const
+{
+    ++jobChecks;
+    return jobAnswer;
+}

@@ -45,6 +45,10 @@ public:
     QString rejectSettings; // not empty: setPaperSettings throws PrinterError with this text
     QList<SetupScript> setupScript; // one entry per run of the setup dialog; empty = Cancel
     int setupRuns = 0;
+    // What the print service says of the queue before a job and of each job handed over.
+    SpoolerState queueAnswer;
+    SpoolerState jobAnswer;
+    mutable int jobChecks = 0; // jobState calls so far
 
 protected:
     QList<PrinterPaper> papersOf(const QString& printer) const override;
@@ -54,6 +58,8 @@ protected:
     PrinterCapabilities capabilitiesOf(const QString& printer) const override;
     std::unique_ptr<QPrinter> newDevice(const QString& printer) const override;
     void checkSettings(const QString& printer, const PaperSettings& settings) const override;
+    SpoolerState queueStateOf(const QString&) const override { return queueAnswer; }
+    SpoolerState jobStateOf(const QString&, const JobMark&, const QString&) const override;
 
 private:
     const Printer& find(const QString& printer) const;

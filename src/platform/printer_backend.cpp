@@ -107,6 +107,21 @@ void PrinterBackend::setPaperSettings(const PaperSettings& settings)
 
 void PrinterBackend::checkSettings(const QString&, const PaperSettings&) const { }
 
+SpoolerState PrinterBackend::queueStateOf(const QString&) const
+{
+    return SpoolerState::ready();
+}
+
+JobMark PrinterBackend::markJobsOf(const QString&) const
+{
+    return {};
+}
+
+SpoolerState PrinterBackend::jobStateOf(const QString&, const JobMark&, const QString&) const
+{
+    return SpoolerState::ready();
+}
+
 PaperGeometry PrinterBackend::geometry() const
 {
     const QString& printer = current();

@@ -56,6 +56,27 @@ struct PrinterCapabilities {
     bool customPaper = false; // accepts a paper size that is not in its list
 };
 
+// What the print service says of a printer's queue, or of a job handed to it.
+struct SpoolerState {
+    enum class Kind {
+        Ready, // the queue takes jobs and prints them; the job was taken
+        Held, // the queue takes jobs but holds them: they print once it is started again
+        Refused // the queue takes no jobs, or the job was refused or lost
+    };
+    Kind kind = Kind::Ready;
+    // Held or Refused: what happened, with the print service's own reason, in English.
+    QString reason;
+
+    static SpoolerState ready() { return {}; }
+    static SpoolerState held(const QString& why) { return { Kind::Held, why }; }
+    static SpoolerState refused(const QString& why) { return { Kind::Refused, why }; }
+};
+
+// The jobs a queue had before a job was handed over, so that the job can be told apart after.
+struct JobMark {
+    int lastJobId = 0; // the highest job number the queue knew of; 0 when it had none
+};
+
 // The printers of the machine and the one the program prints on. A printer is selected by name;
 // the selected printer carries paper settings that belong to this process only (the system's
 // defaults of the printer are never changed). A name that is not installed is never replaced by
@@ -98,6 +119,20 @@ public:
     // painter's origin is the corner of the printable area.
     std::unique_ptr<QPrinter> createPrinter() const;
 
+    // Whether the selected printer's queue is there and takes jobs, asked of the print service
+    // before a job starts. Held when it takes jobs but does not print them (stopped).
+    SpoolerState queueState() const { return queueStateOf(current()); }
+    // Taken just before a device of createPrinter() starts its job.
+    JobMark markJobs() const { return markJobsOf(current()); }
+    // After a device of createPrinter() handed its job titled title over (QPainter::end
+    // returned): whether the print service took it. Refused when the service refused the job,
+    // has no job of that title after mark, or cancelled or aborted it; Held when the job waits
+    // in a stopped queue or is held.
+    SpoolerState jobState(const JobMark& mark, const QString& title) const
+    {
+        return jobStateOf(current(), mark, title);
+    }
+
     // The printer-setup dialog (printer, paper, orientation), modal over parent. On OK the chosen
     // printer becomes the selected one with the chosen paper and true is returned; Cancel changes
     // nothing and returns false.
@@ -122,6 +157,12 @@ protected:
     virtual PrinterCapabilities capabilitiesOf(const QString& printer) const = 0;
     // A device bound to the printer, before any paper is set on it.
     virtual std::unique_ptr<QPrinter> newDevice(const QString& printer) const = 0;
+    // The print service's word on printer's queue and jobs; a backend without a service to ask
+    // answers Ready.
+    virtual SpoolerState queueStateOf(const QString& printer) const;
+    virtual JobMark markJobsOf(const QString& printer) const;
+    virtual SpoolerState jobStateOf(
+        const QString& printer, const JobMark& mark, const QString& title) const;
     // Last word on new settings for printer; throws PrinterError to refuse them.
     virtual void checkSettings(const QString& printer, const PaperSettings& settings) const;
 
@@ -155,6 +196,12 @@ protected:
         const QString& printer, const PaperSettings& settings) const override;
     PrinterCapabilities capabilitiesOf(const QString& printer) const override;
     std::unique_ptr<QPrinter> newDevice(const QString& printer) const override;
+    // Asked of CUPS: the queue's printer-is-accepting-jobs and printer-state, the job list and
+    // the last error of the job's submission.
+    SpoolerState queueStateOf(const QString& printer) const override;
+    JobMark markJobsOf(const QString& printer) const override;
+    SpoolerState jobStateOf(
+        const QString& printer, const JobMark& mark, const QString& title) const override;
 
 private:
     struct Cache;

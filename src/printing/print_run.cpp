@@ -64,12 +64,16 @@ public:
             r.estado = ResultadoImpresion::Estado::Fallido;
             r.mensaje = textoIdioma(91) + QStringLiteral("\n\n") + lastErrorText();
         }
-        if (m_painter.isActive() && !m_painter.end()
-            && r.estado != ResultadoImpresion::Estado::Fallido) {
+        const bool enviado = m_painter.isActive();
+        if (enviado && !m_painter.end() && r.estado != ResultadoImpresion::Estado::Fallido) {
             r.estado = ResultadoImpresion::Estado::Fallido;
             r.mensaje = textoIdioma(91) + QLatin1Char('\n')
                 + conDetalle(textoIdioma(88), m_printer ? destinoTrabajo(*m_printer) : QString());
         }
+        // The painter hands the job over and answers true either way: the print service says
+        // whether it took the job.
+        if (enviado && m_printer && r.estado != ResultadoImpresion::Estado::Fallido)
+            compruebaTrabajo(r);
         r.paginas = m_paginas;
         return r;
     }
@@ -77,9 +81,29 @@ public:
 private:
     bool parar() const { return m_abortar.load(); }
 
+    void compruebaTrabajo(ResultadoImpresion& r)
+    {
+        try {
+            const SpoolerState estado = m_impresoras.jobState(m_marca, m_lote.titulo);
+            if (estado.kind == SpoolerState::Kind::Refused) {
+                r.estado = ResultadoImpresion::Estado::Fallido;
+                r.mensaje = textoIdioma(91) + QLatin1Char('\n') + estado.reason;
+            } else if (estado.kind == SpoolerState::Kind::Held) {
+                r.aviso = estado.reason;
+            }
+        } catch (const Exception& ex) {
+            r.estado = ResultadoImpresion::Estado::Fallido;
+            r.mensaje = textoIdioma(91) + QLatin1Char('\n') + ex.message();
+        }
+    }
+
     // false when stopped by abortar.
     bool imprime()
     {
+        // A queue that is gone or takes no jobs fails the run before anything is sent.
+        const SpoolerState cola = m_impresoras.queueState();
+        if (cola.kind == SpoolerState::Kind::Refused)
+            throw Exception(cola.reason);
         m_printer = m_impresoras.createPrinter();
         m_printer->setDocName(m_lote.titulo);
         m_printer->setCopyCount(1);
@@ -155,6 +179,7 @@ private:
     void iniciaPagina()
     {
         if (!m_paginaIniciada) {
+            m_marca = m_impresoras.markJobs();
             if (!m_painter.begin(m_printer.get()))
                 throw Exception(conDetalle(textoIdioma(96), destinoTrabajo(*m_printer)));
             m_paginaIniciada = true;
@@ -173,6 +198,7 @@ private:
     GeometriaPagina m_pagina;
     bool m_paginaIniciada = false;
     int m_paginas = 0;
+    JobMark m_marca; // the queue's jobs before this one
 };
 
 } // namespace

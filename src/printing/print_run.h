@@ -56,6 +56,9 @@ struct ResultadoImpresion {
     Estado estado = Estado::Terminado;
     int paginas = 0; // pages produced, in order
     QString mensaje; // for Fallido: the whole text to show (text 91 first)
+    // Terminado or Cancelado: what the user must still be told once the run is over (the job
+    // waits in a stopped queue, pictures that could not be printed); empty when nothing.
+    QString aviso;
 };
 
 // Prints lote on the selected printer of impresoras: one printer job titled lote.titulo, its own
@@ -67,6 +70,11 @@ struct ResultadoImpresion {
 // page shows it). abortar is polled at the start of every pass, before every page, around the
 // background and before every label; a stop ends the job normally (the pages so far are sent).
 // Every failure inside the job is caught and returned, never thrown.
+//
+// The print service is asked before the job starts whether the printer's queue is there and takes
+// jobs (a queue that does not is a failed run that sends nothing), and after the job was handed
+// over whether it took it: a job that the service refused or lost is a failed run whose message
+// gives the service's reason. A job that waits in a stopped queue is done, with an aviso.
 ResultadoImpresion imprimeLote(PrinterBackend& impresoras, ContextoImpresion& contexto,
     const LoteImpresion& lote, std::atomic<bool>& abortar,
     const CargadorImagen& cargador = cargaImagenArchivo);

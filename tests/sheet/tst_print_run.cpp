@@ -172,6 +172,61 @@ private Q_SLOTS:
         m_platform.reset();
     }
 
+    // The print service's word decides whether a run succeeded: painting the pages is not enough.
+    void theSpoolerDecides_data()
+    {
+        QTest::addColumn<int>("queue");
+        QTest::addColumn<int>("job");
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<int>("paginas");
+        QTest::addColumn<int>("jobChecks");
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<QString>("aviso");
+        using K = SpoolerState::Kind;
+        using E = ResultadoImpresion::Estado;
+        QTest::newRow("queue and job taken")
+            << int(K::Ready) << int(K::Ready) << int(E::Terminado) << 3 << 1 << ""
+            << "";
+        QTest::newRow("queue refuses jobs: nothing is sent")
+            << int(K::Refused) << int(K::Ready) << int(E::Fallido) << 0 << 0
+            << "Error while printing.\nqueue says no"
+            << "";
+        QTest::newRow("job refused after it was handed over")
+            << int(K::Ready) << int(K::Refused) << int(E::Fallido) << 3 << 1
+            << "Error while printing.\njob says no"
+            << "";
+        QTest::newRow("stopped queue: the job is held and the user told")
+            << int(K::Held) << int(K::Held) << int(E::Terminado) << 3 << 1 << ""
+            << "job says held";
+    }
+    void theSpoolerDecides()
+    {
+        QFETCH(int, queue);
+        QFETCH(int, job);
+        QFETCH(int, estado);
+        QFETCH(int, paginas);
+        QFETCH(int, jobChecks);
+        QFETCH(QString, mensaje);
+        QFETCH(QString, aviso);
+        const auto kind = [](int k, const char* what) {
+            const QString says = QString::fromLatin1(what)
+                + (k == int(SpoolerState::Kind::Held) ? QStringLiteral(" says held")
+                                                      : QStringLiteral(" says no"));
+            return SpoolerState { SpoolerState::Kind(k),
+                k == int(SpoolerState::Kind::Ready) ? QString() : says };
+        };
+        m_platform->printers->queueAnswer = kind(queue, "queue");
+        m_platform->printers->jobAnswer = kind(job, "job");
+        numero(1, 1);
+        const ResultadoImpresion r = imprime(lote(1, 3));
+        QCOMPARE(int(r.estado), estado);
+        QCOMPARE(r.paginas, paginas);
+        QCOMPARE(r.mensaje, mensaje);
+        QCOMPARE(r.aviso, aviso);
+        QCOMPARE(m_platform->printers->jobChecks, jobChecks);
+        QCOMPARE(QFile::exists(pdfPath()), paginas > 0);
+    }
+
     void numbersOfEverySheet_data()
     {
         QTest::addColumn<int>("numeracion");
