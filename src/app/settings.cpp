@@ -1,12 +1,12 @@
 #include "app/settings.h"
 
+#include "platform/durable_file.h"
 #include "platform/platform.h"
 #include "platform/system_info.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace
 {
@@ -57,11 +57,8 @@ void guardaIdioma(int code)
         return;
     const QString folder = QDir(base).filePath(kRelativeFolder);
     QDir().mkpath(folder);
-    QSaveFile file(QDir(folder).filePath(kFileName));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(kKey + QByteArray::number(code) + '\n');
-    file.commit();
+    // Replaced whole or not at all: on a full disk the old choice stays.
+    writeFileDurably(QDir(folder).filePath(kFileName), kKey + QByteArray::number(code) + '\n');
 }
 
 bool isSpanishLocaleName(const QString& localeName)

@@ -1,6 +1,7 @@
 #include "project/project_writer.h"
 
 #include "platform/compat.h"
+#include "platform/durable_file.h"
 #include "platform/version.h"
 
 #include <QDir>
@@ -171,24 +172,18 @@ SaveResult writeFileAtomically(const QString& path, const QByteArray& bytes)
     const QString shown = QDir::toNativeSeparators(path);
     if (path.isEmpty())
         return SaveResult::failed(QStringLiteral("Cannot create file \"\". No file name given."));
-    QSaveFile file(path);
-    // Unbuffered, so a short write (a full disk, a file-size limit) shows in write()'s count:
-    // a buffered QSaveFile can commit a truncated file and report success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    const DurableWrite written = writeFileDurably(path, bytes);
+    switch (written.status) {
+    case DurableWrite::Written:
+        return SaveResult::saved();
+    case DurableWrite::CannotCreate:
         return SaveResult::failed(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(shown, file.errorString()));
+            QStringLiteral("Cannot create file \"%1\". %2").arg(shown, written.reason));
+    case DurableWrite::CannotWrite:
+        break;
     }
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return SaveResult::failed(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(shown, reason));
-    }
-    if (!file.commit()) {
-        return SaveResult::failed(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(shown, file.errorString()));
-    }
-    return SaveResult::saved();
+    return SaveResult::failed(
+        QStringLiteral("Cannot write file \"%1\". %2").arg(shown, written.reason));
 }
 
 SaveResult saveProjectFile(const QString& path, const ProjectDocument& doc)

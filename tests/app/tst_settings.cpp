@@ -4,7 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 class TestSettings : public QObject
 {
@@ -90,6 +95,29 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("lang=2\n"));
         QCOMPARE(hablaCastellano(), 2);
+    }
+
+    // A write that fails half-way (here a file-size limit, as on a full disk) leaves the old
+    // choice whole and no temporary file beside it.
+    void failedWriteKeepsTheOldFile()
+    {
+        writePref("lang=1\n");
+        rlimit previous {};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous;
+        limit.rlim_cur = 3;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        guardaIdioma(2);
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, handler);
+
+        QFile file(prefPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("lang=1\n"));
+        QCOMPARE(hablaCastellano(), 1);
+        QCOMPARE(QFileInfo(prefPath()).dir().entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList { QStringLiteral("pref.ini") });
     }
 
     void writeCreatesTheFolders()

@@ -261,6 +261,10 @@ private Q_SLOTS:
         QCOMPARE(readFile(path("rifa.tlq")), before);
         QVERIFY(window.modificado());
         QCOMPARE(m_platform->messages->calls.size(), 1);
+        // The system's reason, not "Unknown error".
+        QVERIFY2(result.error.endsWith(QStringLiteral("File too large")), qPrintable(result.error));
+        QVERIFY2(m_platform->messages->calls[0].text.endsWith(QStringLiteral("File too large")),
+            qPrintable(m_platform->messages->calls[0].text));
         // A close that asked to save is abandoned when the save fails.
         m_platform->messages->answers = { IdYes };
         {
