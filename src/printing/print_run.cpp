@@ -5,6 +5,7 @@
 #include "platform/printer_backend.h"
 #include "printing/last_error.h"
 
+#include <QMap>
 #include <QPainter>
 #include <QPrinter>
 
@@ -74,12 +75,66 @@ public:
         // whether it took the job.
         if (enviado && m_printer && r.estado != ResultadoImpresion::Estado::Fallido)
             compruebaTrabajo(r);
+        // The run printed on; the user learns which pictures it could not print.
+        if (const QString faltantes = avisoFaltantes(); !faltantes.isEmpty()) {
+            if (r.estado == ResultadoImpresion::Estado::Fallido)
+                r.mensaje += QStringLiteral("\n\n") + faltantes;
+            else
+                r.aviso
+                    = r.aviso.isEmpty() ? faltantes : r.aviso + QStringLiteral("\n\n") + faltantes;
+        }
         r.paginas = m_paginas;
         return r;
     }
 
 private:
     bool parar() const { return m_abortar.load(); }
+
+    // Pictures of sheet pliego that print blank, counted once per sheet.
+    void anotaFaltantes(const DibujoPliego& dibujo, int64_t pliego)
+    {
+        for (const QString& path : dibujo.imagenesFaltantes()) {
+            Faltante& f = m_faltantes[path];
+            if (f.ultimo == pliego)
+                continue; // two labels of one sheet show it
+            f.ultimo = pliego;
+            ++f.pliegos;
+            if (f.primeros.size() < kPliegosNombrados)
+                f.primeros.append(pliego);
+        }
+    }
+
+    // What the user is told at the end about pictures that printed blank; empty when none did.
+    QString avisoFaltantes() const
+    {
+        if (m_faltantes.isEmpty())
+            return {};
+        QString texto = idiomaCastellano
+            ? QStringLiteral("Estas imágenes no se pudieron imprimir; sus etiquetas quedaron en "
+                             "blanco:")
+            : QStringLiteral("These pictures could not be printed; their labels were left blank:");
+        int nombradas = 0;
+        for (auto it = m_faltantes.constBegin(); it != m_faltantes.constEnd(); ++it) {
+            if (nombradas++ == kImagenesNombradas) {
+                texto += QLatin1Char('\n')
+                    + (idiomaCastellano ? QStringLiteral("... y %1 más")
+                                        : QStringLiteral("... and %1 more"))
+                          .arg(m_faltantes.size() - kImagenesNombradas);
+                break;
+            }
+            QStringList hojas;
+            for (const int64_t p : it->primeros)
+                hojas.append(QString::number(p));
+            const QString lista = hojas.join(QLatin1String(", "))
+                + (it->pliegos > it->primeros.size() ? QStringLiteral(", ...") : QString());
+            texto += QLatin1Char('\n') + it.key() + QStringLiteral(": ")
+                + (idiomaCastellano ? QStringLiteral("%1 pliego(s) (%2)")
+                                    : QStringLiteral("%1 sheet(s) (%2)"))
+                      .arg(it->pliegos)
+                      .arg(lista);
+        }
+        return texto;
+    }
 
     void compruebaTrabajo(ResultadoImpresion& r)
     {
@@ -140,6 +195,8 @@ private:
                     // Everything that can fail is done before the page starts.
                     const DibujoPliego dibujo = DibujoPliego::prepara(
                         m_contexto.pliegoActual(), m_pagina, m_printer.get(), m_imagenes);
+                    if (pasada == 0 && k == 0)
+                        anotaFaltantes(dibujo, pliego);
                     iniciaPagina();
                     ++m_paginas;
                     if (fondo && !parar()) {
@@ -199,6 +256,16 @@ private:
     bool m_paginaIniciada = false;
     int m_paginas = 0;
     JobMark m_marca; // the queue's jobs before this one
+
+    // The sheets (counted from 1) on which a picture printed blank: how many, and the first few.
+    struct Faltante {
+        int64_t pliegos = 0;
+        QList<int64_t> primeros;
+        int64_t ultimo = 0; // the last sheet counted
+    };
+    static constexpr int kPliegosNombrados = 5;
+    static constexpr int kImagenesNombradas = 10;
+    QMap<QString, Faltante> m_faltantes; // by picture path
 };
 
 } // namespace

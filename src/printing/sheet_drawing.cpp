@@ -309,8 +309,10 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
                 continue;
             try {
                 const QImage img = imagenes.imagen(d.datoActual);
-                if (img.isNull())
+                if (img.isNull()) {
+                    dibujo.m_faltantes.append(d.datoActual);
                     continue;
+                }
                 const QRect encaje = encajaImagen(img.size(), e.caja.size());
                 const QPointF esquina = pagina.desdePantalla(
                     QPointF(e.caja.topLeft() + encaje.topLeft()), pliego.escala);
@@ -320,8 +322,12 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
                 el.imagen = imagenes.colocada(d.datoActual, destino);
                 if (el.imagen)
                     dibujo.m_elementos.push_back(std::move(el));
+                else
+                    dibujo.m_faltantes.append(d.datoActual);
             } catch (...) {
-                // A picture that cannot be printed leaves its place empty; the sheet goes on.
+                // A picture that cannot be printed leaves its place empty; the sheet goes on,
+                // and the run names the picture when it is over.
+                dibujo.m_faltantes.append(d.datoActual);
             }
             continue;
         }

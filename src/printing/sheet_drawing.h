@@ -116,9 +116,13 @@ public:
         double ascenso = 0; // the fitted font's ascent on the device, device pixels
     };
     const std::vector<Elemento>& elementos() const { return m_elementos; }
+    // The picture files of this sheet's image labels that could not be read: their labels are
+    // left blank. In label order; a file shown by two labels is named twice.
+    const QStringList& imagenesFaltantes() const { return m_faltantes; }
 
 private:
     std::vector<Elemento> m_elementos;
+    QStringList m_faltantes;
 };
 
 // Sheet pliego, prepared and drawn on the painter's current page: the background first when

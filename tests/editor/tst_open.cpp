@@ -704,6 +704,8 @@ private Q_SLOTS:
         m_platform->dialogs->paths << file;
         m_platform->messages->answers << IdCancel;
         window.Abrir1->trigger();
+        // The question comes once the file has been read, after the command has returned.
+        QTRY_COMPARE(m_platform->messages->calls.size(), 1);
         QTest::qWait(60);
         QCOMPARE(m_platform->messages->calls.size(), 1); // asked once
         QCOMPARE(window.label_vector.size(), 1);

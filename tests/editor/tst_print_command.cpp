@@ -340,6 +340,55 @@ private Q_SLOTS:
         QVERIFY(w.Imprimir1->isEnabled());
     }
 
+    // What the print service says once the job is handed over reaches the user: a refused job is
+    // a failed run, a held one is done with a notice.
+    void theSpoolersWordIsShown_data()
+    {
+        QTest::addColumn<int>("job");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("refused") << int(SpoolerState::Kind::Refused)
+                                 << "Error while printing.\nThe printer took no job.";
+        QTest::newRow("held") << int(SpoolerState::Kind::Held) << "The printer took no job.";
+    }
+    void theSpoolersWordIsShown()
+    {
+        QFETCH(int, job);
+        QFETCH(QString, text);
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("2"));
+        numero(w, 1, 2, 1);
+        m_platform->printers->jobAnswer
+            = SpoolerState { SpoolerState::Kind(job), QStringLiteral("The printer took no job.") };
+        responde({});
+        w.Imprimir1->trigger();
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QCOMPARE(m_platform->messages->calls[0].text, text);
+        QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Printing"));
+        QCOMPARE(pdf::paginas(pdfPath()), 2);
+    }
+
+    // A picture missing from the run is named once the run is over; every sheet still printed.
+    void missingPictureIsNamedAfterTheRun()
+    {
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("3"));
+        const QString falta = m_platform->dataDir.filePath(QStringLiteral("gone.png"));
+        auto* label = new MyLabel(w.n_pliegos, w.Panel2, LabelImagen, true);
+        label->vData = { falta };
+        label->imagenEnBlanco = false;
+        label->resize(100, 100);
+        w.label_vector.append(label);
+        m_platform->messages->answers << IdYes; // the check before the run warns of the file
+        responde({});
+        w.Imprimir1->trigger();
+        QCOMPARE(pdf::paginas(pdfPath()), 3);
+        const auto& last = m_platform->messages->calls.last();
+        QCOMPARE(last.text,
+            QStringLiteral("These pictures could not be printed; their labels were left blank:\n")
+                + falta + QStringLiteral(": 3 sheet(s) (1, 2, 3)"));
+        QCOMPARE(last.caption, QStringLiteral("Printing"));
+    }
+
     void cancelButtonStopsTheRun()
     {
         TFTallivero w;

@@ -227,6 +227,59 @@ private Q_SLOTS:
         QCOMPARE(contexto.pliego().etiquetas[0].datos.datoActual, paths[1]);
     }
 
+    // A picture that cannot be read prints a blank label and the run goes on; at its end the run
+    // names each such picture with the number of sheets it was missing from and the first ones.
+    void missingPicturesAreNamedAtTheEnd()
+    {
+        const QString bueno = m_platform->dataDir.filePath(QStringLiteral("good.png"));
+        QImage img(40, 40, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(bueno));
+        const QString falta = m_platform->dataDir.filePath(QStringLiteral("missing.png"));
+        const QString roto = m_platform->dataDir.filePath(QStringLiteral("broken.png"));
+        QFile texto(roto);
+        QVERIFY(texto.open(QIODevice::WriteOnly));
+        texto.write("not a picture");
+        texto.close();
+
+        ProjectLabel imagen;
+        imagen.data.Type = LabelImagen;
+        imagen.data.vData = { bueno, falta, falta, falta, falta, falta, falta, roto };
+        imagen.data.imagenEnBlanco = false;
+        imagen.Left = 100;
+        imagen.Top = 100;
+        imagen.Width = 200;
+        imagen.Height = 200;
+        const ProjectDocument doc = guardadoYLeido(documento({ imagen }, 8));
+        ContextoDocumento contexto(doc);
+        const ResultadoImpresion r = imprime(contexto, 1, 8, 2);
+        QCOMPARE(r.estado, ResultadoImpresion::Estado::Terminado);
+        QCOMPARE(r.paginas, 16); // every sheet printed, twice
+        QCOMPARE(pdf::paginas(pdfPath()), 16);
+        QCOMPARE(r.aviso,
+            QStringLiteral("These pictures could not be printed; their labels were left blank:\n")
+                + roto + QStringLiteral(": 1 sheet(s) (8)\n") + falta
+                + QStringLiteral(": 6 sheet(s) (2, 3, 4, 5, 6, ...)"));
+    }
+
+    void aRunWithEveryPictureHasNoNotice()
+    {
+        const QString bueno = m_platform->dataDir.filePath(QStringLiteral("good.png"));
+        QImage img(40, 40, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(bueno));
+        ProjectLabel imagen;
+        imagen.data.Type = LabelImagen;
+        imagen.data.vData = { bueno };
+        imagen.data.imagenEnBlanco = false;
+        imagen.Width = 200;
+        imagen.Height = 200;
+        ContextoDocumento contexto(guardadoYLeido(documento({ imagen }, 2)));
+        const ResultadoImpresion r = imprime(contexto, 1, 2);
+        QCOMPARE(r.estado, ResultadoImpresion::Estado::Terminado);
+        QVERIFY2(r.aviso.isEmpty(), qPrintable(r.aviso));
+    }
+
     void cancelStopsBeforeTheNextPage()
     {
         ContextoQueCancela contexto(
