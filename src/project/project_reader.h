@@ -26,8 +26,10 @@
 // The file itself: a real project is a few kilobytes, one with long lists of pictures a few
 // megabytes. Reading a file takes about ten times its size in memory at its peak.
 inline constexpr int64_t kProjectMaxFileBytes = 32 * 1024 * 1024;
-// Lines of the file: every line costs a string of its own, even an empty one.
-inline constexpr qsizetype kProjectMaxLines = 2'000'000;
+// Lines of the file: every line costs a string of its own, even an empty one, and a list item
+// is copied into its label. A real list has one item per sheet of a run, some thousands; a
+// million lines open in about a second with a peak of about 250 MB.
+inline constexpr qsizetype kProjectMaxLines = 1'000'000;
 // Characters of one line: the longest value a line holds is a list item or a picture's path
 // (at most 4096 bytes on this system). Searching a line for its key and laying out its text for
 // the sheet panel take time and memory in proportion to its length.

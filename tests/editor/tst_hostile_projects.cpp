@@ -105,7 +105,7 @@ private Q_SLOTS:
             << "binaryTail" << readLead << "binary data";
         QTest::newRow("a list item of one 30 MB line")
             << "line30" << readLead << "a project's line holds at most 65536";
-        QTest::newRow("too many lines") << "lines" << readLead << "more than 2000000 lines";
+        QTest::newRow("too many lines") << "lines" << readLead << "more than 1000000 lines";
         QTest::newRow("too many labels") << "labels" << readLead << "more than 5000 labels";
         QTest::newRow("huge paper") << "paper" << readLead << "beyond the largest sheet";
         QTest::newRow("label 92 km off the sheet")
