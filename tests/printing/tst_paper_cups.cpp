@@ -15,6 +15,7 @@
 
 #include "platform/dialogs/dialog_services.h"
 #include "platform/dialogs/printer_setup_dialog.h"
+#include "private_cupsd.h"
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -34,31 +35,6 @@ namespace
 
 const QString kMain = QStringLiteral("Tallivero_PDF");
 const QString kHeld = QStringLiteral("Tallivero_Held");
-
-QString sbinTool(const QString& name)
-{
-    QString path = QStandardPaths::findExecutable(name);
-    if (path.isEmpty()) {
-        path = QStandardPaths::findExecutable(name,
-            { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                QStringLiteral("/usr/local/sbin") });
-    }
-    return path;
-}
-
-QString cupsPdfPpd()
-{
-    for (const QString& folder :
-        { QStringLiteral("/usr/share/ppd/cups-pdf"), QStringLiteral("/usr/share/cups/model") }) {
-        const QDir dir(folder);
-        for (const QString& name : { QStringLiteral("CUPS-PDF_opt.ppd"),
-                 QStringLiteral("CUPS-PDF_noopt.ppd"), QStringLiteral("CUPS-PDF.ppd") }) {
-            if (dir.exists(name))
-                return dir.filePath(name);
-        }
-    }
-    return {};
-}
 
 } // namespace
 
@@ -80,103 +56,24 @@ private slots:
     void setupDialogCancelAndOk();
 
 private:
-    bool writeConfig(const QString& templateName, const QString& target);
     // Runs a CUPS client tool against the private scheduler; returns its output, or fails.
-    QString run(const QString& tool, const QStringList& arguments, bool* ok = nullptr);
-    QString errorLog() const;
+    QString run(const QString& tool, const QStringList& arguments, bool* ok = nullptr)
+    {
+        return m_cupsd.run(tool, arguments, ok);
+    }
+    QString errorLog() const { return m_cupsd.errorLog(); }
 
-    QTemporaryDir m_root;
-    QProcess m_cupsd;
+    PrivateCupsd m_cupsd;
     std::unique_ptr<QtPrinterBackend> m_printers;
 };
 
-bool TestPaperCups::writeConfig(const QString& templateName, const QString& target)
-{
-    QFile in(QStringLiteral(TALLIVERO_TEST_DATA "/cups/") + templateName);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QString text = QString::fromUtf8(in.readAll());
-    const group* g = getgrgid(getgid());
-    text.replace(QStringLiteral("@ROOT@"), m_root.path());
-    text.replace(
-        QStringLiteral("@GROUP@"), g ? QString::fromLocal8Bit(g->gr_name) : QStringLiteral("root"));
-    QFile out(target);
-    return out.open(QIODevice::WriteOnly) && out.write(text.toUtf8()) == text.toUtf8().size();
-}
-
-QString TestPaperCups::run(const QString& tool, const QStringList& arguments, bool* ok)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    QString program = sbinTool(tool);
-    if (program.isEmpty())
-        program = tool;
-    process.start(program, arguments);
-    const bool finished = process.waitForFinished(30000);
-    const QString output = QString::fromLocal8Bit(process.readAll());
-    const bool good
-        = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (ok)
-        *ok = good;
-    else if (!good)
-        qWarning().noquote() << tool << arguments.join(' ') << "failed:" << output;
-    return output;
-}
-
-QString TestPaperCups::errorLog() const
-{
-    QFile log(m_root.filePath(QStringLiteral("log/error_log")));
-    return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(2000))
-                                         : QString();
-}
-
 void TestPaperCups::initTestCase()
 {
-    QVERIFY(m_root.isValid());
-    for (const char* sub : { "conf", "spool", "cache", "state", "tmp", "log", "home" })
-        QVERIFY(QDir(m_root.path()).mkpath(QString::fromLatin1(sub)));
-    const QString conf = m_root.filePath(QStringLiteral("conf"));
-    QVERIFY(writeConfig(QStringLiteral("cupsd.conf.in"), conf + QStringLiteral("/cupsd.conf")));
-    QVERIFY(writeConfig(
-        QStringLiteral("cups-files.conf.in"), conf + QStringLiteral("/cups-files.conf")));
+    QString why;
+    if (!m_cupsd.start(why))
+        QSKIP(qPrintable(why));
 
-    // Clients (this process, lpadmin, Qt's CUPS support) reach only the private scheduler and
-    // read no system or user defaults.
-    const QString socket = m_root.filePath(QStringLiteral("cups.sock"));
-    qputenv("CUPS_SERVER", socket.toLocal8Bit());
-    qputenv("CUPS_SERVERROOT", conf.toLocal8Bit());
-    qputenv("HOME", m_root.filePath(QStringLiteral("home")).toLocal8Bit());
-    qunsetenv("LPDEST");
-    qunsetenv("PRINTER");
-
-    const QString cupsd = sbinTool(QStringLiteral("cupsd"));
-    if (cupsd.isEmpty())
-        QSKIP("cupsd is not installed (package cups-daemon); the CUPS tests cannot run.");
-    m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
-    m_cupsd.start(cupsd,
-        { QStringLiteral("-f"), QStringLiteral("-c"), conf + QStringLiteral("/cupsd.conf"),
-            QStringLiteral("-s"), conf + QStringLiteral("/cups-files.conf") });
-    if (!m_cupsd.waitForStarted(10000))
-        QSKIP(qPrintable(QStringLiteral("cupsd did not start: ") + m_cupsd.errorString()));
-    bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
-        if (m_cupsd.state() != QProcess::Running)
-            break;
-        if (QFile::exists(socket))
-            run(QStringLiteral("lpstat"), { QStringLiteral("-r") }, &up);
-        if (!up)
-            QTest::qWait(100);
-    }
-    if (!up) {
-        const QString why = QString::fromLocal8Bit(m_cupsd.readAll()) + errorLog();
-        if (m_cupsd.state() == QProcess::Running) {
-            m_cupsd.terminate();
-            m_cupsd.waitForFinished(5000);
-        }
-        QSKIP(qPrintable(QStringLiteral("the private cupsd did not come up: ") + why));
-    }
-
-    const QString ppd = cupsPdfPpd();
+    const QString ppd = PrivateCupsd::cupsPdfPpd();
     QVERIFY2(!ppd.isEmpty(), "the cups-pdf PPD is missing (package printer-driver-cups-pdf)");
     for (const QString& queue : { kMain, kHeld }) {
         // An unprivileged scheduler cannot run the cups-pdf backend (it is root's alone); the
@@ -209,14 +106,9 @@ void TestPaperCups::initTestCase()
 void TestPaperCups::cleanupTestCase()
 {
     m_printers.reset();
-    if (m_cupsd.state() == QProcess::NotRunning)
-        return;
-    run(QStringLiteral("cancel"), { QStringLiteral("-a"), kHeld });
-    m_cupsd.terminate();
-    if (!m_cupsd.waitForFinished(10000)) {
-        m_cupsd.kill();
-        m_cupsd.waitForFinished(5000);
-    }
+    if (m_cupsd.running())
+        run(QStringLiteral("cancel"), { QStringLiteral("-a"), kHeld });
+    m_cupsd.stop();
 }
 
 void TestPaperCups::printerListAndDefault()

@@ -9,19 +9,14 @@
 #include "printing/print_run.h"
 #include "project/project_document.h"
 
-#include <QDir>
-#include <QFile>
+#include "private_cupsd.h"
+
 #include <QGuiApplication>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
 
-#include <grp.h>
 #include <signal.h>
-#include <unistd.h>
 
 namespace
 {
@@ -30,31 +25,6 @@ const QString kOk = QStringLiteral("Tallivero_Ok");
 const QString kRejecting = QStringLiteral("Tallivero_Rejecting");
 const QString kStopped = QStringLiteral("Tallivero_Stopped");
 const QString kDoomed = QStringLiteral("Tallivero_Doomed");
-
-QString sbinTool(const QString& name)
-{
-    QString path = QStandardPaths::findExecutable(name);
-    if (path.isEmpty()) {
-        path = QStandardPaths::findExecutable(name,
-            { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                QStringLiteral("/usr/local/sbin") });
-    }
-    return path;
-}
-
-QString cupsPdfPpd()
-{
-    for (const QString& folder :
-        { QStringLiteral("/usr/share/ppd/cups-pdf"), QStringLiteral("/usr/share/cups/model") }) {
-        const QDir dir(folder);
-        for (const QString& name : { QStringLiteral("CUPS-PDF_opt.ppd"),
-                 QStringLiteral("CUPS-PDF_noopt.ppd"), QStringLiteral("CUPS-PDF.ppd") }) {
-            if (dir.exists(name))
-                return dir.filePath(name);
-        }
-    }
-    return {};
-}
 
 // One number label on an A4 sheet.
 ProjectDocument documento()
@@ -117,57 +87,18 @@ private slots:
     void aSchedulerKilledDuringTheRunFailsIt();
 
 private:
-    bool writeConfig(const QString& templateName, const QString& target);
-    QString run(const QString& tool, const QStringList& arguments, bool* ok = nullptr);
-    QString errorLog() const;
+    QString run(const QString& tool, const QStringList& arguments, bool* ok = nullptr)
+    {
+        return m_cupsd.run(tool, arguments, ok);
+    }
+    QString errorLog() const { return m_cupsd.errorLog(); }
     QString jobsOf(const QString& queue);
     ResultadoImpresion printOn(const QString& queue, const QString& title, Contexto* contexto);
 
-    QTemporaryDir m_root;
-    QProcess m_cupsd;
+    PrivateCupsd m_cupsd;
     std::unique_ptr<QtPrinterBackend> m_printers;
     std::atomic<bool> m_abortar { false };
 };
-
-bool TestPrintRunCups::writeConfig(const QString& templateName, const QString& target)
-{
-    QFile in(QStringLiteral(TALLIVERO_TEST_DATA "/cups/") + templateName);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QString text = QString::fromUtf8(in.readAll());
-    const group* g = getgrgid(getgid());
-    text.replace(QStringLiteral("@ROOT@"), m_root.path());
-    text.replace(
-        QStringLiteral("@GROUP@"), g ? QString::fromLocal8Bit(g->gr_name) : QStringLiteral("root"));
-    QFile out(target);
-    return out.open(QIODevice::WriteOnly) && out.write(text.toUtf8()) == text.toUtf8().size();
-}
-
-QString TestPrintRunCups::run(const QString& tool, const QStringList& arguments, bool* ok)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    QString program = sbinTool(tool);
-    if (program.isEmpty())
-        program = tool;
-    process.start(program, arguments);
-    const bool finished = process.waitForFinished(30000);
-    const QString output = QString::fromLocal8Bit(process.readAll());
-    const bool good
-        = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (ok)
-        *ok = good;
-    else if (!good)
-        qWarning().noquote() << tool << arguments.join(' ') << "failed:" << output;
-    return output;
-}
-
-QString TestPrintRunCups::errorLog() const
-{
-    QFile log(m_root.filePath(QStringLiteral("log/error_log")));
-    return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(2000))
-                                         : QString();
-}
 
 QString TestPrintRunCups::jobsOf(const QString& queue)
 {
@@ -178,48 +109,11 @@ QString TestPrintRunCups::jobsOf(const QString& queue)
 
 void TestPrintRunCups::initTestCase()
 {
-    QVERIFY(m_root.isValid());
-    for (const char* sub : { "conf", "spool", "cache", "state", "tmp", "log", "home" })
-        QVERIFY(QDir(m_root.path()).mkpath(QString::fromLatin1(sub)));
-    const QString conf = m_root.filePath(QStringLiteral("conf"));
-    QVERIFY(writeConfig(QStringLiteral("cupsd.conf.in"), conf + QStringLiteral("/cupsd.conf")));
-    QVERIFY(writeConfig(
-        QStringLiteral("cups-files.conf.in"), conf + QStringLiteral("/cups-files.conf")));
-    const QString socket = m_root.filePath(QStringLiteral("cups.sock"));
-    qputenv("CUPS_SERVER", socket.toLocal8Bit());
-    qputenv("CUPS_SERVERROOT", conf.toLocal8Bit());
-    qputenv("HOME", m_root.filePath(QStringLiteral("home")).toLocal8Bit());
-    qunsetenv("LPDEST");
-    qunsetenv("PRINTER");
+    QString why;
+    if (!m_cupsd.start(why))
+        QSKIP(qPrintable(why));
 
-    const QString cupsd = sbinTool(QStringLiteral("cupsd"));
-    if (cupsd.isEmpty())
-        QSKIP("cupsd is not installed (package cups-daemon); the CUPS tests cannot run.");
-    m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
-    m_cupsd.start(cupsd,
-        { QStringLiteral("-f"), QStringLiteral("-c"), conf + QStringLiteral("/cupsd.conf"),
-            QStringLiteral("-s"), conf + QStringLiteral("/cups-files.conf") });
-    if (!m_cupsd.waitForStarted(10000))
-        QSKIP(qPrintable(QStringLiteral("cupsd did not start: ") + m_cupsd.errorString()));
-    bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
-        if (m_cupsd.state() != QProcess::Running)
-            break;
-        if (QFile::exists(socket))
-            run(QStringLiteral("lpstat"), { QStringLiteral("-r") }, &up);
-        if (!up)
-            QTest::qWait(100);
-    }
-    if (!up) {
-        const QString why = QString::fromLocal8Bit(m_cupsd.readAll()) + errorLog();
-        if (m_cupsd.state() == QProcess::Running) {
-            m_cupsd.terminate();
-            m_cupsd.waitForFinished(5000);
-        }
-        QSKIP(qPrintable(QStringLiteral("the private cupsd did not come up: ") + why));
-    }
-
-    const QString ppd = cupsPdfPpd();
+    const QString ppd = PrivateCupsd::cupsPdfPpd();
     QVERIFY2(!ppd.isEmpty(), "the cups-pdf PPD is missing (package printer-driver-cups-pdf)");
     for (const QString& queue : { kOk, kRejecting, kStopped, kDoomed }) {
         bool ok = false;
@@ -245,14 +139,9 @@ void TestPrintRunCups::initTestCase()
 void TestPrintRunCups::cleanupTestCase()
 {
     m_printers.reset();
-    if (m_cupsd.state() == QProcess::NotRunning)
-        return;
-    run(QStringLiteral("cancel"), { QStringLiteral("-a"), kStopped });
-    m_cupsd.terminate();
-    if (!m_cupsd.waitForFinished(10000)) {
-        m_cupsd.kill();
-        m_cupsd.waitForFinished(5000);
-    }
+    if (m_cupsd.running())
+        run(QStringLiteral("cancel"), { QStringLiteral("-a"), kStopped });
+    m_cupsd.stop();
 }
 
 ResultadoImpresion TestPrintRunCups::printOn(
@@ -323,8 +212,8 @@ void TestPrintRunCups::aSchedulerKilledDuringTheRunFailsIt()
 {
     Contexto contexto;
     contexto.antesDePagina = [this] {
-        ::kill(pid_t(m_cupsd.processId()), SIGKILL);
-        QVERIFY(m_cupsd.waitForFinished(10000));
+        ::kill(pid_t(m_cupsd.process().processId()), SIGKILL);
+        QVERIFY(m_cupsd.process().waitForFinished(10000));
     };
     const ResultadoImpresion r = printOn(kOk, QStringLiteral("run-killed"), &contexto);
     QCOMPARE(r.estado, ResultadoImpresion::Estado::Fallido);
