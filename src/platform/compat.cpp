@@ -26,56 +26,100 @@ int32_t mulDiv(int32_t number, int32_t numerator, int32_t denominator)
     return negative ? -int32_t(quotient) : int32_t(quotient);
 }
 
-int64_t strToInt64(const QString& text, bool* ok)
+namespace
 {
-    *ok = false;
-    const QString t = text.trimmed();
-    qsizetype i = 0;
+
+// A whole number as the stored files and the numeric boxes write it: U+0020 blanks only before
+// it, an optional sign, then decimal digits, or hexadecimal digits after "$", "x", "X", "0x" or
+// "0X", and nothing after. magnitude holds the digits' value when it fits in 64 bits.
+struct WholeNumber {
+    bool ok = false;
     bool negative = false;
+    bool hex = false;
+    uint64_t magnitude = 0;
+};
+
+WholeNumber readWholeNumber(const QString& t)
+{
+    WholeNumber n;
+    qsizetype i = 0;
+    while (i < t.size() && t[i] == QLatin1Char(' '))
+        ++i;
     if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
-        negative = t[i] == QLatin1Char('-');
+        n.negative = t[i] == QLatin1Char('-');
         ++i;
     }
-    int base = 10;
     if (i < t.size() && t[i] == QLatin1Char('$')) {
-        base = 16;
+        n.hex = true;
         ++i;
     } else if (i + 1 < t.size() && t[i] == QLatin1Char('0')
         && (t[i + 1] == QLatin1Char('x') || t[i + 1] == QLatin1Char('X'))) {
-        base = 16;
+        n.hex = true;
         i += 2;
     } else if (i < t.size() && (t[i] == QLatin1Char('x') || t[i] == QLatin1Char('X'))) {
-        base = 16;
+        n.hex = true;
         ++i;
     }
     if (i >= t.size())
-        return 0;
-    uint64_t magnitude = 0;
-    const uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
-                                    : uint64_t(std::numeric_limits<int64_t>::max());
+        return n;
+    const uint64_t base = n.hex ? 16 : 10;
     for (; i < t.size(); ++i) {
-        const int digit = QChar(t[i]).isDigit() && t[i].unicode() < 128 ? t[i].unicode() - '0'
-            : base == 16 && t[i].toLower() >= QLatin1Char('a') && t[i].toLower() <= QLatin1Char('f')
-            ? t[i].toLower().unicode() - 'a' + 10
-            : -1;
-        if (digit < 0 || digit >= base)
-            return 0;
-        if (magnitude > (limit - uint64_t(digit)) / uint64_t(base))
-            return 0;
-        magnitude = magnitude * uint64_t(base) + uint64_t(digit);
+        const char16_t c = t[i].unicode();
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (n.hex && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (n.hex && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0)
+            return n;
+        if (n.magnitude > (std::numeric_limits<uint64_t>::max() - uint64_t(digit)) / base)
+            return n;
+        n.magnitude = n.magnitude * base + uint64_t(digit);
     }
+    n.ok = true;
+    return n;
+}
+
+} // namespace
+
+int64_t strToInt64(const QString& text, bool* ok)
+{
+    *ok = false;
+    const WholeNumber n = readWholeNumber(text);
+    if (!n.ok)
+        return 0;
+    if (n.hex) {
+        // Hexadecimal digits give the 64-bit pattern: $FFFFFFFFFFFFFFFF is -1.
+        *ok = true;
+        return int64_t(n.negative ? uint64_t(0) - n.magnitude : n.magnitude);
+    }
+    const uint64_t limit = n.negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
+                                      : uint64_t(std::numeric_limits<int64_t>::max());
+    if (n.magnitude > limit)
+        return 0;
     *ok = true;
-    return negative ? int64_t(0 - magnitude) : int64_t(magnitude);
+    return n.negative ? int64_t(uint64_t(0) - n.magnitude) : int64_t(n.magnitude);
 }
 
 int32_t strToIntDef(const QString& text, int32_t def)
 {
-    bool ok = false;
-    const int64_t value = strToInt64(text, &ok);
-    if (!ok || value < std::numeric_limits<int32_t>::min()
-        || value > std::numeric_limits<int32_t>::max())
+    const WholeNumber n = readWholeNumber(text);
+    if (!n.ok)
         return def;
-    return int32_t(value);
+    if (n.hex) {
+        // Up to eight hexadecimal digits give the 32-bit pattern: $FFFFFFFF is -1.
+        if (n.magnitude > std::numeric_limits<uint32_t>::max())
+            return def;
+        const uint32_t pattern = uint32_t(n.magnitude);
+        return int32_t(n.negative ? uint32_t(0) - pattern : pattern);
+    }
+    const uint64_t limit = n.negative ? uint64_t(std::numeric_limits<int32_t>::max()) + 1
+                                      : uint64_t(std::numeric_limits<int32_t>::max());
+    if (n.magnitude > limit)
+        return def;
+    return n.negative ? int32_t(int64_t(0) - int64_t(n.magnitude)) : int32_t(n.magnitude);
 }
 
 QString floatToText(double value)

@@ -5,11 +5,9 @@
 namespace
 {
 
-// A trailing blank spoils the number, as any other stray character does.
+// A stray character around the number (a trailing blank, a tab) gives 0.
 int32_t extremo(const QString& texto)
 {
-    if (!texto.isEmpty() && texto.back().isSpace())
-        return 0;
     return compat::strToIntDef(texto, 0);
 }
 

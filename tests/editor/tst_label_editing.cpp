@@ -171,7 +171,10 @@ private Q_SLOTS:
         QTest::newRow("above the unsigned range") << "4294967296" << 0u;
         QTest::newRow("negative") << "-5" << 0u;
         QTest::newRow("not a number") << "12a" << 0u;
-        QTest::newRow("blanks around") << " 7 " << 7u;
+        QTest::newRow("leading blanks") << "  7" << 7u;
+        QTest::newRow("trailing blank") << " 7 " << 0u;
+        QTest::newRow("tab before") << "\t7" << 0u;
+        QTest::newRow("no-break space before") << QStringLiteral("\u00A07") << 0u;
     }
     void sheetCountText()
     {

@@ -87,10 +87,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("expected");
         QTest::newRow("plain") << "42" << 42;
-        QTest::newRow("blanks and sign") << "  -17 " << -17;
+        QTest::newRow("leading blanks and sign") << "  -17" << -17;
+        QTest::newRow("plus sign") << "+17" << 17;
+        QTest::newRow("trailing blank") << "  -17 " << -99;
+        QTest::newRow("trailing blank only") << "17 " << -99;
+        QTest::newRow("tab before") << "\t12" << -99;
+        QTest::newRow("no-break space before") << QStringLiteral("\u00A012") << -99;
+        QTest::newRow("line feed before") << "\n12" << -99;
+        QTest::newRow("line feed after") << "12\n" << -99;
+        QTest::newRow("blank after the sign") << "- 12" << -99;
+        QTest::newRow("blank inside") << "1 2" << -99;
+        QTest::newRow("two signs") << "--12" << -99;
+        QTest::newRow("blanks only") << "   " << -99;
+        QTest::newRow("full-width digits") << QStringLiteral("\uFF11\uFF12") << -99;
+        QTest::newRow("Arabic-Indic digits") << QStringLiteral("\u0661\u0662") << -99;
+        QTest::newRow("decimal point") << "12.0" << -99;
         QTest::newRow("dollar hex") << "$1F" << 31;
         QTest::newRow("0x hex") << "0x10" << 16;
         QTest::newRow("x hex") << "x10" << 16;
+        QTest::newRow("capital X hex") << "X1f" << 31;
+        QTest::newRow("capital 0X hex") << "0XaB" << 171;
+        QTest::newRow("negative hex") << "-$10" << -16;
+        QTest::newRow("blanks before hex") << "  0x10" << 16;
+        QTest::newRow("dollar alone") << "$" << -99;
+        QTest::newRow("0x alone") << "0x" << -99;
+        QTest::newRow("hex digit in decimal") << "1F" << -99;
+        QTest::newRow("not a hex digit") << "$1G" << -99;
+        QTest::newRow("blank after dollar") << "$ 10" << -99;
+        QTest::newRow("largest hex") << "$7FFFFFFF" << std::numeric_limits<int>::max();
+        QTest::newRow("hex pattern of -1") << "$FFFFFFFF" << -1;
+        QTest::newRow("hex pattern of the minimum")
+            << "0x80000000" << std::numeric_limits<int>::min();
+        QTest::newRow("nine hex digits") << "$100000000" << -99;
+        QTest::newRow("maximum") << "2147483647" << std::numeric_limits<int>::max();
+        QTest::newRow("leading zeros") << "000000000000000000042" << 42;
+        QTest::newRow("below the minimum") << "-2147483649" << -99;
+        QTest::newRow("beyond 64 bits") << "99999999999999999999999" << -99;
         QTest::newRow("letters") << "12a" << -99;
         QTest::newRow("empty") << "" << -99;
         QTest::newRow("sign only") << "-" << -99;
@@ -103,6 +135,42 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, expected);
         QCOMPARE(compat::strToIntDef(text, -99), expected);
+    }
+
+    void strToInt64_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("expected");
+        constexpr qint64 max = std::numeric_limits<qint64>::max();
+        constexpr qint64 min = std::numeric_limits<qint64>::min();
+        QTest::newRow("plain") << "42" << true << qint64(42);
+        QTest::newRow("above 32 bits") << "4294967296" << true << qint64(4294967296);
+        QTest::newRow("maximum") << "9223372036854775807" << true << max;
+        QTest::newRow("minimum") << "-9223372036854775808" << true << min;
+        QTest::newRow("too big") << "9223372036854775808" << false << qint64(0);
+        QTest::newRow("below the minimum") << "-9223372036854775809" << false << qint64(0);
+        QTest::newRow("beyond 64 bits") << "18446744073709551616" << false << qint64(0);
+        QTest::newRow("leading blanks") << "   7" << true << qint64(7);
+        QTest::newRow("trailing blank") << "7 " << false << qint64(0);
+        QTest::newRow("tab before") << "\t7" << false << qint64(0);
+        QTest::newRow("no-break space before") << QStringLiteral("\u00A07") << false << qint64(0);
+        QTest::newRow("line feed after") << "7\n" << false << qint64(0);
+        QTest::newRow("hex") << "$7FFFFFFFFFFFFFFF" << true << max;
+        QTest::newRow("hex pattern of -1") << "0xFFFFFFFFFFFFFFFF" << true << qint64(-1);
+        QTest::newRow("hex pattern of the minimum") << "x8000000000000000" << true << min;
+        QTest::newRow("seventeen hex digits") << "$10000000000000000" << false << qint64(0);
+        QTest::newRow("empty") << "" << false << qint64(0);
+    }
+
+    void strToInt64()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, expected);
+        bool read = !ok;
+        QCOMPARE(compat::strToInt64(text, &read), expected);
+        QCOMPARE(read, ok);
     }
 
     void formatGIgnoresTheLocale()

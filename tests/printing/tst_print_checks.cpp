@@ -58,6 +58,10 @@ private Q_SLOTS:
         QTest::newRow("leading blanks are skipped") << " 3- 7" << Intervalo { 3, 7 };
         QTest::newRow("trailing blank before the hyphen spoils it") << "3 -7" << Intervalo { 0, 7 };
         QTest::newRow("trailing blank at the end spoils it") << "3- 7 " << Intervalo { 3, 0 };
+        QTest::newRow("tab before a single sheet") << "\t12" << Intervalo { 0, 0 };
+        QTest::newRow("no-break space before the last end")
+            << QStringLiteral("3-\u00A07") << Intervalo { 3, 0 };
+        QTest::newRow("line feed after a single sheet") << "12\n" << Intervalo { 0, 0 };
         QTest::newRow("reversed is kept") << "20-10" << Intervalo { 20, 10 };
         QTest::newRow("hexadecimal end") << "$10-0x20" << Intervalo { 16, 32 };
         QTest::newRow("beyond 32 bits") << "1-4294967296" << Intervalo { 1, 0 };
