@@ -3,6 +3,7 @@
 #include "app/qt_translations.h"
 #include "app/settings.h"
 #include "app/string_tables.h"
+#include "app/work_state.h"
 #include "editor/main_window_label_host.h"
 #include "editor/ocho_pirulitos.h"
 #include "platform/platform.h"
@@ -28,7 +29,6 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-std::atomic<bool> abortar { false };
 TFTallivero* FTallivero = nullptr;
 
 QString fileNamePart(const QString& path)
@@ -69,7 +69,17 @@ TFTallivero::TFTallivero(const QStringList& arguments, QWidget* parent)
 
 TFTallivero::~TFTallivero()
 {
-    abortar = true;
+    work().removeListener(this);
+    work().requestStop();
+    // Nothing a child does as it goes may reach this half-destroyed window: the filters and
+    // connections that call into the window end before QWidget's destructor frees the children.
+    for (const QPointer<QObject>& ayudante : std::as_const(m_ayudantes))
+        delete ayudante.data();
+    m_ayudantes.clear();
+    for (QObject* child : findChildren<QObject*>()) {
+        child->removeEventFilter(this);
+        disconnect(child, nullptr, this, nullptr);
+    }
     QThread::yieldCurrentThread();
     setAcceptDrops(false);
     TimerReglas->stop();
@@ -77,7 +87,7 @@ TFTallivero::~TFTallivero()
     const QList<MyLabel*> labels = label_vector;
     label_vector.clear();
     qDeleteAll(labels);
-    delete labelCopiado.data();
+    labelCopiado.reset();
     setLabelHost(nullptr);
     pirulitos.reset();
     if (FTallivero == this)
@@ -149,8 +159,6 @@ void TFTallivero::nuevoProyecto()
     agarreX = 0;
     agarreY = 0;
     impresoraPredeterminada();
-    // Work stopped by a close is over now; a later print or conversion must not stop at once.
-    abortar = false;
     StatusBar1->clearMessage();
     borde_left = borde_top = borde_right = borde_bottom = 0;
     ajuste_predeterminado = 1;

@@ -45,9 +45,6 @@ class QToolButton;
 class QWheelEvent;
 class QWidget;
 
-// Tells running work (print run, document conversion) to stop; polled by that work.
-extern std::atomic<bool> abortar;
-
 // Settings of one of the window's file dialogs.
 struct FileDialogSettings {
     QString title;
@@ -266,14 +263,10 @@ public:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    // Long work (a print run, a document conversion, an opening) is on the stack: commands that
-    // would free what it uses are refused (New, Open, drops) or wait until it is over (Close,
-    // closing the window). Long work that pumps events without showing PProgress holds
-    // trabajosLargos above 0 while it runs.
+    // Long work (a print run, a document conversion, an opening; see work() in
+    // app/work_state.h) is on the stack: commands that would free what it uses are refused (New,
+    // Open, drops) or wait until it is over (Close, closing the window).
     bool trabajoEnCurso() const;
-    int trabajosLargos = 0;
-    bool abriendoProyecto = false; // abrirProyecto is running
-    bool cancelandoTrabajo = false; // SpeedButton3Click is pumping events
     int comandoDiferido = 0; // 0 none, 1 close the project, 2 close the window
     QTimer* timerDiferido = nullptr;
     void ejecutarDiferido();
@@ -282,7 +275,7 @@ public:
     // Background image (main_window_image.cpp).
     void connectImages();
     // BtnAbrirImagen: asks for a picture and makes it the background with margins 0 and the
-    // page-width fit; clears abortar first. A picture that cannot be loaded is reported and the
+    // page-width fit. A picture that cannot be loaded is reported and the
     // background shown before stays as it was.
     void BtnAbrirImagenClick();
     void abrirImagenFondo();
@@ -329,9 +322,9 @@ public:
     // The checks before printing: selects and shows the first label that does not fit the run.
     // Returns a warning to ask about (empty: nothing found); throws Exception for an error.
     QString verificaLabels();
-    // True while a print run is in progress: New, Open, Close, drops, closing the window and
-    // deleting, adding or editing labels are refused (a close is done after the run).
-    bool imprimiendo = false;
+    // While a print run is in progress (work() runs Printing), New, Open, Close, drops, closing
+    // the window and deleting, adding or editing labels are refused (a close is done after the
+    // run).
     // Milliseconds at least between two updates of the progress caption during a run, and
     // between two rounds of event handling (the cancel button among them); 0 updates and
     // handles events before every page.
@@ -344,8 +337,8 @@ public:
     // Failures are shown in a message box captioned "Error". The list commands here do nothing
     // while a print run or a document conversion is under way.
     void SpeedButton5Click(MyLabel* label = nullptr);
-    // The list editor on labelSeleccionado (see cargaLista in vardata/carga_lista.h), with abortar
-    // cleared first so that its loads run; a changed list sets the project modified; throws.
+    // The list editor on labelSeleccionado (see cargaLista in vardata/carga_lista.h); a changed
+    // list sets the project modified; throws.
     void cargaLista();
     // A double-click anywhere in ListBox1 or ListBox2: opens the list editor.
     void ListBox1DblClick(QListWidget* sender);
@@ -357,15 +350,14 @@ public:
     void ListBox1Click();
     // Loads the current image item into labelSeleccionado; a failure is reported, the label shows
     // the blank placeholder and the item is recorded in datosFallidos (drawn red from then on). A
-    // cancelled document conversion leaves the label as it was. Clears abortar before loading.
+    // cancelled document conversion leaves the label as it was.
     void ListBox2Click();
     // Draws row index of ListBox2 into rect: red when it is among datosFallidos, highlight text
-    // when selected; nothing at all while abortar is set.
+    // when selected; nothing at all while running work is told to stop.
     void ListBox2DrawItem(QPainter& painter, int index, const QRect& rect, bool selected);
     // Whether index is among labelSeleccionado's datosFallidos.
     bool esImagenFallida(int32_t index) const;
     bool filtraEventoLista(QObject* watched, QEvent* event);
-    bool m_cargandoImagenLista = false; // a clicked image item is being loaded
 
     // --- Document state -------------------------------------------------------------------------
     int32_t horzSize = 0;
@@ -388,7 +380,8 @@ public:
     bool colocandoLabel = false;
     QList<MyLabel*> label_vector; // labels of the sheet, in creation order (= file order)
     QPointer<MyLabel> labelSeleccionado;
-    QPointer<MyLabel> labelCopiado;
+    // The label clipboard: a parentless copy that is never shown, or none.
+    std::unique_ptr<MyLabel> labelCopiado;
     QPointer<QLineEdit> editPendiente;
     QPointer<QObject> ultimoControl;
     uint32_t n_pliegos = 0;
@@ -496,6 +489,9 @@ private:
     void salirModoColocar();
 
     std::unique_ptr<MainWindowLabelHost> m_labelHost;
+    // Event filters (and the image loader's host) that call into the window: children of the
+    // window, freed first by its destructor.
+    QList<QPointer<QObject>> m_ayudantes;
     bool pintaRegla(QObject* watched, QEvent* event);
 
 protected:

@@ -104,14 +104,12 @@ bool TFTallivero::cerrarProyecto()
 {
     if (confirmarGuardar() == IdCancel)
         return false;
-    abortar = true;
     const QList<MyLabel*> labels = label_vector;
     label_vector.clear();
     labelSeleccionado = nullptr;
     qDeleteAll(labels);
     // The clipboard label belongs to the closed project.
-    delete labelCopiado.data();
-    labelCopiado = nullptr;
+    labelCopiado.reset();
     Image1->clear();
     IncluirImagen->setChecked(false);
     LblFile->setText(textoIdioma(0));

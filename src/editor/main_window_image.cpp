@@ -1,6 +1,7 @@
 #include "editor/main_window.h"
 
 #include "app/string_tables.h"
+#include "app/work_state.h"
 #include "images/bordes.h"
 #include "images/load_image.h"
 #include "images/margenes_logic.h"
@@ -111,8 +112,9 @@ void mensajeSimple(QWidget* owner, const QString& text)
 
 void TFTallivero::connectImages()
 {
-    setImageLoadHost(new VentanaCargaImagen(*this));
-    setImageAbortFlag(&abortar);
+    auto* host = new VentanaCargaImagen(*this);
+    m_ayudantes.append(host);
+    setImageLoadHost(host);
     connect(BtnAbrirImagen, &QPushButton::clicked, this, &TFTallivero::BtnAbrirImagenClick);
     connect(SpeedButton4, &QToolButton::clicked, this, &TFTallivero::SpeedButton4Click);
     connect(Eliminar_imagen, &QAction::triggered, this, &TFTallivero::Eliminar_imagenExecute);
@@ -122,7 +124,7 @@ void TFTallivero::connectImages()
 
 bool TFTallivero::imagenOcupada() const
 {
-    return conversionEnCurso() || !PProgress->isHidden();
+    return work().running(WorkState::Kind::Converting) || work().running(WorkState::Kind::Printing);
 }
 
 QString TFTallivero::textoSinImagen() const
@@ -165,7 +167,6 @@ void TFTallivero::abrirImagenFondo()
         this, OpenPictureDialog1.title, OpenPictureDialog1.filter);
     if (path.isEmpty())
         return;
-    abortar = false;
     const Ocupado ocupado(TimerReglas);
     try {
         leerPapelImpresora();
@@ -201,8 +202,6 @@ void TFTallivero::abrirImagenPendiente()
         timerAbrir->stop();
     if (imagenOcupada() || imagenPorAbrir.isEmpty())
         return;
-    // An earlier cancel must not stop this conversion at once.
-    abortar = false;
     if (cargarImagenFondo(imagenPorAbrir))
         mostrarNombreImagen(archivoImagen, false);
 }

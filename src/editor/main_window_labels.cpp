@@ -2,6 +2,7 @@
 
 #include "editor/window_shortcuts.h"
 
+#include "app/work_state.h"
 #include "editor/label_editing.h"
 #include "editor/ocho_pirulitos.h"
 #include "sheet/label_drawing.h"
@@ -32,9 +33,9 @@ constexpr int kDesplazamientoPegado = 10; // pixels right and down from the copi
 
 // Long work (a print run, a conversion) is going through the labels and pumps events meanwhile:
 // nothing may place, paste or delete a label under it.
-bool trabajoLargo(const TFTallivero& form)
+bool trabajoLargo()
 {
-    return form.imprimiendo || !form.PProgress->isHidden();
+    return work().running(WorkState::Kind::Printing) || work().running(WorkState::Kind::Converting);
 }
 
 QPoint posicionGlobal(const QMouseEvent* event)
@@ -156,7 +157,7 @@ void TFTallivero::connectLabelCommands()
 {
     // The frame takes the presses inside the printable area; the sheet keeps the rest.
     Shape1->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    new FiltroEdicionEtiquetas(*this);
+    m_ayudantes.append(new FiltroEdicionEtiquetas(*this));
 
     connect(Etiqueta, &QPushButton::clicked, this, &TFTallivero::EtiquetaClick);
     connect(Sequential1, &QAction::triggered, this, &TFTallivero::Sequential1Click);
@@ -222,7 +223,7 @@ void TFTallivero::BCancelarClick()
 
 void TFTallivero::Image1Click(const QPoint& globalPos)
 {
-    if (trabajoLargo(*this))
+    if (trabajoLargo())
         return;
     if (colocandoLabel) {
         colocarLabel(globalPos);
@@ -240,7 +241,7 @@ void TFTallivero::Image1Click(const QPoint& globalPos)
 
 void TFTallivero::Shape1MouseDown(Qt::MouseButton button, const QPoint& globalPos)
 {
-    if (button != Qt::LeftButton || trabajoLargo(*this))
+    if (button != Qt::LeftButton || trabajoLargo())
         return;
     if (colocandoLabel) {
         colocarLabel(globalPos);
@@ -278,7 +279,7 @@ void TFTallivero::colocarLabel(const QPoint& globalPos)
 void TFTallivero::Eliminar_etiquetaExecute()
 {
     MyLabel* label = labelSeleccionado.data();
-    if (!label || trabajoLargo(*this))
+    if (!label || trabajoLargo())
         return;
     label_vector.removeOne(label);
     labelSeleccionado = nullptr;
@@ -459,9 +460,8 @@ void TFTallivero::Copiar1Click()
     if (auto* box = qobject_cast<QLineEdit*>(control)) {
         box->copy();
     } else if (auto* label = qobject_cast<MyLabel*>(control)) {
-        // The clipboard label is a parentless copy that is never shown; an earlier one goes now.
-        delete labelCopiado.data();
-        labelCopiado = MyLabel::copyOf(*label).release();
+        // An earlier clipboard label goes now.
+        labelCopiado = MyLabel::copyOf(*label);
     }
 }
 
@@ -481,17 +481,17 @@ void TFTallivero::Pegar1Click()
 
 void TFTallivero::pegarLabel()
 {
-    MyLabel* label = labelCopiado.data();
-    if (!label || trabajoLargo(*this))
+    if (!labelCopiado || trabajoLargo())
         return;
     if (labelSeleccionado) {
         ocultaSeleccion(*labelSeleccionado);
         if (labelSeleccionado->Type == LabelImagen && pirulitos)
             pirulitos->mostrar(false);
     }
+    // The sheet gets a copy of the clipboard label, owned by Panel2.
+    MyLabel* label = MyLabel::copyOn(*labelCopiado, Panel2);
     agregarLabel(label);
     labelSeleccionado = label;
-    label->colocaEn(Panel2);
     label->move(label->x() + kDesplazamientoPegado, label->y() + kDesplazamientoPegado);
     if (label->Type == LabelImagen && label->picture().isNull()) {
         // A copy taken before its source had a picture would paste as an invisible box.
@@ -503,7 +503,8 @@ void TFTallivero::pegarLabel()
     muestraSeleccion(*label);
     ultimoControl = label;
     mostrarPropiedades(label);
-    labelCopiado = MyLabel::copyOf(*label).release();
+    // The clipboard follows the pasted label, so the next paste lands further on.
+    labelCopiado = MyLabel::copyOf(*label);
     setModificado(true);
 }
 
@@ -523,10 +524,9 @@ void TFTallivero::Cortar1Click()
         editPendiente = box;
         ActualizaLabel(box);
     } else if (auto* label = qobject_cast<MyLabel*>(control)) {
-        if (label != labelSeleccionado || trabajoLargo(*this))
+        if (label != labelSeleccionado || trabajoLargo())
             return;
-        delete labelCopiado.data();
-        labelCopiado = MyLabel::copyOf(*label).release();
+        labelCopiado = MyLabel::copyOf(*label);
         Eliminar_etiquetaExecute();
     }
 }
@@ -549,6 +549,6 @@ void TFTallivero::Eliminar1Click()
 
 void TFTallivero::Panel2ContextPopup(const QPoint& globalPos)
 {
-    Pegar2->setEnabled(!labelCopiado.isNull());
+    Pegar2->setEnabled(labelCopiado != nullptr);
     PanelPopupMenu->popup(globalPos);
 }

@@ -1,6 +1,7 @@
 #include "editor/main_window.h"
 
 #include "app/string_tables.h"
+#include "app/work_state.h"
 #include "images/image_format_exception.h"
 #include "images/load_image.h"
 #include "platform/exception.h"
@@ -92,9 +93,9 @@ void muestraError(QWidget* owner)
 }
 
 // While a print run or a document conversion is under way the labels must not change under it.
-bool ocupada(const TFTallivero& window)
+bool ocupada()
 {
-    return window.imprimiendo || conversionEnCurso();
+    return work().running(WorkState::Kind::Printing) || work().running(WorkState::Kind::Converting);
 }
 
 void muestraEnBlanco(MyLabel& label)
@@ -116,6 +117,7 @@ void TFTallivero::connectLists()
     ListBox2->setSelectionMode(QAbstractItemView::SingleSelection);
 
     auto* filtro = new FiltroListas(this);
+    m_ayudantes.append(filtro);
     for (QListWidget* lista : { ListBox1, ListBox2 }) {
         lista->installEventFilter(filtro);
         lista->viewport()->installEventFilter(filtro);
@@ -178,9 +180,6 @@ bool TFTallivero::filtraEventoLista(QObject* watched, QEvent* event)
 
 void TFTallivero::cargaLista()
 {
-    // A new request: a cancel of earlier work must not stop the editor's loads at once.
-    if (labelSeleccionado)
-        abortar = false;
     const QPointer<MyLabel> label = labelSeleccionado;
     const QStringList before = label ? label->vData : QStringList();
     ::cargaLista(this, label.data(), *ListBox1, *ListBox2);
@@ -191,7 +190,7 @@ void TFTallivero::cargaLista()
 
 void TFTallivero::SpeedButton5Click(MyLabel*)
 {
-    if (ocupada(*this))
+    if (ocupada())
         return;
     try {
         cargaLista();
@@ -203,7 +202,7 @@ void TFTallivero::SpeedButton5Click(MyLabel*)
 
 void TFTallivero::ListBox1DblClick(QListWidget* sender)
 {
-    if (!sender || ocupada(*this))
+    if (!sender || ocupada())
         return;
     try {
         cargaLista();
@@ -235,7 +234,7 @@ void TFTallivero::ListBox1Click()
 {
     const int i = ListBox1->currentRow();
     MyLabel* label = labelSeleccionado.data();
-    if (i < 0 || !label || label->Type != LabelTexto || ocupada(*this))
+    if (i < 0 || !label || label->Type != LabelTexto || ocupada())
         return;
     label->formateaDato(ListBox1->item(i)->text());
     label->redibuja();
@@ -249,7 +248,7 @@ bool TFTallivero::esImagenFallida(int32_t index) const
 void TFTallivero::ListBox2Click()
 {
     // Loading a document page lets other events run: a second click waits for the first load.
-    if (m_cargandoImagenLista || ocupada(*this))
+    if (work().running(WorkState::Kind::LoadingListItem) || ocupada())
         return;
     const int i = ListBox2->currentRow();
     const QPointer<MyLabel> label = labelSeleccionado;
@@ -263,12 +262,10 @@ void TFTallivero::ListBox2Click()
         return;
     }
 
-    // A new request: a cancel of earlier work must not stop this load at once.
-    abortar = false;
-    m_cargandoImagenLista = true;
     bool fallo = true;
     QString reason;
     try {
+        const WorkGuard cargando(WorkState::Kind::LoadingListItem);
         QImage image;
         const bool cargada = loadImage(item, image);
         // A document conversion lets other events run: the label may be gone. A cancelled
@@ -284,11 +281,7 @@ void TFTallivero::ListBox2Click()
         reason = textoIdioma(21);
     } catch (const Exception& e) {
         reason = e.message();
-    } catch (...) {
-        m_cargandoImagenLista = false;
-        throw;
     }
-    m_cargandoImagenLista = false;
     if (!fallo)
         return;
 
@@ -303,7 +296,7 @@ void TFTallivero::ListBox2Click()
 
 void TFTallivero::ListBox2DrawItem(QPainter& painter, int index, const QRect& rect, bool selected)
 {
-    if (index < 0 || index >= ListBox2->count() || abortar.load())
+    if (index < 0 || index >= ListBox2->count() || work().stopRequested())
         return;
     const QPalette& palette = ListBox2->palette();
     painter.fillRect(rect, selected ? palette.highlight() : palette.base());

@@ -3,6 +3,7 @@
 #include "editor/lectura_proyecto.h"
 
 #include "app/string_tables.h"
+#include "app/work_state.h"
 #include "images/known_extensions.h"
 #include "images/load_image.h"
 #include "platform/compat.h"
@@ -76,25 +77,6 @@ bool esProyecto(const QString& path)
     return fileExtension(path).toLower() == QLatin1String(".tlq");
 }
 
-// Holds a flag set for as long as it lives.
-class Bandera
-{
-public:
-    explicit Bandera(bool& flag)
-        : m_flag(flag)
-        , m_previous(flag)
-    {
-        m_flag = true;
-    }
-    ~Bandera() { m_flag = m_previous; }
-    Bandera(const Bandera&) = delete;
-    Bandera& operator=(const Bandera&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_previous;
-};
-
 } // namespace
 
 void TFTallivero::connectOpening()
@@ -118,33 +100,14 @@ void TFTallivero::connectOpening()
     connect(timerDiferido, &QTimer::timeout, this, &TFTallivero::ejecutarDiferido);
 
     // New and Open are offered only while nothing runs that they would pull the rug from under.
-    class VigilaProgreso : public QObject
-    {
-    public:
-        explicit VigilaProgreso(TFTallivero& form)
-            : QObject(&form)
-            , m_form(form)
-        {
-        }
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
-                m_form.actualizarComandosArchivo();
-            return false;
-        }
-
-    private:
-        TFTallivero& m_form;
-    };
-    PProgress->installEventFilter(new VigilaProgreso(*this));
+    work().addListener(this, [this] { actualizarComandosArchivo(); });
 }
 
 // --- Long work -------------------------------------------------------------------------------
 
 bool TFTallivero::trabajoEnCurso() const
 {
-    return imprimiendo || trabajosLargos > 0 || abriendoProyecto || cancelandoTrabajo
-        || !PProgress->isHidden() || conversionEnCurso();
+    return work().running();
 }
 
 void TFTallivero::actualizarComandosArchivo()
@@ -162,9 +125,6 @@ void TFTallivero::ejecutarDiferido()
     const int comando = comandoDiferido;
     comandoDiferido = NingunComando;
     actualizarComandosArchivo();
-    // The work the command stopped is over. Left set after a cancelled save question, the flag
-    // would keep the variable-data list from drawing its items and stop the next conversion.
-    abortar = false;
     if (comando == CerrarProyecto)
         cerrarProyecto();
     else if (comando == CerrarVentana)
@@ -246,9 +206,9 @@ void TFTallivero::dropEvent(QDropEvent* event)
 
 void TFTallivero::abrirProyecto(const QString& pathIn)
 {
-    if (abriendoProyecto)
+    if (work().running(WorkState::Kind::OpeningProject))
         return;
-    const Bandera abriendo(abriendoProyecto);
+    const WorkGuard abriendo(WorkState::Kind::OpeningProject);
     actualizarComandosArchivo();
     struct AlSalir {
         TFTallivero& form;
@@ -531,14 +491,13 @@ void TFTallivero::Guardarcomo1Click()
 
 void TFTallivero::Cerrar1Click()
 {
-    abortar = true;
     if (trabajoEnCurso()) {
+        // The work is told to stop; the project closes once it has.
+        work().requestStop();
         comandoDiferido = CerrarProyecto;
         timerDiferido->start();
         return;
     }
-    // Nothing runs that the flag would stop; a cancelled close must not leave it set.
-    abortar = false;
     cerrarProyecto();
 }
 
@@ -556,7 +515,7 @@ void TFTallivero::closeEvent(QCloseEvent* event)
 {
     if (trabajoEnCurso()) {
         // The work is told to stop; the window closes once it has.
-        abortar = true;
+        work().requestStop();
         comandoDiferido = CerrarVentana;
         timerDiferido->start();
         event->ignore();
@@ -592,9 +551,9 @@ void TFTallivero::WebSite1Click()
 
 void TFTallivero::SpeedButton3Click()
 {
-    abortar = true;
+    work().requestStop();
     PProgress->hide();
-    const Bandera cancelando(cancelandoTrabajo);
+    const WorkGuard cancelando(WorkState::Kind::Cancelling);
     QThread::msleep(500);
     QThread::yieldCurrentThread();
     QCoreApplication::processEvents();

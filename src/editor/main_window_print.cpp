@@ -3,6 +3,7 @@
 #include "editor/label_editing.h"
 
 #include "app/string_tables.h"
+#include "app/work_state.h"
 #include "images/load_image.h"
 #include "platform/compat.h"
 #include "platform/exception.h"
@@ -115,7 +116,6 @@ public:
     explicit GuardiaImpresion(TFTallivero& w)
         : m_w(w)
     {
-        m_w.imprimiendo = true;
         for (QAction* a : { w.Imprimir1, w.Nuevo1, w.Abrir1, w.Cortar1, w.Pegar1, w.Eliminar1,
                  w.Eliminar_imagen, w.Eliminar_etiqueta, w.LabelEliminar, w.LabelCopy, w.Pegar2,
                  w.EliminarImagendeFondo1, w.Sequential1, w.Variabledata1, w.EImagenMenuOption,
@@ -152,10 +152,7 @@ public:
         for (const auto& [a, enabled] : m_acciones)
             if (a)
                 a->setEnabled(enabled);
-        m_w.imprimiendo = false;
-        // A cancel stopped this run and nothing else; a later list drawing or conversion must
-        // not stop at once. A window close waiting for the run sets its own flag again.
-        abortar = false;
+        // The stop request, if any, ends with the run (m_trabajo goes after this).
         if (m_cerrar)
             QTimer::singleShot(0, &m_w, &QWidget::close);
     }
@@ -166,7 +163,7 @@ protected:
         if (watched == &m_w && event->type() == QEvent::Close) {
             event->ignore();
             m_cerrar = true;
-            abortar = true;
+            work().requestStop();
             return true;
         }
         if (watched == m_w.Panel2) {
@@ -184,6 +181,7 @@ protected:
     }
 
 private:
+    const WorkGuard m_trabajo { WorkState::Kind::Printing };
     TFTallivero& m_w;
     std::vector<std::pair<QPointer<QAction>, bool>> m_acciones;
     std::vector<std::pair<QPointer<QWidget>, bool>> m_controles;
@@ -304,7 +302,6 @@ void TFTallivero::imprimirPliegos(
     int32_t desde, int32_t hasta, int32_t copias, bool intercalar, ContextoDocumento& documento)
 {
     const CursorOcupado ocupado(*this);
-    abortar = false;
     ScrollBox1->horizontalScrollBar()->setValue(0);
     ScrollBox1->verticalScrollBar()->setValue(0);
 
@@ -346,7 +343,7 @@ void TFTallivero::imprimirPliegos(
     {
         const PanelProgreso panel(*this);
         ContextoVentana contexto(*this, documento);
-        resultado = imprimeLote(platform::printers(), contexto, lote, abortar);
+        resultado = imprimeLote(platform::printers(), contexto, lote, work().stopFlag());
     }
     if (resultado.estado == ResultadoImpresion::Estado::Fallido)
         muestraMensaje(this, resultado.mensaje, textoIdioma(38));
@@ -357,7 +354,7 @@ void TFTallivero::imprimirPliegos(
 void TFTallivero::Imprimir1Click()
 {
     // Never twice at once, nor while a picture is being converted.
-    if (imprimiendo || conversionEnCurso())
+    if (work().running(WorkState::Kind::Printing) || work().running(WorkState::Kind::Converting))
         return;
     if (impresoraFaltante) {
         muestraMensaje(this, textoIdioma(80), textoIdioma(34));
@@ -370,7 +367,6 @@ void TFTallivero::Imprimir1Click()
     if (dialogo->exec() != QDialog::Accepted)
         return;
 
-    abortar = false;
     // The run works on a copy of the labels, on the first sheet; the window's labels show what
     // it leaves once it is over.
     ContextoDocumento documento(pliegoDeEtiquetas(label_vector, scale()));

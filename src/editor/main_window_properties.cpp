@@ -144,6 +144,7 @@ void TFTallivero::connectPropertyPanel()
     const QList<QLineEdit*> boxes { Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9,
         Edit11 };
     auto* filter = new PropertyBoxFilter(*this, boxes);
+    m_ayudantes.append(filter);
     for (QLineEdit* box : boxes) {
         box->installEventFilter(filter);
         // Any edit by the user (typing, Delete, a paste, a drop, the box's own menu) makes the box

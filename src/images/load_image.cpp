@@ -1,6 +1,7 @@
 #include "images/load_image.h"
 
 #include "app/string_tables.h"
+#include "app/work_state.h"
 #include "images/image_format_exception.h"
 #include "images/known_extensions.h"
 #include "images/metafile.h"
@@ -26,9 +27,7 @@ namespace
 {
 
 ImageLoadHost* g_host = nullptr;
-const std::atomic<bool>* g_abort = nullptr;
 int g_busyDepth = 0;
-bool g_converting = false;
 std::atomic<int> g_resolution { 200 };
 
 constexpr qint64 kMaxDocumentPng = 40'000'000;
@@ -252,18 +251,9 @@ QString conversionFailure(const ConversionResult& result)
     }
 }
 
-class ConversionFlag
-{
-public:
-    ConversionFlag() { g_converting = true; }
-    ~ConversionFlag() { g_converting = false; }
-    ConversionFlag(const ConversionFlag&) = delete;
-    ConversionFlag& operator=(const ConversionFlag&) = delete;
-};
-
 bool convertDocument(const QString& path, QImage& dest)
 {
-    if (g_converting) {
+    if (conversionEnCurso()) {
         throw Exception(bilingual("Hay otro documento en conversión; espere a que termine.",
             "Another document is being converted; wait until it ends."));
     }
@@ -280,11 +270,10 @@ bool convertDocument(const QString& path, QImage& dest)
                             .arg(folder.errorString()));
     }
     const QString png = folder.filePath(QStringLiteral("tlq.png"));
-    static const std::atomic<bool> neverAbort { false };
-    const std::atomic<bool>& abort = g_abort ? *g_abort : neverAbort;
+    const std::atomic<bool>& abort = work().stopFlag();
     Converter& converter = platform::converter();
 
-    const ConversionFlag running;
+    const WorkGuard running(WorkState::Kind::Converting);
     auto task = [&converter, &abort, document, png]() {
         const int dpi = g_resolution.load();
         ConversionResult result = converter.convertFirstPage(document, png, dpi, abort);
@@ -338,14 +327,9 @@ ImageLoadHost* imageLoadHost()
     return g_host;
 }
 
-void setImageAbortFlag(const std::atomic<bool>* flag)
-{
-    g_abort = flag;
-}
-
 bool conversionEnCurso()
 {
-    return g_converting;
+    return work().running(WorkState::Kind::Converting);
 }
 
 int resolucionDocumentos()

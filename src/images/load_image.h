@@ -23,17 +23,14 @@ public:
 void setImageLoadHost(ImageLoadHost* host);
 ImageLoadHost* imageLoadHost();
 
-// The abort flag that document conversions poll (the program's `abortar`); loads without one set
-// never stop early. The flag must outlive every load.
-void setImageAbortFlag(const std::atomic<bool>* flag);
-
 // Loads the picture file at path into dest, choosing the decoder by the file's extension
 // (letter case ignored): .gif .jpg .jpeg .png .bmp .tif .tiff through Qt's image readers; .wmf and
 // .emf drawn on white at the metafile's size; .pdf and .xps as their first page, converted to
 // PNG by the converter service on a worker thread while this thread keeps the window's events
-// going and, after 500 ms, shows the host's progress panel.
+// going and, after 500 ms, shows the host's progress panel. The conversion runs as work of kind
+// Converting (app/work_state.h) and stops when work() is told to stop.
 // Returns true when dest now holds the picture; false (dest untouched, nothing thrown) for an
-// empty path and for a conversion cancelled through the abort flag.
+// empty path and for a cancelled conversion.
 // Throws ImageFormatException for any other extension (none included), FileOpenError for a file
 // that cannot be opened, InvalidGraphic for contents that cannot be decoded, and Exception when a
 // conversion cannot run or fails (its message says why), or when another conversion is still
@@ -44,8 +41,8 @@ bool loadImage(const QString& path, QImage& dest);
 // Loads a PNG file into dest at its own size; false for an empty path. Throws as loadImage.
 bool loadPng(const QString& path, QImage& dest);
 
-// True while a document conversion is waiting: commands that would replace the document or
-// the picture being loaded must wait or refuse until it is over.
+// True while a document conversion is waiting (work() runs Converting): commands that would
+// replace the document or the picture being loaded must wait or refuse until it is over.
 bool conversionEnCurso();
 
 // The resolution of the next document conversion in pixels per inch: 200 at first, 72 for the

@@ -33,7 +33,7 @@ class Trabajo
 {
 public:
     Trabajo(PrinterBackend& impresoras, ContextoImpresion& contexto, const LoteImpresion& lote,
-        std::atomic<bool>& abortar, const CargadorImagen& cargador)
+        const std::atomic<bool>& abortar, const CargadorImagen& cargador)
         : m_impresoras(impresoras)
         , m_contexto(contexto)
         , m_lote(lote)
@@ -248,7 +248,7 @@ private:
     PrinterBackend& m_impresoras;
     ContextoImpresion& m_contexto;
     const LoteImpresion& m_lote;
-    std::atomic<bool>& m_abortar;
+    const std::atomic<bool>& m_abortar;
     CacheImagenes m_imagenes;
     std::unique_ptr<QPrinter> m_printer;
     QPainter m_painter; // declared after the printer: ends before the device goes
@@ -277,7 +277,7 @@ QString textoProgreso(int32_t pagina, const QString& total)
 }
 
 ResultadoImpresion imprimeLote(PrinterBackend& impresoras, ContextoImpresion& contexto,
-    const LoteImpresion& lote, std::atomic<bool>& abortar, const CargadorImagen& cargador)
+    const LoteImpresion& lote, const std::atomic<bool>& abortar, const CargadorImagen& cargador)
 {
     Trabajo trabajo(impresoras, contexto, lote, abortar, cargador);
     return trabajo.ejecuta();

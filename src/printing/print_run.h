@@ -76,7 +76,7 @@ struct ResultadoImpresion {
 // over whether it took it: a job that the service refused or lost is a failed run whose message
 // gives the service's reason. A job that waits in a stopped queue is done, with an aviso.
 ResultadoImpresion imprimeLote(PrinterBackend& impresoras, ContextoImpresion& contexto,
-    const LoteImpresion& lote, std::atomic<bool>& abortar,
+    const LoteImpresion& lote, const std::atomic<bool>& abortar,
     const CargadorImagen& cargador = cargaImagenArchivo);
 
 // "Printing 7 of 40" in the current language.

@@ -119,9 +119,17 @@ std::unique_ptr<MyLabel> MyLabel::copyOf(const MyLabel& source)
     return std::unique_ptr<MyLabel>(new MyLabel(CopyTag {}, source));
 }
 
+MyLabel* MyLabel::copyOn(const MyLabel& source, QWidget* panel)
+{
+    auto* label = new MyLabel(CopyTag {}, source);
+    label->colocaEn(panel);
+    return label;
+}
+
 MyLabel::~MyLabel()
 {
-    if (Type == LabelImagen)
+    // A parentless clipboard copy has no handles around it: the selected label's stay.
+    if (Type == LabelImagen && parentWidget())
         labelHost()->mostrarPirulitos(false);
 }
 

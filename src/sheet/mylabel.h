@@ -43,8 +43,10 @@ public:
     // (hidden until colocaEn), an empty datoActual, no loaded imagen, no frame. An image label
     // copies the source's picture; a number or text label copies its fonts and redraws its text.
     static std::unique_ptr<MyLabel> copyOf(const MyLabel& source);
+    // The same copy put on panel at once (see colocaEn); panel owns it.
+    static MyLabel* copyOn(const MyLabel& source, QWidget* panel);
 
-    // An image label hides the host's resize handles, which may stand around it.
+    // An image label on a panel hides the host's resize handles, which may stand around it.
     ~MyLabel() override;
 
     // Picture of the current item of an image label; null until one is loaded. Owned.

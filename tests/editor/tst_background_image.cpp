@@ -1,4 +1,5 @@
 #include "app/string_tables.h"
+#include "app/work_state.h"
 #include "editor/main_window.h"
 #include "platform/converter.h"
 #include "platform/platform.h"
@@ -88,7 +89,7 @@ private Q_SLOTS:
         auto converter = std::make_unique<FakeConverter>();
         m_converter = converter.get();
         platform::install(std::unique_ptr<Converter>(std::move(converter)));
-        abortar = false;
+        QVERIFY(!work().running());
     }
     void cleanup() { m_platform.reset(); }
 
@@ -97,10 +98,10 @@ private Q_SLOTS:
         TFTallivero w;
         w.borde_left = 1000;
         w.ajuste_predeterminado = 3;
-        abortar = true; // left over from an earlier cancel
+        work().requestStop(); // a cancel with nothing running
         const QString p = savePicture(QStringLiteral("fondo.png"), twoColours(120, 80));
         openThroughDialog(w, p);
-        QVERIFY(!abortar);
+        QVERIFY(!work().stopRequested());
         QCOMPARE(m_platform->dialogs->calls.constLast().kind, QStringLiteral("picture"));
         QCOMPARE(m_platform->dialogs->calls.constLast().filter, textoIdioma(78));
         QCOMPARE(w.archivoImagen, p);
@@ -124,9 +125,8 @@ private Q_SLOTS:
     void cancellingTheDialogChangesNothing()
     {
         TFTallivero w;
-        abortar = true;
         w.BtnAbrirImagen->click(); // the script has no path: cancelled
-        QVERIFY(abortar);
+        QVERIFY(!work().running());
         QVERIFY(!w.imagenCargada);
         QVERIFY(!w.modificado());
         QVERIFY(w.archivoImagen.isEmpty());
@@ -248,7 +248,7 @@ private Q_SLOTS:
         w.borde_left = 5000; // 50 mm
         w.ajuste_predeterminado = 0;
         w.imagenPorAbrir = savePicture(QStringLiteral("soltada.png"), twoColours(40, 40));
-        abortar = true;
+        work().requestStop(); // a cancel with nothing running
         w.abrirImagenPendiente();
         QCOMPARE(w.archivoImagen, w.imagenPorAbrir);
         QCOMPARE(w.borde_left, 5000);

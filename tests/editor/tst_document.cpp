@@ -1,4 +1,5 @@
 #include "app/string_tables.h"
+#include "app/work_state.h"
 #include "editor/main_window.h"
 #include "platform/fake_printer_backend.h"
 #include "platform/platform.h"
@@ -79,7 +80,7 @@ private Q_SLOTS:
     {
         m_platform = std::make_unique<TestPlatform>(1920, 508);
         m_platform->system->locale = QStringLiteral("en_US.UTF-8");
-        abortar = false;
+        QVERIFY(!work().running());
     }
     void cleanup()
     {
@@ -110,14 +111,14 @@ private Q_SLOTS:
     {
         m_platform->printers->printers.clear();
         m_platform->printers->defaultPrinter.clear();
-        abortar = true;
+        work().requestStop(); // a cancel with nothing running
         TFTallivero window;
         QCOMPARE(window.LabelImpresora->text(), QStringLiteral("No default printer."));
         QVERIFY(window.PrinterName.isEmpty());
         QCOMPARE(window.papermmx, 0.0);
         QCOMPARE(window.papermmy, 0.0);
         QVERIFY(window.Panel2->width() > 0); // keeps its designer size
-        QVERIFY(!abortar); // a reset never leaves work told to stop
+        QVERIFY(!work().stopRequested()); // nothing is left told to stop
         QVERIFY(window.BCancelar->isHidden());
     }
 

@@ -1,4 +1,5 @@
 #include "app/string_tables.h"
+#include "app/work_state.h"
 #include "editor/label_editing.h"
 #include "editor/main_window.h"
 #include "editor/ocho_pirulitos.h"
@@ -24,6 +25,7 @@
 #include <QWindow>
 
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -469,6 +471,7 @@ private Q_SLOTS:
         TFTallivero& w = window();
         MyLabel* label = place(w, w.Sequential1, QPoint(10, 10));
         w.Copiar1Click();
+        auto converting = std::make_optional<WorkGuard>(WorkState::Kind::Converting);
         w.PProgress->show();
         w.Sequential1->trigger();
         click(w.Panel2, onSheet(w, QPoint(100, 100)));
@@ -479,6 +482,7 @@ private Q_SLOTS:
         w.Cortar1Click();
         QCOMPARE(w.label_vector, QList<MyLabel*> { label });
         w.PProgress->hide();
+        converting.reset();
         click(w.Panel2, onSheet(w, QPoint(100, 100)));
         QCOMPARE(w.label_vector.size(), 2);
     }
@@ -797,7 +801,7 @@ private Q_SLOTS:
         QVERIFY(w.labelCopiado);
         QVERIFY(!w.labelCopiado->parentWidget());
         QVERIFY(!w.labelCopiado->isVisible());
-        QVERIFY(!w.label_vector.contains(w.labelCopiado.data()));
+        QVERIFY(!w.label_vector.contains(w.labelCopiado.get()));
 
         source->move(400, 400); // the copy keeps where the source lay when copied
         w.Pegar1Click();
@@ -820,7 +824,7 @@ private Q_SLOTS:
         QVERIFY(w.modificado());
         // A fresh copy stays on the clipboard, never shown and never a window of its own.
         QVERIFY(w.labelCopiado);
-        QVERIFY(!w.label_vector.contains(w.labelCopiado.data()));
+        QVERIFY(!w.label_vector.contains(w.labelCopiado.get()));
         QVERIFY(!w.labelCopiado->isVisible());
         QCOMPARE(w.labelCopiado->pos(), QPoint(120, 140));
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -852,6 +856,20 @@ private Q_SLOTS:
         QVERIFY(w.pirulitos->visible());
     }
 
+    // The clipboard copy that a new copy replaces was never on the sheet: the selected image
+    // label keeps its handles.
+    void copyingAnImageLabelAgainKeepsItsHandles()
+    {
+        TFTallivero& w = window();
+        MyLabel* b = place(w, w.EImagenMenuOption, QPoint(200, 220));
+        selectByMouse(b);
+        w.Copiar1Click();
+        QVERIFY(w.pirulitos->visible());
+        w.Copiar1Click();
+        QVERIFY(w.labelCopiado);
+        QVERIFY(w.pirulitos->visible());
+    }
+
     void cutOrDeleteOnlyTheSelectedLabel_data()
     {
         QTest::addColumn<bool>("cut");
@@ -872,7 +890,7 @@ private Q_SLOTS:
         w.ultimoControl = w.labelSeleccionado.data();
         cut ? w.Cortar1Click() : w.Eliminar1Click();
         QCOMPARE(w.label_vector, QList<MyLabel*> { a });
-        QCOMPARE(!w.labelCopiado.isNull(), cut);
+        QCOMPARE(w.labelCopiado != nullptr, cut);
     }
 
     void pasteWithNothingToPaste_data()

@@ -1,4 +1,5 @@
 #include "app/string_tables.h"
+#include "app/work_state.h"
 #include "editor/main_window.h"
 #include "platform/converter.h"
 #include "platform/platform.h"
@@ -113,7 +114,7 @@ private Q_SLOTS:
         auto converter = std::make_unique<FakeConverter>();
         m_converter = converter.get();
         platform::install(std::unique_ptr<Converter>(std::move(converter)));
-        abortar = false;
+        QVERIFY(!work().running());
         m_window = std::make_unique<TFTallivero>();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -123,7 +124,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window.reset();
-        abortar = false;
+        QVERIFY(!work().running());
     }
 
     void editWithoutSelectedLabelShowsError()
@@ -314,19 +315,23 @@ private Q_SLOTS:
         QVERIFY(hasColour(selected, palette.color(QPalette::Highlight)));
         QVERIFY(!hasColour(drawRow(0, false), red));
 
-        abortar = true;
-        const QImage nothing = drawRow(1, false);
-        QImage gray(nothing.size(), nothing.format());
-        gray.fill(Qt::gray);
-        QCOMPARE(nothing, gray);
+        {
+            // Work told to stop: the list draws nothing.
+            const WorkGuard printing(WorkState::Kind::Printing);
+            work().requestStop();
+            const QImage nothing = drawRow(1, false);
+            QImage gray(nothing.size(), nothing.format());
+            gray.fill(Qt::gray);
+            QCOMPARE(nothing, gray);
+        }
 
         // Through the list itself: rows of 15 pixels, the failed one in red.
-        abortar = false;
         QCOMPARE(m_window->ListBox2->visualItemRect(m_window->ListBox2->item(0)).height(), 15);
         m_window->ListBox2->clearSelection();
         m_window->ListBox2->setCurrentRow(-1);
         QVERIFY(hasColour(m_window->ListBox2->viewport()->grab().toImage(), red));
-        abortar = true;
+        const WorkGuard printing(WorkState::Kind::Printing);
+        work().requestStop();
         QVERIFY(!hasColour(m_window->ListBox2->viewport()->grab().toImage(), red));
     }
 
@@ -364,8 +369,8 @@ private Q_SLOTS:
         clickRow(m_window->ListBox2, 0);
         QCOMPARE(label->imagen->size(), QSize(20, 20));
 
-        // A cancelled print run left the abort flag set; a new click still converts.
-        abortar = true;
+        // A cancel with nothing running stops nothing later: a new click still converts.
+        work().requestStop();
         m_converter->mode = FakeConverter::Mode::Hang;
         bool waited = false;
         QTimer::singleShot(700, m_window.get(), [&] {

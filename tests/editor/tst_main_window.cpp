@@ -1,5 +1,6 @@
 #include "app/qt_translations.h"
 #include "app/string_tables.h"
+#include "app/work_state.h"
 #include "editor/main_window.h"
 #include "ui/application.h"
 
@@ -61,7 +62,8 @@ private Q_SLOTS:
         QCOMPARE(window.escalaYPx, 1920);
         QCOMPARE(window.escalaYMm, 508);
         QCOMPARE(window.mmToPxX(210.0), 794);
-        QVERIFY(!abortar);
+        QVERIFY(!work().running());
+        QVERIFY(!work().stopRequested());
     }
 
     void namedComponents_data()
@@ -291,15 +293,17 @@ private Q_SLOTS:
         QCOMPARE(window.archivoPorAbrir, scheduled);
     }
 
-    void destructorSetsAbort()
+    void destructorStopsRunningWork()
     {
-        abortar = false;
         {
-            TFTallivero window;
+            const WorkGuard converting(WorkState::Kind::Converting);
+            {
+                TFTallivero window;
+            }
+            QVERIFY(work().stopRequested());
+            QCOMPARE(FTallivero, nullptr);
         }
-        QVERIFY(abortar);
-        QCOMPARE(FTallivero, nullptr);
-        abortar = false;
+        QVERIFY(!work().stopRequested());
     }
 
     void quitsCleanlyFromTheEventLoop()

@@ -1,4 +1,5 @@
 #include "app/string_tables.h"
+#include "app/work_state.h"
 #include "editor/main_window.h"
 #include "platform/fake_printer_backend.h"
 #include "printing/contexto_documento.h"
@@ -28,6 +29,8 @@
 #include <QUrl>
 
 #include <cmath>
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace
@@ -223,7 +226,7 @@ private Q_SLOTS:
         m_platform = std::make_unique<TestPlatform>(1920, 508);
         m_platform->system->locale = QStringLiteral("en_US.UTF-8");
         QLocale::setDefault(QLocale::c());
-        abortar = false;
+        QVERIFY(!work().running());
     }
     void cleanup()
     {
@@ -735,9 +738,9 @@ private Q_SLOTS:
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(window.label_vector.isEmpty(), closed);
         QCOMPARE(window.modificado(), !closed);
-        // With no work running there is nothing to stop: the stop flag is clear afterwards
-        // whatever the answer, so the variable-data list still draws its items.
-        QVERIFY(!abortar);
+        // With no work running there is nothing to stop: no stop is left afterwards whatever
+        // the answer, so the variable-data list still draws its items.
+        QVERIFY(!work().stopRequested());
         QVERIFY(listDrawsItems(window));
     }
 
@@ -785,7 +788,9 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         addLabel(window, 0);
-        window.PProgress->show(); // a print run or a conversion is under way
+        // A conversion is under way.
+        auto converting = std::make_optional<WorkGuard>(WorkState::Kind::Converting);
+        window.PProgress->show();
         QVERIFY(window.trabajoEnCurso());
         QVERIFY(!window.Nuevo1->isEnabled());
         QVERIFY(!window.Abrir1->isEnabled());
@@ -795,7 +800,7 @@ private Q_SLOTS:
         m_platform->messages->answers << IdNo;
         QVERIFY(!window.close());
         QVERIFY(window.isVisible());
-        QVERIFY(abortar);
+        QVERIFY(work().stopRequested());
         QVERIFY(m_platform->messages->calls.isEmpty());
         QCOMPARE(window.label_vector.size(), 1);
         QTest::qWait(120);
@@ -803,6 +808,7 @@ private Q_SLOTS:
 
         // Once the work is over, the window closes after its question.
         window.PProgress->hide();
+        converting.reset();
         QVERIFY(window.Nuevo1->isEnabled());
         QTRY_VERIFY(!window.isVisible());
         QCOMPARE(m_platform->messages->calls.size(), 1);
@@ -812,16 +818,16 @@ private Q_SLOTS:
     {
         TFTallivero window;
         addLabel(window, 0);
-        window.trabajosLargos = 1;
+        auto printing = std::make_optional<WorkGuard>(WorkState::Kind::Printing);
         window.Cerrar1->trigger();
-        QVERIFY(abortar);
+        QVERIFY(work().stopRequested());
         QCOMPARE(window.label_vector.size(), 1); // nothing freed under the running work
         m_platform->messages->answers << IdCancel;
-        window.trabajosLargos = 0;
+        printing.reset();
         QTRY_COMPARE(m_platform->messages->calls.size(), 1);
-        // Cancelled: the project stays; the work the flag stopped is over, so it is clear again.
+        // Cancelled: the project stays; the work that was stopped is over, so is the stop.
         QCOMPARE(window.label_vector.size(), 1);
-        QVERIFY(!abortar);
+        QVERIFY(!work().stopRequested());
         QVERIFY(listDrawsItems(window));
     }
 
@@ -833,14 +839,14 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         addLabel(window, 0);
-        window.trabajosLargos = 1;
+        auto printing = std::make_optional<WorkGuard>(WorkState::Kind::Printing);
         QVERIFY(!window.close());
-        QVERIFY(abortar);
+        QVERIFY(work().stopRequested());
         m_platform->messages->answers << IdCancel;
-        window.trabajosLargos = 0;
+        printing.reset();
         QTRY_COMPARE(m_platform->messages->calls.size(), 1);
         QVERIFY(window.isVisible());
-        QVERIFY(!abortar);
+        QVERIFY(!work().stopRequested());
     }
 
     void menuTitleTakesTheSheetCount_data()
@@ -968,13 +974,18 @@ private Q_SLOTS:
     void cancelButtonStopsWorkAndHidesThePanel()
     {
         TFTallivero window;
-        window.PProgress->show();
-        QElapsedTimer clock;
-        clock.start();
-        window.SpeedButton3->click();
-        QVERIFY(clock.elapsed() >= 490);
-        QVERIFY(abortar);
-        QVERIFY(window.PProgress->isHidden());
+        {
+            const WorkGuard converting(WorkState::Kind::Converting);
+            window.PProgress->show();
+            QElapsedTimer clock;
+            clock.start();
+            window.SpeedButton3->click();
+            QVERIFY(clock.elapsed() >= 490);
+            QVERIFY(work().stopRequested());
+            QVERIFY(window.PProgress->isHidden());
+        }
+        // The stop ends with the work it was meant for.
+        QVERIFY(!work().stopRequested());
     }
 
     void droppedImageBecomesTheBackground()

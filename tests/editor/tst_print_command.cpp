@@ -1,4 +1,5 @@
 #include "app/string_tables.h"
+#include "app/work_state.h"
 #include "editor/main_window.h"
 #include "platform/message_service.h"
 #include "sheet/mylabel.h"
@@ -96,7 +97,7 @@ private Q_SLOTS:
     {
         m_platform = std::make_unique<TestPlatform>(1920, 508);
         m_platform->system->locale = QStringLiteral("en_US.UTF-8");
-        abortar = false;
+        QVERIFY(!work().running());
     }
     void cleanup()
     {
@@ -136,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(w.PageControl1->isEnabled());
         QVERIFY(w.Nuevo1->isEnabled());
         QVERIFY(n->isEnabled());
-        QVERIFY(!w.imprimiendo);
+        QVERIFY(!work().running());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(w.TimerReglas->isActive());
     }
@@ -396,9 +397,9 @@ private Q_SLOTS:
         MyLabel* n = numero(w, 1, 5, 1);
         bool comandosBloqueados = false;
         enPagina(w, QStringLiteral("Printing 3 of 5"), [&] {
-            comandosBloqueados = w.imprimiendo && !w.Nuevo1->isEnabled() && !w.Abrir1->isEnabled()
-                && !w.Imprimir1->isEnabled() && !w.PageControl1->isEnabled() && !n->isEnabled()
-                && !w.acceptDrops();
+            comandosBloqueados = work().running(WorkState::Kind::Printing) && !w.Nuevo1->isEnabled()
+                && !w.Abrir1->isEnabled() && !w.Imprimir1->isEnabled()
+                && !w.PageControl1->isEnabled() && !n->isEnabled() && !w.acceptDrops();
             w.SpeedButton3->click();
         });
         responde({});
@@ -412,7 +413,8 @@ private Q_SLOTS:
         QCOMPARE(n->valorActual, 1);
         // The cancel is over with the run: nothing is left told to stop (a list of images would
         // draw nothing and a document conversion would stop at once).
-        QVERIFY(!abortar);
+        QVERIFY(!work().stopRequested());
+        QVERIFY(!work().running());
         responde({});
         w.Imprimir1->trigger();
         QCOMPARE(pdf::paginas(pdfPath()), 5);
@@ -489,7 +491,8 @@ private Q_SLOTS:
             QCOMPARE(textos[i], QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')));
         QVERIFY(w.PProgress->isHidden());
         QCOMPARE(n->valorActual, 1);
-        QVERIFY(!abortar);
+        QVERIFY(!work().stopRequested());
+        QVERIFY(!work().running());
     }
 
     void closingTheWindowWaitsForTheRun()

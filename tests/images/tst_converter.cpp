@@ -1,4 +1,5 @@
 #include "app/string_tables.h"
+#include "app/work_state.h"
 #include "images/load_image.h"
 #include "platform/converter.h"
 #include "platform/exception.h"
@@ -19,8 +20,6 @@
 
 namespace
 {
-
-std::atomic<bool> abortFlag { false };
 
 struct ProgressHost : ImageLoadHost {
     QStringList shown;
@@ -64,7 +63,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        setImageAbortFlag(&abortFlag);
         // A red A6 page with a white strip at the top, as a real document.
         pdf = dir.filePath(QStringLiteral("my doc -x.pdf"));
         QPdfWriter writer(pdf);
@@ -82,7 +80,7 @@ private slots:
     }
     void init()
     {
-        abortFlag = false;
+        QVERIFY(!work().running());
         host = ProgressHost();
         setImageLoadHost(&host);
         setResolucionDocumentos(200);
@@ -170,7 +168,7 @@ private slots:
                 if (args.size() > 10)
                     seen = QFileInfo(QFileInfo(args.at(10)).path()).permissions();
             }
-            abortFlag = true;
+            work().requestStop();
         });
         QImage dest;
         QVERIFY(!loadImage(pdf, dest));
@@ -232,7 +230,7 @@ private slots:
         bool panelUp = false;
         QTimer::singleShot(800, [&] {
             panelUp = !host.shown.isEmpty();
-            abortFlag = true;
+            work().requestStop();
         });
         QElapsedTimer clock;
         clock.start();
@@ -245,14 +243,18 @@ private slots:
         QVERIFY(panelUp);
         QCOMPARE(host.shown, QStringList { textoIdioma(123) });
         QCOMPARE(host.hidden, 1);
+        // The stop ended with the conversion.
+        QVERIFY(!work().stopRequested());
     }
 
-    void abortAlreadySetConvertsNothing()
+    void aConversionInsideStoppedWorkConvertsNothing()
     {
         auto fake = std::make_unique<FakeConverter>();
         FakeConverter* converter = fake.get();
         platform::install(std::unique_ptr<Converter>(std::move(fake)));
-        abortFlag = true;
+        // A print run told to stop reaches a label with a document.
+        const WorkGuard printing(WorkState::Kind::Printing);
+        work().requestStop();
         QImage dest;
         QVERIFY(!loadImage(pdf, dest));
         QVERIFY(dest.isNull());
@@ -275,7 +277,7 @@ private slots:
                 refused = true;
             }
             QVERIFY(conversionEnCurso());
-            abortFlag = true;
+            work().requestStop();
         });
         QImage dest;
         QVERIFY(!loadImage(pdf, dest));
@@ -413,7 +415,7 @@ private slots:
             QFile file(childFile);
             if (file.open(QIODevice::ReadOnly))
                 child = file.readAll().trimmed().toLongLong();
-            abortFlag = true;
+            work().requestStop();
         });
         QImage dest;
         QVERIFY(!loadImage(pdf, dest));

@@ -1,4 +1,5 @@
 #include "app/string_tables.h"
+#include "app/work_state.h"
 #include "images/load_image.h"
 #include "platform/converter.h"
 #include "platform/exception.h"
@@ -287,14 +288,16 @@ private Q_SLOTS:
         auto converter = std::make_unique<FakeConverter>();
         converter->mode = FakeConverter::Mode::Hang;
         platform::install(std::unique_ptr<Converter>(std::move(converter)));
-        std::atomic<bool> abort { false };
-        setImageAbortFlag(&abort);
-        QTimer::singleShot(700, this, [&abort] { abort = true; });
+        bool stopped = false;
+        QTimer::singleShot(700, this, [&stopped] {
+            stopped = work().running(WorkState::Kind::Converting);
+            work().requestStop();
+        });
 
         auto label = imageLabel({ pdf });
         edit(label.get(), [](TFDatoVariable&) {});
-        setImageAbortFlag(nullptr);
-        QVERIFY(abort);
+        QVERIFY(stopped);
+        QVERIFY(!work().stopRequested());
         QVERIFY(m_platform->messages->calls.isEmpty());
         QVERIFY(label->datosFallidos.isEmpty());
         QVERIFY(label->imagenEnBlanco);
