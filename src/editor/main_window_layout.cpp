@@ -400,6 +400,10 @@ void TFTallivero::createSheetArea()
 {
     ScrollBox1 = named<QScrollArea>("ScrollBox1", this);
     ScrollBox1->setWidgetResizable(false);
+    // A press on the sheet or a label leaves the keyboard focus where it is: a pending property
+    // box is committed by the sheet's own left click, never by a focus change (a right click
+    // opens the sheet's menu and commits nothing).
+    ScrollBox1->setFocusPolicy(Qt::NoFocus);
     ScrollContent = named<QWidget>("ScrollContent");
     ReglaVert = named<QWidget>("ReglaVert", ScrollContent);
     ReglaVert->setGeometry(0, 15, 15, 100);

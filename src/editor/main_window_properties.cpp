@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -46,7 +48,22 @@ bool esSoloDigitos(const QObject* box)
     return box->property(soloDigitos).toBool();
 }
 
-// Routes the keyboard, focus and mouse events of the property boxes to the window's handlers.
+// A drag or drop that carries files or addresses.
+bool llevaDirecciones(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        const QMimeData* mime = static_cast<const QDropEvent*>(event)->mimeData();
+        return mime && mime->hasUrls();
+    }
+    default:
+        return false;
+    }
+}
+
+// Routes the keyboard, focus, mouse and drop events of the property boxes to the window's handlers.
 // Owned by the window.
 class PropertyBoxFilter : public QObject
 {
@@ -64,6 +81,12 @@ protected:
         auto* box = qobject_cast<QLineEdit*>(watched);
         if (!box)
             return false;
+        if (llevaDirecciones(event)) {
+            // A dropped file is never typed into a box: left unaccepted, the drag goes on to the
+            // window, which opens it as it does anywhere else. Dropped text stays the box's.
+            event->ignore();
+            return true;
+        }
         if (box == m_form.Edit10) { // the sheet-count box shares only the focus handler
             if (event->type() == QEvent::FocusIn)
                 m_form.Edit1Enter(box);

@@ -1,0 +1,280 @@
+#include "app/string_tables.h"
+#include "editor/main_window.h"
+#include "sheet/mylabel.h"
+
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QWindow>
+
+namespace
+{
+
+constexpr int kLabelsPage = 2;
+
+// What the window system does for a drag that enters the window at at (window coordinates),
+// moves there and is dropped: the events go to the window's handle, which routes them to the
+// widget under the cursor. True when the drop was accepted.
+bool dropOnWindow(QWidget& window, QPoint at, const QMimeData& mime)
+{
+    QWindow* handle = window.windowHandle();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &enter);
+    QDragMoveEvent move(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    if (enter.isAccepted() && enter.dropAction() != Qt::IgnoreAction) {
+        move.setDropAction(enter.dropAction());
+        move.accept();
+    }
+    QCoreApplication::sendEvent(handle, &move);
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(handle, &leave);
+        return false;
+    }
+    QDropEvent drop(QPointF(at), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(move.dropAction());
+    QCoreApplication::sendEvent(handle, &drop);
+    return drop.isAccepted();
+}
+
+// The centre of widget in the coordinates of its window.
+QPoint centreIn(const QWidget& window, const QWidget& widget)
+{
+    return widget.mapTo(&window, widget.rect().center());
+}
+
+} // namespace
+
+// Focus, clicks and drops routed by the window system as a user makes them: every event goes to
+// the window's handle, never straight to a widget.
+class TestWindowInput : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<TFTallivero> m_window;
+    QTemporaryDir m_files;
+
+    TFTallivero& window() { return *m_window; }
+    QWindow* handle() { return m_window->windowHandle(); }
+
+    void showActive()
+    {
+        window().show();
+        QApplication::setActiveWindow(&window());
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
+        window().PageControl1->setCurrentIndex(kLabelsPage);
+    }
+
+    // A point of the sheet in window coordinates.
+    QPoint onSheet(QPoint sheetPoint) { return window().Panel2->mapTo(&window(), sheetPoint); }
+
+    void clickAt(QPoint inWindow, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(handle(), button, {}, inWindow);
+    }
+
+    // A number label placed with a left click on the sheet, then its prefix box clicked and "P-"
+    // typed into it: the box holds an edit the label has not taken yet.
+    MyLabel* labelWithPendingPrefix()
+    {
+        TFTallivero& w = window();
+        w.Shape1->setGeometry(100, 100, 300, 300);
+        w.Sequential1->trigger();
+        clickAt(onSheet(QPoint(40, 40)));
+        if (w.label_vector.size() != 1)
+            return nullptr;
+        MyLabel* label = w.label_vector.constFirst();
+        clickAt(centreIn(w, *w.Edit7));
+        if (QApplication::focusWidget() != w.Edit7)
+            return nullptr;
+        QTest::keyClick(handle(), 'P');
+        QTest::keyClick(handle(), '-');
+        return label;
+    }
+
+    QString picture(const char* name)
+    {
+        const QString path = m_files.filePath(QLatin1String(name));
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        image.save(path);
+        return path;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_files.isValid());
+        m_platform = std::make_unique<TestPlatform>(1920, 508);
+        m_platform->system->locale = QStringLiteral("en_US.UTF-8");
+        m_window = std::make_unique<TFTallivero>();
+        showActive();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_platform.reset();
+        idiomaCastellano = false;
+    }
+
+    // --- Focus and clicks on the sheet ---------------------------------------------------------
+
+    void rightClickOnTheSheetKeepsThePendingEdit_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("inside the printable area") << QPoint(200, 250);
+        QTest::newRow("on the sheet's margin") << QPoint(40, 450);
+    }
+    void rightClickOnTheSheetKeepsThePendingEdit()
+    {
+        QFETCH(QPoint, at);
+        TFTallivero& w = window();
+        MyLabel* label = labelWithPendingPrefix();
+        QVERIFY(label);
+        QCOMPARE(w.Edit7->text(), QStringLiteral("P-"));
+        QCOMPARE(label->Texto, QStringLiteral("0000"));
+
+        QTest::mousePress(handle(), Qt::RightButton, {}, onSheet(at));
+        QTRY_VERIFY(w.PanelPopupMenu->isVisible());
+        w.PanelPopupMenu->close();
+        QTest::mouseRelease(handle(), Qt::RightButton, {}, onSheet(at));
+
+        // Neither placed nor committed: the box still holds the edit and the focus.
+        QCOMPARE(w.label_vector.size(), 1);
+        QCOMPARE(label->Texto, QStringLiteral("0000"));
+        QCOMPARE(label->TextoPrevio, QString());
+        QCOMPARE(w.editPendiente.data(), w.Edit7);
+        QCOMPARE(QApplication::focusWidget(), w.Edit7);
+
+        // The edit goes on, and a left click on the sheet commits it.
+        QTest::keyClick(handle(), 'Q');
+        clickAt(onSheet(QPoint(40, 450)));
+        QCOMPARE(label->TextoPrevio, QStringLiteral("P-Q"));
+        QCOMPARE(label->Texto, QStringLiteral("P-Q0000"));
+    }
+
+    void aPressOnTheSheetOrALabelTakesNoFocus()
+    {
+        TFTallivero& w = window();
+        MyLabel* first = labelWithPendingPrefix();
+        QVERIFY(first);
+        // A left click on the sheet commits the edit; the box keeps the focus.
+        clickAt(onSheet(QPoint(200, 250)));
+        QCOMPARE(first->Texto, QStringLiteral("P-0000"));
+        QCOMPARE(QApplication::focusWidget(), w.Edit7);
+        clickAt(onSheet(QPoint(40, 450)));
+        QCOMPARE(QApplication::focusWidget(), w.Edit7);
+
+        w.Sequential1->trigger();
+        clickAt(onSheet(QPoint(40, 300)));
+        QCOMPARE(w.label_vector.size(), 2);
+        QCOMPARE(QApplication::focusWidget(), w.Edit7);
+        clickAt(first->mapTo(&w, QPoint(2, 2)));
+        QCOMPARE(w.labelSeleccionado.data(), first);
+        QCOMPARE(w.Edit7->text(), QStringLiteral("P-"));
+        QCOMPARE(QApplication::focusWidget(), w.Edit7);
+        QVERIFY(!w.ScrollBox1->hasFocus());
+    }
+
+    // --- Drops ---------------------------------------------------------------------------------
+
+    void aFileDroppedOnAPropertyBoxOpensAsAnywhereElse()
+    {
+        TFTallivero& w = window();
+        MyLabel* label = labelWithPendingPrefix();
+        QVERIFY(label);
+        const QString png = picture("ok.png");
+        QMimeData mime;
+        mime.setUrls({ QUrl::fromLocalFile(png) });
+        mime.setText(png); // file managers offer the path as text as well
+
+        QVERIFY(dropOnWindow(w, centreIn(w, *w.Edit7), mime));
+        QCOMPARE(w.Edit7->text(), QStringLiteral("P-"));
+        QTRY_COMPARE(w.archivoImagen, png);
+        QVERIFY(w.imagenCargada);
+
+        // The next click on the sheet commits what was typed, without the path.
+        clickAt(onSheet(QPoint(40, 450)));
+        QCOMPARE(label->Texto, QStringLiteral("P-0000"));
+    }
+
+    void aFileDroppedOnTheSheetCountBoxOpensToo()
+    {
+        TFTallivero& w = window();
+        w.PageControl1->setCurrentIndex(0);
+        QVERIFY(w.Edit10->isVisible());
+        w.Edit10->setText(QStringLiteral("12"));
+        const QString png = picture("count.png");
+        QMimeData mime;
+        mime.setUrls({ QUrl::fromLocalFile(png) });
+        QVERIFY(dropOnWindow(w, centreIn(w, *w.Edit10), mime));
+        QCOMPARE(w.Edit10->text(), QStringLiteral("12"));
+        QTRY_COMPARE(w.archivoImagen, png);
+    }
+
+    void droppedTextStaysTheBoxes()
+    {
+        TFTallivero& w = window();
+        MyLabel* label = labelWithPendingPrefix();
+        QVERIFY(label);
+        QMimeData mime;
+        mime.setText(QStringLiteral("Lot "));
+        QVERIFY(dropOnWindow(w, centreIn(w, *w.Edit7), mime));
+        QVERIFY2(w.Edit7->text().contains(QLatin1String("Lot ")), qPrintable(w.Edit7->text()));
+        QVERIFY(w.archivoImagen.isEmpty());
+    }
+
+    // --- Closing -------------------------------------------------------------------------------
+
+    // The lists' event filter must not outlive the window: freeing the window's children (the
+    // lists among them) reaches no half-destroyed window.
+    void exitAfterUsingTheLists()
+    {
+        TFTallivero& w = window();
+        w.Variabledata1->trigger();
+        clickAt(onSheet(QPoint(40, 40)));
+        QCOMPARE(w.label_vector.size(), 1);
+        MyLabel* label = w.label_vector.constFirst();
+        label->vData = QStringList { QStringLiteral("Ana"), QStringLiteral("Luis") };
+        clickAt(label->mapTo(&w, QPoint(2, 2)));
+        QTRY_VERIFY(w.ListBox1->isVisible());
+        QCOMPARE(w.ListBox1->count(), 2);
+        const QListWidgetItem* luis = w.ListBox1->item(1);
+        clickAt(w.ListBox1->viewport()->mapTo(&w, w.ListBox1->visualItemRect(luis).center()));
+        QCOMPARE(w.ListBox1->currentRow(), 1);
+        QTest::keyClick(handle(), Qt::Key_Up);
+        QCOMPARE(w.ListBox1->currentRow(), 0);
+        QTest::mouseMove(handle(), centreIn(w, *w.ListBox2->viewport()));
+
+        w.setModificado(false);
+        w.Salir1->trigger();
+        QVERIFY(!w.isVisible());
+        m_window.reset();
+        QCOMPARE(FTallivero, nullptr);
+    }
+
+    void exitFromAnEmptyWindow()
+    {
+        window().Salir1->trigger();
+        QVERIFY(!window().isVisible());
+        m_window.reset();
+        QCOMPARE(FTallivero, nullptr);
+    }
+};
+
+QTEST_MAIN(TestWindowInput)
+#include "tst_window_input.moc"
