@@ -6,10 +6,8 @@
 #include "labels/rotated_geometry.h"
 #include "labels/rotated_text.h"
 #include "platform/exception.h"
-#include "printing/anticipo_textos.h"
 
 #include <QFontMetricsF>
-#include <QMutex>
 #include <QPainter>
 
 #include <algorithm>
@@ -84,14 +82,15 @@ size_t qHash(const ClaveTexto& k, size_t seed = 0)
     return qHashMulti(seed, k.fuente, k.texto);
 }
 
-QString claveColocada(const QString& path, const QRect& destino)
+// A fitted size of a font on a device.
+struct ClaveTamano {
+    ClaveFuente fuente;
+    int tamano = 0;
+    friend bool operator==(const ClaveTamano&, const ClaveTamano&) = default;
+};
+size_t qHash(const ClaveTamano& k, size_t seed = 0)
 {
-    return QStringLiteral("%1|%2|%3|%4|%5")
-        .arg(destino.x())
-        .arg(destino.y())
-        .arg(destino.width())
-        .arg(destino.height())
-        .arg(path);
+    return qHashMulti(seed, k.fuente, k.tamano);
 }
 
 } // namespace
@@ -104,41 +103,43 @@ QImage cargaImagenArchivo(const QString& path)
     return imagen;
 }
 
-// Measurements that do not change from sheet to sheet, shared by the thread that prints and the
-// one that measures the next sheets' texts ahead of it. Each table holds at most kMaxEntradas
-// entries; a full table is emptied, so it stays small whatever the run's length.
+// Measurements that do not change from sheet to sheet (copies, fixed texts, the size a font was
+// last fitted to). Each table holds at most kMaxEntradas entries; a full table is emptied, so it
+// stays small whatever the run's length.
 class MedidasTexto
 {
 public:
-    std::optional<MedidaPantalla> pantalla(const ClaveTexto& k)
+    std::optional<MedidaPantalla> pantalla(const ClaveTexto& k) const
     {
-        const QMutexLocker lock(&m_mutex);
         const auto it = m_pantalla.constFind(k);
         return it == m_pantalla.constEnd() ? std::nullopt : std::optional(*it);
     }
-    void guardaPantalla(const ClaveTexto& k, const MedidaPantalla& m)
+    void guardaPantalla(const ClaveTexto& k, const MedidaPantalla& m) { guarda(m_pantalla, k, m); }
+    std::optional<int> ajuste(const ClaveAjuste& k) const
     {
-        const QMutexLocker lock(&m_mutex);
-        guarda(m_pantalla, k, m);
-    }
-    std::optional<int> ajuste(const ClaveAjuste& k)
-    {
-        const QMutexLocker lock(&m_mutex);
         const auto it = m_ajustes.constFind(k);
         return it == m_ajustes.constEnd() ? std::nullopt : std::optional(*it);
     }
     // The size the font was last fitted to, or none.
-    std::optional<int> ultimo(const ClaveFuente& k)
+    std::optional<int> ultimo(const ClaveFuente& k) const
     {
-        const QMutexLocker lock(&m_mutex);
         const auto it = m_ultimos.constFind(k);
         return it == m_ultimos.constEnd() ? std::nullopt : std::optional(*it);
     }
     void guardaAjuste(const ClaveAjuste& k, int tamano)
     {
-        const QMutexLocker lock(&m_mutex);
         guarda(m_ajustes, k, tamano);
         guarda(m_ultimos, k.fuente, tamano);
+    }
+    // The ascent of a font at a fitted size on the device, measured on first use.
+    double ascenso(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
+    {
+        const auto it = m_ascensos.constFind(k);
+        if (it != m_ascensos.constEnd())
+            return *it;
+        const double a = QFontMetricsF(fuente, d).ascent();
+        guarda(m_ascensos, k, a);
+        return a;
     }
 
 private:
@@ -149,10 +150,10 @@ private:
         tabla.insert(k, v);
     }
 
-    QMutex m_mutex;
     QHash<ClaveTexto, MedidaPantalla> m_pantalla;
     QHash<ClaveAjuste, int> m_ajustes;
     QHash<ClaveFuente, int> m_ultimos;
+    QHash<ClaveTamano, double> m_ascensos;
 };
 
 CacheImagenes::CacheImagenes(CargadorImagen cargador)
@@ -172,18 +173,6 @@ QString CacheImagenes::claveFuente(const QFont& fuente)
         m_claves.clear();
     m_claves.emplace_back(fuente, fuente.key());
     return m_claves.back().second;
-}
-
-void CacheImagenes::anticipa(
-    const PliegoImpresion& pliego, const GeometriaPagina& pagina, const QPaintDevice* dispositivo)
-{
-    try {
-        if (!m_anticipo)
-            m_anticipo = std::make_unique<AnticipoTextos>();
-        m_anticipo->pliegoPreparado(pliego, pagina, dispositivo, m_medidas.get());
-    } catch (...) {
-        // Measuring ahead only saves time; a sheet prepared without it comes out the same.
-    }
 }
 
 QImage CacheImagenes::imagen(const QString& path)
@@ -206,9 +195,14 @@ QImage CacheImagenes::imagen(const QString& path)
     return imagen;
 }
 
+size_t qHash(const CacheImagenes::Colocacion& k, size_t seed)
+{
+    return qHashMulti(seed, k.path, k.destino.x(), k.destino.y(), k.destino.width());
+}
+
 const ImagenParaImprimir* CacheImagenes::colocada(const QString& path, const QRect& destino)
 {
-    const QString clave = claveColocada(path, destino);
+    const Colocacion clave { path, destino };
     const auto it = m_colocadas.constFind(clave);
     if (it != m_colocadas.constEnd())
         return it->get();
@@ -240,7 +234,7 @@ int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& tex
     const QPaintDevice* dispositivo, MedidasTexto* medidas)
 {
     // What does not change from sheet to sheet is kept in medidas: the answer for a text fitted
-    // before to the same target (the next sheets' texts, measured ahead; copies; fixed texts),
+    // before to the same target (copies; fixed texts),
     // and per font the size it was last fitted to, where the next text of a label most likely
     // fits again.
     const ClaveFuente claveFuente { clave, dispositivo ? dispositivo->logicalDpiX() : 0,
@@ -298,8 +292,6 @@ QFont fuenteAjustada(const QFont& fuente, const QString& texto, double objetivo,
 DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const GeometriaPagina& pagina,
     const QPaintDevice* dispositivo, CacheImagenes& imagenes)
 {
-    // The texts of the sheets that most likely follow are measured ahead, on another thread.
-    imagenes.anticipa(pliego, pagina, dispositivo);
     DibujoPliego dibujo;
     dibujo.m_elementos.reserve(size_t(pliego.etiquetas.size()));
     for (const EtiquetaPliego& e : pliego.etiquetas) {
@@ -355,8 +347,12 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
                 tamanoAjustado(e.fuente.fuente, clave, texto, el.anchoObjetivo, dispositivo,
                     imagenes.medidas()));
         el.origen = pagina.desdePantalla(QPointF(g.box.topLeft() + g.origin), pliego.escala);
-        if (!texto.isEmpty())
-            el.ascenso = QFontMetricsF(el.fuente.fuente, dispositivo).ascent();
+        if (!texto.isEmpty()) {
+            const ClaveTamano claveTamano { { clave, dispositivo ? dispositivo->logicalDpiX() : 0,
+                                                dispositivo ? dispositivo->logicalDpiY() : 0 },
+                el.fuente.fuente.pixelSize() };
+            el.ascenso = imagenes.medidas()->ascenso(claveTamano, el.fuente.fuente, dispositivo);
+        }
         dibujo.m_elementos.push_back(std::move(el));
     }
     return dibujo;

@@ -20,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-class AnticipoTextos;
 class MedidasTexto;
 class QPainter;
 class QPaintDevice;
@@ -51,13 +50,11 @@ QImage cargaImagenArchivo(const QString& path);
 // and each placement of it is prepared once, so every page that shows it draws the same QImage
 // (a PDF then holds its pixels once). A file that fails stays failed for the run.
 //
-// It also measures, on a thread of its own, the texts of the sheets that most likely follow the
-// one being prepared (see anticipa), so that preparing them takes no measurement.
+// It also keeps the run's text measurements (see medidas). Used by one thread at a time.
 class CacheImagenes
 {
 public:
     explicit CacheImagenes(CargadorImagen cargador = cargaImagenArchivo);
-    // Waits for the text measurements under way (one text at most).
     ~CacheImagenes();
     CacheImagenes(const CacheImagenes&) = delete;
     CacheImagenes& operator=(const CacheImagenes&) = delete;
@@ -67,26 +64,26 @@ public:
     // The picture of path placed at destino (painter coordinates); null when it cannot be read.
     const ImagenParaImprimir* colocada(const QString& path, const QRect& destino);
 
-    // Called with every sheet prepared: the labels of pliego moved on one sheet at a time, as a
-    // run moves them, give the texts of the next sheets; their measurements on a device of
-    // dispositivo's resolution are made ahead. Never throws; changes no result.
-    void anticipa(const PliegoImpresion& pliego, const GeometriaPagina& pagina,
-        const QPaintDevice* dispositivo);
-
     // fuente.key(), remembered for the few fonts of a run: comparing a font is cheaper than
     // describing it again on every sheet.
     QString claveFuente(const QFont& fuente);
-    // The run's text measurements (see medidaPantalla, tamanoAjustado), shared with the
-    // look-ahead thread; owned by this object.
+    // The run's text measurements (see medidaPantalla, tamanoAjustado); owned by this object.
     MedidasTexto* medidas() const { return m_medidas.get(); }
+
+    // A picture at a place: its file and its target rectangle (the height follows the width).
+    struct Colocacion {
+        QString path;
+        QRect destino;
+        friend bool operator==(const Colocacion&, const Colocacion&) = default;
+    };
+    friend size_t qHash(const Colocacion& k, size_t seed);
 
 private:
     CargadorImagen m_cargador;
-    std::unique_ptr<MedidasTexto> m_medidas; // outlives m_anticipo, which writes to it
-    std::unique_ptr<AnticipoTextos> m_anticipo;
+    std::unique_ptr<MedidasTexto> m_medidas;
     std::vector<std::pair<QFont, QString>> m_claves;
     QHash<QString, QImage> m_imagenes;
-    QHash<QString, std::shared_ptr<ImagenParaImprimir>> m_colocadas;
+    QHash<Colocacion, std::shared_ptr<ImagenParaImprimir>> m_colocadas;
 };
 
 // The drawing of one sheet, prepared before its page starts: every text formatted and every font
@@ -140,15 +137,13 @@ struct MedidaPantalla {
 };
 
 // mideTextoEtiqueta of texto in the screen font fuente, whose key() is clave. With medidas (may
-// be null), a measurement made before in the same tables, on any thread, is reused and a new
-// one kept. Thread-safe for fonts that are not shared across threads.
+// be null), a measurement made before in the same tables is reused and a new one kept.
 MedidaPantalla medidaPantalla(
     const QFont& fuente, const QString& clave, const QString& texto, MedidasTexto* medidas);
 
 // The pixel size of fuenteAjustada, for a fuente whose key() is clave. With medidas (may be
 // null), a size found before for the same text and target on a device of the same resolution
 // is reused, the search starts where the font was last fitted, and the answer is kept.
-// Thread-safe as medidaPantalla.
 int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& texto, double objetivo,
     const QPaintDevice* dispositivo, MedidasTexto* medidas);
 

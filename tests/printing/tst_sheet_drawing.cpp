@@ -333,9 +333,8 @@ private Q_SLOTS:
 
     void successiveSheetsFitAsTheFullSearch()
     {
-        // Sheets prepared one after another, as a run prepares them while the next sheets'
-        // texts are measured ahead, and a jump back (a new pass), fit every text as the full
-        // search does.
+        // Sheets prepared one after another, as a run prepares them with its tables of fitted
+        // sizes, and a jump back (a new pass), fit every text as the full search does.
         const QImage dispositivo = dispositivoA(600);
         const GeometriaPagina pagina = GeometriaPagina::dePapel(QSize(4960, 7016), 600, 600);
         PliegoImpresion pliego;
