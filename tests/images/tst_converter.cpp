@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/types.h>
 
 namespace
@@ -51,6 +52,18 @@ QString script()
 bool isRed(QRgb c)
 {
     return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+
+// The message of the Exception loadImage throws for path into dest, or nothing when it throws
+// none.
+std::optional<QString> loadError(const QString& path, QImage& dest)
+{
+    try {
+        loadImage(path, dest);
+    } catch (const Exception& e) {
+        return e.message();
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -196,14 +209,11 @@ private slots:
         QImage dest(2, 2, QImage::Format_RGB32);
         dest.fill(Qt::green);
         const QImage before = dest;
-        try {
-            loadImage(pdf, dest);
-            QFAIL("no exception");
-        } catch (const Exception& e) {
-            QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
-            if (mode == "fail")
-                QVERIFY(e.message().contains(QLatin1String("cannot open document")));
-        }
+        const std::optional<QString> message = loadError(pdf, dest);
+        QVERIFY2(message, "no exception");
+        QVERIFY2(message->contains(expected), qPrintable(*message));
+        if (mode == "fail")
+            QVERIFY(message->contains(QLatin1String("cannot open document")));
         QCOMPARE(dest, before);
         QCOMPARE(host.hidden, 1);
     }
@@ -214,12 +224,9 @@ private slots:
             std::make_unique<MutoolConverter>(dir.filePath(QStringLiteral("no-such-mutool")))));
         idiomaCastellano = false;
         QImage dest;
-        try {
-            loadImage(pdf, dest);
-            QFAIL("no exception");
-        } catch (const Exception& e) {
-            QVERIFY2(e.message().contains(QLatin1String("was not found")), qPrintable(e.message()));
-        }
+        const std::optional<QString> message = loadError(pdf, dest);
+        QVERIFY2(message, "no exception");
+        QVERIFY2(message->contains(QLatin1String("was not found")), qPrintable(*message));
         QVERIFY(dest.isNull());
     }
 
@@ -364,12 +371,9 @@ private slots:
         platform::install(std::unique_ptr<Converter>(std::make_unique<MutoolConverter>()));
         idiomaCastellano = false;
         QImage dest;
-        try {
-            loadImage(locked, dest);
-            QFAIL("no exception");
-        } catch (const Exception& e) {
-            QVERIFY2(e.message().contains(QLatin1String("password")), qPrintable(e.message()));
-        }
+        const std::optional<QString> message = loadError(locked, dest);
+        QVERIFY2(message, "no exception");
+        QVERIFY2(message->contains(QLatin1String("password")), qPrintable(*message));
     }
 
     void percentInTheTemporaryFolderKeepsTheConversionWorking_data()
@@ -432,15 +436,12 @@ private slots:
         qputenv("FAKE_MUTOOL_FLOOD_MB", "64");
         idiomaCastellano = false;
         QImage dest;
-        try {
-            loadImage(pdf, dest);
-            QFAIL("no exception");
-        } catch (const Exception& e) {
-            QVERIFY2(e.message().endsWith(QLatin1String("error: last words")),
-                qPrintable(e.message().right(200)));
-            QVERIFY2(e.message().size() < 2 * ConverterErrorTail::kMaxLine,
-                qPrintable(QString::number(e.message().size())));
-        }
+        const std::optional<QString> message = loadError(pdf, dest);
+        QVERIFY2(message, "no exception");
+        QVERIFY2(
+            message->endsWith(QLatin1String("error: last words")), qPrintable(message->right(200)));
+        QVERIFY2(message->size() < 2 * ConverterErrorTail::kMaxLine,
+            qPrintable(QString::number(message->size())));
     }
 
     void passwordLineIsKeptBeforeTheLastLine()
@@ -449,14 +450,11 @@ private slots:
         qputenv("FAKE_MUTOOL_MODE", "password");
         idiomaCastellano = false;
         QImage dest;
-        try {
-            loadImage(pdf, dest);
-            QFAIL("no exception");
-        } catch (const Exception& e) {
-            QVERIFY2(e.message().contains(QLatin1String(
-                         "error: cannot authenticate password: document\nerror: cannot draw")),
-                qPrintable(e.message()));
-        }
+        const std::optional<QString> message = loadError(pdf, dest);
+        QVERIFY2(message, "no exception");
+        QVERIFY2(message->contains(QLatin1String(
+                     "error: cannot authenticate password: document\nerror: cannot draw")),
+            qPrintable(*message));
     }
 
     void errorTail_data()
