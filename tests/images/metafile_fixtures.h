@@ -32,6 +32,18 @@ inline void wmfRecord(QByteArray& b, int function, std::initializer_list<int> pa
         put16(b, p);
 }
 
+// A STRETCHDIB record: its parameters (raster operation, source and destination rectangles),
+// then the bitmap (a BITMAPINFO and its pixels, of an even size).
+inline void wmfStretchDib(
+    QByteArray& b, std::initializer_list<int> params, const QByteArray& bitmap)
+{
+    put32(b, 3 + int64_t(params.size()) + bitmap.size() / 2);
+    put16(b, 0x0F43);
+    for (int p : params)
+        put16(b, p);
+    b += bitmap;
+}
+
 // Placeable WMF, 96 units per inch; `records` go between the header and the end record.
 inline QByteArray wmf(const QByteArray& records, bool placeable = true)
 {

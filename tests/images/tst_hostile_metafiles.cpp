@@ -106,11 +106,7 @@ private slots:
         dib += eightBitRow({ 0, 1, 200, 255 });
         QByteArray records;
         wmfRecord(records, 0x020C, { 50, 100 });
-        put32(records, 3 + 11 + dib.size() / 2);
-        put16(records, 0x0F43);
-        for (int v : { 0x0020, 0x00CC, 0, 1, 4, 0, 0, 20, 80, 0, 0 })
-            put16(records, v);
-        records += dib;
+        wmfStretchDib(records, { 0x0020, 0x00CC, 0, 1, 4, 0, 0, 20, 80, 0, 0 }, dib);
         const QImage picture = renderWmf(wmf(records));
         QCOMPARE(picture.size(), QSize(100, 50));
         QVERIFY(near(picture.pixel(10, 10), qRgb(255, 0, 0)));
@@ -140,11 +136,7 @@ private slots:
         dib += pixels;
         QByteArray records;
         wmfRecord(records, 0x020C, { 50, 100 });
-        put32(records, 3 + 11 + dib.size() / 2);
-        put16(records, 0x0F43);
-        for (int v : { 0x0020, 0x00CC, 0, 2, 4, 0, 0, 40, 80, 0, 0 })
-            put16(records, v);
-        records += dib;
+        wmfStretchDib(records, { 0x0020, 0x00CC, 0, 2, 4, 0, 0, 40, 80, 0, 0 }, dib);
         const QImage picture = renderWmf(wmf(records));
         QVERIFY(near(picture.pixel(10, 30), qRgb(0, 0, 255)));
         QVERIFY(near(picture.pixel(30, 30), qRgb(0, 0, 255)));

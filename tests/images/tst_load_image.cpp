@@ -246,11 +246,7 @@ private slots:
             dib += QByteArray("\x00\x00\xff\x00\x00\xff\x00\x00", 8);
         QByteArray records;
         fixtures::wmfRecord(records, 0x020C, { 50, 100 });
-        fixtures::put32(records, 3 + 11 + dib.size() / 2);
-        fixtures::put16(records, 0x0F43);
-        for (int v : { 0x0020, 0x00CC, 0, 2, 2, 0, 0, 30, 30, 10, 60 })
-            fixtures::put16(records, v);
-        records += dib;
+        fixtures::wmfStretchDib(records, { 0x0020, 0x00CC, 0, 2, 2, 0, 0, 30, 30, 10, 60 }, dib);
         fixtures::wmfRecord(records, 0x02FB, { -30, 0, 0, 0, 700, 0, 0, 0, 0x4141, 0 }); // font
         fixtures::wmfRecord(records, 0x012D, { 0 });
         fixtures::wmfRecord(records, 0x0102, { 1 }); // transparent background
