@@ -85,6 +85,20 @@ class TestDocumentRun : public QObject
         return l;
     }
 
+    // An image label of 200 x 200 showing paths in turn, never blank.
+    static ProjectLabel imagen(const QStringList& paths, QPoint pos)
+    {
+        ProjectLabel l;
+        l.data.Type = LabelImagen;
+        l.data.vData = paths;
+        l.data.imagenEnBlanco = false;
+        l.Left = pos.x();
+        l.Top = pos.y();
+        l.Width = 200;
+        l.Height = 200;
+        return l;
+    }
+
     ProjectDocument documento(const QList<ProjectLabel>& labels, uint32_t pliegos) const
     {
         ProjectDocument doc;
@@ -204,15 +218,8 @@ private Q_SLOTS:
             paths << m_platform->dataDir.filePath(QStringLiteral("p%1.png").arg(i));
             QVERIFY(img.save(paths.last()));
         }
-        ProjectLabel imagen;
-        imagen.data.Type = LabelImagen;
-        imagen.data.vData = paths;
-        imagen.data.imagenEnBlanco = false;
-        imagen.Left = 100;
-        imagen.Top = 100;
-        imagen.Width = 200;
-        imagen.Height = 200;
-        const ProjectDocument doc = guardadoYLeido(documento({ imagen }, 3));
+        const ProjectDocument doc
+            = guardadoYLeido(documento({ imagen(paths, QPoint(100, 100)) }, 3));
         ContextoDocumento contexto(doc);
         const ResultadoImpresion r = imprime(contexto, 1, 3);
         QCOMPARE(r.paginas, 3);
@@ -242,15 +249,9 @@ private Q_SLOTS:
         texto.write("not a picture");
         texto.close();
 
-        ProjectLabel imagen;
-        imagen.data.Type = LabelImagen;
-        imagen.data.vData = { bueno, falta, falta, falta, falta, falta, falta, roto };
-        imagen.data.imagenEnBlanco = false;
-        imagen.Left = 100;
-        imagen.Top = 100;
-        imagen.Width = 200;
-        imagen.Height = 200;
-        const ProjectDocument doc = guardadoYLeido(documento({ imagen }, 8));
+        const ProjectDocument doc = guardadoYLeido(documento(
+            { imagen({ bueno, falta, falta, falta, falta, falta, falta, roto }, QPoint(100, 100)) },
+            8));
         ContextoDocumento contexto(doc);
         const ResultadoImpresion r = imprime(contexto, 1, 8, 2);
         QCOMPARE(r.estado, ResultadoImpresion::Estado::Terminado);
@@ -268,13 +269,7 @@ private Q_SLOTS:
         QImage img(40, 40, QImage::Format_RGB32);
         img.fill(Qt::red);
         QVERIFY(img.save(bueno));
-        ProjectLabel imagen;
-        imagen.data.Type = LabelImagen;
-        imagen.data.vData = { bueno };
-        imagen.data.imagenEnBlanco = false;
-        imagen.Width = 200;
-        imagen.Height = 200;
-        ContextoDocumento contexto(guardadoYLeido(documento({ imagen }, 2)));
+        ContextoDocumento contexto(guardadoYLeido(documento({ imagen({ bueno }, QPoint()) }, 2)));
         const ResultadoImpresion r = imprime(contexto, 1, 2);
         QCOMPARE(r.estado, ResultadoImpresion::Estado::Terminado);
         QVERIFY2(r.aviso.isEmpty(), qPrintable(r.aviso));
