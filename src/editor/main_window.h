@@ -72,9 +72,7 @@ public:
     ScreenScale scale() const { return { escalaXPx, escalaXMm, escalaYPx, escalaYMm }; }
 
     // Document life.
-    void nuevoProyecto();
     void aplicarIdioma();
-    void programarApertura(const QString& path);
 
     // The modified state of the document is the enabled state of Guardar1.
     bool modificado() const;
@@ -82,14 +80,10 @@ public:
     // The project's file name without folder and extension.
     QString nombreProyecto() const;
 
-    void AcercadeTallivero1Click();
-
     // Saving and closing. The save operations report saved, cancelled or failed; a failure has
     // been shown to the user and leaves the project modified.
     SaveResult guardarProyecto();
     SaveResult guardarComo();
-    // 6 saved, 7 not saved (or nothing to save), 2 cancelled or failed: stop.
-    int confirmarGuardar();
     // Asks to save changes, then empties the document. False when the user cancelled (or the
     // save failed): nothing changed then.
     bool cerrarProyecto();
@@ -98,187 +92,84 @@ public:
     // Printer and paper.
     void leerPapelImpresora();
     void configurarImpresora();
-    // The printer button: configurarImpresora, with what escapes it shown as a printer error.
-    void BtnConfigurarImpresoraClick();
     void aplicarPapel(int32_t code, int32_t widthTenths, int32_t lengthTenths, int16_t orientation);
-    void encuadrarLabels();
     // The missing-printer state: the printer caption in red; printing refuses while it is set.
     void setImpresoraFaltante(bool faltante);
     bool impresoraFaltante = false;
 
     // Rulers.
     void dibujarReglas();
-    void dibujarReglaHorizontal();
-    void TimerReglasTimer();
-    bool FormMouseWheel(QWheelEvent* event);
 
     // Language.
     void castellano1Click();
-    void English1Click();
     void Idioma1Click();
 
     // Property panel and the commit of edits (main_window_properties.cpp).
-    void connectPropertyPanel();
     // Fills the panel from label, which must be labelSeleccionado, and lays it out for its kind.
     // Null does nothing.
     void mostrarPropiedades(MyLabel* label);
-    // Lays the panel out for an image label (kind 2) or for the text kinds (any other value).
-    void configurarPanel(int32_t kind);
     // Writes label's left and top edge, in whole millimetres (floored), into Edit1 and Edit2.
     void mostrarPosicion(MyLabel* label);
-    // Shows only the variable-text (kind 1) or only the variable-image (kind 2) page.
-    void mostrarTabDatos();
-    void mostrarTabImagenes();
     // Before and after PageControl1 turns to another page (the change is never refused).
     void PageControl1Changing();
-    void PageControl1Change();
-    // The user chose a numeral system in ComboLang.
-    void ComboLangChange();
     // Commits the pending box: control is the edit box whose text is read (callers pass
     // editPendiente). Does nothing without a pending box, a selected label or an edit box. Never
     // sets the project modified; errors are shown under the caption "ActualizaLabel()".
     void ActualizaLabel(QObject* control);
-    // labelSeleccionado's Incremento := text as a signed 32-bit integer, 0 when it is not one.
-    void fijarIncremento(const QString& text);
     // Handlers of the property boxes (Edit1 to Edit9, Edit11) and the alignment buttons.
     // Edit1KeyPress returns true when the key was swallowed (Enter).
     bool Edit1KeyPress(QLineEdit* sender, QChar key);
     void Edit1Exit(QLineEdit* sender);
     void Edit1Enter(QObject* sender);
     void Edit1MouseDown(QObject* sender);
-    void Edit6Change();
-    void AlignBtnLeftClick(QObject* sender);
     // The text a property box shows for label's value of that box.
     QString textoDeCaja(const QLineEdit* box, const MyLabel& label) const;
-    // Writes text, as the box pending reads it, into label; false when the value is refused
-    // (nothing stored then). Throws what the label's formatting throws, before storing anything.
-    bool aplicaCaja(QLineEdit* pending, const QString& text, MyLabel& label);
-    // Text 85, and detail on the next line unless empty, under the caption "ActualizaLabel()".
-    void mostrarErrorActualiza(const QString& detail);
 
     // Placing, selecting, dragging and nudging labels; the label clipboard and edit commands
     // (main_window_labels.cpp).
-    void connectLabelCommands();
     void LabelClic(MyLabel* label, QMouseEvent* event);
     void LabelMouseDown(MyLabel* label, QMouseEvent* event);
     void LabelMouseUp(MyLabel* label, QMouseEvent* event);
     void LabelMouseMove(MyLabel* label, QMouseEvent* event);
     void LabelContextPopup(MyLabel* label, QContextMenuEvent* event);
-    // Placing mode: the kind menu, its three kinds (0 number, 1 text, 2 image) and leaving it.
-    void EtiquetaClick();
-    void Sequential1Click();
-    void Variabledata1Click();
-    void EImagenMenuOptionClick();
-    void BCancelarClick();
     // Mouse on the sheet; positions are screen pixels (the event's global position): a left
     // click released on Panel2 or Image1, a press on the printable-area frame Shape1.
     void Image1Click(const QPoint& globalPos);
     void Shape1MouseDown(Qt::MouseButton button, const QPoint& globalPos);
-    // A new label of kind tipoNuevoLabel with its top-left corner at globalPos, selected,
-    // appended to label_vector; the project is modified. Placing mode is left to the caller.
-    void colocarLabel(const QPoint& globalPos);
     // Deletes labelSeleccionado and selects the last label left (hides the panel when none is).
     void Eliminar_etiquetaExecute();
-    // The sheet count typed in Edit10 reaches n_pliegos, every label and labelCopiado.
-    void Edit10Change();
     void Edit10KeyDown();
     void Edit10KeyPress();
-    // Ctrl+arrows: labelSeleccionado one pixel, inside the sheet as shown, on the labels page.
-    void Image_LeftExecute();
-    void Image_RightExecute();
-    void Image_UpExecute();
-    void Image_DownExecute();
     // Edit commands on ultimoControl: text of an edit box, or the label clipboard.
     void Copiar1Click();
     void Pegar1Click();
     void Cortar1Click();
     void Eliminar1Click();
     void Panel2ContextPopup(const QPoint& globalPos);
-    // Puts labelCopiado on the sheet 10 px right of and below where it was taken, selects it and
-    // keeps a fresh copy of it on the clipboard.
-    void pegarLabel();
-    // Appends label to label_vector unless it is there already; true when appended.
-    bool agregarLabel(MyLabel* label);
-    int32_t tipoNuevoLabel = 0; // kind of the label the next placing click creates
     bool clicEnHoja = false; // a left press on the sheet waits for its release (a click)
 
     // Resize handles, font and colour of a label (main_window_handles.cpp).
-    void connectHandlesAndFont();
     // A handle drag: a press on a handle starts it; every move with the left button held resizes
     // the selected image label from that handle's side or corner (never below 14 pixels a side)
     // and sets the document modified; the release ends it. Positions come from the event.
     void PiruloMouseDown(QWidget* sender, QMouseEvent* event);
     void PiruloMouseMove(QWidget* sender, QMouseEvent* event);
     void PiruloMouseUp(QWidget* sender, QMouseEvent* event);
-    // Font and colour of the selected label through the font dialog (BitBtn11) and the colour
-    // dialog (BitBtn6 and the swatch Panel4); nothing without a selected label.
-    void BitBtn11Click();
-    void BitBtn6Click(QObject* sender = nullptr);
-    QPoint inicioPirulito; // screen position where the last drag step ended
     bool arrastrandoPirulito = false; // a handle is being dragged
-    FontDialogState FontDialog1;
-    ColorDialogState ColorDialog1;
 
     // Opening projects, dropped files, menu commands (main_window_open.cpp).
-    void connectOpening();
-    // Runs handler once, about 10 ms from now, from the event loop. The caller has stored the
-    // path in archivoPorAbrir or imagenPorAbrir. A scheduling that has not run yet is cancelled:
-    // only the latest one runs.
-    void programarApertura(void (TFTallivero::*handler)());
-    // Timer handlers: open archivoPorAbrir as the project / imagenPorAbrir as the background
-    // image (abrirImagenPendiente). While long work runs they wait until it is over.
-    void abrirPendiente();
-    void abrirImagenSoltada();
     // The one way a project file is opened (File > Open, a drop and the command line all come
     // here): the file is read and checked (leerProyecto); only then is the current project closed,
     // once (asking to save), and the read project applied (aplicarProyecto). An empty path asks
     // for the file first. Reports its own failures: a file that cannot be opened leaves the
     // project on show untouched; a read error leaves what was read before it, untitled.
     void abrirProyecto(const QString& path);
-    // Shows the project of a file read by leerProyecto, in place of the one just closed:
-    // archivoProyecto := path, every value the file gives over the empty project, then
-    // mostrarProyectoLeido. A read error is reported and leaves what was read, untitled.
-    void aplicarProyecto(const QString& path, const QByteArray& bytes);
-    // Shows a read project: paper into the printer, sheet, rulers, paper caption, printable area,
-    // the labels' texts for the first sheet, the first label selected, background image, first
-    // pictures of image labels, every label visible, not modified. Throws what formatting throws.
-    void mostrarProyectoLeido();
-    // First picture (or the blank placeholder) of each image label; load failures are silent.
-    void cargarImagenesLabels(const QList<MyLabel*>& labels);
-    // Menu commands, the progress panel's cancel button and the window's close question.
-    void Archivo1Click();
-    void Nuevo1Click();
-    void Abrir1Click();
-    void Guardar1Click();
-    void Guardarcomo1Click();
-    void Cerrar1Click();
-    void Salir1Click();
-    void AyudadeTallivero1Click();
-    void WebSite1Click();
-    void IncluirImagenClick();
-    void SpeedButton3Click();
-    // False when the user keeps the window open (Cancel at the save question, or a cancelled or
-    // failed save).
-    bool FormCloseQuery();
-    void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     // Long work (a print run, a document conversion, an opening; see work() in
     // app/work_state.h) is on the stack: commands that would free what it uses are refused (New,
     // Open, drops) or wait until it is over (Close, closing the window).
     bool trabajoEnCurso() const;
-    int comandoDiferido = 0; // 0 none, 1 close the project, 2 close the window
-    QTimer* timerDiferido = nullptr;
-    void ejecutarDiferido();
-    void actualizarComandosArchivo();
 
     // Background image (main_window_image.cpp).
-    void connectImages();
-    // BtnAbrirImagen: asks for a picture and makes it the background with margins 0 and the
-    // page-width fit. A picture that cannot be loaded is reported and the
-    // background shown before stays as it was.
-    void BtnAbrirImagenClick();
-    void abrirImagenFondo();
     // Handler of timerAbrir for a dropped picture (imagenPorAbrir): loaded within the current
     // margins and fit mode; a failure leaves the background as it was.
     void abrirImagenPendiente();
@@ -287,32 +178,15 @@ public:
     // which then becomes archivoImagen. When neither exists: a message, the path in red in
     // LblFile, no background and archivoImagen emptied.
     void recargarImagenFondo();
-    // Loads path and, on success only, makes it imagenFondo, draws it and sets archivoImagen :=
-    // path. A failure is shown in a message (text 87 and the reason) and returns false with the
-    // document unchanged; a cancelled conversion returns false silently.
-    bool cargarImagenFondo(const QString& path);
     // Draws imagenFondo into Image1, a picture of the whole sheet in screen pixels, within the
     // margins (whole millimetres on screen); Label17 := its size; sets imagenCargada and the
     // modified state. Without a picture Image1 is cleared and nothing else changes.
     void dibujarImagenFondo();
-    // Eliminar_imagen: no background any more; margins and fit mode stay.
-    void Eliminar_imagenExecute();
-    // SpeedButton4: the margins dialog; on OK the margins are stored and the sheet redrawn.
-    void SpeedButton4Click();
     // 1 when the dialog was accepted (margins and fit mode stored, document modified), 2 when it
     // was cancelled or there is no picture to place.
     int configurarPagina();
-    // A command that replaces or drops imagenFondo must wait: a conversion or a print run is on.
-    bool imagenOcupada() const;
-    void mostrarNombreImagen(const QString& path, bool faltante);
-    // What LblFile shows while no background is loaded: text 0 without its accelerator mark.
-    QString textoSinImagen() const;
 
     // Print command (main_window_print.cpp).
-    void connectPrinting();
-    // File > Print and the Print button: refuses while the printer is missing, asks for the run
-    // in the print dialog, prints, and puts number and text labels back on their first sheet.
-    void Imprimir1Click();
     // Prints sheets desde to hasta (1-based, inclusive), copias copies each, collated or not,
     // after the sheet count of Edit10 and the label checks. Reports its own failures; throws
     // Exception only for an error of the label checks, before anything is printed.
@@ -331,7 +205,6 @@ public:
     int intervaloProgresoMs = 50;
 
     // Variable-data lists (main_window_lists.cpp).
-    void connectLists();
     // Opens the list editor on labelSeleccionado (the Edit buttons of both list pages and the
     // double-click of a list label, which passes that label; it has been selected by the press).
     // Failures are shown in a message box captioned "Error". The list commands here do nothing
@@ -343,9 +216,6 @@ public:
     // A double-click anywhere in ListBox1 or ListBox2: opens the list editor.
     void ListBox1DblClick(QListWidget* sender);
     void ListBox1MouseDown(QListWidget* sender);
-    // The hint of sender := the text of the item at pos (viewport coordinates) when it is 36 UTF-16
-    // units or longer; otherwise empty.
-    void ListBox1MouseMove(QListWidget* sender, const QPoint& pos);
     // Shows the current text item on labelSeleccionado; its list and run state stay as they are.
     void ListBox1Click();
     // Loads the current image item into labelSeleccionado; a failure is reported, the label shows
@@ -360,7 +230,6 @@ public:
     bool filtraEventoLista(QObject* watched, QEvent* event);
 
     // --- Document state -------------------------------------------------------------------------
-    int32_t horzSize = 0;
     int32_t desktopHorzRes = 0;
     int32_t escalaXPx = 0, escalaXMm = 0;
     int32_t escalaYPx = 0, escalaYMm = 0;
@@ -385,7 +254,6 @@ public:
     QPointer<QLineEdit> editPendiente;
     QPointer<QObject> ultimoControl;
     uint32_t n_pliegos = 0;
-    QTimer* timerAbrir = nullptr;
     QString archivoPorAbrir;
     QString imagenPorAbrir;
     QString archivoProyecto;
@@ -452,7 +320,6 @@ public:
     QListWidget *ListBox1 = nullptr, *ListBox2 = nullptr;
 
     QScrollArea* ScrollBox1 = nullptr;
-    QWidget* ScrollContent = nullptr; // holds the rulers, the sheet and the progress panel
     QWidget *ReglaVert = nullptr, *ReglaHor = nullptr;
     QWidget* Panel2 = nullptr;
     QLabel* Image1 = nullptr;
@@ -462,8 +329,6 @@ public:
     QToolButton* SpeedButton3 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
 
-    FileDialogSettings OpenDialog1, SaveDialog1, OpenPictureDialog1;
-
     QAction *Image_Left = nullptr, *Image_Right = nullptr, *Image_Up = nullptr,
             *Image_Down = nullptr, *Eliminar_imagen = nullptr, *Eliminar_etiqueta = nullptr;
     QMenu* LabelPopupMenu = nullptr;
@@ -472,10 +337,175 @@ public:
     QAction *Pegar2 = nullptr, *EliminarImagendeFondo1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction *Sequential1 = nullptr, *Variabledata1 = nullptr, *EImagenMenuOption = nullptr;
-    QActionGroup* ActionList1 = nullptr;
     QTimer* TimerReglas = nullptr;
 
 private:
+    // Document life.
+    void nuevoProyecto();
+    void programarApertura(const QString& path);
+
+    void AcercadeTallivero1Click();
+
+    // Saving and closing. The save operations report saved, cancelled or failed; a failure has
+    // been shown to the user and leaves the project modified.
+    // 6 saved, 7 not saved (or nothing to save), 2 cancelled or failed: stop.
+    int confirmarGuardar();
+
+    // Printer and paper.
+    // The printer button: configurarImpresora, with what escapes it shown as a printer error.
+    void BtnConfigurarImpresoraClick();
+    void encuadrarLabels();
+
+    // Rulers.
+    void dibujarReglaHorizontal();
+    void TimerReglasTimer();
+    bool FormMouseWheel(QWheelEvent* event);
+
+    // Language.
+    void English1Click();
+
+    // Property panel and the commit of edits (main_window_properties.cpp).
+    void connectPropertyPanel();
+    // Lays the panel out for an image label (kind 2) or for the text kinds (any other value).
+    void configurarPanel(int32_t kind);
+    // Shows only the variable-text (kind 1) or only the variable-image (kind 2) page.
+    void mostrarTabDatos();
+    void mostrarTabImagenes();
+    void PageControl1Change();
+    // The user chose a numeral system in ComboLang.
+    void ComboLangChange();
+    // labelSeleccionado's Incremento := text as a signed 32-bit integer, 0 when it is not one.
+    void fijarIncremento(const QString& text);
+    void Edit6Change();
+    void AlignBtnLeftClick(QObject* sender);
+    // Writes text, as the box pending reads it, into label; false when the value is refused
+    // (nothing stored then). Throws what the label's formatting throws, before storing anything.
+    bool aplicaCaja(QLineEdit* pending, const QString& text, MyLabel& label);
+    // Text 85, and detail on the next line unless empty, under the caption "ActualizaLabel()".
+    void mostrarErrorActualiza(const QString& detail);
+
+    // Placing, selecting, dragging and nudging labels; the label clipboard and edit commands
+    // (main_window_labels.cpp).
+    void connectLabelCommands();
+    // Placing mode: the kind menu, its three kinds (0 number, 1 text, 2 image) and leaving it.
+    void EtiquetaClick();
+    void Sequential1Click();
+    void Variabledata1Click();
+    void EImagenMenuOptionClick();
+    void BCancelarClick();
+    // A new label of kind tipoNuevoLabel with its top-left corner at globalPos, selected,
+    // appended to label_vector; the project is modified. Placing mode is left to the caller.
+    void colocarLabel(const QPoint& globalPos);
+    // The sheet count typed in Edit10 reaches n_pliegos, every label and labelCopiado.
+    void Edit10Change();
+    // Ctrl+arrows: labelSeleccionado one pixel, inside the sheet as shown, on the labels page.
+    void Image_LeftExecute();
+    void Image_RightExecute();
+    void Image_UpExecute();
+    void Image_DownExecute();
+    // Puts labelCopiado on the sheet 10 px right of and below where it was taken, selects it and
+    // keeps a fresh copy of it on the clipboard.
+    void pegarLabel();
+    // Appends label to label_vector unless it is there already; true when appended.
+    bool agregarLabel(MyLabel* label);
+    int32_t tipoNuevoLabel = 0; // kind of the label the next placing click creates
+
+    // Resize handles, font and colour of a label (main_window_handles.cpp).
+    void connectHandlesAndFont();
+    // Font and colour of the selected label through the font dialog (BitBtn11) and the colour
+    // dialog (BitBtn6 and the swatch Panel4); nothing without a selected label.
+    void BitBtn11Click();
+    void BitBtn6Click(QObject* sender = nullptr);
+    QPoint inicioPirulito; // screen position where the last drag step ended
+    FontDialogState FontDialog1;
+    ColorDialogState ColorDialog1;
+
+    // Opening projects, dropped files, menu commands (main_window_open.cpp).
+    void connectOpening();
+    // Runs handler once, about 10 ms from now, from the event loop. The caller has stored the
+    // path in archivoPorAbrir or imagenPorAbrir. A scheduling that has not run yet is cancelled:
+    // only the latest one runs.
+    void programarApertura(void (TFTallivero::*handler)());
+    // Timer handlers: open archivoPorAbrir as the project / imagenPorAbrir as the background
+    // image (abrirImagenPendiente). While long work runs they wait until it is over.
+    void abrirPendiente();
+    void abrirImagenSoltada();
+    // Shows the project of a file read by leerProyecto, in place of the one just closed:
+    // archivoProyecto := path, every value the file gives over the empty project, then
+    // mostrarProyectoLeido. A read error is reported and leaves what was read, untitled.
+    void aplicarProyecto(const QString& path, const QByteArray& bytes);
+    // Shows a read project: paper into the printer, sheet, rulers, paper caption, printable area,
+    // the labels' texts for the first sheet, the first label selected, background image, first
+    // pictures of image labels, every label visible, not modified. Throws what formatting throws.
+    void mostrarProyectoLeido();
+    // First picture (or the blank placeholder) of each image label; load failures are silent.
+    void cargarImagenesLabels(const QList<MyLabel*>& labels);
+    // Menu commands, the progress panel's cancel button and the window's close question.
+    void Archivo1Click();
+    void Nuevo1Click();
+    void Abrir1Click();
+    void Guardar1Click();
+    void Guardarcomo1Click();
+    void Cerrar1Click();
+    void Salir1Click();
+    void AyudadeTallivero1Click();
+    void WebSite1Click();
+    void IncluirImagenClick();
+    void SpeedButton3Click();
+    // False when the user keeps the window open (Cancel at the save question, or a cancelled or
+    // failed save).
+    bool FormCloseQuery();
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    int comandoDiferido = 0; // 0 none, 1 close the project, 2 close the window
+    QTimer* timerDiferido = nullptr;
+    void ejecutarDiferido();
+    void actualizarComandosArchivo();
+
+    // Background image (main_window_image.cpp).
+    void connectImages();
+    // BtnAbrirImagen: asks for a picture and makes it the background with margins 0 and the
+    // page-width fit. A picture that cannot be loaded is reported and the
+    // background shown before stays as it was.
+    void BtnAbrirImagenClick();
+    void abrirImagenFondo();
+    // Loads path and, on success only, makes it imagenFondo, draws it and sets archivoImagen :=
+    // path. A failure is shown in a message (text 87 and the reason) and returns false with the
+    // document unchanged; a cancelled conversion returns false silently.
+    bool cargarImagenFondo(const QString& path);
+    // Eliminar_imagen: no background any more; margins and fit mode stay.
+    void Eliminar_imagenExecute();
+    // SpeedButton4: the margins dialog; on OK the margins are stored and the sheet redrawn.
+    void SpeedButton4Click();
+    // A command that replaces or drops imagenFondo must wait: a conversion or a print run is on.
+    bool imagenOcupada() const;
+    void mostrarNombreImagen(const QString& path, bool faltante);
+    // What LblFile shows while no background is loaded: text 0 without its accelerator mark.
+    QString textoSinImagen() const;
+
+    // Print command (main_window_print.cpp).
+    void connectPrinting();
+    // File > Print and the Print button: refuses while the printer is missing, asks for the run
+    // in the print dialog, prints, and puts number and text labels back on their first sheet.
+    void Imprimir1Click();
+
+    // Variable-data lists (main_window_lists.cpp).
+    void connectLists();
+    // The hint of sender := the text of the item at pos (viewport coordinates) when it is 36 UTF-16
+    // units or longer; otherwise empty.
+    void ListBox1MouseMove(QListWidget* sender, const QPoint& pos);
+
+    // --- Document state -------------------------------------------------------------------------
+    int32_t horzSize = 0;
+    QTimer* timerAbrir = nullptr;
+
+    QWidget* ScrollContent = nullptr; // holds the rulers, the sheet and the progress panel
+
+    FileDialogSettings OpenDialog1, SaveDialog1, OpenPictureDialog1;
+
+    QActionGroup* ActionList1 = nullptr;
+
     void createComponents();
     void createMenus();
     void createLeftPanel();
