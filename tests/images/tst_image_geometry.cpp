@@ -1,23 +1,14 @@
 #include "images/bordes.h"
 #include "images/known_extensions.h"
 #include "images/margenes_logic.h"
+#include "margins_fixture.h"
 
 #include <QtTest>
 
 Q_DECLARE_METATYPE(Bordes)
 
-namespace
-{
-
-// 10 pixels to the millimetre keeps the expected values readable.
-const ScreenScale kScale { 10, 1, 10, 1 };
-
-EntornoMargenes entorno(double pw = 210, double ph = 297, double offX = 0, double offY = 0)
-{
-    return { pw, ph, offX, offY, kScale };
-}
-
-} // namespace
+using fixtures::entorno;
+using fixtures::kScale;
 
 class TestImageGeometry : public QObject
 {

@@ -1,3 +1,4 @@
+#include "../images/margins_fixture.h"
 #include "images/bordes.h"
 #include "images/margenes_logic.h"
 #include "ui/tfmargenes.h"
@@ -7,18 +8,8 @@
 
 #include <QtTest>
 
-namespace
-{
-
-// 10 pixels to the millimetre keeps the expected values readable.
-const ScreenScale kScale { 10, 1, 10, 1 };
-
-EntornoMargenes entorno(double pw = 210, double ph = 297, double offX = 0, double offY = 0)
-{
-    return { pw, ph, offX, offY, kScale };
-}
-
-} // namespace
+using fixtures::entorno;
+using fixtures::kScale;
 
 // The margins dialog driven through its edits; its geometry is tested with the images library.
 class TestMarginsDialog : public QObject
