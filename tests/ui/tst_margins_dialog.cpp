@@ -9,7 +9,6 @@
 #include <QtTest>
 
 using fixtures::entorno;
-using fixtures::kScale;
 
 // The margins dialog driven through its edits; its geometry is tested with the images library.
 class TestMarginsDialog : public QObject
