@@ -5,8 +5,9 @@
 //   tallivero_bench [SHEETS] [--rounds R] [--dir FOLDER] [--only project|bare]
 //
 // SHEETS defaults to 10000 and R to 5. Each round prints a line with both runs' wall and CPU
-// seconds (CPU of every thread of the process) and the memory figures. --only runs one side
-// once, without checks, for a profiler. The last line of the output is always
+// seconds (CPU of every thread of the process, and of the program's run on the main thread alone)
+// and the memory figures. --only runs one side once, without checks, for a profiler. The last
+// line of the output is always
 //   sheets=N project_s=X bare_s=Y ratio=R peak_rss_mb=M image_objects=K
 // with the medians of the wall times, the highest peak resident size of the program's runs
 // (the peak is reset before each run) and the distinct image objects of the program's PDF.
@@ -88,11 +89,11 @@ void reiniciaPico()
         f.write("5");
 }
 
-// CPU time of the whole process (every thread) in seconds.
-double cpuProceso()
+// CPU time in seconds of the whole process (every thread), or of the calling thread alone.
+double cpuProceso(clockid_t reloj = CLOCK_PROCESS_CPUTIME_ID)
 {
     timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(reloj, &t);
     return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
@@ -132,8 +133,9 @@ public:
 
     QString pdfPrograma() const { return m_carpeta + QStringLiteral("/program.pdf"); }
     QString pdfDesnudo() const { return m_carpeta + QStringLiteral("/bare.pdf"); }
-    // CPU seconds of every thread of the process during the last run.
+    // CPU seconds of every thread of the process during the last run, and of its main thread.
     double cpuUltima() const { return m_cpu; }
+    double cpuHiloUltima() const { return m_cpuHilo; }
 
     // The program's run: the document's labels through the print run to the PDF printer.
     // Returns seconds, or a negative value when the run did not finish.
@@ -152,9 +154,11 @@ public:
         QElapsedTimer reloj;
         reloj.start();
         const double cpu = cpuProceso();
+        const double cpuHilo = cpuProceso(CLOCK_THREAD_CPUTIME_ID);
         const ResultadoImpresion r = imprimeLote(m_impresoras, contexto, lote, abortar);
         const double s = reloj.nsecsElapsed() / 1e9;
         m_cpu = cpuProceso() - cpu;
+        m_cpuHilo = cpuProceso(CLOCK_THREAD_CPUTIME_ID) - cpuHilo;
         if (r.estado != ResultadoImpresion::Estado::Terminado || r.paginas != pliegos) {
             salida() << "program run failed: " << r.mensaje << Qt::endl;
             return -1;
@@ -241,6 +245,7 @@ private:
     QString m_carpeta;
     FakePrinterBackend m_impresoras;
     double m_cpu = 0;
+    double m_cpuHilo = 0;
 };
 
 // Pages, texts and images of the program's PDF. Returns false (and says why) when a checked page
@@ -342,6 +347,7 @@ int main(int argc, char** argv)
         const double antes = memoriaMb("VmRSS:");
         const double sp = banco.corridaPrograma(pliegos);
         const double cpuPrograma = banco.cpuUltima();
+        const double cpuPrincipal = banco.cpuHiloUltima();
         pico = std::max(pico, memoriaMb("VmHWM:"));
         reiniciaPico();
         const double sd = banco.corridaDesnuda(pliegos);
@@ -353,6 +359,7 @@ int main(int argc, char** argv)
         salida() << "round " << (r + 1) << ": project_s=" << QString::number(sp, 'f', 3)
                  << " bare_s=" << QString::number(sd, 'f', 3)
                  << " project_cpu_s=" << QString::number(cpuPrograma, 'f', 3)
+                 << " project_main_cpu_s=" << QString::number(cpuPrincipal, 'f', 3)
                  << " bare_cpu_s=" << QString::number(cpuDesnudo, 'f', 3)
                  << " rss_before_mb=" << QString::number(antes, 'f', 1)
                  << " bare_peak_mb=" << QString::number(picoDesnudo, 'f', 1) << Qt::endl;

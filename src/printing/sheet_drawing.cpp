@@ -34,11 +34,6 @@ QFont conPixelSize(const QFont& fuente, int pixelSize)
     return f;
 }
 
-double avance(const QFont& fuente, int pixelSize, const QString& texto, const QPaintDevice* d)
-{
-    return QFontMetricsF(conPixelSize(fuente, pixelSize), d).horizontalAdvance(texto);
-}
-
 // A font as fitted on a device: its description (face, style and the size it was given) and the
 // device's resolution.
 struct ClaveFuente {
@@ -131,18 +126,39 @@ public:
         guarda(m_ajustes, k, tamano);
         guarda(m_ultimos, k.fuente, tamano);
     }
+    // fuente at a pixel size, made for the device: the same object every time, so Qt finds the
+    // font it stands for once, not with every measurement and every drawing of a text.
+    QFont fuente(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
+    {
+        return tamano(k, fuente, d).fuente;
+    }
     // The ascent of a font at a fitted size on the device, measured on first use.
     double ascenso(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
     {
-        const auto it = m_ascensos.constFind(k);
-        if (it != m_ascensos.constEnd())
-            return *it;
-        const double a = QFontMetricsF(fuente, d).ascent();
-        guarda(m_ascensos, k, a);
-        return a;
+        Tamano& t = tamano(k, fuente, d);
+        if (!t.ascenso)
+            t.ascenso = QFontMetricsF(t.fuente, d).ascent();
+        return *t.ascenso;
     }
 
 private:
+    struct Tamano {
+        QFont fuente;
+        std::optional<double> ascenso;
+    };
+
+    Tamano& tamano(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
+    {
+        auto it = m_tamanos.find(k);
+        if (it == m_tamanos.end()) {
+            if (m_tamanos.size() >= kMaxEntradas)
+                m_tamanos.clear();
+            QFont f = conPixelSize(fuente, k.tamano);
+            it = m_tamanos.insert(k, { d ? QFont(f, d) : f, std::nullopt });
+        }
+        return *it;
+    }
+
     template<typename K, typename T> static void guarda(QHash<K, T>& tabla, const K& k, T v)
     {
         if (tabla.size() >= kMaxEntradas && !tabla.contains(k))
@@ -153,7 +169,7 @@ private:
     QHash<ClaveTexto, MedidaPantalla> m_pantalla;
     QHash<ClaveAjuste, int> m_ajustes;
     QHash<ClaveFuente, int> m_ultimos;
-    QHash<ClaveTamano, double> m_ascensos;
+    QHash<ClaveTamano, Tamano> m_tamanos;
 };
 
 CacheImagenes::CacheImagenes(CargadorImagen cargador)
@@ -230,6 +246,21 @@ MedidaPantalla medidaPantalla(
     return m;
 }
 
+namespace
+{
+
+// The advance of texto in fuente at a pixel size on the device, with the run's font for that
+// size when there are tables.
+double avance(const QFont& fuente, const ClaveFuente& clave, int pixelSize, const QString& texto,
+    const QPaintDevice* d, MedidasTexto* medidas)
+{
+    const QFont f = medidas ? medidas->fuente({ clave, pixelSize }, fuente, d)
+                            : conPixelSize(fuente, pixelSize);
+    return QFontMetricsF(f, d).horizontalAdvance(texto);
+}
+
+} // namespace
+
 int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& texto, double objetivo,
     const QPaintDevice* dispositivo, MedidasTexto* medidas)
 {
@@ -257,7 +288,7 @@ int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& tex
     int alto = kMaxPixelSize + 1;
     int prueba = ultimo.value_or(kPrimeraPrueba);
     for (int vuelta = 0; alto - bajo > 1; ++vuelta) {
-        const double a = avance(fuente, prueba, texto, dispositivo);
+        const double a = avance(fuente, claveFuente, prueba, texto, dispositivo, medidas);
         const bool alcanza = a >= objetivo;
         if (alcanza)
             alto = prueba;
@@ -342,16 +373,15 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
         el.angulo = g.angle;
         el.anchoObjetivo = pagina.longitudX(pantalla.ancho, pliego.escala);
         el.fuente = e.fuente;
-        if (!texto.isEmpty())
-            el.fuente.fuente = conPixelSize(e.fuente.fuente,
-                tamanoAjustado(e.fuente.fuente, clave, texto, el.anchoObjetivo, dispositivo,
-                    imagenes.medidas()));
         el.origen = pagina.desdePantalla(QPointF(g.box.topLeft() + g.origin), pliego.escala);
         if (!texto.isEmpty()) {
             const ClaveTamano claveTamano { { clave, dispositivo ? dispositivo->logicalDpiX() : 0,
                                                 dispositivo ? dispositivo->logicalDpiY() : 0 },
-                el.fuente.fuente.pixelSize() };
-            el.ascenso = imagenes.medidas()->ascenso(claveTamano, el.fuente.fuente, dispositivo);
+                tamanoAjustado(e.fuente.fuente, clave, texto, el.anchoObjetivo, dispositivo,
+                    imagenes.medidas()) };
+            el.fuente.fuente
+                = imagenes.medidas()->fuente(claveTamano, e.fuente.fuente, dispositivo);
+            el.ascenso = imagenes.medidas()->ascenso(claveTamano, e.fuente.fuente, dispositivo);
         }
         dibujo.m_elementos.push_back(std::move(el));
     }
