@@ -143,6 +143,7 @@ public:
 
 private:
     struct Tamano {
+        QFont base; // the font it was made from
         QFont fuente;
         std::optional<double> ascenso;
     };
@@ -150,11 +151,13 @@ private:
     Tamano& tamano(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
     {
         auto it = m_tamanos.find(k);
-        if (it == m_tamanos.end()) {
-            if (m_tamanos.size() >= kMaxEntradas)
+        // A font's description leaves a few settings out (kerning, for one): a font that
+        // differs from the one an entry was made from gets an entry of its own.
+        if (it == m_tamanos.end() || it->base != fuente) {
+            if (m_tamanos.size() >= kMaxEntradas && it == m_tamanos.end())
                 m_tamanos.clear();
             QFont f = conPixelSize(fuente, k.tamano);
-            it = m_tamanos.insert(k, { d ? QFont(f, d) : f, std::nullopt });
+            it = m_tamanos.insert(k, { fuente, d ? QFont(f, d) : f, std::nullopt });
         }
         return *it;
     }

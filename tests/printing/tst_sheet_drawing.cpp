@@ -397,6 +397,38 @@ private Q_SLOTS:
         QVERIFY(f.underline());
     }
 
+    void labelsWithFontsAlikeButForKerningKeepTheirOwn()
+    {
+        // A font's description does not tell kerning apart: the run's fonts per size must not
+        // hand one label's font to the other.
+        const QImage dispositivo = dispositivoA(600);
+        const GeometriaPagina pagina = GeometriaPagina::dePapel(QSize(4960, 7016), 600, 600);
+        PliegoImpresion pliego;
+        pliego.escala = kEscala;
+        EtiquetaPliego con;
+        con.datos.Type = LabelNumero;
+        con.datos.Desde = 7;
+        con.datos.valorActual = 7;
+        con.caja = QRect(50, 50, 200, 40);
+        con.fuente = { QFont(QStringLiteral("DejaVu Sans"), 20), QColor(0, 0, 0) };
+        EtiquetaPliego sin = con;
+        sin.caja.moveTop(150);
+        sin.fuente.fuente.setKerning(false);
+        QCOMPARE(sin.fuente.fuente.key(), con.fuente.fuente.key());
+        pliego.etiquetas = { con, sin, con, sin };
+
+        CacheImagenes cache;
+        for (int vuelta = 0; vuelta < 2; ++vuelta) {
+            const DibujoPliego dibujo = DibujoPliego::prepara(pliego, pagina, &dispositivo, cache);
+            QCOMPARE(dibujo.elementos().size(), size_t(4));
+            for (size_t i = 0; i < 4; ++i) {
+                const QFont& f = dibujo.elementos()[i].fuente.fuente;
+                QCOMPARE(f.kerning(), i % 2 == 0);
+                QCOMPARE(f.family(), con.fuente.fuente.family());
+            }
+        }
+    }
+
     void unreachableTargetsEnd()
     {
         QImage dispositivo(10, 10, QImage::Format_RGB32);
