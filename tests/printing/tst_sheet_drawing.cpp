@@ -44,6 +44,18 @@ EtiquetaPliego imagenEn(const QString& path, QRect caja)
     return e;
 }
 
+// A Hindu-Arabic number label on value valor, in box caja, drawn in fuente.
+EtiquetaPliego numeroEn(int64_t valor, QRect caja, const QFont& fuente = QFont())
+{
+    EtiquetaPliego e;
+    e.datos.Type = LabelNumero;
+    e.datos.Desde = valor;
+    e.datos.valorActual = valor;
+    e.caja = caja;
+    e.fuente = { fuente, QColor(0, 0, 0) };
+    return e;
+}
+
 // The search the fitting replaced, kept as the reference it must agree with: the smallest whole
 // pixel size from 1 to 40000 whose advance reaches the target, by bisection over the whole range.
 int tamanoPorBiseccion(
@@ -218,10 +230,7 @@ private Q_SLOTS:
 
     void numberThatCannotBeWrittenThrowsBeforeDrawing()
     {
-        EtiquetaPliego bien;
-        bien.datos.Type = LabelNumero;
-        bien.datos.valorActual = 7;
-        bien.caja = QRect(10, 10, 100, 30);
+        const EtiquetaPliego bien = numeroEn(7, QRect(10, 10, 100, 30));
         EtiquetaPliego romano = bien;
         romano.datos.Numeracion = NumeracionRomana;
         romano.datos.valorActual = -1;
@@ -339,13 +348,9 @@ private Q_SLOTS:
         const GeometriaPagina pagina = GeometriaPagina::dePapel(QSize(4960, 7016), 600, 600);
         PliegoImpresion pliego;
         pliego.escala = kEscala;
-        EtiquetaPliego numero;
-        numero.datos.Type = LabelNumero;
-        numero.datos.Desde = 95;
-        numero.datos.valorActual = 95;
+        EtiquetaPliego numero
+            = numeroEn(95, QRect(50, 50, 200, 40), QFont(QStringLiteral("Liberation Serif"), 22));
         numero.datos.Numeracion = NumeracionRomana;
-        numero.caja = QRect(50, 50, 200, 40);
-        numero.fuente = { QFont(QStringLiteral("Liberation Serif"), 22), QColor(0, 0, 0) };
         EtiquetaPliego lista;
         lista.datos.Type = LabelTexto;
         for (int i = 0; i < 40; ++i)
@@ -405,12 +410,8 @@ private Q_SLOTS:
         const GeometriaPagina pagina = GeometriaPagina::dePapel(QSize(4960, 7016), 600, 600);
         PliegoImpresion pliego;
         pliego.escala = kEscala;
-        EtiquetaPliego con;
-        con.datos.Type = LabelNumero;
-        con.datos.Desde = 7;
-        con.datos.valorActual = 7;
-        con.caja = QRect(50, 50, 200, 40);
-        con.fuente = { QFont(QStringLiteral("DejaVu Sans"), 20), QColor(0, 0, 0) };
+        const EtiquetaPliego con
+            = numeroEn(7, QRect(50, 50, 200, 40), QFont(QStringLiteral("DejaVu Sans"), 20));
         EtiquetaPliego sin = con;
         sin.caja.moveTop(150);
         sin.fuente.fuente.setKerning(false);
