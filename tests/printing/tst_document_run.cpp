@@ -56,44 +56,45 @@ class TestDocumentRun : public QObject
 
     QString pdfPath() const { return m_platform->printers->pdfPath; }
 
-    static ProjectLabel numero(int64_t desde, int32_t incremento, QPoint pos)
+    // A label of kind tipo with its corner at pos; text kinds in DejaVu Sans, 20 points.
+    static ProjectLabel etiqueta(LabelType tipo, QPoint pos)
     {
         ProjectLabel l;
-        l.data.Type = LabelNumero;
+        l.data.Type = tipo;
+        l.Left = pos.x();
+        l.Top = pos.y();
+        if (tipo != LabelImagen) {
+            l.fontName = QStringLiteral("DejaVu Sans");
+            l.fontSize = 20;
+        }
+        return l;
+    }
+
+    static ProjectLabel numero(int64_t desde, int32_t incremento, QPoint pos)
+    {
+        ProjectLabel l = etiqueta(LabelNumero, pos);
         l.data.Desde = desde;
         l.data.Hasta = desde;
         l.data.Incremento = incremento;
         l.data.Digitos = 3;
         l.data.TextoPrevio = QStringLiteral("N");
-        l.Left = pos.x();
-        l.Top = pos.y();
-        l.fontName = QStringLiteral("DejaVu Sans");
-        l.fontSize = 20;
         return l;
     }
 
     static ProjectLabel texto(const QStringList& items, QPoint pos)
     {
-        ProjectLabel l;
-        l.data.Type = LabelTexto;
+        ProjectLabel l = etiqueta(LabelTexto, pos);
         l.data.vData = items;
         l.data.TextoPrevio = QStringLiteral("T-");
-        l.Left = pos.x();
-        l.Top = pos.y();
-        l.fontName = QStringLiteral("DejaVu Sans");
-        l.fontSize = 20;
         return l;
     }
 
     // An image label of 200 x 200 showing paths in turn, never blank.
     static ProjectLabel imagen(const QStringList& paths, QPoint pos)
     {
-        ProjectLabel l;
-        l.data.Type = LabelImagen;
+        ProjectLabel l = etiqueta(LabelImagen, pos);
         l.data.vData = paths;
         l.data.imagenEnBlanco = false;
-        l.Left = pos.x();
-        l.Top = pos.y();
         l.Width = 200;
         l.Height = 200;
         return l;
