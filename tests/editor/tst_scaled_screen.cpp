@@ -25,6 +25,20 @@ class TestScaledScreen : public QObject
         return { qCeil(logical.width() * 1.25), qCeil(logical.height() * 1.25) };
     }
 
+    // Places a label of the kind the menu entry names on the sheet, as a user does: the label
+    // button, the entry, a click on the sheet. Returns the selected label (null on failure).
+    static MyLabel* colocaEtiqueta(TFTallivero& w, QAction* entrada)
+    {
+        w.PageControl1->setCurrentIndex(2);
+        QTest::mouseClick(w.Etiqueta, Qt::LeftButton);
+        if (!w.PopupMenu1->isVisible())
+            return nullptr;
+        QTest::mouseClick(
+            w.PopupMenu1, Qt::LeftButton, {}, w.PopupMenu1->actionGeometry(entrada).center());
+        QTest::mouseClick(w.Panel2, Qt::LeftButton, {}, QPoint(100, 100));
+        return w.labelSeleccionado.data();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -40,13 +54,7 @@ private Q_SLOTS:
         TFTallivero w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.PageControl1->setCurrentIndex(2);
-        QTest::mouseClick(w.Etiqueta, Qt::LeftButton);
-        QVERIFY(w.PopupMenu1->isVisible());
-        QTest::mouseClick(
-            w.PopupMenu1, Qt::LeftButton, {}, w.PopupMenu1->actionGeometry(w.Sequential1).center());
-        QTest::mouseClick(w.Panel2, Qt::LeftButton, {}, QPoint(100, 100));
-        MyLabel* label = w.labelSeleccionado.data();
+        MyLabel* label = colocaEtiqueta(w, w.Sequential1);
         QVERIFY(label);
         QVERIFY(!label->size().isEmpty());
         QCOMPARE(label->picture().devicePixelRatio(), 1.25);
@@ -58,13 +66,7 @@ private Q_SLOTS:
         TFTallivero w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.PageControl1->setCurrentIndex(2);
-        QTest::mouseClick(w.Etiqueta, Qt::LeftButton);
-        QVERIFY(w.PopupMenu1->isVisible());
-        QTest::mouseClick(w.PopupMenu1, Qt::LeftButton, {},
-            w.PopupMenu1->actionGeometry(w.EImagenMenuOption).center());
-        QTest::mouseClick(w.Panel2, Qt::LeftButton, {}, QPoint(100, 100));
-        MyLabel* label = w.labelSeleccionado.data();
+        MyLabel* label = colocaEtiqueta(w, w.EImagenMenuOption);
         QVERIFY(label);
         QCOMPARE(label->Type, 2);
         // Still without a picture: the blank frame.
