@@ -9,6 +9,8 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -252,20 +254,80 @@ MedidaPantalla medidaPantalla(
 namespace
 {
 
-// The advance of texto in fuente at a pixel size on the device, with the run's font for that
-// size when there are tables.
-double avance(const QFont& fuente, const ClaveFuente& clave, int pixelSize, const QString& texto,
-    const QPaintDevice* d, MedidasTexto* medidas)
+// fuente at a pixel size for the device: the run's font for that size when there are tables.
+QFont fuenteEn(const QFont& fuente, const ClaveFuente& clave, int pixelSize, const QPaintDevice* d,
+    MedidasTexto* medidas)
 {
-    const QFont f = medidas ? medidas->fuente({ clave, pixelSize }, fuente, d)
-                            : conPixelSize(fuente, pixelSize);
-    return QFontMetricsF(f, d).horizontalAdvance(texto);
+    return medidas ? medidas->fuente({ clave, pixelSize }, fuente, d)
+                   : conPixelSize(fuente, pixelSize);
 }
 
-} // namespace
+// Whether QTextLayout lays texto out on one line as QPainter::drawText draws it: nothing written
+// right to left, and no control, format or separator character.
+bool textoDeUnaLinea(const QString& texto)
+{
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        char32_t c = texto.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(texto.at(i), texto.at(i + 1));
+            ++i;
+        }
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return false;
+        default:
+            break;
+        }
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirB:
+        case QChar::DirS:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirPDF:
+        case QChar::DirRLI:
+        case QChar::DirLRI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
 
-int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& texto, double objetivo,
-    const QPaintDevice* dispositivo, MedidasTexto* medidas)
+// texto laid out on one line in a font made for the device (f), kept for drawing; null when it
+// does not lie on one line.
+std::shared_ptr<QTextLayout> lineaDeTexto(const QString& texto, const QFont& f)
+{
+    auto linea = std::make_shared<QTextLayout>(texto, f);
+    QTextOption opcion;
+    opcion.setWrapMode(QTextOption::NoWrap);
+    linea->setTextOption(opcion);
+    linea->setCacheEnabled(true);
+    linea->beginLayout();
+    const QTextLine l = linea->createLine();
+    linea->endLayout();
+    if (!l.isValid() || linea->lineCount() != 1 || l.textLength() != texto.size())
+        return nullptr;
+    return linea;
+}
+
+// The search of tamanoAjustado. With linea (may be null) and a text on one line, the text as
+// laid out for the measurement at the answer is handed out there, when that measurement laid it
+// out: a size the search expects to reach the target is measured by laying the text out, so
+// that drawing it need not shape it again.
+int ajusta(const QFont& fuente, const QString& clave, const QString& texto, double objetivo,
+    const QPaintDevice* dispositivo, MedidasTexto* medidas, std::shared_ptr<QTextLayout>* linea)
 {
     // What does not change from sheet to sheet is kept in medidas: the answer for a text fitted
     // before to the same target (copies; fixed texts),
@@ -280,6 +342,7 @@ int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& tex
             return *t;
         ultimo = medidas->ultimo(claveFuente);
     }
+    const bool enLinea = linea && textoDeUnaLinea(texto);
 
     // The smallest whole size from 1 to kMaxPixelSize whose advance reaches the target (the
     // largest when none does), the advance growing with the size. Each measurement narrows the
@@ -289,14 +352,23 @@ int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& tex
     // text usually takes two measurements. Bisection takes over when that does not narrow.
     int bajo = 0;
     int alto = kMaxPixelSize + 1;
+    std::shared_ptr<QTextLayout> lineaAlto; // the text laid out at alto, when it was
+    bool debajo = false; // the size tried is aimed just under the answer
     int prueba = ultimo.value_or(kPrimeraPrueba);
     for (int vuelta = 0; alto - bajo > 1; ++vuelta) {
-        const double a = avance(fuente, claveFuente, prueba, texto, dispositivo, medidas);
+        const QFont f = fuenteEn(fuente, claveFuente, prueba, dispositivo, medidas);
+        std::shared_ptr<QTextLayout> l;
+        if (enLinea && !debajo)
+            l = lineaDeTexto(texto, dispositivo ? QFont(f, dispositivo) : f);
+        const double a = l ? l->lineAt(0).horizontalAdvance()
+                           : QFontMetricsF(f, dispositivo).horizontalAdvance(texto);
         const bool alcanza = a >= objetivo;
-        if (alcanza)
+        if (alcanza) {
             alto = prueba;
-        else
+            lineaAlto = std::move(l);
+        } else {
             bajo = prueba;
+        }
         if (alto - bajo <= 1)
             break;
         double siguiente = -1;
@@ -306,12 +378,28 @@ int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& tex
                 siguiente -= 1;
         }
         // A size outside the open range (or no number at all) gives way to bisection.
-        prueba = siguiente > bajo && siguiente < alto ? int(siguiente) : bajo + (alto - bajo) / 2;
+        debajo = false;
+        if (siguiente > bajo && siguiente < alto) {
+            prueba = int(siguiente);
+            debajo = alcanza;
+        } else {
+            prueba = bajo + (alto - bajo) / 2;
+        }
     }
     const int tamano = std::min(alto, kMaxPixelSize);
     if (medidas)
         medidas->guardaAjuste(claveAjuste, tamano);
+    if (linea && alto <= kMaxPixelSize)
+        *linea = std::move(lineaAlto);
     return tamano;
+}
+
+} // namespace
+
+int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& texto, double objetivo,
+    const QPaintDevice* dispositivo, MedidasTexto* medidas)
+{
+    return ajusta(fuente, clave, texto, objetivo, dispositivo, medidas, nullptr);
 }
 
 QFont fuenteAjustada(const QFont& fuente, const QString& texto, double objetivo,
@@ -378,13 +466,21 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
         el.fuente = e.fuente;
         el.origen = pagina.desdePantalla(QPointF(g.box.topLeft() + g.origin), pliego.escala);
         if (!texto.isEmpty()) {
+            // Unturned text is drawn as laid out when it was measured at its size, or else as
+            // laid out now, so that it is shaped once more at most.
+            const bool recto = normalizaAngulo(el.angulo) == 0;
+            std::shared_ptr<QTextLayout> linea;
             const ClaveTamano claveTamano { { clave, dispositivo ? dispositivo->logicalDpiX() : 0,
                                                 dispositivo ? dispositivo->logicalDpiY() : 0 },
-                tamanoAjustado(e.fuente.fuente, clave, texto, el.anchoObjetivo, dispositivo,
-                    imagenes.medidas()) };
+                ajusta(e.fuente.fuente, clave, texto, el.anchoObjetivo, dispositivo,
+                    imagenes.medidas(), recto ? &linea : nullptr) };
             el.fuente.fuente
                 = imagenes.medidas()->fuente(claveTamano, e.fuente.fuente, dispositivo);
             el.ascenso = imagenes.medidas()->ascenso(claveTamano, e.fuente.fuente, dispositivo);
+            if (recto && !linea && textoDeUnaLinea(texto))
+                linea = lineaDeTexto(
+                    texto, dispositivo ? QFont(el.fuente.fuente, dispositivo) : el.fuente.fuente);
+            el.linea = std::move(linea);
         }
         dibujo.m_elementos.push_back(std::move(el));
     }
@@ -425,9 +521,16 @@ bool DibujoPliego::dibuja(QPainter& painter, const std::atomic<bool>* abortar) c
             continue;
         if (normalizaAngulo(el.angulo) == 0) {
             // Unturned: straight at the baseline, where pintaTextoRotado would place it.
-            painter.setFont(el.fuente.fuente);
             painter.setPen(el.fuente.color);
-            painter.drawText(el.origen + QPointF(0, el.ascenso), el.texto);
+            if (el.linea) {
+                // A line is as tall as the tallest of its fonts (a fallback font can be taller
+                // than the label's): its baseline goes where the label's font puts it.
+                el.linea->draw(
+                    &painter, el.origen + QPointF(0, el.ascenso - el.linea->lineAt(0).ascent()));
+            } else {
+                painter.setFont(el.fuente.fuente);
+                painter.drawText(el.origen + QPointF(0, el.ascenso), el.texto);
+            }
         } else {
             pintaTextoRotado(painter, el.texto, el.fuente, el.origen, el.angulo);
         }

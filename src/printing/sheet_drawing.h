@@ -22,6 +22,7 @@
 
 class MedidasTexto;
 class QPainter;
+class QTextLayout;
 class QPaintDevice;
 
 // A label as the print path sees it on one sheet: its settings with the run state of that sheet
@@ -111,6 +112,8 @@ public:
         int angulo = 0; // tenths of a degree, 0..3599
         double anchoObjetivo = 0; // device pixels the text was fitted to
         double ascenso = 0; // the fitted font's ascent on the device, device pixels
+        // Unturned text on one line: the text laid out in the fitted font, drawn as it is.
+        std::shared_ptr<const QTextLayout> linea;
     };
     const std::vector<Elemento>& elementos() const { return m_elementos; }
     // The picture files of this sheet's image labels that could not be read: their labels are

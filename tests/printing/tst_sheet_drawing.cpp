@@ -430,6 +430,68 @@ private Q_SLOTS:
         }
     }
 
+    void unturnedTextsPrintAsDrawTextDrawsThem_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QFont>("fuente");
+        const QFont dejaVu(QStringLiteral("DejaVu Sans"), 20);
+        QFont sinKerning = dejaVu;
+        sinKerning.setKerning(false);
+        QTest::newRow("kerned pairs") << "AVATAR To Ty" << dejaVu;
+        QTest::newRow("kerning off") << "AVATAR To Ty" << sinKerning;
+        QTest::newRow("CJK in a Latin font (taller fallback)") << "No. 一千二百" << dejaVu;
+        QTest::newRow("CJK font") << "〇一二三" << QFont(QStringLiteral("Noto Sans CJK SC"), 20);
+        QTest::newRow("trailing spaces") << "Serie A  " << dejaVu;
+        QTest::newRow("right to left") << "שלום 12" << dejaVu;
+        QTest::newRow("tab") << "a\tb" << dejaVu;
+        QTest::newRow("soft hyphen") << "numbe\u00ADred" << dejaVu;
+    }
+    void unturnedTextsPrintAsDrawTextDrawsThem()
+    {
+        // Each text, fitted and drawn on its sheet, leaves the same pixels as QPainter::drawText
+        // of that text in the fitted font at the fitted baseline.
+        QFETCH(QString, texto);
+        QFETCH(QFont, fuente);
+        const int dpi = 300;
+        const GeometriaPagina pagina = GeometriaPagina::dePapel(QSize(2480, 1200), dpi, dpi);
+        PliegoImpresion pliego;
+        pliego.escala = kEscala;
+        EtiquetaPliego e;
+        e.datos.Type = LabelTexto;
+        e.datos.datoActual = texto;
+        e.caja = QRect(37, 41, 500, 60);
+        e.fuente = { fuente, QColor(0, 0, 0) };
+        pliego.etiquetas = { e, e };
+        pliego.etiquetas[1].caja.translate(3, 120);
+
+        QImage hoja = hojaBlanca(QSize(2480, 1200));
+        hoja.setDotsPerMeterX(qRound(dpi / 0.0254));
+        hoja.setDotsPerMeterY(qRound(dpi / 0.0254));
+        QImage esperada = hoja;
+        CacheImagenes cache;
+        // Two sheets: the second finds the first's sizes in the run's tables.
+        for (int vuelta = 0; vuelta < 2; ++vuelta) {
+            hoja.fill(Qt::white);
+            QPainter painter(&hoja);
+            const DibujoPliego dibujo = DibujoPliego::prepara(pliego, pagina, &hoja, cache);
+            QVERIFY(dibujo.dibuja(painter));
+            painter.end();
+
+            esperada.fill(Qt::white);
+            QPainter referencia(&esperada);
+            QCOMPARE(dibujo.elementos().size(), size_t(2));
+            for (const DibujoPliego::Elemento& el : dibujo.elementos()) {
+                referencia.setFont(el.fuente.fuente);
+                referencia.setPen(el.fuente.color);
+                referencia.drawText(el.origen + QPointF(0, el.ascenso), el.texto);
+            }
+            referencia.end();
+            QVERIFY(!tinta(hoja).isNull());
+            QCOMPARE(tinta(hoja), tinta(esperada));
+            QVERIFY(hoja == esperada);
+        }
+    }
+
     void unreachableTargetsEnd()
     {
         QImage dispositivo(10, 10, QImage::Format_RGB32);
