@@ -467,8 +467,12 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
         el.origen = pagina.desdePantalla(QPointF(g.box.topLeft() + g.origin), pliego.escala);
         if (!texto.isEmpty()) {
             // Unturned text is drawn as laid out when it was measured at its size, or else as
-            // laid out now, so that it is shaped once more at most.
-            const bool recto = normalizaAngulo(el.angulo) == 0;
+            // laid out now, so that it is shaped once more at most. A line places its own
+            // underline, strike-out and overline (an underline across a fallback font is not
+            // where drawText puts it): text with any of them keeps drawText.
+            const QFont& f = e.fuente.fuente;
+            const bool recto = normalizaAngulo(el.angulo) == 0 && !f.underline() && !f.strikeOut()
+                && !f.overline();
             std::shared_ptr<QTextLayout> linea;
             const ClaveTamano claveTamano { { clave, dispositivo ? dispositivo->logicalDpiX() : 0,
                                                 dispositivo ? dispositivo->logicalDpiY() : 0 },

@@ -437,7 +437,16 @@ private Q_SLOTS:
         const QFont dejaVu(QStringLiteral("DejaVu Sans"), 20);
         QFont sinKerning = dejaVu;
         sinKerning.setKerning(false);
+        QFont subrayada = dejaVu;
+        subrayada.setUnderline(true);
+        QFont tachada(QStringLiteral("Liberation Serif"), 20);
+        tachada.setStrikeOut(true);
+        tachada.setItalic(true);
         QTest::newRow("kerned pairs") << "AVATAR To Ty" << dejaVu;
+        QTest::newRow("underlined") << "No. 000123" << subrayada;
+        QTest::newRow("underlined, with a fallback font") << "No. 一千二百" << subrayada;
+        QTest::newRow("struck out, italic") << "MMXXVI" << tachada;
+        QTest::newRow("struck out, with a fallback font") << "MMXXVI 一千" << tachada;
         QTest::newRow("kerning off") << "AVATAR To Ty" << sinKerning;
         QTest::newRow("CJK in a Latin font (taller fallback)") << "No. 一千二百" << dejaVu;
         QTest::newRow("CJK font") << "〇一二三" << QFont(QStringLiteral("Noto Sans CJK SC"), 20);
