@@ -63,32 +63,31 @@ const TablaNumerales tablaJapones = {
 constexpr char16_t ceroChino = u'零';
 constexpr char16_t diez = u'拾';
 
-// Words of 0..99 shared by both styles: [d(a)] 拾 [d(b)]; 10 is 拾 alone, 0 is empty.
-QString hasta99(const TablaNumerales& t, int n)
+// Appends the words of 0..99 shared by both styles: [d(a)] 拾 [d(b)]; 10 is 拾 alone, 0 is empty.
+void appendHasta99(QString& s, const TablaNumerales& t, int n)
 {
-    QString s;
     const int a = n / 10;
     const int b = n % 10;
     if (a >= 2)
-        s += QString::fromUtf16(t.digitos[size_t(a)]);
+        s += QStringView(t.digitos[size_t(a)]);
     if (a >= 1)
         s += QChar(diez);
     if (b >= 1)
-        s += QString::fromUtf16(t.digitos[size_t(b)]);
-    return s;
+        s += QStringView(t.digitos[size_t(b)]);
 }
 
-// Japanese words of n in 0..999: the hundreds word (百 alone for one hundred, else digit + 百)
-// followed by the words of n mod 100.
-QString centenasJapones(int n)
+// Appends the Japanese words of n in 0..999: the hundreds word (百 alone for one hundred, else
+// digit + 百) followed by the words of n mod 100.
+void appendCentenasJapones(QString& s, int n)
 {
     const TablaNumerales& t = tablaJapones;
-    if (n < 100)
-        return hasta99(t, n);
-    const int h = n / 100;
-    QString s = h == 1 ? QString() : QString::fromUtf16(t.digitos[size_t(h)]);
-    s += QString::fromUtf16(t.cien);
-    return s + hasta99(t, n % 100);
+    if (n >= 100) {
+        const int h = n / 100;
+        if (h != 1)
+            s += QStringView(t.digitos[size_t(h)]);
+        s += QStringView(t.cien);
+    }
+    appendHasta99(s, t, n % 100);
 }
 
 // Removes one character of the first pair of equal adjacent characters, then every trailing 零.
@@ -113,8 +112,9 @@ QString convierteJap(Estilo estilo, int64_t n)
 
     const TablaNumerales& t = estilo == Estilo::Chino ? tablaChino : tablaJapones;
     QString s;
+    s.reserve(40); // room for the longest: four groups of eight characters and a sign of four
     if (n < 0) {
-        s = QString::fromUtf16(t.menos);
+        s += QStringView(t.menos);
         n = -n;
     }
 
@@ -135,34 +135,40 @@ QString convierteJap(Estilo estilo, int64_t n)
         const int u = grupo % 10;
 
         if (estilo == Estilo::Chino) {
-            if ((i == 2 || i == 3) && d == 0 && g[i - 1] != 0)
+            if ((i == 2 || i == 3) && d == 0 && g[i - 1] != 0) {
                 s += QChar(ceroChino);
-            else if (d != 0)
-                s += hasta99(t, d) + QString::fromUtf16(t.mil);
+            } else if (d != 0) {
+                appendHasta99(s, t, d);
+                s += QStringView(t.mil);
+            }
 
-            if (d != 0 && h == 0)
+            if (d != 0 && h == 0) {
                 s += QChar(ceroChino);
-            else if (h != 0)
-                s += hasta99(t, h) + QString::fromUtf16(t.cien);
+            } else if (h != 0) {
+                appendHasta99(s, t, h);
+                s += QStringView(t.cien);
+            }
 
-            if (tens != 0)
-                s += hasta99(t, tens) + QChar(diez);
-            else if (h != 0 || d != 0)
+            if (tens != 0) {
+                appendHasta99(s, t, tens);
+                s += QChar(diez);
+            } else if (h != 0 || d != 0) {
                 s += QChar(ceroChino);
+            }
 
             if (u != 0)
-                s += hasta99(t, u);
+                appendHasta99(s, t, u);
 
             limpiaCeros(s);
         } else {
             if (d >= 2)
-                s += hasta99(t, d) + QString::fromUtf16(t.mil);
-            else if (d == 1)
-                s += QString::fromUtf16(t.mil);
-            s += centenasJapones(grupo % 1000);
+                appendHasta99(s, t, d);
+            if (d >= 1)
+                s += QStringView(t.mil);
+            appendCentenasJapones(s, grupo % 1000);
         }
         if (i <= 2)
-            s += QString::fromUtf16(t.grupos[4 - i]);
+            s += QStringView(t.grupos[4 - i]);
     }
     return s;
 }
