@@ -206,9 +206,9 @@ QImage CacheImagenes::imagen(const QString& path)
         if (m_cargador)
             imagen = m_cargador(path);
         // An opaque picture is kept in three bytes a pixel instead of four for the whole run;
-        // its pixels are the same.
+        // its pixels are the same. Converted in place: a fresh picture is not copied.
         if (imagen.depth() == 32 && !imagen.hasAlphaChannel())
-            imagen = imagen.convertToFormat(QImage::Format_RGB888);
+            imagen.convertTo(QImage::Format_RGB888);
     } catch (...) {
         imagen = QImage();
     }

@@ -190,6 +190,39 @@ private Q_SLOTS:
                            .arg(r.height())));
     }
 
+    void opaquePicturesAreKeptInThreeBytesAPixel_data()
+    {
+        QTest::addColumn<QImage>("imagen");
+        QTest::addColumn<int>("profundidad");
+        QImage opaca(40, 30, QImage::Format_RGB32);
+        QImage transparente(40, 30, QImage::Format_ARGB32);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                opaca.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) % 256));
+                transparente.setPixel(x, y, qRgba(x * 6, y * 8, 90, (x + y) * 3));
+            }
+        QTest::newRow("opaque") << opaca << 24;
+        QTest::newRow("with alpha") << transparente << 32;
+        QTest::newRow("grey") << opaca.convertToFormat(QImage::Format_Grayscale8) << 8;
+    }
+    void opaquePicturesAreKeptInThreeBytesAPixel()
+    {
+        // A run holds every picture it shows: opaque ones take three bytes a pixel, with the
+        // pixels they were read with, and the loader's own picture is left as it was.
+        QFETCH(QImage, imagen);
+        QFETCH(int, profundidad);
+        const QImage original = imagen.copy();
+        CacheImagenes cache([imagen](const QString&) { return imagen; });
+        const QImage guardada = cache.imagen(QStringLiteral("a.jpg"));
+        QCOMPARE(guardada.depth(), profundidad);
+        QCOMPARE(guardada.size(), original.size());
+        for (int y = 0; y < original.height(); ++y)
+            for (int x = 0; x < original.width(); ++x)
+                QCOMPARE(guardada.pixel(x, y), original.pixel(x, y));
+        QVERIFY(imagen == original);
+        QCOMPARE(imagen.format(), original.format());
+    }
+
     void failingPicturesAreLeftOut()
     {
         int cargas = 0;
