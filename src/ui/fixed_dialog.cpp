@@ -1,8 +1,10 @@
 #include "ui/fixed_dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLayout>
 
 void fijaDialogo(QDialog& dialog, QSize client, const QString& family, int pixelSize)
@@ -29,4 +31,14 @@ void ajustaDialogo(QDialog& dialog, QSize client)
         = QFontMetrics(QApplication::font()).horizontalAdvance(dialog.windowTitle()) + 80;
     size.setWidth(std::max(size.width(), title));
     dialog.setFixedSize(size);
+}
+
+QHBoxLayout* filaDeBotones(QAbstractButton* primero, QAbstractButton* segundo)
+{
+    auto* fila = new QHBoxLayout;
+    fila->setSpacing(6);
+    fila->addStretch(1);
+    fila->addWidget(primero);
+    fila->addWidget(segundo);
+    return fila;
 }

@@ -186,11 +186,7 @@ TFMargenes::TFMargenes(QWidget* owner, const QImage* imagen_, Bordes* bordesDest
     top->setSpacing(7);
     top->addLayout(left);
     top->addWidget(GroupBox2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QHBoxLayout* buttons = filaDeBotones(Button1, Button2);
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(8, 7, 8, 8);
     form->setSpacing(14);

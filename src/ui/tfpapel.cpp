@@ -83,11 +83,7 @@ TFPapel::TFPapel(QWidget* owner)
     Button2 = new QPushButton(this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setMinimumSize(75, 25);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QHBoxLayout* buttons = filaDeBotones(Button1, Button2);
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(24, 8, 23, 12);
     form->setSpacing(6);

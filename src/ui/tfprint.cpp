@@ -165,11 +165,7 @@ TFPrint::TFPrint(QWidget* owner, const VentanaParaImprimir* ventana)
     panel->setSpacing(15);
     panel->addWidget(GroupBox1);
     panel->addLayout(lower, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
-    buttons->addStretch(1);
-    buttons->addWidget(BtnPrint);
-    buttons->addWidget(BtnCancel);
+    QHBoxLayout* buttons = filaDeBotones(BtnPrint, BtnCancel);
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(8, 8, 8, 9);
     form->setSpacing(6);
