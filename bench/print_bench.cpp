@@ -348,7 +348,8 @@ int main(int argc, char** argv)
         const double sp = banco.corridaPrograma(pliegos);
         const double cpuPrograma = banco.cpuUltima();
         const double cpuPrincipal = banco.cpuHiloUltima();
-        pico = std::max(pico, memoriaMb("VmHWM:"));
+        const double picoPrograma = memoriaMb("VmHWM:");
+        pico = std::max(pico, picoPrograma);
         reiniciaPico();
         const double sd = banco.corridaDesnuda(pliegos);
         const double cpuDesnudo = banco.cpuUltima();
@@ -362,6 +363,7 @@ int main(int argc, char** argv)
                  << " project_main_cpu_s=" << QString::number(cpuPrincipal, 'f', 3)
                  << " bare_cpu_s=" << QString::number(cpuDesnudo, 'f', 3)
                  << " rss_before_mb=" << QString::number(antes, 'f', 1)
+                 << " project_peak_mb=" << QString::number(picoPrograma, 'f', 1)
                  << " bare_peak_mb=" << QString::number(picoDesnudo, 'f', 1) << Qt::endl;
     }
 
