@@ -291,6 +291,26 @@ private:
         p.setWindow(QRect(s.windowOrg, ext));
     }
 
+    // Antialiasing makes Qt's rasterizer follow each edge of a shape along its whole length,
+    // inside the picture or not: a polygon that a file's window stretches a few hundred times
+    // past the picture takes minutes to fill, without antialiasing milliseconds. A shape (box in
+    // logical units, with the pen's width around it when stroked) that reaches further than one
+    // picture size past an edge of the picture is drawn without it; its part in the picture is
+    // the same, with harder edges.
+    void antialiasFor(const QRectF& box, bool stroked = true)
+    {
+        QRectF reach = box;
+        if (stroked && s.pen.style() != Qt::NoPen && !s.pen.isCosmetic()) {
+            // A mitred corner stands out at most the pen's width.
+            const qreal width = s.pen.widthF();
+            reach.adjust(-width, -width, width, width);
+        }
+        const QRectF onDevice = p.combinedTransform().mapRect(reach);
+        const qreal wide = m_device.width(), high = m_device.height();
+        p.setRenderHint(
+            QPainter::Antialiasing, QRectF(-wide, -high, 3 * wide, 3 * high).contains(onDevice));
+    }
+
     void addObject(WmfObject object)
     {
         if (!m_free.empty()) {
@@ -379,27 +399,30 @@ private:
             if (need(2)) {
                 const QPointF to(w(1), w(0));
                 p.setPen(s.pen);
+                antialiasFor(QRectF(s.position, to).normalized());
                 p.drawLine(s.position, to);
                 s.position = to;
             }
             break;
         case 0x041B: // RECTANGLE bottom, right, top, left
             if (need(4)) {
-                prepareFill();
-                p.drawRect(QRectF(QPointF(w(3), w(2)), QPointF(w(1), w(0))).normalized());
+                const QRectF box = QRectF(QPointF(w(3), w(2)), QPointF(w(1), w(0))).normalized();
+                prepareFill(box);
+                p.drawRect(box);
             }
             break;
         case 0x061C: // ROUNDRECT height, width, bottom, right, top, left
             if (need(6)) {
-                prepareFill();
-                p.drawRoundedRect(QRectF(QPointF(w(5), w(4)), QPointF(w(3), w(2))).normalized(),
-                    std::abs(w(1)) / 2.0, std::abs(w(0)) / 2.0);
+                const QRectF box = QRectF(QPointF(w(5), w(4)), QPointF(w(3), w(2))).normalized();
+                prepareFill(box);
+                p.drawRoundedRect(box, std::abs(w(1)) / 2.0, std::abs(w(0)) / 2.0);
             }
             break;
         case 0x0418: // ELLIPSE bottom, right, top, left
             if (need(4)) {
-                prepareFill();
-                p.drawEllipse(QRectF(QPointF(w(3), w(2)), QPointF(w(1), w(0))).normalized());
+                const QRectF box = QRectF(QPointF(w(3), w(2)), QPointF(w(1), w(0))).normalized();
+                prepareFill(box);
+                p.drawEllipse(box);
             }
             break;
         case 0x0324: // POLYGON
@@ -410,9 +433,10 @@ private:
                     break;
                 if (function == 0x0325) {
                     p.setPen(s.pen);
+                    antialiasFor(points.boundingRect());
                     p.drawPolyline(points);
                 } else {
-                    prepareFill();
+                    prepareFill(points.boundingRect());
                     p.drawPolygon(points, s.fillRule);
                 }
             }
@@ -440,8 +464,10 @@ private:
         }
     }
 
-    void prepareFill()
+    // Pen, brush and background of a shape filled over box (logical units).
+    void prepareFill(const QRectF& box)
     {
+        antialiasFor(box);
         p.setPen(s.pen);
         QBrush brush = s.brush;
         if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush && s.opaqueBk) {
@@ -597,7 +623,7 @@ private:
             path.closeSubpath();
             next += 2 * count;
         }
-        prepareFill();
+        prepareFill(path.controlPointRect());
         p.drawPath(path);
     }
 
@@ -636,12 +662,16 @@ private:
             baseline = 0; // TA_BASELINE
         else if (s.textAlign & 0x08)
             baseline = -metrics.descent(); // TA_BOTTOM
-        if (s.opaqueBk)
-            p.fillRect(QRectF(x, baseline - metrics.ascent(), width, metrics.height()), s.bkColor);
+        if (s.opaqueBk) {
+            const QRectF box(x, baseline - metrics.ascent(), width, metrics.height());
+            antialiasFor(box, false);
+            p.fillRect(box, s.bkColor);
+        }
         // Glyphs are filled as outlines: a file's window can stretch one axis thousands of times,
         // and the glyph cache would then try to render each glyph as one huge bitmap.
         QPainterPath glyphs;
         glyphs.addText(QPointF(x, baseline), s.font.font, string);
+        antialiasFor(glyphs.controlPointRect(), false);
         p.fillPath(glyphs, s.textColor);
         p.restore();
     }
@@ -669,9 +699,11 @@ private:
         if (options & 0x0006) { // ETO_OPAQUE, ETO_CLIPPED: a rectangle comes first
             if (!need(8))
                 return;
-            if ((options & 0x0002) && s.opaqueBk)
-                p.fillRect(
-                    QRectF(QPointF(w(4), w(5)), QPointF(w(6), w(7))).normalized(), s.bkColor);
+            if ((options & 0x0002) && s.opaqueBk) {
+                const QRectF box = QRectF(QPointF(w(4), w(5)), QPointF(w(6), w(7))).normalized();
+                antialiasFor(box, false);
+                p.fillRect(box, s.bkColor);
+            }
             stringWord = 8;
         }
         if (!need(stringWord + (length + 1) / 2))

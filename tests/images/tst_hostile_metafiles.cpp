@@ -75,6 +75,10 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("loads");
         QTest::newRow("wmf bitmap with a short colour table") << "wmf-dib8-palette-oob.wmf" << true;
+        // A polygon of 228 points that the window stretches 116 times, reaching millions of
+        // pixels past a 200 x 11620 picture: minutes with antialiasing.
+        QTest::newRow("wmf polygon stretched far past the picture")
+            << "wmf-polygon-stretched-far-past-the-picture.wmf" << true;
         QTest::newRow("emf+ comment longer than its record")
             << "emf-emfplus-comment-oob-min.emf" << false;
         QTest::newRow("font record shorter than a font")
@@ -380,6 +384,64 @@ private slots:
         QImage picture;
         RENDER_EMF_OR_SKIP(emf(redBrushRectangle(), frame, bounds), picture);
         QCOMPARE(picture.size(), size);
+    }
+
+    void wmfShapesReachingFarPastThePictureStillDraw_data()
+    {
+        // On the 100 x 50 picture, red left of the line x + y = 50 (or x = 50, or along y = 25)
+        // and white beyond; every shape reaches some 30000 pixels past the picture.
+        QTest::addColumn<QByteArray>("shape");
+        QTest::addColumn<QPoint>("red");
+        QTest::addColumn<QPoint>("white");
+        QByteArray r;
+        wmfRecord(r, 0x0324, { 3, -32000, -32000, 32050, -32000, -32000, 32050 });
+        QTest::newRow("polygon") << r << QPoint(10, 10) << QPoint(80, 40);
+        r.clear();
+        wmfRecord(r, 0x0538, { 1, 3, -32000, -32000, 32050, -32000, -32000, 32050 });
+        QTest::newRow("polypolygon") << r << QPoint(5, 30) << QPoint(60, 5);
+        r.clear();
+        wmfRecord(r, 0x0418, { 16025, 50, -15975, -31950 }); // bottom, right, top, left
+        QTest::newRow("ellipse") << r << QPoint(40, 2) << QPoint(60, 48);
+        r.clear();
+        wmfRecord(r, 0x02FA, { 0, 40, 0, 0x00FF, 0 }); // red pen 40 wide
+        wmfRecord(r, 0x012D, { 2 });
+        wmfRecord(r, 0x0325, { 2, -32000, 25, 32000, 25 });
+        QTest::newRow("polyline with a wide pen") << r << QPoint(50, 25) << QPoint(50, 2);
+    }
+    void wmfShapesReachingFarPastThePictureStillDraw()
+    {
+        QFETCH(QByteArray, shape);
+        QFETCH(QPoint, red);
+        QFETCH(QPoint, white);
+        QByteArray records;
+        wmfRecord(records, 0x020B, { 0, 0 });
+        wmfRecord(records, 0x020C, { 50, 100 });
+        wmfRecord(records, 0x02FC, { 0, 0x00FF, 0x0000, 0 }); // solid red brush
+        wmfRecord(records, 0x012D, { 0 });
+        wmfRecord(records, 0x02FA, { 5, 0, 0, 0, 0 }); // no pen
+        wmfRecord(records, 0x012D, { 1 });
+        const QImage picture = renderWmf(wmf(records + shape));
+        QCOMPARE(picture.size(), QSize(100, 50));
+        QVERIFY(near(picture.pixel(red), qRgb(255, 0, 0)));
+        QVERIFY(near(picture.pixel(white), qRgb(255, 255, 255)));
+    }
+
+    void wmfShapesWithinReachKeepSmoothEdges()
+    {
+        // The triangle (0, 0), (50, 0), (0, 50): the pixels its long edge cuts in half are
+        // half red.
+        QByteArray records;
+        wmfRecord(records, 0x020B, { 0, 0 });
+        wmfRecord(records, 0x020C, { 50, 100 });
+        wmfRecord(records, 0x02FC, { 0, 0x00FF, 0x0000, 0 });
+        wmfRecord(records, 0x012D, { 0 });
+        wmfRecord(records, 0x02FA, { 5, 0, 0, 0, 0 });
+        wmfRecord(records, 0x012D, { 1 });
+        wmfRecord(records, 0x0324, { 3, 0, 0, 50, 0, 0, 50 });
+        const QImage picture = renderWmf(wmf(records));
+        QVERIFY(near(picture.pixel(10, 10), qRgb(255, 0, 0)));
+        QVERIFY(near(picture.pixel(80, 40), qRgb(255, 255, 255)));
+        QVERIFY(near(picture.pixel(25, 24), qRgb(255, 128, 128)));
     }
 
     void metafilesClaimingTooManyPixelsAreRefused_data()
