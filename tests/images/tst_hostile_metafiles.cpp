@@ -85,6 +85,10 @@ private slots:
             << "emf-extcreatefont-short-record-oob.emf" << false;
         QTest::newRow("glyph-index text with a bad font index")
             << "emf-fontindex-oob-ca5385be.emf" << false;
+        // A polygon of 228 points that the viewport stretches 116 times, reaching millions of
+        // pixels past a 1000 x 2000 picture: minutes with antialiasing.
+        QTest::newRow("emf polygon stretched far past the picture")
+            << "emf-polygon-stretched-far-past-the-picture.emf" << true;
     }
     void reproducersLoadOrAreRefused()
     {
@@ -442,6 +446,67 @@ private slots:
         QVERIFY(near(picture.pixel(10, 10), qRgb(255, 0, 0)));
         QVERIFY(near(picture.pixel(80, 40), qRgb(255, 255, 255)));
         QVERIFY(near(picture.pixel(25, 24), qRgb(255, 128, 128)));
+    }
+
+    void emfDrawingsBesideShapesReachingFarPastThePictureStayPut_data()
+    {
+        // What a 200 x 200 picture shows, drawn alone and beside a blue block in its bottom-left
+        // corner (x < 30, y > 170) that reaches 32000 units past the picture.
+        QTest::addColumn<QByteArray>("drawing");
+        const QString face = QStringLiteral("DejaVu Sans");
+        QTest::newRow("red rectangle") << redBrushRectangle();
+        for (const int escapement : { 0, 450 })
+            QTest::newRow(qPrintable(QStringLiteral("text at %1 tenths").arg(escapement)))
+                << emfRecord(82, { 1 }, logFont(-40, escapement, face)) + emfRecord(37, { 1 })
+                    + emfRecord(18, { 1 }) + emfText(100, 100, QStringLiteral("HH"), 0, 30);
+        QByteArray bits = bitmapInfo(8, 4, 1, { 0x00FF0000, 0x000000FF }, 2);
+        QTest::newRow("bitmap") << emfStretchDib(
+            60, 60, 4, 1, bits, eightBitRow({ 0, 1, 1, 0 }), 20);
+    }
+    void emfDrawingsBesideShapesReachingFarPastThePictureStayPut()
+    {
+        QFETCH(QByteArray, drawing);
+        QByteArray far;
+        put32(far, 170); // the points: (-32000, 170), (30, 170), (30, 32000), (-32000, 32000)
+        const QByteArray block = emfRecord(39, { 3, 0, 0x00FF0000, 0 }) + emfRecord(37, { 3 })
+            + emfRecord(86, { -32000, 170, 30, 32000, 4 }, [] {
+                  QByteArray points;
+                  for (int v : { -32000, 170, 30, 170, 30, 32000, -32000, 32000 })
+                      put16(points, v);
+                  return points;
+              }());
+        const EmfRect frame { 0, 0, 5292, 5292 }, bounds { 0, 0, 199, 199 };
+        QImage alone, beside;
+        RENDER_EMF_OR_SKIP(emf(drawing, frame, bounds), alone);
+        RENDER_EMF_OR_SKIP(emf(drawing + block, frame, bounds), beside);
+        QCOMPARE(beside.size(), alone.size());
+        QVERIFY(near(beside.pixel(10, 190), qRgb(0, 0, 255)));
+        QVERIFY(near(alone.pixel(10, 190), qRgb(255, 255, 255)));
+
+        // Where the drawing has ink, outside the block's corner.
+        const auto ink = [](const QImage& picture) {
+            QRect box;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if ((x > 40 || y < 160) && qGray(picture.pixel(x, y)) < 128)
+                        box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        const QRect before = ink(alone), after = ink(beside);
+        QVERIFY(!before.isEmpty());
+        const QString both = QStringLiteral("alone %1,%2 %3x%4, beside %5,%6 %7x%8")
+                                 .arg(before.x())
+                                 .arg(before.y())
+                                 .arg(before.width())
+                                 .arg(before.height())
+                                 .arg(after.x())
+                                 .arg(after.y())
+                                 .arg(after.width())
+                                 .arg(after.height());
+        QVERIFY2(std::abs(before.left() - after.left()) <= 1, qPrintable(both));
+        QVERIFY2(std::abs(before.top() - after.top()) <= 1, qPrintable(both));
+        QVERIFY2(std::abs(before.right() - after.right()) <= 1, qPrintable(both));
+        QVERIFY2(std::abs(before.bottom() - after.bottom()) <= 1, qPrintable(both));
     }
 
     void metafilesClaimingTooManyPixelsAreRefused_data()
