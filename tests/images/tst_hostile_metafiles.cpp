@@ -46,6 +46,26 @@ bool near(QRgb c, QRgb expected)
         QFAIL(qPrintable(e.message()));                                                            \
     }
 
+// The box of a picture's dark pixels, those in leftOut not counted.
+QRect ink(const QImage& picture, const QRect& leftOut = QRect())
+{
+    QRect box;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (!leftOut.contains(x, y) && qGray(picture.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+QString described(const QRect& box)
+{
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(box.x())
+        .arg(box.y())
+        .arg(box.width())
+        .arg(box.height());
+}
+
 QByteArray redBrushRectangle()
 {
     return emfRecord(39, { 1, 0, 0x000000FF, 0 }) + emfRecord(37, { 1 })
@@ -340,27 +360,12 @@ private slots:
         RENDER_EMF_OR_SKIP(emf(emfRecords, { 0, 0, 5292, 5292 }, { 0, 0, 199, 199 }), fromEmf);
         QCOMPARE(fromEmf.size(), fromWmf.size());
 
-        const auto ink = [](const QImage& picture) {
-            QRect box;
-            for (int y = 0; y < picture.height(); ++y)
-                for (int x = 0; x < picture.width(); ++x)
-                    if (qGray(picture.pixel(x, y)) < 128)
-                        box |= QRect(x, y, 1, 1);
-            return box;
-        };
         const QRect wmfInk = ink(fromWmf), emfInk = ink(fromEmf);
         QVERIFY(!wmfInk.isEmpty());
         QVERIFY(!emfInk.isEmpty());
         const double mm = 96 / 25.4; // pixels
-        const QString both = QStringLiteral("wmf %1,%2 %3x%4, emf %5,%6 %7x%8")
-                                 .arg(wmfInk.x())
-                                 .arg(wmfInk.y())
-                                 .arg(wmfInk.width())
-                                 .arg(wmfInk.height())
-                                 .arg(emfInk.x())
-                                 .arg(emfInk.y())
-                                 .arg(emfInk.width())
-                                 .arg(emfInk.height());
+        const QString both = QStringLiteral("wmf ") + described(wmfInk) + QStringLiteral(", emf ")
+            + described(emfInk);
         QVERIFY2(std::abs(wmfInk.center().x() - emfInk.center().x()) <= mm, qPrintable(both));
         QVERIFY2(std::abs(wmfInk.center().y() - emfInk.center().y()) <= mm, qPrintable(both));
     }
@@ -484,25 +489,11 @@ private slots:
         QVERIFY(near(alone.pixel(10, 190), qRgb(255, 255, 255)));
 
         // Where the drawing has ink, outside the block's corner.
-        const auto ink = [](const QImage& picture) {
-            QRect box;
-            for (int y = 0; y < picture.height(); ++y)
-                for (int x = 0; x < picture.width(); ++x)
-                    if ((x > 40 || y < 160) && qGray(picture.pixel(x, y)) < 128)
-                        box |= QRect(x, y, 1, 1);
-            return box;
-        };
-        const QRect before = ink(alone), after = ink(beside);
+        const QRect corner(0, 160, 41, 40);
+        const QRect before = ink(alone, corner), after = ink(beside, corner);
         QVERIFY(!before.isEmpty());
-        const QString both = QStringLiteral("alone %1,%2 %3x%4, beside %5,%6 %7x%8")
-                                 .arg(before.x())
-                                 .arg(before.y())
-                                 .arg(before.width())
-                                 .arg(before.height())
-                                 .arg(after.x())
-                                 .arg(after.y())
-                                 .arg(after.width())
-                                 .arg(after.height());
+        const QString both = QStringLiteral("alone ") + described(before)
+            + QStringLiteral(", beside ") + described(after);
         QVERIFY2(std::abs(before.left() - after.left()) <= 1, qPrintable(both));
         QVERIFY2(std::abs(before.top() - after.top()) <= 1, qPrintable(both));
         QVERIFY2(std::abs(before.right() - after.right()) <= 1, qPrintable(both));
