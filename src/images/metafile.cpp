@@ -129,11 +129,13 @@ QImage whitePicture(QSize size)
 
 // Antialiasing makes Qt's rasterizer follow each edge of a shape along its whole length, inside
 // the picture or not: a shape that a file stretches a few hundred times past the picture takes
-// minutes to fill, without antialiasing milliseconds. A drawing stays antialiased while it keeps
-// within this area of a picture of the given size: one picture size past each edge.
-QRectF antialiasingReach(QSizeF picture)
+// minutes to fill, without antialiasing milliseconds. A drawing stays antialiased while what it
+// reaches (device pixels; a line may have no height) keeps within one picture size of each edge.
+bool antialiased(const QRectF& reach, QSizeF picture)
 {
-    return QRectF(-picture.width(), -picture.height(), 3 * picture.width(), 3 * picture.height());
+    const QRectF r = reach.normalized();
+    return r.left() >= -picture.width() && r.right() <= 2 * picture.width()
+        && r.top() >= -picture.height() && r.bottom() <= 2 * picture.height();
 }
 
 // A device of a picture's size that paints nothing itself: its engine sees what is drawn.
@@ -380,7 +382,7 @@ QImage renderEmf(const QByteArray& data)
     measuring.end();
     QImage picture = whitePicture(size);
     QPainter painter(&picture);
-    if (antialiasingReach(target.size()).contains(reach.reach())) {
+    if (antialiased(reach.reach(), target.size())) {
         painter.setRenderHint(QPainter::Antialiasing);
         renderer.render(&painter, target);
     } else {
@@ -495,8 +497,8 @@ private:
     }
 
     // A shape (box in logical units, with the pen's width around it when stroked) that reaches
-    // past antialiasingReach is drawn without antialiasing; its part in the picture is the same,
-    // with harder edges.
+    // too far for antialiased() is drawn without antialiasing; its part in the picture is the
+    // same, with harder edges.
     void antialiasFor(const QRectF& box, bool stroked = true)
     {
         QRectF reach = box;
@@ -505,8 +507,8 @@ private:
             const qreal width = s.pen.widthF();
             reach.adjust(-width, -width, width, width);
         }
-        p.setRenderHint(QPainter::Antialiasing,
-            antialiasingReach(m_device).contains(p.combinedTransform().mapRect(reach)));
+        p.setRenderHint(
+            QPainter::Antialiasing, antialiased(p.combinedTransform().mapRect(reach), m_device));
     }
 
     void addObject(WmfObject object)

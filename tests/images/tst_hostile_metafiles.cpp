@@ -435,10 +435,25 @@ private slots:
         QVERIFY(near(picture.pixel(white), qRgb(255, 255, 255)));
     }
 
+    void wmfShapesWithinReachKeepSmoothEdges_data()
+    {
+        // On the 100 x 50 picture, a red shape and a pixel that its edge covers half.
+        QTest::addColumn<QByteArray>("shape");
+        QTest::addColumn<QPoint>("half");
+        QByteArray r;
+        wmfRecord(r, 0x0324, { 3, 0, 0, 50, 0, 0, 50 });
+        QTest::newRow("triangle (0, 0), (50, 0), (0, 50)") << r << QPoint(25, 24);
+        r.clear();
+        wmfRecord(r, 0x02FA, { 0, 0, 0, 0x00FF, 0 }); // red pen of the thinnest width
+        wmfRecord(r, 0x012D, { 2 });
+        wmfRecord(r, 0x0214, { 25, 10 }); // move to (10, 25)
+        wmfRecord(r, 0x0213, { 25, 90 }); // line to (90, 25)
+        QTest::newRow("level line at y = 25") << r << QPoint(50, 24);
+    }
     void wmfShapesWithinReachKeepSmoothEdges()
     {
-        // The triangle (0, 0), (50, 0), (0, 50): the pixels its long edge cuts in half are
-        // half red.
+        QFETCH(QByteArray, shape);
+        QFETCH(QPoint, half);
         QByteArray records;
         wmfRecord(records, 0x020B, { 0, 0 });
         wmfRecord(records, 0x020C, { 50, 100 });
@@ -446,11 +461,10 @@ private slots:
         wmfRecord(records, 0x012D, { 0 });
         wmfRecord(records, 0x02FA, { 5, 0, 0, 0, 0 });
         wmfRecord(records, 0x012D, { 1 });
-        wmfRecord(records, 0x0324, { 3, 0, 0, 50, 0, 0, 50 });
-        const QImage picture = renderWmf(wmf(records));
-        QVERIFY(near(picture.pixel(10, 10), qRgb(255, 0, 0)));
-        QVERIFY(near(picture.pixel(80, 40), qRgb(255, 255, 255)));
-        QVERIFY(near(picture.pixel(25, 24), qRgb(255, 128, 128)));
+        const QImage picture = renderWmf(wmf(records + shape));
+        const QRgb c = picture.pixel(half);
+        QVERIFY2(near(c, qRgb(255, 128, 128)),
+            qPrintable(QStringLiteral("%1 %2 %3").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c))));
     }
 
     void emfDrawingsBesideShapesReachingFarPastThePictureStayPut_data()
