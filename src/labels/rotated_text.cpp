@@ -25,12 +25,19 @@ QSize mideTextoEtiqueta(
     const QString& text, const QFont& font, const QPaintDevice* device, qreal* avance)
 {
     const QFontMetricsF fm(font, device);
-    qreal w = fm.horizontalAdvance(text);
+    const qreal w = fm.horizontalAdvance(text);
     if (avance)
         *avance = w;
-    if (font.italic())
-        w += fm.horizontalAdvance(QStringLiteral("i"));
-    return QSize(redondeaArriba(w), redondeaArriba(fm.height()));
+    return celdaTextoEtiqueta(
+        w, font.italic() ? fm.horizontalAdvance(QStringLiteral("i")) : 0, fm.height());
+}
+
+QSize celdaTextoEtiqueta(qreal avance, qreal avanceI, qreal alto)
+{
+    qreal w = avance;
+    if (avanceI != 0)
+        w += avanceI;
+    return QSize(redondeaArriba(w), redondeaArriba(alto));
 }
 
 void pintaTextoRotado(QPainter& painter, const QString& text, const FuenteEtiqueta& fuente,

@@ -15,6 +15,10 @@ class QPainter;
 QSize mideTextoEtiqueta(
     const QString& text, const QFont& font, const QPaintDevice* device, qreal* avance = nullptr);
 
+// The size mideTextoEtiqueta gives for a text of horizontal advance avance in a font of line
+// height alto; avanceI is the advance of "i" in that font when it is italic, and 0 when not.
+QSize celdaTextoEtiqueta(qreal avance, qreal avanceI, qreal alto);
+
 // Draws text turned counter-clockwise by tenths of a degree (any value), with the top-left corner
 // of its unrotated cell at origin (painter coordinates), in fuente's face and colour. The painter's
 // state is left as found.

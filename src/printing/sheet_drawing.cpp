@@ -6,9 +6,11 @@
 #include "labels/rotated_geometry.h"
 #include "labels/rotated_text.h"
 #include "platform/exception.h"
+#include "printing/avance_por_pares.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -92,6 +94,18 @@ size_t qHash(const ClaveTamano& k, size_t seed = 0)
 
 } // namespace
 
+namespace
+{
+
+// The device screen texts are measured on, as labels measure them when they draw themselves.
+const QImage& sondaPantalla()
+{
+    thread_local const QImage sonda(1, 1, QImage::Format_ARGB32_Premultiplied);
+    return sonda;
+}
+
+} // namespace
+
 QImage cargaImagenArchivo(const QString& path)
 {
     QImage imagen;
@@ -142,12 +156,61 @@ public:
             t.ascenso = QFontMetricsF(t.fuente, d).ascent();
         return *t.ascenso;
     }
+    // The advances of characters and pairs of a font at a pixel size on the device.
+    AvancesPorPares& pares(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
+    {
+        Tamano& t = tamano(k, fuente, d);
+        if (!t.pares)
+            t.pares = std::make_shared<AvancesPorPares>(t.fuente, d);
+        return *t.pares;
+    }
+    // Whether a face's advances are those of its characters and pairs at every smaller size
+    // (caraDeAvancesPorPares), and its header table, which tells it from other faces.
+    struct Cara {
+        bool porPares = false;
+        QByteArray cabecera;
+    };
+    const Cara& cara(const QRawFont& f)
+    {
+        for (const auto& [conocida, c] : m_caras)
+            if (conocida == f) // the same font engine
+                return c;
+        if (m_caras.size() >= 32)
+            m_caras.clear();
+        m_caras.emplace_back(f, Cara { caraDeAvancesPorPares(f), f.fontTable("head") });
+        return m_caras.back().second;
+    }
+    // A screen font (whose key() is clave) as measured for a label's cell: its advances of
+    // characters and pairs, the face of its characters, its pixel size and its line height.
+    struct Pantalla {
+        AvancesPorPares pares;
+        QByteArray cabecera; // of the face it gives characters first
+        qreal pixeles = 0;
+        qreal alto = 0;
+        bool cursiva = false;
+    };
+    Pantalla& pantalla(const QString& clave, const QFont& fuente)
+    {
+        auto it = m_pantallas.find(clave);
+        if (it == m_pantallas.end()) {
+            if (m_pantallas.size() >= 64)
+                m_pantallas.clear();
+            const QFontMetricsF fm(fuente, &sondaPantalla());
+            const QRawFont primera = QRawFont::fromFont(QFont(fuente, &sondaPantalla()));
+            it = m_pantallas.insert(clave,
+                std::make_shared<Pantalla>(
+                    Pantalla { AvancesPorPares(fuente, &sondaPantalla()), primera.fontTable("head"),
+                        primera.pixelSize(), fm.height(), fuente.italic() }));
+        }
+        return **it;
+    }
 
 private:
     struct Tamano {
         QFont base; // the font it was made from
         QFont fuente;
         std::optional<double> ascenso;
+        std::shared_ptr<AvancesPorPares> pares;
     };
 
     Tamano& tamano(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
@@ -159,7 +222,7 @@ private:
             if (m_tamanos.size() >= kMaxEntradas && it == m_tamanos.end())
                 m_tamanos.clear();
             QFont f = conPixelSize(fuente, k.tamano);
-            it = m_tamanos.insert(k, { fuente, d ? QFont(f, d) : f, std::nullopt });
+            it = m_tamanos.insert(k, { fuente, d ? QFont(f, d) : f, std::nullopt, nullptr });
         }
         return *it;
     }
@@ -175,6 +238,8 @@ private:
     QHash<ClaveAjuste, int> m_ajustes;
     QHash<ClaveFuente, int> m_ultimos;
     QHash<ClaveTamano, Tamano> m_tamanos;
+    std::vector<std::pair<QRawFont, Cara>> m_caras;
+    QHash<QString, std::shared_ptr<Pantalla>> m_pantallas;
 };
 
 CacheImagenes::CacheImagenes(CargadorImagen cargador)
@@ -242,10 +307,8 @@ MedidaPantalla medidaPantalla(
     if (medidas)
         if (const std::optional<MedidaPantalla> m = medidas->pantalla(k))
             return *m;
-    // Screen texts are measured as labels measure them when they draw themselves.
-    thread_local const QImage sonda(1, 1, QImage::Format_ARGB32_Premultiplied);
     MedidaPantalla m;
-    m.medida = mideTextoEtiqueta(texto, fuente, &sonda, &m.ancho);
+    m.medida = mideTextoEtiqueta(texto, fuente, &sondaPantalla(), &m.ancho);
     if (medidas)
         medidas->guardaPantalla(k, m);
     return m;
@@ -322,12 +385,24 @@ std::shared_ptr<QTextLayout> lineaDeTexto(const QString& texto, const QFont& f)
     return linea;
 }
 
+// A text measured on the device before its fitting, at the size its font was last fitted to:
+// its advance there, and the text as laid out for that measurement. With puntos (its code points)
+// when the layout shows it shaped as its characters and pairs are (AvancesPorPares) in a face
+// whose advances keep so at smaller sizes: any smaller size is then measured by those.
+struct MedidaPrevia {
+    int tamano = 0;
+    double avance = 0;
+    std::shared_ptr<QTextLayout> linea;
+    const QList<uint>* puntos = nullptr;
+};
+
 // The search of tamanoAjustado. With linea (may be null) and a text on one line, the text as
 // laid out for the measurement at the answer is handed out there, when that measurement laid it
 // out: a size the search expects to reach the target is measured by laying the text out, so
-// that drawing it need not shape it again.
+// that drawing it need not shape it again. previa (may be null) is a measurement made before.
 int ajusta(const QFont& fuente, const QString& clave, const QString& texto, double objetivo,
-    const QPaintDevice* dispositivo, MedidasTexto* medidas, std::shared_ptr<QTextLayout>* linea)
+    const QPaintDevice* dispositivo, MedidasTexto* medidas, std::shared_ptr<QTextLayout>* linea,
+    const MedidaPrevia* previa = nullptr)
 {
     // What does not change from sheet to sheet is kept in medidas: the answer for a text fitted
     // before to the same target (copies; fixed texts),
@@ -338,8 +413,11 @@ int ajusta(const QFont& fuente, const QString& clave, const QString& texto, doub
     const ClaveAjuste claveAjuste { claveFuente, objetivo, texto };
     std::optional<int> ultimo;
     if (medidas) {
-        if (const std::optional<int> t = medidas->ajuste(claveAjuste))
+        if (const std::optional<int> t = medidas->ajuste(claveAjuste)) {
+            if (linea && previa && previa->tamano == *t)
+                *linea = previa->linea;
             return *t;
+        }
         ultimo = medidas->ultimo(claveFuente);
     }
     const bool enLinea = linea && textoDeUnaLinea(texto);
@@ -356,12 +434,21 @@ int ajusta(const QFont& fuente, const QString& clave, const QString& texto, doub
     bool debajo = false; // the size tried is aimed just under the answer
     int prueba = ultimo.value_or(kPrimeraPrueba);
     for (int vuelta = 0; alto - bajo > 1; ++vuelta) {
-        const QFont f = fuenteEn(fuente, claveFuente, prueba, dispositivo, medidas);
         std::shared_ptr<QTextLayout> l;
-        if (enLinea && !debajo)
-            l = lineaDeTexto(texto, dispositivo ? QFont(f, dispositivo) : f);
-        const double a = l ? l->lineAt(0).horizontalAdvance()
-                           : QFontMetricsF(f, dispositivo).horizontalAdvance(texto);
+        double a = 0;
+        if (previa && prueba == previa->tamano) {
+            a = previa->avance;
+            l = previa->linea;
+        } else if (previa && previa->puntos && prueba < previa->tamano && medidas) {
+            a = medidas->pares({ claveFuente, prueba }, fuente, dispositivo)
+                    .avance(*previa->puntos);
+        } else {
+            const QFont f = fuenteEn(fuente, claveFuente, prueba, dispositivo, medidas);
+            if (enLinea && !debajo)
+                l = lineaDeTexto(texto, dispositivo ? QFont(f, dispositivo) : f);
+            a = l ? l->lineAt(0).horizontalAdvance()
+                  : QFontMetricsF(f, dispositivo).horizontalAdvance(texto);
+        }
         const bool alcanza = a >= objetivo;
         if (alcanza) {
             alto = prueba;
@@ -392,6 +479,47 @@ int ajusta(const QFont& fuente, const QString& clave, const QString& texto, doub
     if (linea && alto <= kMaxPixelSize)
         *linea = std::move(lineaAlto);
     return tamano;
+}
+
+// texto measured at the size its font f (whose key() is clave) was last fitted to on the
+// device, before its fitting, when that is known and the text lies on one line. When the text is
+// shaped there as its characters and pairs are, its screen cell is measured by those too, in
+// enPantalla, where the screen font is the same face at no bigger a size; puntos then holds its
+// code points for the search.
+std::optional<MedidaPrevia> midePrevia(const QString& texto, const QFont& f, const QString& clave,
+    const QPaintDevice* dispositivo, MedidasTexto& medidas, QList<uint>& puntos,
+    std::optional<MedidaPantalla>& enPantalla)
+{
+    const ClaveFuente claveFuente { clave, dispositivo->logicalDpiX(), dispositivo->logicalDpiY() };
+    const std::optional<int> ultimo = medidas.ultimo(claveFuente);
+    if (!ultimo || texto.isEmpty() || !textoDeUnaLinea(texto))
+        return std::nullopt;
+    const ClaveTamano claveTamano { claveFuente, *ultimo };
+    MedidaPrevia previa;
+    previa.tamano = *ultimo;
+    previa.linea
+        = lineaDeTexto(texto, QFont(medidas.fuente(claveTamano, f, dispositivo), dispositivo));
+    if (!previa.linea)
+        return std::nullopt;
+    previa.avance = previa.linea->lineAt(0).horizontalAdvance();
+    puntos = texto.toUcs4();
+    QRawFont cara;
+    if (!medidas.pares(claveTamano, f, dispositivo).coincide(*previa.linea, puntos, &cara))
+        return previa;
+    const MedidasTexto::Cara& deLaCara = medidas.cara(cara);
+    if (!deLaCara.porPares)
+        return previa;
+    previa.puntos = &puntos;
+    MedidasTexto::Pantalla& pantalla = medidas.pantalla(clave, f);
+    if (pantalla.pixeles <= previa.tamano && !pantalla.cabecera.isEmpty()
+        && pantalla.cabecera == deLaCara.cabecera) {
+        MedidaPantalla m;
+        m.ancho = pantalla.pares.avance(puntos);
+        m.medida = celdaTextoEtiqueta(
+            m.ancho, pantalla.cursiva ? pantalla.pares.avance({ uint('i') }) : 0, pantalla.alto);
+        enPantalla = m;
+    }
+    return previa;
 }
 
 } // namespace
@@ -454,8 +582,21 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
             throw Exception(QString::fromLocal8Bit(ex.what()));
         }
         const QString clave = imagenes.claveFuente(e.fuente.fuente);
-        const MedidaPantalla pantalla
-            = medidaPantalla(e.fuente.fuente, clave, texto, imagenes.medidas());
+        // Unturned text is drawn as laid out when it was measured at its size, or else as
+        // laid out now, so that it is shaped once more at most. A line places its own
+        // underline, strike-out and overline (an underline across a fallback font is not
+        // where drawText puts it): text with any of them keeps drawText.
+        const QFont& f = e.fuente.fuente;
+        const bool recto = normalizaAngulo(d.Inclinacion) == 0 && !f.underline() && !f.strikeOut()
+            && !f.overline();
+        QList<uint> puntos;
+        std::optional<MedidaPantalla> enPantalla;
+        const std::optional<MedidaPrevia> previa = recto && dispositivo
+            ? midePrevia(texto, f, clave, dispositivo, *imagenes.medidas(), puntos, enPantalla)
+            : std::nullopt;
+        const MedidaPantalla pantalla = enPantalla
+            ? *enPantalla
+            : medidaPantalla(e.fuente.fuente, clave, texto, imagenes.medidas());
         const GeometriaTextoRotado g
             = geometriaTextoRotado(pantalla.medida, d.Inclinacion, d.Alignment, e.caja, true);
 
@@ -466,18 +607,11 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
         el.fuente = e.fuente;
         el.origen = pagina.desdePantalla(QPointF(g.box.topLeft() + g.origin), pliego.escala);
         if (!texto.isEmpty()) {
-            // Unturned text is drawn as laid out when it was measured at its size, or else as
-            // laid out now, so that it is shaped once more at most. A line places its own
-            // underline, strike-out and overline (an underline across a fallback font is not
-            // where drawText puts it): text with any of them keeps drawText.
-            const QFont& f = e.fuente.fuente;
-            const bool recto = normalizaAngulo(el.angulo) == 0 && !f.underline() && !f.strikeOut()
-                && !f.overline();
             std::shared_ptr<QTextLayout> linea;
             const ClaveTamano claveTamano { { clave, dispositivo ? dispositivo->logicalDpiX() : 0,
                                                 dispositivo ? dispositivo->logicalDpiY() : 0 },
                 ajusta(e.fuente.fuente, clave, texto, el.anchoObjetivo, dispositivo,
-                    imagenes.medidas(), recto ? &linea : nullptr) };
+                    imagenes.medidas(), recto ? &linea : nullptr, previa ? &*previa : nullptr) };
             el.fuente.fuente
                 = imagenes.medidas()->fuente(claveTamano, e.fuente.fuente, dispositivo);
             el.ascenso = imagenes.medidas()->ascenso(claveTamano, e.fuente.fuente, dispositivo);

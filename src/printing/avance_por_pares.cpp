@@ -1,0 +1,152 @@
+#include "printing/avance_por_pares.h"
+
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
+
+namespace
+{
+
+// Entries a table of advances holds at most; a full table is emptied.
+constexpr qsizetype kMaxAvances = 4096;
+
+// An advance adjustment with a device table, in a GPOS value format.
+constexpr quint16 kAvanceXConDispositivo = 0x0040;
+
+// Big-endian reads of a font table; a read past its end clears ok.
+quint16 u16(const QByteArray& t, qint64 o, bool& ok)
+{
+    if (o < 0 || o + 2 > t.size()) {
+        ok = false;
+        return 0;
+    }
+    return quint16((uchar(t[o]) << 8) | uchar(t[o + 1]));
+}
+
+quint32 u32(const QByteArray& t, qint64 o, bool& ok)
+{
+    return (quint32(u16(t, o, ok)) << 16) | u16(t, o + 2, ok);
+}
+
+} // namespace
+
+bool gposMueveAvancesPorTamano(const QByteArray& gpos)
+{
+    if (gpos.isEmpty())
+        return false;
+    bool ok = true;
+    const quint16 version = u16(gpos, 0, ok);
+    const qint64 lista = u16(gpos, 8, ok);
+    if (!ok || version != 1)
+        return true;
+    if (lista == 0)
+        return false;
+    const quint16 busquedas = u16(gpos, lista, ok);
+    for (quint16 i = 0; ok && i < busquedas; ++i) {
+        const qint64 busqueda = lista + u16(gpos, lista + 2 + 2 * qint64(i), ok);
+        const quint16 tipoBusqueda = u16(gpos, busqueda, ok);
+        const quint16 subtablas = u16(gpos, busqueda + 4, ok);
+        for (quint16 j = 0; ok && j < subtablas; ++j) {
+            qint64 subtabla = busqueda + u16(gpos, busqueda + 6 + 2 * qint64(j), ok);
+            quint16 tipo = tipoBusqueda;
+            if (tipo == 9) { // an extension: the subtable of another type lies further on
+                if (u16(gpos, subtabla, ok) != 1)
+                    return true;
+                tipo = u16(gpos, subtabla + 2, ok);
+                subtabla += u32(gpos, subtabla + 4, ok);
+            }
+            switch (tipo) {
+            case 1: // single adjustment: its value format
+                if (u16(gpos, subtabla + 4, ok) & kAvanceXConDispositivo)
+                    return true;
+                break;
+            case 2: // pair adjustment: the value formats of the first and the second glyph
+                if ((u16(gpos, subtabla + 4, ok) | u16(gpos, subtabla + 6, ok))
+                    & kAvanceXConDispositivo)
+                    return true;
+                break;
+            case 3: // cursive attachment joins glyphs by anchors that may differ per size
+                return true;
+            default: // marks (placement only) and contexts (other lookups, read on their own)
+                break;
+            }
+        }
+    }
+    return !ok;
+}
+
+bool caraDeAvancesPorPares(const QRawFont& cara)
+{
+    return cara.isValid() && cara.fontTable("kerx").isEmpty()
+        && !gposMueveAvancesPorTamano(cara.fontTable("GPOS"));
+}
+
+AvancesPorPares::AvancesPorPares(const QFont& fuente, const QPaintDevice* dispositivo)
+    : m_metricas(fuente, dispositivo)
+{
+}
+
+double AvancesPorPares::de(uint c)
+{
+    const quint64 clave = (quint64(0xFFFFFFFFu) << 32) | c;
+    const auto it = m_avances.constFind(clave);
+    if (it != m_avances.constEnd())
+        return *it;
+    const char32_t cs[] = { char32_t(c) };
+    const double a = m_metricas.horizontalAdvance(QString::fromUcs4(cs, 1));
+    if (m_avances.size() >= kMaxAvances)
+        m_avances.clear();
+    m_avances.insert(clave, a);
+    return a;
+}
+
+double AvancesPorPares::par(uint a, uint b)
+{
+    const quint64 clave = (quint64(a) << 32) | b;
+    const auto it = m_avances.constFind(clave);
+    if (it != m_avances.constEnd())
+        return *it;
+    const char32_t cs[] = { char32_t(a), char32_t(b) };
+    // Every advance is a whole number of 64ths of a pixel, so these sums are exact.
+    const double extra = m_metricas.horizontalAdvance(QString::fromUcs4(cs, 2)) - de(a) - de(b);
+    if (m_avances.size() >= kMaxAvances)
+        m_avances.clear();
+    m_avances.insert(clave, extra);
+    return extra;
+}
+
+double AvancesPorPares::avance(const QList<uint>& texto)
+{
+    double x = 0;
+    for (qsizetype k = 0; k < texto.size(); ++k) {
+        x += de(texto[k]);
+        if (k + 1 < texto.size())
+            x += par(texto[k], texto[k + 1]);
+    }
+    return x;
+}
+
+bool AvancesPorPares::coincide(const QTextLayout& linea, const QList<uint>& texto, QRawFont* cara)
+{
+    if (linea.lineCount() != 1 || texto.isEmpty())
+        return false;
+    const QList<QGlyphRun> tramos = linea.lineAt(0).glyphRuns();
+    if (tramos.size() != 1)
+        return false;
+    const QList<QPointF> posiciones = tramos.front().positions();
+    if (posiciones.size() != texto.size())
+        return false;
+    double x = 0;
+    for (qsizetype k = 0; k < texto.size(); ++k) {
+        if (posiciones[k].x() != x)
+            return false;
+        x += de(texto[k]);
+        if (k + 1 < texto.size())
+            x += par(texto[k], texto[k + 1]);
+    }
+    if (x != linea.lineAt(0).horizontalAdvance())
+        return false;
+    if (cara)
+        *cara = tramos.front().rawFont();
+    return true;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QList>
+
+class QPaintDevice;
+class QRawFont;
+class QTextLayout;
+
+// Whether a font's GPOS table may move an advance by the pixel size, or other than pair by
+// pair: an advance adjustment with a device table (its deltas are given per size), or cursive
+// attachment. A table that cannot be read may. No table (empty) does not.
+bool gposMueveAvancesPorTamano(const QByteArray& gpos);
+
+// Whether the advances of a font (one face at one size) are those of its characters and pairs at
+// every smaller size too, as far as its tables tell: no GPOS table that moves advances by size
+// (gposMueveAvancesPorTamano) and no AAT kerning table.
+bool caraDeAvancesPorPares(const QRawFont& cara);
+
+// The advances of one font on one device, measured as QFontMetricsF::horizontalAdvance measures
+// a text, for single characters and for pairs of neighbours, kept as they are measured.
+//
+// A text shaped glyph for character, each glyph moved by its right neighbour alone (kerning),
+// advances as its characters do plus what each pair adds to them (a pair's advance less its two
+// characters'). avance() gives that sum; coincide() tells from a layout of the text whether it
+// was shaped so. Shaping picks glyphs the same way at every size, and what it adds to an advance
+// scales with the size and rounds to nothing below a size where it is nothing: a text that
+// coincides at one size is shaped so at every smaller size of the same face, unless the face
+// moves advances by size (caraDeAvancesPorPares).
+class AvancesPorPares
+{
+public:
+    // fuente as made for dispositivo (may be null: the screen's resolution).
+    AvancesPorPares(const QFont& fuente, const QPaintDevice* dispositivo);
+
+    // The advance of the text of these code points as the sum above, in device pixels.
+    double avance(const QList<uint>& texto);
+    // Whether linea, the text of these code points laid out on one line in this font on this
+    // device, has one glyph per character, all from one face, each where the sum above puts it,
+    // and ends where the sum ends. cara receives that face when it does.
+    bool coincide(const QTextLayout& linea, const QList<uint>& texto, QRawFont* cara);
+
+private:
+    double de(uint c);
+    double par(uint a, uint b);
+
+    QFontMetricsF m_metricas;
+    QHash<quint64, double> m_avances; // a character (the high half all ones) or a pair
+};
