@@ -1,12 +1,16 @@
 #include "labels/label_data.h"
+#include "labels/rotated_text.h"
 #include "labels/run_state.h"
 #include "platform/exception.h"
+#include "printing/avance_por_pares.h"
 #include "printing/imagen_para_imprimir.h"
 #include "printing/sheet_drawing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -90,6 +94,34 @@ QImage dispositivoA(int dpi)
     img.setDotsPerMeterX(qRound(dpi / 0.0254));
     img.setDotsPerMeterY(qRound(dpi / 0.0254));
     return img;
+}
+
+// Texts whose shaping is more than their characters: kerning, ligatures, marks, fallback fonts,
+// spaces at either end, and texts that are only characters.
+const QStringList kTextosDeForma { QStringLiteral("AVATAR"), QStringLiteral("WAVE To Ty."),
+    QStringLiteral("office ffi fl"), QStringLiteral("Te\u0301st e\u0301\u0301"),
+    QStringLiteral("Tōkyō Ünïcödé"), QStringLiteral("abc 一二三 xyz"), QStringLiteral(" lead"),
+    QStringLiteral("trail "), QStringLiteral("No. 000123"), QStringLiteral("MMMDCCCLXXXVIII"),
+    QStringLiteral("一千二百三十四"), QStringLiteral("Ana García · row 3 seat 17"),
+    QStringLiteral("L'Hôpital «Y»"), QStringLiteral("1"), QStringLiteral("f") };
+
+// Big-endian 16-bit values, as font tables hold them.
+QByteArray u16s(std::initializer_list<quint16> valores)
+{
+    QByteArray b;
+    for (const quint16 v : valores) {
+        b.append(char(v >> 8));
+        b.append(char(v & 0xFF));
+    }
+    return b;
+}
+
+// A GPOS table of one lookup of type tipo whose one subtable is subtabla.
+QByteArray gposDeUnaBusqueda(quint16 tipo, const QByteArray& subtabla)
+{
+    // Version 1.0, lookup list 10 bytes on: one lookup 4 bytes on, of type tipo, no flags, with
+    // one subtable 8 bytes on.
+    return u16s({ 1, 0, 0, 0, 10, 1, 4, tipo, 0, 1, 8 }) + subtabla;
 }
 
 } // namespace
@@ -532,6 +564,183 @@ private Q_SLOTS:
             QCOMPARE(tinta(hoja), tinta(esperada));
             QVERIFY(hoja == esperada);
         }
+    }
+
+    void pairAdvancesAgreeWithShapingBelowACoincidingSize_data()
+    {
+        QTest::addColumn<QFont>("base");
+        QTest::addColumn<int>("dpi");
+        const auto fuente = [](const char* family, bool bold, bool italic) {
+            QFont f(QString::fromLatin1(family));
+            f.setBold(bold);
+            f.setItalic(italic);
+            return f;
+        };
+        QTest::newRow("DejaVu Sans at 1200 dpi") << fuente("DejaVu Sans", false, false) << 1200;
+        QTest::newRow("DejaVu Serif bold italic at 300 dpi")
+            << fuente("DejaVu Serif", true, true) << 300;
+        QTest::newRow("Liberation Sans at 1200 dpi")
+            << fuente("Liberation Sans", false, false) << 1200;
+        QTest::newRow("Liberation Serif bold at 600 dpi")
+            << fuente("Liberation Serif", true, false) << 600;
+        QTest::newRow("Liberation Mono italic at 96 dpi")
+            << fuente("Liberation Mono", false, true) << 96;
+        QTest::newRow("Noto Sans CJK SC bold at 1200 dpi")
+            << fuente("Noto Sans CJK SC", true, false) << 1200;
+        QTest::newRow("Noto Serif CJK JP at 600 dpi")
+            << fuente("Noto Serif CJK JP", false, false) << 600;
+    }
+    void pairAdvancesAgreeWithShapingBelowACoincidingSize()
+    {
+        // Where a layout coincides with the advances of its characters and pairs, those give
+        // what shaping gives at every smaller size; digits alone coincide in every font here.
+        QFETCH(QFont, base);
+        QFETCH(int, dpi);
+        const QImage dispositivo = dispositivoA(dpi);
+        QStringList textos = kTextosDeForma;
+        textos << QStringLiteral("0123456789");
+        for (const int verificado : { 31, 128, 466 }) {
+            QFont f = base;
+            f.setPixelSize(verificado);
+            const QFont enDispositivo(f, &dispositivo);
+            AvancesPorPares pares(enDispositivo, &dispositivo);
+            for (const QString& texto : textos) {
+                QTextLayout linea(texto, enDispositivo);
+                linea.beginLayout();
+                linea.createLine();
+                linea.endLayout();
+                QRawFont cara;
+                const bool coincide = pares.coincide(linea, texto.toUcs4(), &cara);
+                if (texto.front().isDigit() && texto.size() == 10)
+                    QVERIFY2(coincide, qPrintable(QString::number(verificado)));
+                if (!coincide || !caraDeAvancesPorPares(cara))
+                    continue;
+                for (const int menor : { verificado - 1, verificado / 2 + 1, 13, 5, 1 }) {
+                    QFont g = base;
+                    g.setPixelSize(menor);
+                    const QFont gd(g, &dispositivo);
+                    const double esperado
+                        = QFontMetricsF(gd, &dispositivo).horizontalAdvance(texto);
+                    const double sumado = AvancesPorPares(gd, &dispositivo).avance(texto.toUcs4());
+                    QVERIFY2(sumado == esperado,
+                        qPrintable(QStringLiteral("\"%1\" at %2 px (coinciding at %3): %4, "
+                                                  "shaped %5")
+                                       .arg(texto)
+                                       .arg(menor)
+                                       .arg(verificado)
+                                       .arg(sumado, 0, 'g', 17)
+                                       .arg(esperado, 0, 'g', 17)));
+                }
+            }
+        }
+    }
+
+    void sheetsMeasureAsWithNothingKept_data()
+    {
+        QTest::addColumn<QFont>("fuente");
+        QTest::addColumn<int>("dpi");
+        const auto fuente = [](const char* family, int points, bool bold, bool italic) {
+            QFont f(QString::fromLatin1(family), points);
+            f.setBold(bold);
+            f.setItalic(italic);
+            return f;
+        };
+        QTest::newRow("DejaVu Sans 28 bold at 1200 dpi")
+            << fuente("DejaVu Sans", 28, true, false) << 1200;
+        QTest::newRow("DejaVu Serif 11 italic at 1200 dpi")
+            << fuente("DejaVu Serif", 11, false, true) << 1200;
+        QTest::newRow("Liberation Sans 18 at 600 dpi")
+            << fuente("Liberation Sans", 18, false, false) << 600;
+        QTest::newRow("Liberation Serif 22 bold italic at 300 dpi")
+            << fuente("Liberation Serif", 22, true, true) << 300;
+        QTest::newRow("Liberation Mono 9 at 96 dpi")
+            << fuente("Liberation Mono", 9, false, false) << 96;
+        QTest::newRow("Noto Sans CJK SC 24 bold at 1200 dpi")
+            << fuente("Noto Sans CJK SC", 24, true, false) << 1200;
+    }
+    void sheetsMeasureAsWithNothingKept()
+    {
+        // A run keeps what it measured and measures a text by its characters and pairs where it
+        // can; each sheet must still come out as a sheet prepared with nothing kept: its fitted
+        // size (the full search's), its target, its place and its ascent.
+        QFETCH(QFont, fuente);
+        QFETCH(int, dpi);
+        const QImage dispositivo = dispositivoA(dpi);
+        const GeometriaPagina pagina
+            = GeometriaPagina::dePapel(QSize(dpi * 827 / 100, dpi * 1169 / 100), dpi, dpi);
+        PliegoImpresion pliego;
+        pliego.escala = kEscala;
+        EtiquetaPliego lista;
+        lista.datos.Type = LabelTexto;
+        lista.datos.vData = kTextosDeForma;
+        seleccionaDato(lista.datos, 0);
+        lista.caja = QRect(50, 150, 300, 40);
+        lista.fuente = { fuente, QColor(0, 0, 0) };
+        pliego.etiquetas = { lista };
+
+        CacheImagenes corrida;
+        // Twice through the list: the second pass starts each text where the last one fitted.
+        for (int p = 0; p < 2 * kTextosDeForma.size(); ++p) {
+            const DibujoPliego dibujo
+                = DibujoPliego::prepara(pliego, pagina, &dispositivo, corrida);
+            CacheImagenes nada;
+            const DibujoPliego solo = DibujoPliego::prepara(pliego, pagina, &dispositivo, nada);
+            QCOMPARE(dibujo.elementos().size(), size_t(1));
+            QCOMPARE(solo.elementos().size(), size_t(1));
+            const DibujoPliego::Elemento& el = dibujo.elementos().front();
+            const DibujoPliego::Elemento& esperado = solo.elementos().front();
+            const QString donde = QStringLiteral("sheet %1, \"%2\"").arg(p).arg(el.texto);
+            QCOMPARE(el.texto, esperado.texto);
+            QVERIFY2(el.anchoObjetivo == esperado.anchoObjetivo, qPrintable(donde));
+            QVERIFY2(el.origen == esperado.origen, qPrintable(donde));
+            QVERIFY2(el.ascenso == esperado.ascenso, qPrintable(donde));
+            QVERIFY2(el.fuente.fuente.pixelSize() == esperado.fuente.fuente.pixelSize(),
+                qPrintable(donde
+                    + QStringLiteral(": %1, with nothing kept %2")
+                          .arg(el.fuente.fuente.pixelSize())
+                          .arg(esperado.fuente.fuente.pixelSize())));
+            QCOMPARE(el.fuente.fuente.pixelSize(),
+                tamanoPorBiseccion(fuente, el.texto, el.anchoObjetivo, &dispositivo));
+            avanzaEtiqueta(pliego.etiquetas[0].datos);
+        }
+    }
+
+    void gposTablesThatMoveAdvancesBySize_data()
+    {
+        QTest::addColumn<QByteArray>("gpos");
+        QTest::addColumn<bool>("mueve");
+        QTest::newRow("no table") << QByteArray() << false;
+        QTest::newRow("no lookups") << u16s({ 1, 0, 0, 0, 0 }) << false;
+        QTest::newRow("version 2") << u16s({ 2, 0, 0, 0, 0 }) << true;
+        QTest::newRow("cut short") << u16s({ 1, 0, 0 }) << true;
+        QTest::newRow("lookup past the end") << u16s({ 1, 0, 0, 0, 10, 1, 400 }) << true;
+        // Pair adjustment, format 1: format, coverage, value format of the first and second.
+        QTest::newRow("pair kerning") << gposDeUnaBusqueda(2, u16s({ 1, 0, 0x0004, 0 })) << false;
+        QTest::newRow("pair kerning with device tables for placement")
+            << gposDeUnaBusqueda(2, u16s({ 1, 0, 0x0014, 0x0010 })) << false;
+        QTest::newRow("pair kerning with a device table on the first")
+            << gposDeUnaBusqueda(2, u16s({ 2, 0, 0x0044, 0 })) << true;
+        QTest::newRow("pair kerning with a device table on the second")
+            << gposDeUnaBusqueda(2, u16s({ 1, 0, 0x0004, 0x0040 })) << true;
+        QTest::newRow("single adjustment") << gposDeUnaBusqueda(1, u16s({ 1, 0, 0x0004 })) << false;
+        QTest::newRow("single adjustment with a device table")
+            << gposDeUnaBusqueda(1, u16s({ 1, 0, 0x0044 })) << true;
+        QTest::newRow("cursive attachment") << gposDeUnaBusqueda(3, u16s({ 1, 0, 0 })) << true;
+        QTest::newRow("mark to base") << gposDeUnaBusqueda(4, u16s({ 1, 0, 0, 0 })) << false;
+        // Extension: format, the type it holds, and where its subtable lies from it (32 bits).
+        QTest::newRow("extension of pair kerning")
+            << gposDeUnaBusqueda(9, u16s({ 1, 2, 0, 8, 1, 0, 0x0004, 0 })) << false;
+        QTest::newRow("extension of pair kerning with a device table")
+            << gposDeUnaBusqueda(9, u16s({ 1, 2, 0, 8, 1, 0, 0x0004, 0x0040 })) << true;
+        QTest::newRow("extension pointing past the end")
+            << gposDeUnaBusqueda(9, u16s({ 1, 2, 0x7FFF, 0xFFF0 })) << true;
+        QTest::newRow("subtable cut short") << gposDeUnaBusqueda(2, u16s({ 1, 0 })) << true;
+    }
+    void gposTablesThatMoveAdvancesBySize()
+    {
+        QFETCH(QByteArray, gpos);
+        QFETCH(bool, mueve);
+        QCOMPARE(gposMueveAvancesPorTamano(gpos), mueve);
     }
 
     void unreachableTargetsEnd()
