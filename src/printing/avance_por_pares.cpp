@@ -100,7 +100,7 @@ double AvancesPorPares::de(uint c)
     return a;
 }
 
-double AvancesPorPares::par(uint a, uint b)
+double AvancesPorPares::hasta(uint a, uint b)
 {
     const quint64 clave = (quint64(a) << 32) | b;
     const auto it = m_avances.constFind(clave);
@@ -108,22 +108,21 @@ double AvancesPorPares::par(uint a, uint b)
         return *it;
     const char32_t cs[] = { char32_t(a), char32_t(b) };
     // Every advance is a whole number of 64ths of a pixel, so these sums are exact.
-    const double extra = m_metricas.horizontalAdvance(QString::fromUcs4(cs, 2)) - de(a) - de(b);
+    const double x = m_metricas.horizontalAdvance(QString::fromUcs4(cs, 2)) - de(b);
     if (m_avances.size() >= kMaxAvances)
         m_avances.clear();
-    m_avances.insert(clave, extra);
-    return extra;
+    m_avances.insert(clave, x);
+    return x;
 }
 
 double AvancesPorPares::avance(const QList<uint>& texto)
 {
+    if (texto.isEmpty())
+        return 0;
     double x = 0;
-    for (qsizetype k = 0; k < texto.size(); ++k) {
-        x += de(texto[k]);
-        if (k + 1 < texto.size())
-            x += par(texto[k], texto[k + 1]);
-    }
-    return x;
+    for (qsizetype k = 0; k + 1 < texto.size(); ++k)
+        x += hasta(texto[k], texto[k + 1]);
+    return x + de(texto.back());
 }
 
 bool AvancesPorPares::coincide(const QTextLayout& linea, const QList<uint>& texto, QRawFont* cara)
@@ -137,13 +136,14 @@ bool AvancesPorPares::coincide(const QTextLayout& linea, const QList<uint>& text
     if (posiciones.size() != texto.size())
         return false;
     double x = 0;
-    for (qsizetype k = 0; k < texto.size(); ++k) {
+    for (qsizetype k = 0; k + 1 < texto.size(); ++k) {
         if (posiciones[k].x() != x)
             return false;
-        x += de(texto[k]);
-        if (k + 1 < texto.size())
-            x += par(texto[k], texto[k + 1]);
+        x += hasta(texto[k], texto[k + 1]);
     }
+    if (posiciones.back().x() != x)
+        return false;
+    x += de(texto.back());
     if (x != linea.lineAt(0).horizontalAdvance())
         return false;
     if (cara)

@@ -25,11 +25,11 @@ bool caraDeAvancesPorPares(const QRawFont& cara);
 //
 // A text shaped glyph for character, each glyph moved by its right neighbour alone (kerning),
 // advances as its characters do plus what each pair adds to them (a pair's advance less its two
-// characters'). avance() gives that sum; coincide() tells from a layout of the text whether it
-// was shaped so. Shaping picks glyphs the same way at every size, and what it adds to an advance
-// scales with the size and rounds to nothing below a size where it is nothing: a text that
-// coincides at one size is shaped so at every smaller size of the same face, unless the face
-// moves advances by size (caraDeAvancesPorPares).
+// characters'): each character starts where the pair it ends puts it. avance() gives that sum;
+// coincide() tells from a layout of the text whether it was shaped so. Shaping picks glyphs the
+// same way at every size, and what it adds to an advance scales with the size and rounds to nothing
+// below a size where it is nothing: a text that coincides at one size is shaped so at every smaller
+// size of the same face, unless the face moves advances by size (caraDeAvancesPorPares).
 class AvancesPorPares
 {
 public:
@@ -44,9 +44,11 @@ public:
     bool coincide(const QTextLayout& linea, const QList<uint>& texto, QRawFont* cara);
 
 private:
+    // The advance of character c alone.
     double de(uint c);
-    double par(uint a, uint b);
+    // Where character b starts after character a: the advance of the pair less b's.
+    double hasta(uint a, uint b);
 
     QFontMetricsF m_metricas;
-    QHash<quint64, double> m_avances; // a character (the high half all ones) or a pair
+    QHash<quint64, double> m_avances; // of a character (the high half all ones) or a pair
 };

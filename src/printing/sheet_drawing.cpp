@@ -19,6 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <tuple>
 
 namespace
 {
@@ -140,28 +141,34 @@ public:
     void guardaAjuste(const ClaveAjuste& k, int tamano)
     {
         guarda(m_ajustes, k, tamano);
-        guarda(m_ultimos, k.fuente, tamano);
+        guardaUltimo(k.fuente, tamano);
     }
+    void guardaUltimo(const ClaveFuente& k, int tamano) { guarda(m_ultimos, k, tamano); }
     // fuente at a pixel size, made for the device: the same object every time, so Qt finds the
     // font it stands for once, not with every measurement and every drawing of a text.
     QFont fuente(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
     {
         return tamano(k, fuente, d).fuente;
     }
-    // The ascent of a font at a fitted size on the device, measured on first use.
-    double ascenso(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
+    // fuente at a pixel size made for the device, and its ascent there.
+    std::pair<QFont, double> fuenteYAscenso(
+        const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
     {
         Tamano& t = tamano(k, fuente, d);
         if (!t.ascenso)
             t.ascenso = QFontMetricsF(t.fuente, d).ascent();
-        return *t.ascenso;
+        return { t.fuente, *t.ascenso };
     }
-    // The advances of characters and pairs of a font at a pixel size on the device.
-    AvancesPorPares& pares(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
+    // The advances of characters and pairs of a font at a pixel size on the device; hecha (may
+    // be null) receives the font as made for it.
+    AvancesPorPares& pares(
+        const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d, QFont* hecha = nullptr)
     {
         Tamano& t = tamano(k, fuente, d);
         if (!t.pares)
             t.pares = std::make_shared<AvancesPorPares>(t.fuente, d);
+        if (hecha)
+            *hecha = t.fuente;
         return *t.pares;
     }
     // Whether a face's advances are those of its characters and pairs at every smaller size
@@ -412,8 +419,10 @@ int ajusta(const QFont& fuente, const QString& clave, const QString& texto, doub
         dispositivo ? dispositivo->logicalDpiY() : 0 };
     const ClaveAjuste claveAjuste { claveFuente, objetivo, texto };
     std::optional<int> ultimo;
+    // A text measured by its characters and pairs is fitted in a step or two: it is not kept.
+    const bool porPares = previa && previa->puntos;
     if (medidas) {
-        if (const std::optional<int> t = medidas->ajuste(claveAjuste)) {
+        if (const std::optional<int> t = porPares ? std::nullopt : medidas->ajuste(claveAjuste)) {
             if (linea && previa && previa->tamano == *t)
                 *linea = previa->linea;
             return *t;
@@ -474,7 +483,9 @@ int ajusta(const QFont& fuente, const QString& clave, const QString& texto, doub
         }
     }
     const int tamano = std::min(alto, kMaxPixelSize);
-    if (medidas)
+    if (medidas && porPares)
+        medidas->guardaUltimo(claveFuente, tamano);
+    else if (medidas)
         medidas->guardaAjuste(claveAjuste, tamano);
     if (linea && alto <= kMaxPixelSize)
         *linea = std::move(lineaAlto);
@@ -497,14 +508,15 @@ std::optional<MedidaPrevia> midePrevia(const QString& texto, const QFont& f, con
     const ClaveTamano claveTamano { claveFuente, *ultimo };
     MedidaPrevia previa;
     previa.tamano = *ultimo;
-    previa.linea
-        = lineaDeTexto(texto, QFont(medidas.fuente(claveTamano, f, dispositivo), dispositivo));
+    QFont hecha;
+    AvancesPorPares& pares = medidas.pares(claveTamano, f, dispositivo, &hecha);
+    previa.linea = lineaDeTexto(texto, QFont(hecha, dispositivo));
     if (!previa.linea)
         return std::nullopt;
     previa.avance = previa.linea->lineAt(0).horizontalAdvance();
     puntos = texto.toUcs4();
     QRawFont cara;
-    if (!medidas.pares(claveTamano, f, dispositivo).coincide(*previa.linea, puntos, &cara))
+    if (!pares.coincide(*previa.linea, puntos, &cara))
         return previa;
     const MedidasTexto::Cara& deLaCara = medidas.cara(cara);
     if (!deLaCara.porPares)
@@ -612,9 +624,8 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
                                                 dispositivo ? dispositivo->logicalDpiY() : 0 },
                 ajusta(e.fuente.fuente, clave, texto, el.anchoObjetivo, dispositivo,
                     imagenes.medidas(), recto ? &linea : nullptr, previa ? &*previa : nullptr) };
-            el.fuente.fuente
-                = imagenes.medidas()->fuente(claveTamano, e.fuente.fuente, dispositivo);
-            el.ascenso = imagenes.medidas()->ascenso(claveTamano, e.fuente.fuente, dispositivo);
+            std::tie(el.fuente.fuente, el.ascenso)
+                = imagenes.medidas()->fuenteYAscenso(claveTamano, e.fuente.fuente, dispositivo);
             if (recto && !linea && textoDeUnaLinea(texto))
                 linea = lineaDeTexto(
                     texto, dispositivo ? QFont(el.fuente.fuente, dispositivo) : el.fuente.fuente);
