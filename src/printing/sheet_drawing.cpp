@@ -187,7 +187,7 @@ public:
         m_caras.emplace_back(f, Cara { caraDeAvancesPorPares(f), f.fontTable("head") });
         return m_caras.back().second;
     }
-    // A screen font (whose key() is clave) as measured for a label's cell: its advances of
+    // A screen font (whose claveDeFuente is clave) as measured for a label's cell: its advances of
     // characters and pairs, the face of its characters, its pixel size and its line height.
     struct Pantalla {
         AvancesPorPares pares;
@@ -257,6 +257,15 @@ CacheImagenes::CacheImagenes(CargadorImagen cargador)
 
 CacheImagenes::~CacheImagenes() = default;
 
+QString claveDeFuente(const QFont& fuente)
+{
+    // key() leaves out the kerning, the hinting and the fallback families, which all change what
+    // a text measures.
+    return fuente.key()
+        + QStringLiteral(";%1;%2;").arg(int(fuente.kerning())).arg(int(fuente.hintingPreference()))
+        + fuente.families().join(QLatin1Char(','));
+}
+
 QString CacheImagenes::claveFuente(const QFont& fuente)
 {
     for (const auto& [f, clave] : m_claves)
@@ -264,7 +273,7 @@ QString CacheImagenes::claveFuente(const QFont& fuente)
             return clave;
     if (m_claves.size() >= 16)
         m_claves.clear();
-    m_claves.emplace_back(fuente, fuente.key());
+    m_claves.emplace_back(fuente, claveDeFuente(fuente));
     return m_claves.back().second;
 }
 
@@ -492,7 +501,7 @@ int ajusta(const QFont& fuente, const QString& clave, const QString& texto, doub
     return tamano;
 }
 
-// texto measured at the size its font f (whose key() is clave) was last fitted to on the
+// texto measured at the size its font f (whose claveDeFuente is clave) was last fitted to on the
 // device, before its fitting, when that is known and the text lies on one line. When the text is
 // shaped there as its characters and pairs are, its screen cell is measured by those too, in
 // enPantalla, where the screen font is the same face at no bigger a size; puntos then holds its
@@ -545,7 +554,7 @@ int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& tex
 QFont fuenteAjustada(const QFont& fuente, const QString& texto, double objetivo,
     const QPaintDevice* dispositivo, CacheImagenes* corrida)
 {
-    const QString clave = corrida ? corrida->claveFuente(fuente) : fuente.key();
+    const QString clave = corrida ? corrida->claveFuente(fuente) : claveDeFuente(fuente);
     return conPixelSize(fuente,
         tamanoAjustado(
             fuente, clave, texto, objetivo, dispositivo, corrida ? corrida->medidas() : nullptr));

@@ -47,6 +47,9 @@ using CargadorImagen = std::function<QImage(const QString& path)>;
 // loadImage throws, and Exception for a load that gave nothing (a cancelled conversion).
 QImage cargaImagenArchivo(const QString& path);
 
+// What tells fonts apart in a run's tables: two fonts with the same key measure the same.
+QString claveDeFuente(const QFont& fuente);
+
 // The pictures of image labels for one print run: each file is read once and kept as one QImage,
 // and each placement of it is prepared once, so every page that shows it draws the same QImage
 // (a PDF then holds its pixels once). A file that fails stays failed for the run.
@@ -65,8 +68,8 @@ public:
     // The picture of path placed at destino (painter coordinates); null when it cannot be read.
     const ImagenParaImprimir* colocada(const QString& path, const QRect& destino);
 
-    // fuente.key(), remembered for the few fonts of a run: comparing a font is cheaper than
-    // describing it again on every sheet.
+    // claveDeFuente(fuente), remembered for the few fonts of a run: comparing a font is cheaper
+    // than describing it again on every sheet.
     QString claveFuente(const QFont& fuente);
     // The run's text measurements (see medidaPantalla, tamanoAjustado); owned by this object.
     MedidasTexto* medidas() const { return m_medidas.get(); }
@@ -139,12 +142,12 @@ struct MedidaPantalla {
     qreal ancho = 0;
 };
 
-// mideTextoEtiqueta of texto in the screen font fuente, whose key() is clave. With medidas (may
-// be null), a measurement made before in the same tables is reused and a new one kept.
+// mideTextoEtiqueta of texto in the screen font fuente, whose claveDeFuente is clave. With medidas
+// (may be null), a measurement made before in the same tables is reused and a new one kept.
 MedidaPantalla medidaPantalla(
     const QFont& fuente, const QString& clave, const QString& texto, MedidasTexto* medidas);
 
-// The pixel size of fuenteAjustada, for a fuente whose key() is clave. With medidas (may be
+// The pixel size of fuenteAjustada, for a fuente whose claveDeFuente is clave. With medidas (may be
 // null), a size found before for the same text and target on a device of the same resolution
 // is reused, the search starts where the font was last fitted, and the answer is kept.
 int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& texto, double objetivo,

@@ -493,6 +493,33 @@ private Q_SLOTS:
                 QCOMPARE(f.family(), con.fuente.fuente.family());
             }
         }
+
+        // Nor what was measured with one font to the other: a kerned text measures apart.
+        EtiquetaPliego texto = con;
+        texto.datos.Type = LabelTexto;
+        texto.datos.datoActual = QStringLiteral("AVAVAV WAVE To");
+        EtiquetaPliego sinTexto = texto;
+        sinTexto.caja.moveTop(150);
+        sinTexto.fuente.fuente.setKerning(false);
+        pliego.etiquetas = { texto, sinTexto, texto, sinTexto };
+        CacheImagenes corrida;
+        for (int vuelta = 0; vuelta < 3; ++vuelta) {
+            const DibujoPliego dibujo
+                = DibujoPliego::prepara(pliego, pagina, &dispositivo, corrida);
+            QCOMPARE(dibujo.elementos().size(), size_t(4));
+            for (qsizetype i = 0; i < 4; ++i) {
+                PliegoImpresion solo = pliego;
+                solo.etiquetas = { pliego.etiquetas[i] };
+                CacheImagenes nada;
+                const DibujoPliego esperado
+                    = DibujoPliego::prepara(solo, pagina, &dispositivo, nada);
+                const DibujoPliego::Elemento& el = dibujo.elementos()[size_t(i)];
+                const DibujoPliego::Elemento& e = esperado.elementos().front();
+                QVERIFY2(el.anchoObjetivo == e.anchoObjetivo, qPrintable(QString::number(i)));
+                QCOMPARE(el.fuente.fuente.pixelSize(), e.fuente.fuente.pixelSize());
+                QCOMPARE(el.origen, e.origen);
+            }
+        }
     }
 
     void unturnedTextsPrintAsDrawTextDrawsThem_data()
