@@ -10,6 +10,9 @@ namespace
 // Entries a table of advances holds at most; a full table is emptied.
 constexpr qsizetype kMaxAvances = 4096;
 
+// Subtables read at most: lookups may all name the same long list, and a real font has far fewer.
+constexpr qint64 kMaxSubtablas = qint64(1) << 18;
+
 // An advance adjustment with a device table, in a GPOS value format.
 constexpr quint16 kAvanceXConDispositivo = 0x0040;
 
@@ -42,11 +45,14 @@ bool gposMueveAvancesPorTamano(const QByteArray& gpos)
     if (lista == 0)
         return false;
     const quint16 busquedas = u16(gpos, lista, ok);
+    qint64 leidas = 0;
     for (quint16 i = 0; ok && i < busquedas; ++i) {
         const qint64 busqueda = lista + u16(gpos, lista + 2 + 2 * qint64(i), ok);
         const quint16 tipoBusqueda = u16(gpos, busqueda, ok);
         const quint16 subtablas = u16(gpos, busqueda + 4, ok);
         for (quint16 j = 0; ok && j < subtablas; ++j) {
+            if (++leidas > kMaxSubtablas)
+                return true;
             qint64 subtabla = busqueda + u16(gpos, busqueda + 6 + 2 * qint64(j), ok);
             quint16 tipo = tipoBusqueda;
             if (tipo == 9) { // an extension: the subtable of another type lies further on
@@ -100,6 +106,21 @@ double AvancesPorPares::de(uint c)
     return a;
 }
 
+quint32 AvancesPorPares::glifo(uint c)
+{
+    const auto it = m_glifos.constFind(c);
+    if (it != m_glifos.constEnd())
+        return *it;
+    const char32_t cs[] = { char32_t(c) };
+    const QList<quint32> g = m_cara.glyphIndexesForString(QString::fromUcs4(cs, 1));
+    // No glyph, or more than one, matches no glyph of a layout.
+    const quint32 indice = g.size() == 1 ? g.front() : quint32(-1);
+    if (m_glifos.size() >= kMaxAvances)
+        m_glifos.clear();
+    m_glifos.insert(c, indice);
+    return indice;
+}
+
 double AvancesPorPares::hasta(uint a, uint b)
 {
     const quint64 clave = (quint64(a) << 32) | b;
@@ -133,20 +154,28 @@ bool AvancesPorPares::coincide(const QTextLayout& linea, const QList<uint>& text
     if (tramos.size() != 1)
         return false;
     const QList<QPointF> posiciones = tramos.front().positions();
-    if (posiciones.size() != texto.size())
+    const QList<quint32> glifos = tramos.front().glyphIndexes();
+    if (posiciones.size() != texto.size() || glifos.size() != texto.size())
         return false;
+    const QRawFont enUso = tramos.front().rawFont();
+    if (enUso != m_cara) {
+        m_cara = enUso;
+        m_glifos.clear();
+    }
     double x = 0;
     for (qsizetype k = 0; k + 1 < texto.size(); ++k) {
-        if (posiciones[k].x() != x)
+        if (posiciones[k].x() != x || glifos[k] != glifo(texto[k]))
             return false;
         x += hasta(texto[k], texto[k + 1]);
     }
+    if (glifos.back() != glifo(texto.back()))
+        return false;
     if (posiciones.back().x() != x)
         return false;
     x += de(texto.back());
     if (x != linea.lineAt(0).horizontalAdvance())
         return false;
     if (cara)
-        *cara = tramos.front().rawFont();
+        *cara = enUso;
     return true;
 }

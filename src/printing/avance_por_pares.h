@@ -5,9 +5,9 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QList>
+#include <QRawFont>
 
 class QPaintDevice;
-class QRawFont;
 class QTextLayout;
 
 // Whether a font's GPOS table may move an advance by the pixel size, or other than pair by
@@ -39,8 +39,9 @@ public:
     // The advance of the text of these code points as the sum above, in device pixels.
     double avance(const QList<uint>& texto);
     // Whether linea, the text of these code points laid out on one line in this font on this
-    // device, has one glyph per character, all from one face, each where the sum above puts it,
-    // and ends where the sum ends. cara receives that face when it does.
+    // device, has one glyph per character, all from one face, each the glyph the face maps its
+    // character to and where the sum above puts it, and ends where the sum ends. cara receives
+    // that face when it does.
     bool coincide(const QTextLayout& linea, const QList<uint>& texto, QRawFont* cara);
 
 private:
@@ -48,7 +49,11 @@ private:
     double de(uint c);
     // Where character b starts after character a: the advance of the pair less b's.
     double hasta(uint a, uint b);
+    // The glyph m_cara maps character c to.
+    quint32 glifo(uint c);
 
     QFontMetricsF m_metricas;
     QHash<quint64, double> m_avances; // of a character (the high half all ones) or a pair
+    QRawFont m_cara; // the face of the last layout checked
+    QHash<uint, quint32> m_glifos; // its glyphs of characters
 };
