@@ -5,6 +5,7 @@
 #include "images/metafile.h"
 #include "platform/exception.h"
 #include "platform/text_lines.h"
+#include "printing/avance_por_pares.h"
 #include "project/project_reader.h"
 
 #include <QFile>
@@ -89,6 +90,11 @@ void textLines(const uint8_t* data, size_t size)
 {
     const QStringList lines = textFileLines(bytes(data, size));
     Q_UNUSED(lines);
+}
+
+void gposTable(const uint8_t* data, size_t size)
+{
+    gposMueveAvancesPorTamano(bytes(data, size));
 }
 
 } // namespace fuzzing

@@ -25,6 +25,7 @@ const QList<QPair<QString, Entry>>& entries()
         { QStringLiteral("picture_loader"), [](auto d, auto s) { fuzzing::pictureLoader(d, s); } },
         { QStringLiteral("project_reader"), fuzzing::projectReader },
         { QStringLiteral("text_lines"), fuzzing::textLines },
+        { QStringLiteral("gpos_table"), fuzzing::gposTable },
     };
     return list;
 }
