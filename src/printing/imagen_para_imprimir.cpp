@@ -66,9 +66,12 @@ bool ImagenParaImprimir::imprimir(QPainter& painter) const
     // Margins wider than the paper leave nothing to print; never mirror the picture.
     if (destWidth <= 0 || destHeight <= 0)
         return true;
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The one state changed is set back as found.
+    const bool suave = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (!suave)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRect(destX, destY, destWidth, destHeight), m_imagen);
-    painter.restore();
+    if (!suave)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     return true;
 }

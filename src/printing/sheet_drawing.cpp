@@ -647,21 +647,24 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
 
 bool DibujoPliego::dibuja(QPainter& painter, const std::atomic<bool>* abortar) const
 {
-    // The painter's font and pen are set back once, after the sheet.
+    // The painter's font and pen, the only state the sheet changes (pictures and turned texts
+    // set back their own), are set back once, after the sheet.
     struct Estado {
         QPainter& p;
-        bool guardado;
+        QPen pen;
+        QFont fuente;
         explicit Estado(QPainter& painter)
             : p(painter)
-            , guardado(painter.isActive())
+            , pen(painter.pen())
+            , fuente(painter.font())
         {
-            if (guardado)
-                p.save();
         }
         ~Estado()
         {
-            if (guardado && p.isActive())
-                p.restore();
+            if (p.isActive()) {
+                p.setPen(pen);
+                p.setFont(fuente);
+            }
         }
     } estado(painter);
     for (const Elemento& el : m_elementos) {
