@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <future>
+#include <mutex>
 
 namespace
 {
@@ -171,9 +172,12 @@ QImage readRaster(const QString& path)
     QImageReader reader(&file);
     reader.setAutoTransform(false);
     // Qt's readers judge a picture at 4 bytes a pixel whatever its format: room for the most
-    // pixels allowed. The limits of our own below are in the picture's real formats.
+    // pixels allowed. The limits of our own below are in the picture's real formats. The limit
+    // is one for every reader of the process: set once, so readers on other threads only read it.
     constexpr int64_t kMb = 1024 * 1024;
-    reader.setAllocationLimit(int((kImageMaxPixels * 4 + kMb - 1) / kMb));
+    static std::once_flag limite;
+    std::call_once(limite,
+        [] { QImageReader::setAllocationLimit(int((kImageMaxPixels * 4 + kMb - 1) / kMb)); });
     // The header's size, when the format gives one, is judged before anything is decoded.
     const QSize size = reader.size();
     // A reader whose header could not be read may answer with a value that is no format at all
@@ -350,6 +354,19 @@ bool loadPng(const QString& path, QImage& dest)
     return true;
 }
 
+bool esImagenRaster(const QString& path)
+{
+    const QString extension = fileExtension(path).toLower();
+    auto is = [&extension](const char* literal) { return extension == QLatin1String(literal); };
+    return is(".gif") || is(".jpg") || is(".jpeg") || is(".png") || is(".bmp") || is(".tif")
+        || is(".tiff");
+}
+
+QImage leeImagenRaster(const QString& path)
+{
+    return readRaster(path);
+}
+
 bool loadImage(const QString& path, QImage& dest)
 {
     if (path.isEmpty())
@@ -357,8 +374,7 @@ bool loadImage(const QString& path, QImage& dest)
     const BusyState busy;
     const QString extension = fileExtension(path).toLower();
     auto is = [&extension](const char* literal) { return extension == QLatin1String(literal); };
-    if (is(".gif") || is(".jpg") || is(".jpeg") || is(".png") || is(".bmp") || is(".tif")
-        || is(".tiff")) {
+    if (esImagenRaster(path)) {
         dest = readRaster(path);
         return true;
     }

@@ -38,6 +38,12 @@ ImageLoadHost* imageLoadHost();
 // meanwhile.
 bool loadImage(const QString& path, QImage& dest);
 
+// Whether loadImage reads path through Qt's image readers (by its extension).
+bool esImagenRaster(const QString& path);
+// What loadImage gives for such a path, from any thread: the same picture, or the same exception.
+// Nothing is shown meanwhile.
+QImage leeImagenRaster(const QString& path);
+
 // Loads a PNG file into dest at its own size; false for an empty path. Throws as loadImage.
 bool loadPng(const QString& path, QImage& dest);
 

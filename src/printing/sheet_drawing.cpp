@@ -5,6 +5,7 @@
 #include "labels/label_text.h"
 #include "labels/rotated_geometry.h"
 #include "labels/rotated_text.h"
+#include "labels/run_state.h"
 #include "platform/exception.h"
 #include "printing/avance_por_pares.h"
 
@@ -13,6 +14,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -253,6 +255,9 @@ CacheImagenes::CacheImagenes(CargadorImagen cargador)
     : m_cargador(std::move(cargador))
     , m_medidas(std::make_unique<MedidasTexto>())
 {
+    using Cargador = QImage (*)(const QString&);
+    const Cargador* c = m_cargador.target<Cargador>();
+    m_anticipable = c && *c == &cargaImagenArchivo;
 }
 
 CacheImagenes::~CacheImagenes() = default;
@@ -277,24 +282,77 @@ QString CacheImagenes::claveFuente(const QFont& fuente)
     return m_claves.back().second;
 }
 
+namespace
+{
+
+// Pictures read ahead at most.
+constexpr size_t kMaxAnticipadas = 4;
+
+// An opaque picture is kept in three bytes a pixel instead of four for the whole run; its pixels
+// are the same. Converted in place: a fresh picture is not copied.
+void compacta(QImage& imagen)
+{
+    if (imagen.depth() == 32 && !imagen.hasAlphaChannel())
+        imagen.convertTo(QImage::Format_RGB888);
+}
+
+} // namespace
+
 QImage CacheImagenes::imagen(const QString& path)
 {
     const auto it = m_imagenes.constFind(path);
     if (it != m_imagenes.constEnd())
         return *it;
     QImage imagen;
-    try {
-        if (m_cargador)
-            imagen = m_cargador(path);
-        // An opaque picture is kept in three bytes a pixel instead of four for the whole run;
-        // its pixels are the same. Converted in place: a fresh picture is not copied.
-        if (imagen.depth() == 32 && !imagen.hasAlphaChannel())
-            imagen.convertTo(QImage::Format_RGB888);
-    } catch (...) {
-        imagen = QImage();
+    for (auto a = m_anticipadas.begin(); a != m_anticipadas.end(); ++a) {
+        if (a->path == path) {
+            // Copied into this thread's memory: what the reader's thread allocated goes back to
+            // it for the next picture, instead of staying there for the whole run.
+            imagen = a->imagen.get().copy();
+            m_anticipadas.erase(a);
+            break;
+        }
+    }
+    // A picture not read ahead, or that failed there, is read here: a failure then fails as
+    // the loader fails.
+    if (imagen.isNull()) {
+        try {
+            if (m_cargador)
+                imagen = m_cargador(path);
+            compacta(imagen);
+        } catch (...) {
+            imagen = QImage();
+        }
     }
     m_imagenes.insert(path, imagen);
     return imagen;
+}
+
+void CacheImagenes::anticipa(const QString& path)
+{
+    if (!m_anticipable || path.isEmpty() || m_imagenes.contains(path) || !esImagenRaster(path))
+        return;
+    for (const Anticipada& a : m_anticipadas)
+        if (a.path == path)
+            return;
+    if (m_anticipadas.size() >= kMaxAnticipadas)
+        m_anticipadas.pop_front(); // its reading ends on its own, and the picture goes with it
+    if (!m_lector) {
+        m_lector = std::make_unique<QThreadPool>();
+        m_lector->setMaxThreadCount(1);
+    }
+    auto promesa = std::make_shared<std::promise<QImage>>();
+    m_anticipadas.push_back({ path, promesa->get_future() });
+    m_lector->start([promesa, path] {
+        QImage imagen;
+        try {
+            imagen = leeImagenRaster(path);
+            compacta(imagen);
+        } catch (...) {
+            imagen = QImage();
+        }
+        promesa->set_value(std::move(imagen));
+    });
 }
 
 size_t qHash(const CacheImagenes::Colocacion& k, size_t seed)
@@ -568,6 +626,11 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
     for (const EtiquetaPliego& e : pliego.etiquetas) {
         const LabelData& d = e.datos;
         if (d.Type != LabelNumero && d.Type != LabelTexto) {
+            // The next sheet's picture is read meanwhile.
+            LabelData siguiente = d;
+            avanzaEtiqueta(siguiente);
+            if (siguiente.datoActual != d.datoActual)
+                imagenes.anticipa(siguiente.datoActual);
             if (d.datoActual.isEmpty())
                 continue;
             try {

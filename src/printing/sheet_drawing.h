@@ -15,13 +15,16 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <utility>
 #include <vector>
 
 class MedidasTexto;
 class QPainter;
+class QThreadPool;
 class QTextLayout;
 class QPaintDevice;
 
@@ -65,6 +68,11 @@ public:
 
     // The picture of path; null when it cannot be read (the reason is dropped).
     QImage imagen(const QString& path);
+    // Starts reading the picture of path on a thread of its own, for imagen(path) to take it
+    // when it is asked for; a picture the standard loader (cargaImagenArchivo) would read
+    // through Qt's image readers, not kept yet. A few are read ahead at most: the oldest of them
+    // is dropped for a new one. Does nothing with another loader.
+    void anticipa(const QString& path);
     // The picture of path placed at destino (painter coordinates); null when it cannot be read.
     const ImagenParaImprimir* colocada(const QString& path, const QRect& destino);
 
@@ -84,10 +92,18 @@ public:
 
 private:
     CargadorImagen m_cargador;
+    bool m_anticipable = false; // m_cargador is cargaImagenArchivo
     std::unique_ptr<MedidasTexto> m_medidas;
     std::vector<std::pair<QFont, QString>> m_claves;
     QHash<QString, QImage> m_imagenes;
     QHash<Colocacion, std::shared_ptr<ImagenParaImprimir>> m_colocadas;
+    struct Anticipada {
+        QString path;
+        std::future<QImage> imagen; // null when it could not be read
+    };
+    std::deque<Anticipada> m_anticipadas;
+    // Reads ahead, one picture at a time; last, so that its reading ends before the rest goes.
+    std::unique_ptr<QThreadPool> m_lector;
 };
 
 // The drawing of one sheet, prepared before its page starts: every text formatted and every font

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRawFont>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 
@@ -273,6 +274,63 @@ private Q_SLOTS:
         painter.end();
         QVERIFY(tinta(hoja).isNull());
         QCOMPARE(cargas, 1); // a file that failed is not read again in the same run
+    }
+
+    void picturesReadAheadAreThePicturesReadInTurn()
+    {
+        // Pictures read ahead on the reader's thread come out as the loader reads them: the same
+        // pixels kept the same way, a broken or missing file as nothing, a picture of another
+        // kind through the loader; more than the few read ahead at once still all come out.
+        QTemporaryDir carpeta;
+        QStringList paths;
+        for (int i = 0; i < 7; ++i) {
+            QImage img(40 + i, 30, QImage::Format_RGB32);
+            img.fill(QColor::fromHsv(i * 50, 200, 200));
+            const QString path = carpeta.filePath(QStringLiteral("p%1.png").arg(i));
+            QVERIFY(img.save(path));
+            paths << path;
+        }
+        QImage transparente(20, 20, QImage::Format_ARGB32);
+        transparente.fill(QColor(255, 0, 0, 100));
+        paths << carpeta.filePath(QStringLiteral("alpha.png"));
+        QVERIFY(transparente.save(paths.back()));
+        QFile roto(carpeta.filePath(QStringLiteral("broken.jpg")));
+        QVERIFY(roto.open(QIODevice::WriteOnly));
+        roto.write("not a picture");
+        roto.close();
+        paths << roto.fileName() << carpeta.filePath(QStringLiteral("missing.png"))
+              << carpeta.filePath(QStringLiteral("missing.wmf"));
+
+        CacheImagenes anticipadas;
+        for (const QString& path : paths)
+            anticipadas.anticipa(path);
+        anticipadas.anticipa(paths.front()); // twice
+        CacheImagenes enTurno;
+        for (const QString& path : paths) {
+            const QImage a = anticipadas.imagen(path);
+            const QImage b = enTurno.imagen(path);
+            QVERIFY2(a.format() == b.format() && a == b, qPrintable(path));
+            QCOMPARE(a.isNull(),
+                path.endsWith(QLatin1String("broken.jpg"))
+                    || path.contains(QLatin1String("missing")));
+            // Kept: asked again, the same picture.
+            QCOMPARE(anticipadas.imagen(path).cacheKey(), a.cacheKey());
+        }
+    }
+
+    void anotherLoaderIsNotReadAhead()
+    {
+        int cargas = 0;
+        QImage img(10, 10, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        CacheImagenes cache([&cargas, img](const QString&) {
+            ++cargas;
+            return img;
+        });
+        cache.anticipa(QStringLiteral("a.png"));
+        QCOMPARE(cargas, 0);
+        QCOMPARE(cache.imagen(QStringLiteral("a.png")).size(), img.size());
+        QCOMPARE(cargas, 1);
     }
 
     void abortLeavesTheRestOut()
