@@ -88,7 +88,8 @@ bool caraDeAvancesPorPares(const QRawFont& cara)
 }
 
 AvancesPorPares::AvancesPorPares(const QFont& fuente, const QPaintDevice* dispositivo)
-    : m_metricas(fuente, dispositivo)
+    : m_fuente(fuente)
+    , m_metricas(fuente, dispositivo)
 {
 }
 
@@ -146,7 +147,7 @@ double AvancesPorPares::avance(const QList<uint>& texto)
     return x + de(texto.back());
 }
 
-bool AvancesPorPares::coincide(const QTextLayout& linea, const QList<uint>& texto, QRawFont* cara)
+bool AvancesPorPares::coincide(const QTextLayout& linea, const QList<uint>& texto)
 {
     if (linea.lineCount() != 1 || texto.isEmpty())
         return false;
@@ -173,9 +174,5 @@ bool AvancesPorPares::coincide(const QTextLayout& linea, const QList<uint>& text
     if (posiciones.back().x() != x)
         return false;
     x += de(texto.back());
-    if (x != linea.lineAt(0).horizontalAdvance())
-        return false;
-    if (cara)
-        *cara = enUso;
-    return true;
+    return x == linea.lineAt(0).horizontalAdvance();
 }

@@ -40,9 +40,12 @@ public:
     double avance(const QList<uint>& texto);
     // Whether linea, the text of these code points laid out on one line in this font on this
     // device, has one glyph per character, all from one face, each the glyph the face maps its
-    // character to and where the sum above puts it, and ends where the sum ends. cara receives
-    // that face when it does.
-    bool coincide(const QTextLayout& linea, const QList<uint>& texto, QRawFont* cara);
+    // character to and where the sum above puts it, and ends where the sum ends.
+    bool coincide(const QTextLayout& linea, const QList<uint>& texto);
+    // The face of the layout coincide() last found coinciding, when it just did.
+    const QRawFont& cara() const { return m_cara; }
+    // The font measured with.
+    const QFont& fuente() const { return m_fuente; }
 
 private:
     // The advance of character c alone.
@@ -52,6 +55,7 @@ private:
     // The glyph m_cara maps character c to.
     quint32 glifo(uint c);
 
+    QFont m_fuente;
     QFontMetricsF m_metricas;
     QHash<quint64, double> m_avances; // of a character (the high half all ones) or a pair
     QRawFont m_cara; // the face of the last layout checked

@@ -161,16 +161,13 @@ public:
             t.ascenso = QFontMetricsF(t.fuente, d).ascent();
         return { t.fuente, *t.ascenso };
     }
-    // The advances of characters and pairs of a font at a pixel size on the device; hecha (may
-    // be null) receives the font as made for it.
-    AvancesPorPares& pares(
-        const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d, QFont* hecha = nullptr)
+    // The advances of characters and pairs of a font at a pixel size on the device, measured
+    // with the font as made for it.
+    AvancesPorPares& pares(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
     {
         Tamano& t = tamano(k, fuente, d);
         if (!t.pares)
             t.pares = std::make_shared<AvancesPorPares>(t.fuente, d);
-        if (hecha)
-            *hecha = t.fuente;
         return *t.pares;
     }
     // Whether a face's advances are those of its characters and pairs at every smaller size
@@ -575,17 +572,15 @@ std::optional<MedidaPrevia> midePrevia(const QString& texto, const QFont& f, con
     const ClaveTamano claveTamano { claveFuente, *ultimo };
     MedidaPrevia previa;
     previa.tamano = *ultimo;
-    QFont hecha;
-    AvancesPorPares& pares = medidas.pares(claveTamano, f, dispositivo, &hecha);
-    previa.linea = lineaDeTexto(texto, QFont(hecha, dispositivo));
+    AvancesPorPares& pares = medidas.pares(claveTamano, f, dispositivo);
+    previa.linea = lineaDeTexto(texto, QFont(pares.fuente(), dispositivo));
     if (!previa.linea)
         return std::nullopt;
     previa.avance = previa.linea->lineAt(0).horizontalAdvance();
     puntos = texto.toUcs4();
-    QRawFont cara;
-    if (!pares.coincide(*previa.linea, puntos, &cara))
+    if (!pares.coincide(*previa.linea, puntos))
         return previa;
-    const MedidasTexto::Cara& deLaCara = medidas.cara(cara);
+    const MedidasTexto::Cara& deLaCara = medidas.cara(pares.cara());
     if (!deLaCara.porPares)
         return previa;
     previa.puntos = &puntos;

@@ -694,11 +694,10 @@ private Q_SLOTS:
                 linea.beginLayout();
                 linea.createLine();
                 linea.endLayout();
-                QRawFont cara;
-                const bool coincide = pares.coincide(linea, texto.toUcs4(), &cara);
+                const bool coincide = pares.coincide(linea, texto.toUcs4());
                 if (texto.front().isDigit() && texto.size() == 10)
                     QVERIFY2(coincide, qPrintable(QString::number(verificado)));
-                if (!coincide || !caraDeAvancesPorPares(cara))
+                if (!coincide || !caraDeAvancesPorPares(pares.cara()))
                     continue;
                 for (const int menor : { verificado - 1, verificado / 2 + 1, 13, 5, 1 }) {
                     QFont g = base;
