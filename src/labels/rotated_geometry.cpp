@@ -49,9 +49,10 @@ GeometriaTextoRotado geometriaTextoRotado(
     const double h = hi;
     g.squareSide = std::max(wi, hi);
 
+    // Level text, by far the most common, needs no sine: sin 0 and cos 0 are exactly 0 and 1.
     const double theta = a / 10.0 * std::numbers::pi / 180.0;
-    const double s = std::sin(theta);
-    const double c = std::cos(theta);
+    const double s = a == 0 ? 0.0 : std::sin(theta);
+    const double c = a == 0 ? 1.0 : std::cos(theta);
 
     int x = 0;
     int y = 0;
