@@ -186,7 +186,7 @@ public:
         m_caras.emplace_back(f, Cara { caraDeAvancesPorPares(f), f.fontTable("head") });
         return m_caras.back().second;
     }
-    // A screen font (whose claveDeFuente is clave) as measured for a label's cell: its advances of
+    // A screen font (named clave in the tables) as measured for a label's cell: its advances of
     // characters and pairs, the face of its characters, its pixel size and its line height.
     struct Pantalla {
         AvancesPorPares pares;
@@ -275,7 +275,9 @@ QString CacheImagenes::claveFuente(const QFont& fuente)
             return clave;
     if (m_claves.size() >= 16)
         m_claves.clear();
-    m_claves.emplace_back(fuente, claveDeFuente(fuente));
+    // A short name of the run's own, never given twice: the run's tables look it up for every
+    // text, and a long description costs more to compare. Fonts equal as QFonts measure alike.
+    m_claves.emplace_back(fuente, QLatin1Char('#') + QString::number(++m_ultimaClave));
     return m_claves.back().second;
 }
 
@@ -556,7 +558,7 @@ int ajusta(const QFont& fuente, const QString& clave, const QString& texto, doub
     return tamano;
 }
 
-// texto measured at the size its font f (whose claveDeFuente is clave) was last fitted to on the
+// texto measured at the size its font f (named clave in the tables) was last fitted to on the
 // device, before its fitting, when that is known and the text lies on one line. When the text is
 // shaped there as its characters and pairs are, its screen cell is measured by those too, in
 // enPantalla, where the screen font is the same face at no bigger a size; puntos then holds its

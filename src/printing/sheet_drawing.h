@@ -76,8 +76,9 @@ public:
     // The picture of path placed at destino (painter coordinates); null when it cannot be read.
     const ImagenParaImprimir* colocada(const QString& path, const QRect& destino);
 
-    // claveDeFuente(fuente), remembered for the few fonts of a run: comparing a font is cheaper
-    // than describing it again on every sheet.
+    // What tells fuente apart in the run's tables, as claveDeFuente does: a short name given to
+    // each font of the run that differs from the others as a QFont, remembered for the few fonts
+    // of a run (comparing a font is cheaper than describing it on every sheet).
     QString claveFuente(const QFont& fuente);
     // The run's text measurements (see medidaPantalla, tamanoAjustado); owned by this object.
     MedidasTexto* medidas() const { return m_medidas.get(); }
@@ -95,6 +96,7 @@ private:
     bool m_anticipable = false; // m_cargador is cargaImagenArchivo
     std::unique_ptr<MedidasTexto> m_medidas;
     std::vector<std::pair<QFont, QString>> m_claves;
+    quint64 m_ultimaClave = 0;
     QHash<QString, QImage> m_imagenes;
     QHash<Colocacion, std::shared_ptr<ImagenParaImprimir>> m_colocadas;
     struct Anticipada {
@@ -158,12 +160,12 @@ struct MedidaPantalla {
     qreal ancho = 0;
 };
 
-// mideTextoEtiqueta of texto in the screen font fuente, whose claveDeFuente is clave. With medidas
+// mideTextoEtiqueta of texto in the screen font fuente, named clave in the tables. With medidas
 // (may be null), a measurement made before in the same tables is reused and a new one kept.
 MedidaPantalla medidaPantalla(
     const QFont& fuente, const QString& clave, const QString& texto, MedidasTexto* medidas);
 
-// The pixel size of fuenteAjustada, for a fuente whose claveDeFuente is clave. With medidas (may be
+// The pixel size of fuenteAjustada, for a fuente named clave in the tables. With medidas (may be
 // null), a size found before for the same text and target on a device of the same resolution
 // is reused, the search starts where the font was last fitted, and the answer is kept.
 int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& texto, double objetivo,
