@@ -495,7 +495,8 @@ int ajusta(const QFont& fuente, const QString& clave, const QString& texto, doub
         }
         ultimo = medidas->ultimo(claveFuente);
     }
-    const bool enLinea = linea && textoDeUnaLinea(texto);
+    // A text measured before the search lies on one line.
+    const bool enLinea = linea && (previa || textoDeUnaLinea(texto));
 
     // The smallest whole size from 1 to kMaxPixelSize whose advance reaches the target (the
     // largest when none does), the advance growing with the size. Each measurement narrows the
