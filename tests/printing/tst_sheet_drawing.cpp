@@ -89,6 +89,15 @@ int tamanoPorBiseccion(
     return alto;
 }
 
+// A font of family at points (none given when not positive), bold and italic or not.
+QFont fuente(const char* family, int points, bool bold, bool italic)
+{
+    QFont f(QString::fromLatin1(family), points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
 QImage dispositivoA(int dpi)
 {
     QImage img(10, 10, QImage::Format_RGB32);
@@ -399,12 +408,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QFont>("base");
         QTest::addColumn<int>("dpi");
-        const auto fuente = [](const char* family, int points, bool bold, bool italic) {
-            QFont f(QString::fromLatin1(family), points);
-            f.setBold(bold);
-            f.setItalic(italic);
-            return f;
-        };
         QTest::newRow("DejaVu Sans at 600 dpi") << fuente("DejaVu Sans", 20, false, false) << 600;
         QTest::newRow("DejaVu Serif bold italic at 300 dpi")
             << fuente("DejaVu Serif", 11, true, true) << 300;
@@ -655,25 +658,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QFont>("base");
         QTest::addColumn<int>("dpi");
-        const auto fuente = [](const char* family, bool bold, bool italic) {
-            QFont f(QString::fromLatin1(family));
-            f.setBold(bold);
-            f.setItalic(italic);
-            return f;
-        };
-        QTest::newRow("DejaVu Sans at 1200 dpi") << fuente("DejaVu Sans", false, false) << 1200;
+        QTest::newRow("DejaVu Sans at 1200 dpi") << fuente("DejaVu Sans", -1, false, false) << 1200;
         QTest::newRow("DejaVu Serif bold italic at 300 dpi")
-            << fuente("DejaVu Serif", true, true) << 300;
+            << fuente("DejaVu Serif", -1, true, true) << 300;
         QTest::newRow("Liberation Sans at 1200 dpi")
-            << fuente("Liberation Sans", false, false) << 1200;
+            << fuente("Liberation Sans", -1, false, false) << 1200;
         QTest::newRow("Liberation Serif bold at 600 dpi")
-            << fuente("Liberation Serif", true, false) << 600;
+            << fuente("Liberation Serif", -1, true, false) << 600;
         QTest::newRow("Liberation Mono italic at 96 dpi")
-            << fuente("Liberation Mono", false, true) << 96;
+            << fuente("Liberation Mono", -1, false, true) << 96;
         QTest::newRow("Noto Sans CJK SC bold at 1200 dpi")
-            << fuente("Noto Sans CJK SC", true, false) << 1200;
+            << fuente("Noto Sans CJK SC", -1, true, false) << 1200;
         QTest::newRow("Noto Serif CJK JP at 600 dpi")
-            << fuente("Noto Serif CJK JP", false, false) << 600;
+            << fuente("Noto Serif CJK JP", -1, false, false) << 600;
     }
     void pairAdvancesAgreeWithShapingBelowACoincidingSize()
     {
@@ -723,12 +720,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QFont>("fuente");
         QTest::addColumn<int>("dpi");
-        const auto fuente = [](const char* family, int points, bool bold, bool italic) {
-            QFont f(QString::fromLatin1(family), points);
-            f.setBold(bold);
-            f.setItalic(italic);
-            return f;
-        };
         QTest::newRow("DejaVu Sans 28 bold at 1200 dpi")
             << fuente("DejaVu Sans", 28, true, false) << 1200;
         QTest::newRow("DejaVu Serif 11 italic at 1200 dpi")
