@@ -93,6 +93,13 @@ AvancesPorPares::AvancesPorPares(const QFont& fuente, const QPaintDevice* dispos
 {
 }
 
+const QByteArray& AvancesPorPares::cabecera()
+{
+    if (!m_cabecera)
+        m_cabecera = QRawFont::fromFont(m_fuente).fontTable("head");
+    return *m_cabecera;
+}
+
 double AvancesPorPares::de(uint c)
 {
     const quint64 clave = (quint64(0xFFFFFFFFu) << 32) | c;

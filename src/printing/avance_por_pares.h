@@ -7,6 +7,8 @@
 #include <QList>
 #include <QRawFont>
 
+#include <optional>
+
 class QPaintDevice;
 class QTextLayout;
 
@@ -46,6 +48,9 @@ public:
     const QRawFont& cara() const { return m_cara; }
     // The font measured with.
     const QFont& fuente() const { return m_fuente; }
+    // The header table of the face the font gives characters first (fontconfig may choose
+    // another face for another size), read on first use.
+    const QByteArray& cabecera();
 
 private:
     // The advance of character c alone.
@@ -59,5 +64,6 @@ private:
     QFontMetricsF m_metricas;
     QHash<quint64, double> m_avances; // of a character (the high half all ones) or a pair
     QRawFont m_cara; // the face of the last layout checked
+    std::optional<QByteArray> m_cabecera;
     QHash<uint, quint32> m_glifos; // its glyphs of characters
 };

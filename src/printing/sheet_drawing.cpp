@@ -467,7 +467,21 @@ struct MedidaPrevia {
     double avance = 0;
     std::shared_ptr<QTextLayout> linea;
     const QList<uint>* puntos = nullptr;
+    QByteArray cabecera; // of the face it was shaped in, with puntos
 };
+
+// The advance of previa's text at a size below previa's by its characters and pairs, when the
+// font gives the same face at that size; else none.
+std::optional<double> avancePorPares(const MedidaPrevia& previa, const ClaveFuente& claveFuente,
+    int tamano, const QFont& fuente, const QPaintDevice* dispositivo, MedidasTexto& medidas)
+{
+    if (!previa.puntos || tamano >= previa.tamano)
+        return std::nullopt;
+    AvancesPorPares& pares = medidas.pares({ claveFuente, tamano }, fuente, dispositivo);
+    if (pares.cabecera().isEmpty() || pares.cabecera() != previa.cabecera)
+        return std::nullopt;
+    return pares.avance(*previa.puntos);
+}
 
 // The search of tamanoAjustado. With linea (may be null) and a text on one line, the text as
 // laid out for the measurement at the answer is handed out there, when that measurement laid it
@@ -512,12 +526,14 @@ int ajusta(const QFont& fuente, const QString& clave, const QString& texto, doub
     for (int vuelta = 0; alto - bajo > 1; ++vuelta) {
         std::shared_ptr<QTextLayout> l;
         double a = 0;
+        std::optional<double> sumado;
         if (previa && prueba == previa->tamano) {
             a = previa->avance;
             l = previa->linea;
-        } else if (previa && previa->puntos && prueba < previa->tamano && medidas) {
-            a = medidas->pares({ claveFuente, prueba }, fuente, dispositivo)
-                    .avance(*previa->puntos);
+        } else if (previa && medidas
+            && (sumado
+                = avancePorPares(*previa, claveFuente, prueba, fuente, dispositivo, *medidas))) {
+            a = *sumado;
         } else {
             const QFont f = fuenteEn(fuente, claveFuente, prueba, dispositivo, medidas);
             if (enLinea && !debajo)
@@ -587,6 +603,7 @@ std::optional<MedidaPrevia> midePrevia(const QString& texto, const QFont& f, con
     if (!deLaCara.porPares)
         return previa;
     previa.puntos = &puntos;
+    previa.cabecera = deLaCara.cabecera;
     MedidasTexto::Pantalla& pantalla = medidas.pantalla(clave, f);
     if (pantalla.pixeles <= previa.tamano && !pantalla.cabecera.isEmpty()
         && pantalla.cabecera == deLaCara.cabecera) {
