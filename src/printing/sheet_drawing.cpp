@@ -259,15 +259,6 @@ CacheImagenes::CacheImagenes(CargadorImagen cargador)
 
 CacheImagenes::~CacheImagenes() = default;
 
-QString claveDeFuente(const QFont& fuente)
-{
-    // key() leaves out the kerning, the hinting and the fallback families, which all change what
-    // a text measures.
-    return fuente.key()
-        + QStringLiteral(";%1;%2;").arg(int(fuente.kerning())).arg(int(fuente.hintingPreference()))
-        + fuente.families().join(QLatin1Char(','));
-}
-
 QString CacheImagenes::claveFuente(const QFont& fuente)
 {
     for (const auto& [f, clave] : m_claves)
@@ -627,7 +618,8 @@ int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& tex
 QFont fuenteAjustada(const QFont& fuente, const QString& texto, double objetivo,
     const QPaintDevice* dispositivo, CacheImagenes* corrida)
 {
-    const QString clave = corrida ? corrida->claveFuente(fuente) : claveDeFuente(fuente);
+    // Without a run there are no tables to name the font in.
+    const QString clave = corrida ? corrida->claveFuente(fuente) : QString();
     return conPixelSize(fuente,
         tamanoAjustado(
             fuente, clave, texto, objetivo, dispositivo, corrida ? corrida->medidas() : nullptr));

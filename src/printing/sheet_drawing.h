@@ -50,9 +50,6 @@ using CargadorImagen = std::function<QImage(const QString& path)>;
 // loadImage throws, and Exception for a load that gave nothing (a cancelled conversion).
 QImage cargaImagenArchivo(const QString& path);
 
-// What tells fonts apart in a run's tables: two fonts with the same key measure the same.
-QString claveDeFuente(const QFont& fuente);
-
 // The pictures of image labels for one print run: each file is read once and kept as one QImage,
 // and each placement of it is prepared once, so every page that shows it draws the same QImage
 // (a PDF then holds its pixels once). A file that fails stays failed for the run.
@@ -76,7 +73,7 @@ public:
     // The picture of path placed at destino (painter coordinates); null when it cannot be read.
     const ImagenParaImprimir* colocada(const QString& path, const QRect& destino);
 
-    // What tells fuente apart in the run's tables, as claveDeFuente does: a short name given to
+    // What tells fuente apart in the run's tables: a short name given to
     // each font of the run that differs from the others as a QFont, remembered for the few fonts
     // of a run (comparing a font is cheaper than describing it on every sheet).
     QString claveFuente(const QFont& fuente);
