@@ -4,6 +4,9 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 
@@ -29,6 +32,34 @@ quint16 u16(const QByteArray& t, qint64 o, bool& ok)
 quint32 u32(const QByteArray& t, qint64 o, bool& ok)
 {
     return (quint32(u16(t, o, ok)) << 16) | u16(t, o + 2, ok);
+}
+
+// Whether c is a nonspacing mark, shaped with the character before it.
+bool esMarca(uint c)
+{
+    return c >= 0x300 && QChar::category(char32_t(c)) == QChar::Mark_NonSpacing;
+}
+
+bool conMarcas(const QList<uint>& texto)
+{
+    return std::any_of(texto.cbegin(), texto.cend(), esMarca);
+}
+
+// Where each group of texto starts (a character and the nonspacing marks after it; marks that
+// open the text are a group of their own), and last where the text ends.
+std::vector<qsizetype> grupos(const QList<uint>& texto)
+{
+    std::vector<qsizetype> g;
+    for (qsizetype k = 0; k < texto.size(); ++k)
+        if (k == 0 || !esMarca(texto[k]))
+            g.push_back(k);
+    g.push_back(texto.size());
+    return g;
+}
+
+QString deCodigos(const uint* p, qsizetype n)
+{
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(p), n);
 }
 
 } // namespace
@@ -144,10 +175,48 @@ double AvancesPorPares::hasta(uint a, uint b)
     return x;
 }
 
+double AvancesPorPares::deGrupo(const uint* p, qsizetype n)
+{
+    if (n == 1)
+        return de(p[0]);
+    const QString grupo = deCodigos(p, n);
+    const auto it = m_grupos.constFind(grupo);
+    if (it != m_grupos.constEnd())
+        return *it;
+    const double a = m_metricas.horizontalAdvance(grupo);
+    if (m_grupos.size() >= kMaxAvances)
+        m_grupos.clear();
+    m_grupos.insert(grupo, a);
+    return a;
+}
+
+double AvancesPorPares::hastaGrupo(const uint* p, qsizetype na, qsizetype nb)
+{
+    if (na == 1 && nb == 1)
+        return hasta(p[0], p[1]);
+    const QString par = deCodigos(p, na + nb);
+    const auto it = m_paresDeGrupos.constFind(par);
+    if (it != m_paresDeGrupos.constEnd())
+        return *it;
+    const double x = m_metricas.horizontalAdvance(par) - deGrupo(p + na, nb);
+    if (m_paresDeGrupos.size() >= kMaxAvances)
+        m_paresDeGrupos.clear();
+    m_paresDeGrupos.insert(par, x);
+    return x;
+}
+
 double AvancesPorPares::avance(const QList<uint>& texto)
 {
     if (texto.isEmpty())
         return 0;
+    if (conMarcas(texto)) {
+        const std::vector<qsizetype> g = grupos(texto);
+        double x = 0;
+        for (size_t j = 0; j + 2 < g.size(); ++j)
+            x += hastaGrupo(texto.constData() + g[j], g[j + 1] - g[j], g[j + 2] - g[j + 1]);
+        const size_t u = g.size() - 2;
+        return x + deGrupo(texto.constData() + g[u], g[u + 1] - g[u]);
+    }
     double x = 0;
     for (qsizetype k = 0; k + 1 < texto.size(); ++k)
         x += hasta(texto[k], texto[k + 1]);
@@ -171,6 +240,22 @@ bool AvancesPorPares::coincide(const QTextLayout& linea, const QList<uint>& text
         m_glifos.clear();
     }
     double x = 0;
+    if (conMarcas(texto)) {
+        // Each group starts where the pair of groups it ends puts it; a mark's own place is
+        // its group's affair.
+        for (qsizetype k = 0; k < texto.size(); ++k)
+            if (glifos[k] != glifo(texto[k]))
+                return false;
+        const std::vector<qsizetype> g = grupos(texto);
+        for (size_t j = 0; j + 1 < g.size(); ++j) {
+            if (posiciones[g[j]].x() != x)
+                return false;
+            const uint* p = texto.constData() + g[j];
+            x += j + 2 < g.size() ? hastaGrupo(p, g[j + 1] - g[j], g[j + 2] - g[j + 1])
+                                  : deGrupo(p, g[j + 1] - g[j]);
+        }
+        return x == linea.lineAt(0).horizontalAdvance();
+    }
     for (qsizetype k = 0; k + 1 < texto.size(); ++k) {
         if (posiciones[k].x() != x || glifos[k] != glifo(texto[k]))
             return false;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QRawFont>
+#include <QString>
 
 #include <optional>
 
@@ -32,6 +33,10 @@ bool caraDeAvancesPorPares(const QRawFont& cara);
 // same way at every size, and what it adds to an advance scales with the size and rounds to nothing
 // below a size where it is nothing: a text that coincides at one size is shaped so at every smaller
 // size of the same face, unless the face moves advances by size (caraDeAvancesPorPares).
+//
+// A text with nonspacing marks (the overlines of big Roman numbers, accents not composed) goes by
+// groups instead of characters: a character with the marks after it is shaped as one, and kerning
+// passes over marks to the next character, which a pair of groups holds.
 class AvancesPorPares
 {
 public:
@@ -59,6 +64,10 @@ private:
     double hasta(uint a, uint b);
     // The glyph m_cara maps character c to.
     quint32 glifo(uint c);
+    // The advance of the group of the n code points at p alone.
+    double deGrupo(const uint* p, qsizetype n);
+    // Where the group of nb code points at p + na starts after the group of na at p.
+    double hastaGrupo(const uint* p, qsizetype na, qsizetype nb);
 
     QFont m_fuente;
     QFontMetricsF m_metricas;
@@ -66,4 +75,6 @@ private:
     QRawFont m_cara; // the face of the last layout checked
     std::optional<QByteArray> m_cabecera;
     QHash<uint, quint32> m_glifos; // its glyphs of characters
+    QHash<QString, double> m_grupos; // advances of groups with marks
+    QHash<QString, double> m_paresDeGrupos; // starts of a group after one, a group with marks
 };

@@ -113,7 +113,9 @@ const QStringList kTextosDeForma { QStringLiteral("AVATAR"), QStringLiteral("WAV
     QStringLiteral("Tōkyō Ünïcödé"), QStringLiteral("abc 一二三 xyz"), QStringLiteral(" lead"),
     QStringLiteral("trail "), QStringLiteral("No. 000123"), QStringLiteral("MMMDCCCLXXXVIII"),
     QStringLiteral("一千二百三十四"), QStringLiteral("Ana García · row 3 seat 17"),
-    QStringLiteral("L'Hôpital «Y»"), QStringLiteral("1"), QStringLiteral("f") };
+    QStringLiteral("L'Hôpital «Y»"), QStringLiteral("1"), QStringLiteral("f"),
+    QStringLiteral("I\u0305V\u0305MMCCXXXIV"), QStringLiteral("X\u033FL\u0305V\u0305I"),
+    QStringLiteral("\u0305AV\u0305A\u0305\u0305T") };
 
 // Big-endian 16-bit values, as font tables hold them.
 QByteArray u16s(std::initializer_list<quint16> valores)
@@ -693,6 +695,11 @@ private Q_SLOTS:
                 linea.endLayout();
                 const bool coincide = pares.coincide(linea, texto.toUcs4());
                 if (texto.front().isDigit() && texto.size() == 10)
+                    QVERIFY2(coincide, qPrintable(QString::number(verificado)));
+                // Overlined Roman numbers go by groups of a letter and its marks; the Latin
+                // faces here shape them so.
+                if (texto.startsWith(QStringLiteral("I\u0305V\u0305"))
+                    && !base.family().contains(QLatin1String("CJK")))
                     QVERIFY2(coincide, qPrintable(QString::number(verificado)));
                 if (!coincide || !caraDeAvancesPorPares(pares.cara()))
                     continue;
