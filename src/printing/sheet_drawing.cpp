@@ -44,7 +44,7 @@ QFont conPixelSize(const QFont& fuente, int pixelSize)
 // A font as fitted on a device: its description (face, style and the size it was given) and the
 // device's resolution.
 struct ClaveFuente {
-    QString fuente;
+    NumeroFuente fuente = 0;
     int dpiX = 0;
     int dpiY = 0;
     friend bool operator==(const ClaveFuente&, const ClaveFuente&) = default;
@@ -75,7 +75,7 @@ size_t qHash(const ClaveAjuste& k, size_t seed = 0)
 
 // A text in a screen font.
 struct ClaveTexto {
-    QString fuente;
+    NumeroFuente fuente = 0;
     QString texto;
     friend bool operator==(const ClaveTexto&, const ClaveTexto&) = default;
 };
@@ -186,7 +186,7 @@ public:
         m_caras.emplace_back(f, Cara { caraDeAvancesPorPares(f), f.fontTable("head") });
         return m_caras.back().second;
     }
-    // A screen font (named clave in the tables) as measured for a label's cell: its advances of
+    // A screen font (numbered clave in the tables) as measured for a label's cell: its advances of
     // characters and pairs, the face of its characters, its pixel size and its line height.
     struct Pantalla {
         AvancesPorPares pares;
@@ -195,7 +195,7 @@ public:
         qreal alto = 0;
         bool cursiva = false;
     };
-    Pantalla& pantalla(const QString& clave, const QFont& fuente)
+    Pantalla& pantalla(NumeroFuente clave, const QFont& fuente)
     {
         auto it = m_pantallas.find(clave);
         if (it == m_pantallas.end()) {
@@ -245,7 +245,7 @@ private:
     QHash<ClaveFuente, int> m_ultimos;
     QHash<ClaveTamano, Tamano> m_tamanos;
     std::vector<std::pair<QRawFont, Cara>> m_caras;
-    QHash<QString, std::shared_ptr<Pantalla>> m_pantallas;
+    QHash<NumeroFuente, std::shared_ptr<Pantalla>> m_pantallas;
 };
 
 CacheImagenes::CacheImagenes(CargadorImagen cargador)
@@ -259,16 +259,16 @@ CacheImagenes::CacheImagenes(CargadorImagen cargador)
 
 CacheImagenes::~CacheImagenes() = default;
 
-QString CacheImagenes::claveFuente(const QFont& fuente)
+NumeroFuente CacheImagenes::claveFuente(const QFont& fuente)
 {
     for (const auto& [f, clave] : m_claves)
         if (f == fuente)
             return clave;
     if (m_claves.size() >= 16)
         m_claves.clear();
-    // A short name of the run's own, never given twice: the run's tables look it up for every
-    // text, and a long description costs more to compare. Fonts equal as QFonts measure alike.
-    m_claves.emplace_back(fuente, QLatin1Char('#') + QString::number(++m_ultimaClave));
+    // A number of the run's own, never given twice: the run's tables look it up for every text,
+    // and a description costs more to hash and compare. Fonts equal as QFonts measure alike.
+    m_claves.emplace_back(fuente, ++m_ultimaClave);
     return m_claves.back().second;
 }
 
@@ -365,7 +365,7 @@ const ImagenParaImprimir* CacheImagenes::colocada(const QString& path, const QRe
 }
 
 MedidaPantalla medidaPantalla(
-    const QFont& fuente, const QString& clave, const QString& texto, MedidasTexto* medidas)
+    const QFont& fuente, NumeroFuente clave, const QString& texto, MedidasTexto* medidas)
 {
     const ClaveTexto k { clave, texto };
     if (medidas)
@@ -478,7 +478,7 @@ std::optional<double> avancePorPares(const MedidaPrevia& previa, const ClaveFuen
 // laid out for the measurement at the answer is handed out there, when that measurement laid it
 // out: a size the search expects to reach the target is measured by laying the text out, so
 // that drawing it need not shape it again. previa (may be null) is a measurement made before.
-int ajusta(const QFont& fuente, const QString& clave, const QString& texto, double objetivo,
+int ajusta(const QFont& fuente, NumeroFuente clave, const QString& texto, double objetivo,
     const QPaintDevice* dispositivo, MedidasTexto* medidas, std::shared_ptr<QTextLayout>* linea,
     const MedidaPrevia* previa = nullptr)
 {
@@ -566,12 +566,12 @@ int ajusta(const QFont& fuente, const QString& clave, const QString& texto, doub
     return tamano;
 }
 
-// texto measured at the size its font f (named clave in the tables) was last fitted to on the
+// texto measured at the size its font f (numbered clave in the tables) was last fitted to on the
 // device, before its fitting, when that is known and the text lies on one line. When the text is
 // shaped there as its characters and pairs are, its screen cell is measured by those too, in
 // enPantalla, where the screen font is the same face at no bigger a size; puntos then holds its
 // code points for the search.
-std::optional<MedidaPrevia> midePrevia(const QString& texto, const QFont& f, const QString& clave,
+std::optional<MedidaPrevia> midePrevia(const QString& texto, const QFont& f, NumeroFuente clave,
     const QPaintDevice* dispositivo, MedidasTexto& medidas, QList<uint>& puntos,
     std::optional<MedidaPantalla>& enPantalla)
 {
@@ -609,7 +609,7 @@ std::optional<MedidaPrevia> midePrevia(const QString& texto, const QFont& f, con
 
 } // namespace
 
-int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& texto, double objetivo,
+int tamanoAjustado(const QFont& fuente, NumeroFuente clave, const QString& texto, double objetivo,
     const QPaintDevice* dispositivo, MedidasTexto* medidas)
 {
     return ajusta(fuente, clave, texto, objetivo, dispositivo, medidas, nullptr);
@@ -619,7 +619,7 @@ QFont fuenteAjustada(const QFont& fuente, const QString& texto, double objetivo,
     const QPaintDevice* dispositivo, CacheImagenes* corrida)
 {
     // Without a run there are no tables to name the font in.
-    const QString clave = corrida ? corrida->claveFuente(fuente) : QString();
+    const NumeroFuente clave = corrida ? corrida->claveFuente(fuente) : 0;
     return conPixelSize(fuente,
         tamanoAjustado(
             fuente, clave, texto, objetivo, dispositivo, corrida ? corrida->medidas() : nullptr));
@@ -672,7 +672,7 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
         } catch (const std::exception& ex) {
             throw Exception(QString::fromLocal8Bit(ex.what()));
         }
-        const QString clave = imagenes.claveFuente(e.fuente.fuente);
+        const NumeroFuente clave = imagenes.claveFuente(e.fuente.fuente);
         // Unturned text is drawn as laid out when it was measured at its size, or else as
         // laid out now, so that it is shaped once more at most. A line places its own
         // underline, strike-out and overline (an underline across a fallback font is not

@@ -46,6 +46,9 @@ struct PliegoImpresion {
 // Reads an image file for an image label; throws (any exception) when it cannot.
 using CargadorImagen = std::function<QImage(const QString& path)>;
 
+// A font's number in a run's tables (CacheImagenes::claveFuente).
+using NumeroFuente = quint64;
+
 // The picture of an image file as the program loads every picture (loadImage). Throws what
 // loadImage throws, and Exception for a load that gave nothing (a cancelled conversion).
 QImage cargaImagenArchivo(const QString& path);
@@ -73,10 +76,10 @@ public:
     // The picture of path placed at destino (painter coordinates); null when it cannot be read.
     const ImagenParaImprimir* colocada(const QString& path, const QRect& destino);
 
-    // What tells fuente apart in the run's tables: a short name given to
-    // each font of the run that differs from the others as a QFont, remembered for the few fonts
-    // of a run (comparing a font is cheaper than describing it on every sheet).
-    QString claveFuente(const QFont& fuente);
+    // What tells fuente apart in the run's tables: a number given to each font of the run that
+    // differs from the others as a QFont, remembered for the few fonts of a run (comparing a font
+    // is cheaper than describing it on every sheet). Never 0.
+    NumeroFuente claveFuente(const QFont& fuente);
     // The run's text measurements (see medidaPantalla, tamanoAjustado); owned by this object.
     MedidasTexto* medidas() const { return m_medidas.get(); }
 
@@ -92,8 +95,8 @@ private:
     CargadorImagen m_cargador;
     bool m_anticipable = false; // m_cargador is cargaImagenArchivo
     std::unique_ptr<MedidasTexto> m_medidas;
-    std::vector<std::pair<QFont, QString>> m_claves;
-    quint64 m_ultimaClave = 0;
+    std::vector<std::pair<QFont, NumeroFuente>> m_claves;
+    NumeroFuente m_ultimaClave = 0;
     QHash<QString, QImage> m_imagenes;
     QHash<Colocacion, std::shared_ptr<ImagenParaImprimir>> m_colocadas;
     struct Anticipada {
@@ -157,15 +160,15 @@ struct MedidaPantalla {
     qreal ancho = 0;
 };
 
-// mideTextoEtiqueta of texto in the screen font fuente, named clave in the tables. With medidas
+// mideTextoEtiqueta of texto in the screen font fuente, numbered clave in the tables. With medidas
 // (may be null), a measurement made before in the same tables is reused and a new one kept.
 MedidaPantalla medidaPantalla(
-    const QFont& fuente, const QString& clave, const QString& texto, MedidasTexto* medidas);
+    const QFont& fuente, NumeroFuente clave, const QString& texto, MedidasTexto* medidas);
 
-// The pixel size of fuenteAjustada, for a fuente named clave in the tables. With medidas (may be
+// The pixel size of fuenteAjustada, for a fuente numbered clave in the tables. With medidas (may be
 // null), a size found before for the same text and target on a device of the same resolution
 // is reused, the search starts where the font was last fitted, and the answer is kept.
-int tamanoAjustado(const QFont& fuente, const QString& clave, const QString& texto, double objetivo,
+int tamanoAjustado(const QFont& fuente, NumeroFuente clave, const QString& texto, double objetivo,
     const QPaintDevice* dispositivo, MedidasTexto* medidas);
 
 // A font like fuente whose horizontal advance of texto on dispositivo is objetivo device pixels,
