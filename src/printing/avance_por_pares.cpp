@@ -223,7 +223,22 @@ double AvancesPorPares::avance(const QList<uint>& texto)
     return x + de(texto.back());
 }
 
-bool AvancesPorPares::coincide(const QTextLayout& linea, const QList<uint>& texto)
+namespace
+{
+
+// Whether the line of linea ends at x; then its run of glyphs goes to tramo (may be null).
+bool termina(double x, const QTextLayout& linea, const QGlyphRun& suyo, QGlyphRun* tramo)
+{
+    if (x != linea.lineAt(0).horizontalAdvance())
+        return false;
+    if (tramo)
+        *tramo = suyo;
+    return true;
+}
+
+} // namespace
+
+bool AvancesPorPares::coincide(const QTextLayout& linea, const QList<uint>& texto, QGlyphRun* tramo)
 {
     if (linea.lineCount() != 1 || texto.isEmpty())
         return false;
@@ -254,7 +269,7 @@ bool AvancesPorPares::coincide(const QTextLayout& linea, const QList<uint>& text
             x += j + 2 < g.size() ? hastaGrupo(p, g[j + 1] - g[j], g[j + 2] - g[j + 1])
                                   : deGrupo(p, g[j + 1] - g[j]);
         }
-        return x == linea.lineAt(0).horizontalAdvance();
+        return termina(x, linea, tramos.front(), tramo);
     }
     for (qsizetype k = 0; k + 1 < texto.size(); ++k) {
         if (posiciones[k].x() != x || glifos[k] != glifo(texto[k]))
@@ -266,5 +281,5 @@ bool AvancesPorPares::coincide(const QTextLayout& linea, const QList<uint>& text
     if (posiciones.back().x() != x)
         return false;
     x += de(texto.back());
-    return x == linea.lineAt(0).horizontalAdvance();
+    return termina(x, linea, tramos.front(), tramo);
 }

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class QGlyphRun;
 class QPaintDevice;
 class QTextLayout;
 
@@ -47,8 +48,9 @@ public:
     double avance(const QList<uint>& texto);
     // Whether linea, the text of these code points laid out on one line in this font on this
     // device, has one glyph per character, all from one face, each the glyph the face maps its
-    // character to and where the sum above puts it, and ends where the sum ends.
-    bool coincide(const QTextLayout& linea, const QList<uint>& texto);
+    // character to and where the sum above puts it, and ends where the sum ends. With tramo (may
+    // be null), the layout's one run of glyphs is handed out there when it coincides.
+    bool coincide(const QTextLayout& linea, const QList<uint>& texto, QGlyphRun* tramo = nullptr);
     // The face of the layout coincide() last found coinciding, when it just did.
     const QRawFont& cara() const { return m_cara; }
     // The font measured with.

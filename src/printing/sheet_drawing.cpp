@@ -457,6 +457,7 @@ struct MedidaPrevia {
     int tamano = 0;
     double avance = 0;
     std::shared_ptr<QTextLayout> linea;
+    QGlyphRun tramo; // the layout's one run of glyphs, when it is shaped by characters and pairs
     const QList<uint>* puntos = nullptr;
     QByteArray cabecera; // of the face it was shaped in, with puntos
 };
@@ -588,7 +589,7 @@ std::optional<MedidaPrevia> midePrevia(const QString& texto, const QFont& f, Num
         return std::nullopt;
     previa.avance = previa.linea->lineAt(0).horizontalAdvance();
     puntos = texto.toUcs4();
-    if (!pares.coincide(*previa.linea, puntos))
+    if (!pares.coincide(*previa.linea, puntos, &previa.tramo))
         return previa;
     const MedidasTexto::Cara& deLaCara = medidas.cara(pares.cara());
     if (!deLaCara.porPares)
@@ -708,6 +709,8 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
             if (recto && !linea && textoDeUnaLinea(texto))
                 linea = lineaDeTexto(
                     texto, dispositivo ? QFont(el.fuente.fuente, dispositivo) : el.fuente.fuente);
+            if (previa && linea && linea == previa->linea)
+                el.tramo = previa->tramo;
             el.linea = std::move(linea);
         }
         dibujo.m_elementos.push_back(std::move(el));
@@ -756,8 +759,12 @@ bool DibujoPliego::dibuja(QPainter& painter, const std::atomic<bool>* abortar) c
             if (el.linea) {
                 // A line is as tall as the tallest of its fonts (a fallback font can be taller
                 // than the label's): its baseline goes where the label's font puts it.
-                el.linea->draw(
-                    &painter, el.origen + QPointF(0, el.ascenso - el.linea->lineAt(0).ascent()));
+                const QPointF esquina
+                    = el.origen + QPointF(0, el.ascenso - el.linea->lineAt(0).ascent());
+                if (el.tramo.isEmpty())
+                    el.linea->draw(&painter, esquina);
+                else
+                    painter.drawGlyphRun(esquina, el.tramo);
             } else {
                 painter.setFont(el.fuente.fuente);
                 painter.drawText(el.origen + QPointF(0, el.ascenso), el.texto);

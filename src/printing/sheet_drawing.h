@@ -6,6 +6,7 @@
 #include "printing/page_geometry.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -135,6 +136,8 @@ public:
         double ascenso = 0; // the fitted font's ascent on the device, device pixels
         // Unturned text on one line: the text laid out in the fitted font, drawn as it is.
         std::shared_ptr<const QTextLayout> linea;
+        // With linea, its one run of glyphs when that was taken from it: drawn in its place.
+        QGlyphRun tramo;
     };
     const std::vector<Elemento>& elementos() const { return m_elementos; }
     // The picture files of this sheet's image labels that could not be read: their labels are

@@ -589,6 +589,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QFont>("fuente");
+        // Whether the second sheet draws each text from the run of glyphs its measuring took.
+        QTest::addColumn<bool>("deUnTramo");
         const QFont dejaVu(QStringLiteral("DejaVu Sans"), 20);
         QFont sinKerning = dejaVu;
         sinKerning.setKerning(false);
@@ -597,18 +599,19 @@ private Q_SLOTS:
         QFont tachada(QStringLiteral("Liberation Serif"), 20);
         tachada.setStrikeOut(true);
         tachada.setItalic(true);
-        QTest::newRow("kerned pairs") << "AVATAR To Ty" << dejaVu;
-        QTest::newRow("underlined") << "No. 000123" << subrayada;
-        QTest::newRow("underlined, with a fallback font") << "No. 一千二百" << subrayada;
-        QTest::newRow("struck out, italic") << "MMXXVI" << tachada;
-        QTest::newRow("struck out, with a fallback font") << "MMXXVI 一千" << tachada;
-        QTest::newRow("kerning off") << "AVATAR To Ty" << sinKerning;
-        QTest::newRow("CJK in a Latin font (taller fallback)") << "No. 一千二百" << dejaVu;
-        QTest::newRow("CJK font") << "〇一二三" << QFont(QStringLiteral("Noto Sans CJK SC"), 20);
-        QTest::newRow("trailing spaces") << "Serie A  " << dejaVu;
-        QTest::newRow("right to left") << "שלום 12" << dejaVu;
-        QTest::newRow("tab") << "a\tb" << dejaVu;
-        QTest::newRow("soft hyphen") << "numbe\u00ADred" << dejaVu;
+        QTest::newRow("kerned pairs") << "AVATAR To Ty" << dejaVu << true;
+        QTest::newRow("underlined") << "No. 000123" << subrayada << false;
+        QTest::newRow("underlined, with a fallback font") << "No. 一千二百" << subrayada << false;
+        QTest::newRow("struck out, italic") << "MMXXVI" << tachada << false;
+        QTest::newRow("struck out, with a fallback font") << "MMXXVI 一千" << tachada << false;
+        QTest::newRow("kerning off") << "AVATAR To Ty" << sinKerning << true;
+        QTest::newRow("CJK in a Latin font (taller fallback)") << "No. 一千二百" << dejaVu << false;
+        QTest::newRow("CJK font") << "〇一二三" << QFont(QStringLiteral("Noto Sans CJK SC"), 20)
+                                  << true;
+        QTest::newRow("trailing spaces") << "Serie A  " << dejaVu << true;
+        QTest::newRow("right to left") << "שלום 12" << dejaVu << false;
+        QTest::newRow("tab") << "a\tb" << dejaVu << false;
+        QTest::newRow("soft hyphen") << "numbe\u00ADred" << dejaVu << false;
     }
     void unturnedTextsPrintAsDrawTextDrawsThem()
     {
@@ -616,6 +619,7 @@ private Q_SLOTS:
         // of that text in the fitted font at the fitted baseline.
         QFETCH(QString, texto);
         QFETCH(QFont, fuente);
+        QFETCH(bool, deUnTramo);
         const int dpi = 300;
         const GeometriaPagina pagina = GeometriaPagina::dePapel(QSize(2480, 1200), dpi, dpi);
         PliegoImpresion pliego;
@@ -645,6 +649,8 @@ private Q_SLOTS:
             QPainter referencia(&esperada);
             QCOMPARE(dibujo.elementos().size(), size_t(2));
             for (const DibujoPliego::Elemento& el : dibujo.elementos()) {
+                if (vuelta == 1)
+                    QCOMPARE(!el.tramo.isEmpty(), deUnTramo);
                 referencia.setFont(el.fuente.fuente);
                 referencia.setPen(el.fuente.color);
                 referencia.drawText(el.origen + QPointF(0, el.ascenso), el.texto);
