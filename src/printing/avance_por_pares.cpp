@@ -5,13 +5,10 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <vector>
+#include <bit>
 
 namespace
 {
-
-// Entries a table of advances holds at most; a full table is emptied.
-constexpr qsizetype kMaxAvances = 4096;
 
 // Subtables read at most: lookups may all name the same long list, and a real font has far fewer.
 constexpr qint64 kMaxSubtablas = qint64(1) << 18;
@@ -40,21 +37,25 @@ bool esMarca(uint c)
     return c >= 0x300 && QChar::category(char32_t(c)) == QChar::Mark_NonSpacing;
 }
 
-bool conMarcas(const QList<uint>& texto)
+// Where the group of texto that starts at k ends: a character with the nonspacing marks after it
+// (marks that open the text are a group of their own).
+qsizetype finDeGrupo(const QList<uint>& texto, qsizetype k)
 {
-    return std::any_of(texto.cbegin(), texto.cend(), esMarca);
+    for (++k; k < texto.size() && esMarca(texto[k]); ++k) { }
+    return k;
 }
 
-// Where each group of texto starts (a character and the nonspacing marks after it; marks that
-// open the text are a group of their own), and last where the text ends.
-std::vector<qsizetype> grupos(const QList<uint>& texto)
+// Code points a group is numbered by at most (21 bits each).
+constexpr qsizetype kMaxNumerados = 3;
+
+// A group of n code points (1 to kMaxNumerados) at p as one number, n code points apart
+// from any other: none is 0, so a longer group takes more bits.
+quint64 numeroDeGrupo(const uint* p, qsizetype n)
 {
-    std::vector<qsizetype> g;
-    for (qsizetype k = 0; k < texto.size(); ++k)
-        if (k == 0 || !esMarca(texto[k]))
-            g.push_back(k);
-    g.push_back(texto.size());
-    return g;
+    quint64 k = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        k = (k << 21) | p[i];
+    return k;
 }
 
 QString deCodigos(const uint* p, qsizetype n)
@@ -134,44 +135,35 @@ const QByteArray& AvancesPorPares::cabecera()
 double AvancesPorPares::de(uint c)
 {
     const quint64 clave = (quint64(0xFFFFFFFFu) << 32) | c;
-    const auto it = m_avances.constFind(clave);
-    if (it != m_avances.constEnd())
-        return *it;
+    if (const double* a = m_avances.busca(clave))
+        return *a;
     const char32_t cs[] = { char32_t(c) };
     const double a = m_metricas.horizontalAdvance(QString::fromUcs4(cs, 1));
-    if (m_avances.size() >= kMaxAvances)
-        m_avances.clear();
-    m_avances.insert(clave, a);
+    m_avances.guarda(clave, a);
     return a;
 }
 
 quint32 AvancesPorPares::glifo(uint c)
 {
-    const auto it = m_glifos.constFind(c);
-    if (it != m_glifos.constEnd())
-        return *it;
+    if (const double* g = m_glifos.busca(c))
+        return quint32(*g);
     const char32_t cs[] = { char32_t(c) };
     const QList<quint32> g = m_cara.glyphIndexesForString(QString::fromUcs4(cs, 1));
     // No glyph, or more than one, matches no glyph of a layout.
     const quint32 indice = g.size() == 1 ? g.front() : quint32(-1);
-    if (m_glifos.size() >= kMaxAvances)
-        m_glifos.clear();
-    m_glifos.insert(c, indice);
+    m_glifos.guarda(c, indice);
     return indice;
 }
 
 double AvancesPorPares::hasta(uint a, uint b)
 {
     const quint64 clave = (quint64(a) << 32) | b;
-    const auto it = m_avances.constFind(clave);
-    if (it != m_avances.constEnd())
-        return *it;
+    if (const double* x = m_avances.busca(clave))
+        return *x;
     const char32_t cs[] = { char32_t(a), char32_t(b) };
     // Every advance is a whole number of 64ths of a pixel, so these sums are exact.
     const double x = m_metricas.horizontalAdvance(QString::fromUcs4(cs, 2)) - de(b);
-    if (m_avances.size() >= kMaxAvances)
-        m_avances.clear();
-    m_avances.insert(clave, x);
+    m_avances.guarda(clave, x);
     return x;
 }
 
@@ -179,14 +171,13 @@ double AvancesPorPares::deGrupo(const uint* p, qsizetype n)
 {
     if (n == 1)
         return de(p[0]);
-    const QString grupo = deCodigos(p, n);
-    const auto it = m_grupos.constFind(grupo);
-    if (it != m_grupos.constEnd())
-        return *it;
-    const double a = m_metricas.horizontalAdvance(grupo);
-    if (m_grupos.size() >= kMaxAvances)
-        m_grupos.clear();
-    m_grupos.insert(grupo, a);
+    if (n > kMaxNumerados) // not kept: no text that coincides has one
+        return m_metricas.horizontalAdvance(deCodigos(p, n));
+    const quint64 clave = numeroDeGrupo(p, n);
+    if (const double* a = m_grupos.busca(clave))
+        return *a;
+    const double a = m_metricas.horizontalAdvance(deCodigos(p, n));
+    m_grupos.guarda(clave, a);
     return a;
 }
 
@@ -194,14 +185,16 @@ double AvancesPorPares::hastaGrupo(const uint* p, qsizetype na, qsizetype nb)
 {
     if (na == 1 && nb == 1)
         return hasta(p[0], p[1]);
-    const QString par = deCodigos(p, na + nb);
-    const auto it = m_paresDeGrupos.constFind(par);
+    if (na > kMaxNumerados || nb > kMaxNumerados)
+        return m_metricas.horizontalAdvance(deCodigos(p, na + nb)) - deGrupo(p + na, nb);
+    const std::pair<quint64, quint64> clave { numeroDeGrupo(p, na), numeroDeGrupo(p + na, nb) };
+    const auto it = m_paresDeGrupos.constFind(clave);
     if (it != m_paresDeGrupos.constEnd())
         return *it;
-    const double x = m_metricas.horizontalAdvance(par) - deGrupo(p + na, nb);
-    if (m_paresDeGrupos.size() >= kMaxAvances)
+    const double x = m_metricas.horizontalAdvance(deCodigos(p, na + nb)) - deGrupo(p + na, nb);
+    if (size_t(m_paresDeGrupos.size()) >= TablaPorClave::kMaxAvances)
         m_paresDeGrupos.clear();
-    m_paresDeGrupos.insert(par, x);
+    m_paresDeGrupos.insert(clave, x);
     return x;
 }
 
@@ -209,34 +202,18 @@ double AvancesPorPares::avance(const QList<uint>& texto)
 {
     if (texto.isEmpty())
         return 0;
-    if (conMarcas(texto)) {
-        const std::vector<qsizetype> g = grupos(texto);
-        double x = 0;
-        for (size_t j = 0; j + 2 < g.size(); ++j)
-            x += hastaGrupo(texto.constData() + g[j], g[j + 1] - g[j], g[j + 2] - g[j + 1]);
-        const size_t u = g.size() - 2;
-        return x + deGrupo(texto.constData() + g[u], g[u + 1] - g[u]);
-    }
+    const uint* p = texto.constData();
     double x = 0;
-    for (qsizetype k = 0; k + 1 < texto.size(); ++k)
-        x += hasta(texto[k], texto[k + 1]);
-    return x + de(texto.back());
+    qsizetype a = 0; // where this group starts
+    qsizetype b = finDeGrupo(texto, 0); // where the next one does
+    while (b < texto.size()) {
+        const qsizetype c = finDeGrupo(texto, b);
+        x += hastaGrupo(p + a, b - a, c - b);
+        a = b;
+        b = c;
+    }
+    return x + deGrupo(p + a, b - a);
 }
-
-namespace
-{
-
-// Whether the line of linea ends at x; then its run of glyphs goes to tramo (may be null).
-bool termina(double x, const QTextLayout& linea, const QGlyphRun& suyo, QGlyphRun* tramo)
-{
-    if (x != linea.lineAt(0).horizontalAdvance())
-        return false;
-    if (tramo)
-        *tramo = suyo;
-    return true;
-}
-
-} // namespace
 
 bool AvancesPorPares::coincide(const QTextLayout& linea, const QList<uint>& texto, QGlyphRun* tramo)
 {
@@ -245,41 +222,99 @@ bool AvancesPorPares::coincide(const QTextLayout& linea, const QList<uint>& text
     const QList<QGlyphRun> tramos = linea.lineAt(0).glyphRuns();
     if (tramos.size() != 1)
         return false;
-    const QList<QPointF> posiciones = tramos.front().positions();
-    const QList<quint32> glifos = tramos.front().glyphIndexes();
+    const QGlyphRun& suyo = tramos.front();
+    const QList<QPointF> posiciones = suyo.positions();
+    const QList<quint32> glifos = suyo.glyphIndexes();
     if (posiciones.size() != texto.size() || glifos.size() != texto.size())
         return false;
-    const QRawFont enUso = tramos.front().rawFont();
+    const QRawFont enUso = suyo.rawFont();
     if (enUso != m_cara) {
         m_cara = enUso;
-        m_glifos.clear();
+        m_glifos.vacia();
     }
+    // Each group starts where the pair of groups it ends puts it; where a mark lies within its
+    // group moves no advance.
+    const uint* p = texto.constData();
     double x = 0;
-    if (conMarcas(texto)) {
-        // Each group starts where the pair of groups it ends puts it; a mark's own place is
-        // its group's affair.
-        for (qsizetype k = 0; k < texto.size(); ++k)
-            if (glifos[k] != glifo(texto[k]))
-                return false;
-        const std::vector<qsizetype> g = grupos(texto);
-        for (size_t j = 0; j + 1 < g.size(); ++j) {
-            if (posiciones[g[j]].x() != x)
-                return false;
-            const uint* p = texto.constData() + g[j];
-            x += j + 2 < g.size() ? hastaGrupo(p, g[j + 1] - g[j], g[j + 2] - g[j + 1])
-                                  : deGrupo(p, g[j + 1] - g[j]);
-        }
-        return termina(x, linea, tramos.front(), tramo);
-    }
-    for (qsizetype k = 0; k + 1 < texto.size(); ++k) {
-        if (posiciones[k].x() != x || glifos[k] != glifo(texto[k]))
+    qsizetype a = 0;
+    qsizetype b = finDeGrupo(texto, 0);
+    for (;;) {
+        if (posiciones[a].x() != x)
             return false;
-        x += hasta(texto[k], texto[k + 1]);
+        for (qsizetype k = a; k < b; ++k)
+            if (glifos[k] != glifo(p[k]))
+                return false;
+        if (b == texto.size())
+            break;
+        const qsizetype c = finDeGrupo(texto, b);
+        x += hastaGrupo(p + a, b - a, c - b);
+        a = b;
+        b = c;
     }
-    if (glifos.back() != glifo(texto.back()))
+    x += deGrupo(p + a, b - a);
+    if (x != linea.lineAt(0).horizontalAdvance())
         return false;
-    if (posiciones.back().x() != x)
-        return false;
-    x += de(texto.back());
-    return termina(x, linea, tramos.front(), tramo);
+    if (tramo)
+        *tramo = suyo;
+    return true;
+}
+
+TablaPorClave::TablaPorClave()
+    : m_casillas(kCasillasIniciales, { kVacia, 0 })
+{
+}
+
+const double* TablaPorClave::busca(quint64 clave) const
+{
+    if (clave == kVacia)
+        return nullptr;
+    const size_t mascara = m_casillas.size() - 1;
+    for (size_t i = casilla(clave);; i = (i + 1) & mascara) {
+        const auto& [k, v] = m_casillas[i];
+        if (k == clave)
+            return &v;
+        if (k == kVacia)
+            return nullptr;
+    }
+}
+
+void TablaPorClave::guarda(quint64 clave, double valor)
+{
+    if (clave == kVacia)
+        return;
+    if (m_usadas >= kMaxAvances)
+        vacia();
+    if (2 * (m_usadas + 1) > m_casillas.size()) {
+        std::vector<std::pair<quint64, double>> antes(2 * m_casillas.size(), { kVacia, 0 });
+        antes.swap(m_casillas);
+        m_usadas = 0;
+        for (const auto& [k, v] : antes)
+            if (k != kVacia)
+                pon(k, v);
+    }
+    pon(clave, valor);
+}
+
+void TablaPorClave::vacia()
+{
+    std::fill(m_casillas.begin(), m_casillas.end(), std::pair { kVacia, 0.0 });
+    m_usadas = 0;
+}
+
+size_t TablaPorClave::casilla(quint64 clave) const
+{
+    // Fibonacci hashing: the high bits of the product, as many as the table has slots.
+    const int bits = std::countr_zero(m_casillas.size());
+    return size_t((clave * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+void TablaPorClave::pon(quint64 clave, double valor)
+{
+    const size_t mascara = m_casillas.size() - 1;
+    size_t i = casilla(clave);
+    while (m_casillas[i].first != kVacia && m_casillas[i].first != clave)
+        i = (i + 1) & mascara;
+    if (m_casillas[i].first == kVacia)
+        ++m_usadas;
+    m_casillas[i] = { clave, valor };
 }

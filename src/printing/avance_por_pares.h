@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QGlyphRun;
 class QPaintDevice;
@@ -38,6 +40,31 @@ bool caraDeAvancesPorPares(const QRawFont& cara);
 // A text with nonspacing marks (the overlines of big Roman numbers, accents not composed) goes by
 // groups instead of characters: a character with the marks after it is shaped as one, and kerning
 // passes over marks to the next character, which a pair of groups holds.
+// Values by 64-bit key, kept in one array (open addressing): a run looks one up for nearly every
+// character of every text of every sheet. Holds kMaxAvances values at most; a full table is
+// emptied. One key (all ones) is never kept.
+class TablaPorClave
+{
+public:
+    static constexpr size_t kMaxAvances = 4096;
+
+    TablaPorClave();
+    // The value kept for clave, or null.
+    const double* busca(quint64 clave) const;
+    void guarda(quint64 clave, double valor);
+    void vacia();
+
+private:
+    static constexpr quint64 kVacia = ~quint64(0);
+    static constexpr size_t kCasillasIniciales = 64;
+
+    size_t casilla(quint64 clave) const;
+    void pon(quint64 clave, double valor);
+
+    std::vector<std::pair<quint64, double>> m_casillas; // a power of two, at most half used
+    size_t m_usadas = 0;
+};
+
 class AvancesPorPares
 {
 public:
@@ -73,10 +100,10 @@ private:
 
     QFont m_fuente;
     QFontMetricsF m_metricas;
-    QHash<quint64, double> m_avances; // of a character (the high half all ones) or a pair
+    TablaPorClave m_avances; // of a character (the high half all ones) or a pair
     QRawFont m_cara; // the face of the last layout checked
     std::optional<QByteArray> m_cabecera;
-    QHash<uint, quint32> m_glifos; // its glyphs of characters
-    QHash<QString, double> m_grupos; // advances of groups with marks
-    QHash<QString, double> m_paresDeGrupos; // starts of a group after one, a group with marks
+    TablaPorClave m_glifos; // its glyphs of characters
+    TablaPorClave m_grupos; // advances of groups with marks, by their numbers
+    QHash<std::pair<quint64, quint64>, double> m_paresDeGrupos; // a group after one with marks
 };

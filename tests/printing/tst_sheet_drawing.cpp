@@ -793,6 +793,31 @@ private Q_SLOTS:
         }
     }
 
+    void keyedTableFindsWhatItKeeps()
+    {
+        TablaPorClave t;
+        QVERIFY(!t.busca(7));
+        // Keys apart only in their low bits or only in their high bits, through every growth.
+        const quint64 n = TablaPorClave::kMaxAvances / 2;
+        for (quint64 i = 0; i < n; ++i) {
+            t.guarda(i, double(i));
+            t.guarda((i + 1) << 40, -double(i));
+        }
+        for (quint64 i = 0; i < n; ++i) {
+            QCOMPARE(t.busca(i) ? *t.busca(i) : 1e9, double(i));
+            QCOMPARE(t.busca((i + 1) << 40) ? *t.busca((i + 1) << 40) : 1e9, -double(i));
+        }
+        QVERIFY(!t.busca(n));
+        t.guarda(3, 0.5);
+        QCOMPARE(*t.busca(3), 0.5);
+        t.guarda(~quint64(0), 1); // the key that marks a free slot is not kept
+        QVERIFY(!t.busca(~quint64(0)));
+        // Full, it starts again with the next value.
+        t.guarda(n, 2);
+        QVERIFY(!t.busca(0));
+        QCOMPARE(*t.busca(n), 2.0);
+    }
+
     void gposTablesThatMoveAdvancesBySize_data()
     {
         QTest::addColumn<QByteArray>("gpos");
