@@ -652,7 +652,7 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
                     QPointF(e.caja.topLeft() + encaje.topLeft()), pliego.escala);
                 const QRect destino(qRound(esquina.x()), qRound(esquina.y()),
                     qRound(pagina.longitudX(encaje.width(), pliego.escala)), 0);
-                Elemento el;
+                Elemento el(e.fuente);
                 el.imagen = imagenes.colocada(d.datoActual, destino);
                 if (el.imagen)
                     dibujo.m_elementos.push_back(std::move(el));
@@ -692,11 +692,10 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
         const GeometriaTextoRotado g
             = geometriaTextoRotado(pantalla.medida, d.Inclinacion, d.Alignment, e.caja, true);
 
-        Elemento el;
+        Elemento el(e.fuente);
         el.texto = texto;
         el.angulo = g.angle;
         el.anchoObjetivo = pagina.longitudX(pantalla.ancho, pliego.escala);
-        el.fuente = e.fuente;
         el.origen = pagina.desdePantalla(QPointF(g.box.topLeft() + g.origin), pliego.escala);
         if (!texto.isEmpty()) {
             std::shared_ptr<QTextLayout> linea;

@@ -127,6 +127,12 @@ public:
 
     // One drawn label: a picture, or a text in a printer font at an origin, turned by angulo.
     struct Elemento {
+        // Made with its label's font (a default font costs a lock on every sheet).
+        explicit Elemento(const FuenteEtiqueta& f)
+            : fuente(f)
+        {
+        }
+
         const ImagenParaImprimir* imagen = nullptr; // not owned (the cache's)
         QString texto;
         FuenteEtiqueta fuente; // fitted to the device
