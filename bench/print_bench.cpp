@@ -19,6 +19,7 @@
 
 #include "labels/label_text.h"
 #include "platform/fake_printer_backend.h"
+#include "platform/memory_tuning.h"
 #include "printing/imagen_para_imprimir.h"
 #include "printing/print_run.h"
 #include "printing/sheet_drawing.h"
@@ -298,6 +299,8 @@ bool compruebaPdf(const ProyectoBanco& proyecto, const QString& pdf, int pliegos
 
 int main(int argc, char** argv)
 {
+    // As the program starts: both runs share the process and its allocator.
+    platform::tuneAllocator();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

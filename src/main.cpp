@@ -1,12 +1,14 @@
 #include "editor/main_window.h"
 #include "platform/converter.h"
 #include "platform/dialogs/dialog_services.h"
+#include "platform/memory_tuning.h"
 #include "platform/platform.h"
 #include "ui/app_message_service.h"
 #include "ui/application.h"
 
 int main(int argc, char* argv[])
 {
+    platform::tuneAllocator();
     TalliveroApplication app(argc, argv);
     platform::useDialogServices();
     platform::install(std::make_unique<AppMessageService>());
