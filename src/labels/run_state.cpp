@@ -88,28 +88,39 @@ void avanzaEtiqueta(LabelData& label)
     if (label.Type == LabelNumero) {
         label.valorActual = sumaIncremento(label.valorActual, label.Incremento);
     } else {
-        // Past the last index the selection stays on the last item; never wrap to item 0.
-        const uint32_t i = label.indiceDatoActual;
-        seleccionaDato(label, i == UINT32_MAX ? i : i + 1);
+        // Past the last index the selection stays on the last item.
+        seleccionaDato(label, indiceSiguiente(label.indiceDatoActual));
     }
 }
 
 void aplicaATodas(const QList<LabelData*>& etiquetas, const std::function<void(LabelData&)>& paso)
 {
-    std::vector<LabelData> nuevos;
-    nuevos.reserve(size_t(etiquetas.size()));
-    for (LabelData* label : etiquetas) {
-        LabelData d = label ? *label : LabelData {};
-        if (label)
-            paso(d);
-        nuevos.push_back(std::move(d));
-    }
-    for (qsizetype i = 0; i < etiquetas.size(); ++i) {
-        LabelData* label = etiquetas[i];
-        if (!label)
-            continue;
-        label->valorActual = nuevos[size_t(i)].valorActual;
-        label->datoActual = nuevos[size_t(i)].datoActual;
-        label->indiceDatoActual = nuevos[size_t(i)].indiceDatoActual;
+    // Each label's run state as it was, to be given back when a step throws. Only these three
+    // fields are kept: a whole label is far dearer to copy, sheet after sheet.
+    struct Estado {
+        int64_t valorActual;
+        QString datoActual;
+        uint32_t indiceDatoActual;
+    };
+    std::vector<Estado> antes;
+    antes.reserve(size_t(etiquetas.size()));
+    for (const LabelData* label : etiquetas)
+        antes.push_back(label
+                ? Estado { label->valorActual, label->datoActual, label->indiceDatoActual }
+                : Estado { 0, {}, 0 });
+    qsizetype hecho = 0;
+    try {
+        for (; hecho < etiquetas.size(); ++hecho)
+            if (LabelData* label = etiquetas[hecho])
+                paso(*label);
+    } catch (...) {
+        for (qsizetype i = 0; i <= hecho && i < etiquetas.size(); ++i) {
+            if (LabelData* label = etiquetas[i]) {
+                label->valorActual = antes[size_t(i)].valorActual;
+                label->datoActual = antes[size_t(i)].datoActual;
+                label->indiceDatoActual = antes[size_t(i)].indiceDatoActual;
+            }
+        }
+        throw;
     }
 }

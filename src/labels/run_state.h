@@ -30,6 +30,13 @@ inline uint32_t indiceEnPliego(uint32_t p)
 // nothing (empty list) when n is 0. Returns the index to store; 0 for an empty list.
 uint32_t indiceAcotado(uint32_t i, qsizetype n);
 
+// The index a list label moves to one sheet on from index i (avanzaEtiqueta): the next, or i
+// itself at the top, which never wraps to item 0.
+inline uint32_t indiceSiguiente(uint32_t i)
+{
+    return i == UINT32_MAX ? i : i + 1;
+}
+
 // indiceDatoActual and datoActual := item i of vData, clamped as indiceAcotado says; an empty
 // list gives index 0 and the text of key 68 in the current language. Returns datoActual.
 QString seleccionaDato(LabelData& label, uint32_t i);
@@ -47,7 +54,7 @@ void posicionaEtiqueta(LabelData& label, int64_t p);
 // label stays on its last item, or on the empty-list text).
 void avanzaEtiqueta(LabelData& label);
 
-// Applies paso to a copy of every label's run state first and then writes valorActual, datoActual
-// and indiceDatoActual back, so a step that throws for one label changes no label. Null entries
-// are skipped.
+// Applies paso to every label in turn; when it throws for one, every label gets back the
+// valorActual, datoActual and indiceDatoActual it had, so a step that throws changes no label's
+// run state (paso changes nothing else). Null entries are skipped.
 void aplicaATodas(const QList<LabelData*>& etiquetas, const std::function<void(LabelData&)>& paso);

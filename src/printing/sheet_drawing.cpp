@@ -635,10 +635,12 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
         const LabelData& d = e.datos;
         if (d.Type != LabelNumero && d.Type != LabelTexto) {
             // The next sheet's picture is read meanwhile.
-            LabelData siguiente = d;
-            avanzaEtiqueta(siguiente);
-            if (siguiente.datoActual != d.datoActual)
-                imagenes.anticipa(siguiente.datoActual);
+            if (!d.vData.isEmpty()) {
+                const QString& siguiente = d.vData.at(
+                    indiceAcotado(indiceSiguiente(d.indiceDatoActual), d.vData.size()));
+                if (siguiente != d.datoActual)
+                    imagenes.anticipa(siguiente);
+            }
             if (d.datoActual.isEmpty())
                 continue;
             try {

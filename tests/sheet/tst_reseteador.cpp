@@ -194,6 +194,7 @@ void TestReseteador::advanceOverflowChangesNoLabel()
         QCOMPARE(e.message(), textoIdioma(85));
     }
     QCOMPARE(t->indiceDatoActual, 1u);
+    QCOMPARE(t->datoActual, QString("b"));
     QCOMPARE(small->valorActual, std::numeric_limits<int64_t>::min());
 }
 
