@@ -41,7 +41,7 @@ QFont conPixelSize(const QFont& fuente, int pixelSize)
     return f;
 }
 
-// A font as fitted on a device: its description (face, style and the size it was given) and the
+// A font as fitted on a device: its number in the run (CacheImagenes::claveFuente) and the
 // device's resolution.
 struct ClaveFuente {
     NumeroFuente fuente = 0;
