@@ -13,7 +13,10 @@ QList<RulerTick> rulerTicks(int lengthPx, const ScreenScale& escala, bool horizo
     for (long long i = 0; i < n; ++i) {
         const int position = horizontal ? escala.mmToPxX(double(i)) : escala.mmToPxY(double(i));
         const int start = i % 10 == 0 ? 3 : i % 5 == 0 ? 8 : 12;
-        ticks.append({ position, start });
+        const int32_t px = horizontal ? escala.xPx : escala.yPx;
+        const int32_t perMm = horizontal ? escala.xMm : escala.yMm;
+        const double exact = perMm > 0 ? double(i) * px / perMm : double(position);
+        ticks.append({ position, start, exact });
     }
     return ticks;
 }
@@ -34,13 +37,24 @@ void drawRuler(QImage& bitmap, const QSize& size, const QList<RulerTick>& ticks,
         }
         bitmap = resized;
     }
-    QPainter painter(&bitmap);
-    painter.setPen(QPen(QColor(192, 192, 192), 1));
-    for (const RulerTick& tick : ticks) {
-        // The end point is excluded, as a line drawn to the edge of the bitmap.
-        if (horizontal)
-            painter.drawLine(tick.position, tick.start, tick.position, logical.height() - 1);
-        else
-            painter.drawLine(tick.start, tick.position, logical.width() - 1, tick.position);
+    // Drawn in device pixels: a logical pixel line would be one device pixel wide at some ticks
+    // and two at others.
+    bitmap.setDevicePixelRatio(1.0);
+    {
+        QPainter painter(&bitmap);
+        painter.setPen(QPen(QColor(192, 192, 192), 1));
+        const auto enDispositivo = [devicePixelRatio](const RulerTick& tick) {
+            return devicePixelRatio == 1.0 ? tick.position : qRound(tick.exact * devicePixelRatio);
+        };
+        for (const RulerTick& tick : ticks) {
+            const int at = enDispositivo(tick);
+            const int start = qRound(tick.start * devicePixelRatio);
+            // The end point is excluded, as a line drawn to the edge of the bitmap.
+            if (horizontal)
+                painter.drawLine(at, start, at, bitmap.height() - 1);
+            else
+                painter.drawLine(start, at, bitmap.width() - 1, at);
+        }
     }
+    bitmap.setDevicePixelRatio(devicePixelRatio);
 }
