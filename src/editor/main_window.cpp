@@ -119,10 +119,11 @@ void TFTallivero::tomarMetricasPantalla()
     const ScreenMetrics& screen = platform::screen();
     horzSize = screen.horzSizeMm();
     desktopHorzRes = screen.desktopHorzRes();
-    escalaXPx = desktopHorzRes;
-    escalaXMm = horzSize;
-    escalaYPx = escalaXPx;
-    escalaYMm = escalaXMm;
+    // Label boxes, the file and the print work in the document's unit; the screen only shows it.
+    escalaXPx = kDocumentScale.xPx;
+    escalaXMm = kDocumentScale.xMm;
+    escalaYPx = kDocumentScale.yPx;
+    escalaYMm = kDocumentScale.yMm;
 }
 
 void TFTallivero::nuevoProyecto()

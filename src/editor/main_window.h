@@ -64,7 +64,8 @@ public:
     explicit TFTallivero(const QStringList& arguments = {}, QWidget* parent = nullptr);
     ~TFTallivero() override;
 
-    // Screen scale (whole millimetres in, see ScreenScale).
+    // The document's scale, kDocumentScale whatever the screen (whole millimetres in, see
+    // ScreenScale): label boxes and the sheet are in document pixels.
     long double pxToMmX(int32_t px) const { return scale().pxToMmX(px); }
     long double pxToMmY(int32_t px) const { return scale().pxToMmY(px); }
     int32_t mmToPxX(double mm) const { return scale().mmToPxX(mm); }

@@ -1,8 +1,10 @@
 #include "labels/rotated_text.h"
 
 #include "labels/rotated_geometry.h"
+#include "platform/screen_scale.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 
 #include <cmath>
@@ -20,6 +22,24 @@ int redondeaArriba(qreal v)
 }
 
 } // namespace
+
+void conResolucionDocumento(QImage& picture)
+{
+    // QImage reports qRound(dots per metre * 0.0254) as its resolution: 3780 gives 96.
+    const int porMetro = qRound(kDocumentPxPerInch / 0.0254);
+    picture.setDotsPerMeterX(porMetro);
+    picture.setDotsPerMeterY(porMetro);
+}
+
+const QImage& sondaDocumento()
+{
+    thread_local const QImage sonda = [] {
+        QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
+        conResolucionDocumento(img);
+        return img;
+    }();
+    return sonda;
+}
 
 QSize mideTextoEtiqueta(
     const QString& text, const QFont& font, const QPaintDevice* device, qreal* avance)

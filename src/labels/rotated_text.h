@@ -6,8 +6,16 @@
 #include <QSize>
 #include <QString>
 
+class QImage;
 class QPaintDevice;
 class QPainter;
+
+// The device a label's text is laid out and measured on: an image of kDocumentPxPerInch pixels to
+// the inch, the document's unit, whatever the screen's resolution; one for each thread.
+const QImage& sondaDocumento();
+// Gives picture the document's resolution, so that text drawn on it takes the size it measures
+// on sondaDocumento (times the picture's device pixel ratio).
+void conResolucionDocumento(QImage& picture);
 
 // Size of text as a label's rotated-text geometry takes it, in pixels of device: W = horizontal
 // advance (plus the advance of "i" for an italic font), H = line height, each rounded up so the

@@ -22,3 +22,11 @@ struct ScreenScale {
     static int32_t mmToPx(double mm, int32_t px, int32_t perMm);
     static long double pxToMm(int32_t pixels, int32_t px, int32_t perMm);
 };
+
+// The document's own unit, whatever the screen: 96 pixels to the inch. Every size a project file
+// keeps in pixels (label boxes, text widths, the background image's box) is in it, label fonts
+// are laid out in it, and the print maps it to paper. Files of earlier releases were made on
+// screens of 96 pixels to the inch, so they keep their millimetres. The ratio is held as 480 px :
+// 127 mm (96 : 25.4 in lowest whole terms), so mmToPx stays an exact MulDiv.
+inline constexpr int32_t kDocumentPxPerInch = 96;
+inline constexpr ScreenScale kDocumentScale { 480, 127, 480, 127 };

@@ -48,9 +48,8 @@ QRect cajaEnPantalla(const ProjectLabel& label, const FuenteEtiqueta& fuente)
     } catch (...) {
         return guardada;
     }
-    // Measured as the label measures it, on an image like the one it draws on.
-    const QImage sonda(1, 1, QImage::Format_ARGB32_Premultiplied);
-    const QSize medida = mideTextoEtiqueta(texto, fuente.fuente, &sonda);
+    // Measured as the label measures it, in document pixels.
+    const QSize medida = mideTextoEtiqueta(texto, fuente.fuente, &sondaDocumento());
     return geometriaTextoRotado(medida, d.Inclinacion, d.Alignment, guardada, false).box;
 }
 

@@ -100,11 +100,11 @@ size_t qHash(const ClaveTamano& k, size_t seed = 0)
 namespace
 {
 
-// The device screen texts are measured on, as labels measure them when they draw themselves.
+// The device a label's text is measured on, as labels measure it when they draw themselves: in
+// document pixels, whatever the screen.
 const QImage& sondaPantalla()
 {
-    thread_local const QImage sonda(1, 1, QImage::Format_ARGB32_Premultiplied);
-    return sonda;
+    return sondaDocumento();
 }
 
 } // namespace

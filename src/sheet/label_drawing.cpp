@@ -46,9 +46,9 @@ void dibujaTextoRotado(MyLabel& label, const QString& text, const FuenteEtiqueta
     const FuenteEtiqueta f = fuente; // fuente may be the label's own canvas font
     label.setFuenteCanvas(f);
 
-    // Measured on an image like the one drawn on, so sizes match the drawing's resolution.
-    const QImage sonda(1, 1, QImage::Format_ARGB32_Premultiplied);
-    const QSize medida = mideTextoEtiqueta(text, f.fuente, &sonda);
+    // Laid out in document pixels, on an image of the resolution the picture is drawn at, so the
+    // label's size is the text's and does not depend on the screen.
+    const QSize medida = mideTextoEtiqueta(text, f.fuente, &sondaDocumento());
     const GeometriaTextoRotado g
         = geometriaTextoRotado(medida, tenths, label.Alignment, label.geometry(), reanclar);
 
@@ -62,6 +62,7 @@ void dibujaTextoRotado(MyLabel& label, const QString& text, const FuenteEtiqueta
     QImage picture(dispositivo(g.surfaceSize), QImage::Format_ARGB32_Premultiplied);
     if (!picture.isNull()) {
         picture.setDevicePixelRatio(ratio);
+        conResolucionDocumento(picture);
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::TextAntialiasing);

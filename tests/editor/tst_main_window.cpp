@@ -57,10 +57,11 @@ private Q_SLOTS:
         QCOMPARE(window.PageControl1->currentIndex(), 0);
         QVERIFY(window.PageControl2->isTabVisible(0));
         QVERIFY(!window.PageControl2->isTabVisible(1));
-        QCOMPARE(window.escalaXPx, 1920);
-        QCOMPARE(window.escalaXMm, 508);
-        QCOMPARE(window.escalaYPx, 1920);
-        QCOMPARE(window.escalaYMm, 508);
+        // The document's scale, 96 px : 25.4 mm, whatever the screen reports.
+        QCOMPARE(window.escalaXPx, 480);
+        QCOMPARE(window.escalaXMm, 127);
+        QCOMPARE(window.escalaYPx, 480);
+        QCOMPARE(window.escalaYMm, 127);
         QCOMPARE(window.mmToPxX(210.0), 794);
         QVERIFY(!work().running());
         QVERIFY(!work().stopRequested());

@@ -24,7 +24,8 @@
 namespace
 {
 
-// The scale of the examples: 1920 pixels to 344 mm on both axes.
+// The screen of the examples reports 1920 pixels to 344 mm; the panel still works in the
+// document's unit, 96 pixels to the inch, which the values below follow.
 constexpr int kPx = 1920;
 constexpr int kMm = 344;
 
@@ -269,12 +270,12 @@ private Q_SLOTS:
         QTest::addColumn<QPoint>("pos");
         QTest::addColumn<QString>("x");
         QTest::addColumn<QString>("y");
-        QTest::newRow("17.92 mm floored") << QPoint(100, 0) << "17"
+        QTest::newRow("26.46 mm floored") << QPoint(100, 0) << "26"
                                           << "0";
         QTest::newRow("-3 px shows minus one") << QPoint(-3, 100) << "-1"
-                                               << "17";
-        QTest::newRow("exact 344 mm") << QPoint(1920, 1919) << "344"
-                                      << "343";
+                                               << "26";
+        QTest::newRow("exact 508 mm") << QPoint(1920, 1919) << "508"
+                                      << "507";
     }
     void positionShown()
     {
@@ -293,8 +294,8 @@ private Q_SLOTS:
         MyLabel* label = addSelected(2);
         label->resize(113, 57);
         w().mostrarPropiedades(label);
-        QCOMPARE(w().Edit7->text(), QStringLiteral("10")); // 10.21 mm high
-        QCOMPARE(w().Edit8->text(), QStringLiteral("20")); // 20.25 mm wide
+        QCOMPARE(w().Edit7->text(), QStringLiteral("15")); // 15.08 mm high
+        QCOMPARE(w().Edit8->text(), QStringLiteral("30")); // 29.90 mm wide, rounded
     }
 
     void textLabelFillsList()
@@ -326,14 +327,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("texto"); // the label's text afterwards; empty = not checked
 
-        QTest::newRow("X 17 mm is 95 px") << 0 << "Edit1"
+        QTest::newRow("X 17 mm is 64 px") << 0 << "Edit1"
                                           << "17"
                                           << "Left"
-                                          << "95" << true << "";
-        QTest::newRow("Y 17 mm is 95 px") << 1 << "Edit2"
+                                          << "64" << true << "";
+        QTest::newRow("Y 17 mm is 64 px") << 1 << "Edit2"
                                           << "17"
                                           << "Top"
-                                          << "95" << true << "";
+                                          << "64" << true << "";
         QTest::newRow("X not a number is 0") << 0 << "Edit1"
                                              << "1a"
                                              << "Left"
@@ -345,7 +346,7 @@ private Q_SLOTS:
         QTest::newRow("image X") << 2 << "Edit1"
                                  << "34"
                                  << "Left"
-                                 << "190" << true << "";
+                                 << "129" << true << "";
         QTest::newRow("Desde") << 0 << "Edit3"
                                << "42"
                                << "Desde"
@@ -452,19 +453,19 @@ private Q_SLOTS:
         QTest::newRow("image width 20 mm") << 2 << "Edit8"
                                            << "20"
                                            << "Width"
-                                           << "112" << true << "";
+                                           << "76" << true << "";
         QTest::newRow("image height 2000 mm") << 2 << "Edit7"
                                               << "2000"
                                               << "Height"
-                                              << "11163" << true << "";
+                                              << "7559" << true << "";
         QTest::newRow("image height 2001 mm refused") << 2 << "Edit7"
                                                       << "2001"
                                                       << "Height"
-                                                      << "167" << false << "";
+                                                      << "113" << false << "";
         QTest::newRow("image width negative refused") << 2 << "Edit8"
                                                       << "-1"
                                                       << "Width"
-                                                      << "167" << false << "";
+                                                      << "113" << false << "";
         QTest::newRow("image ignores Desde") << 2 << "Edit3"
                                              << "5"
                                              << "Desde"
@@ -746,7 +747,7 @@ private Q_SLOTS:
         w().Edit1->selectAll();
         QTest::keyClicks(w().Edit1, QStringLiteral("17"));
         QTest::keyClick(w().Edit1, Qt::Key_Return);
-        QCOMPARE(label->x(), 95);
+        QCOMPARE(label->x(), 64);
         label->move(120, label->y()); // a nudge or a drag
         w().PageControl1Changing();
         focus(w().Edit2);
