@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -67,9 +68,22 @@ public:
         m_form.PProgress->raise();
     }
     void hideProgress() override { m_form.PProgress->hide(); }
+    // Shown once the load is over, so no dialog runs inside it; each text once per window, as
+    // the same picture may load again for every sheet or list entry.
+    void showNotice(const QString& text) override
+    {
+        if (m_avisos.contains(text))
+            return;
+        m_avisos.insert(text);
+        QTimer::singleShot(0, &m_form, [this, text] {
+            platform::messages().systemMessage(&m_form, text, applicationTitle(),
+                MessageService::Buttons::Ok, MessageService::Icon::Warning);
+        });
+    }
 
 private:
     TFTallivero& m_form;
+    QSet<QString> m_avisos;
 };
 
 // Hourglass and held ruler timer for the length of one command.

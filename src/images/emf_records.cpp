@@ -1,5 +1,7 @@
 #include "images/emf_records.h"
 
+#include "images/metafile.h"
+
 #include <array>
 #include <cstdlib>
 
@@ -149,6 +151,8 @@ public:
     }
 
     bool glyphIndexes = false; // set by check() for text drawn by glyph index
+    bool expand = false; // set by check() for a bitmap the decoder cannot take as it is
+    int64_t expandedBytes = 0; // what the bitmap takes once expanded
 
     bool check(uint32_t type)
     {
@@ -214,20 +218,19 @@ public:
         case 77: // stretchblt
         case 114: // alpha blend
         case 116: // transparent blt
-            return bitmap(80, 84);
+        case 80: // set DIB bits to device
+        case 81: // stretch DIB bits
+            return expandableBitmap(type);
         case 78: // maskblt
             return bitmap(80, 84) && bitmap(108, 112);
         case 79: // plgblt
             return bitmap(92, 96) && bitmap(120, 124);
-        case 80: // set DIB bits to device
-        case 81: // stretch DIB bits
-            return bitmap(64, 48);
         case 83:
         case 84:
             return text(36, type == 84 ? 2 : 1);
         case 93: // mono brush
         case 94: // DIB pattern brush
-            return createdIndex(r.u32(8)) && bitmap(12, 16);
+            return createdIndex(r.u32(8)) && expandableBitmap(type);
         case 95: { // extended pen: its bitmap carries no usage field, colours are RGB
             if (!createdIndex(r.u32(8)) || !r.holds(52, 4 * int64_t(r.u32(48))))
                 return false;
@@ -336,14 +339,27 @@ private:
 
     // usage: offset of the colour-usage field; fields: offset of the four fields giving the
     // bitmap header's offset and size and the bits' offset and size.
-    bool bitmap(int64_t usage, int64_t fields) const
+    bool bitmap(int64_t usage, int64_t fields)
     {
         return bitmapAt(
             r.u32(usage), r.u32(fields), r.u32(fields + 4), r.u32(fields + 8), r.u32(fields + 12));
     }
 
+    // A record's only bitmap, which may be expanded for the decoder.
+    bool expandableBitmap(uint32_t type)
+    {
+        EmfBitmapFields f;
+        if (!emfBitmapFields(type, f))
+            return false;
+        return bitmapAt(r.u32(f.usage), r.u32(f.fields), r.u32(f.fields + 4), r.u32(f.fields + 8),
+            r.u32(f.fields + 12), f.fixedSize);
+    }
+
+    // fixedSize: the record's fixed part when the bitmap may be expanded (the record is then
+    // rebuilt as that part, an 8-bit or smaller uncompressed bitmap with a full colour table),
+    // 0 when it may not.
     bool bitmapAt(uint32_t usage, uint32_t infoAt, uint32_t infoSize, uint32_t bitsAt,
-        uint32_t bitsSize) const
+        uint32_t bitsSize, int fixedSize = 0)
     {
         if (infoSize == 0)
             return bitsSize == 0; // no bitmap: the operation paints without a source
@@ -363,7 +379,22 @@ private:
             return false;
         if (compression == 4 || compression == 5) // JPEG, PNG: the bits are a whole file
             return true;
-        // Run-length and other encodings are refused: no real file needs them here.
+        const bool canExpand = fixedSize > 0 && usage == 0 && infoAt >= uint32_t(fixedSize)
+            && bitsAt >= uint32_t(fixedSize) && width <= kMetafileMaxSide
+            && height <= kMetafileMaxSide;
+        // What the bitmap takes expanded to 8 bits a pixel at most, with 256 colours.
+        const auto expanded = [&](int newBits) {
+            return int64_t(fixedSize) + 40 + 1024 + ((width * newBits + 31) / 32) * 4 * height;
+        };
+        // Run-length bitmaps are stored bottom-up; the decoder gets them expanded.
+        if ((compression == 1 && bits == 8) || (compression == 2 && bits == 4)) {
+            if (!canExpand || r.i32(infoAt + 8) < 0 || r.u32(infoAt + 32) > 256)
+                return false;
+            expand = true;
+            expandedBytes = expanded(8);
+            return true;
+        }
+        // Other encodings are refused: no real file needs them here.
         if (compression != 0 && compression != 3)
             return false;
         if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
@@ -375,13 +406,26 @@ private:
             return false;
         const int64_t colours = used ? used : full;
         const int64_t masks = (compression == 3 && headerSize == 40) ? 12 : 0;
-        if (int64_t(headerSize) + masks + colours * (usage == 1 ? 2 : 4) > infoSize)
-            return false;
+        // An indexed bitmap with fewer colours than its pixels name is padded for the decoder
+        // (the missing colours are black).
+        bool pad = false;
+        if (int64_t(headerSize) + masks + colours * (usage == 1 ? 2 : 4) > infoSize) {
+            if (!canExpand || full == 0)
+                return false;
+            pad = true;
+        }
         const int64_t stride = ((width * bits + 31) / 32) * 4;
         if (stride * height > bitsSize)
             return false;
-        if (colours < full && !indexesBelow(bitsAt, stride, width, height, bits, colours))
-            return false;
+        if (!pad && colours < full && !indexesBelow(bitsAt, stride, width, height, bits, colours)) {
+            if (!canExpand)
+                return false;
+            pad = true;
+        }
+        if (pad) {
+            expand = true;
+            expandedBytes = expanded(bits);
+        }
         return true;
     }
 
@@ -404,7 +448,106 @@ private:
     }
 };
 
+// Record types that put something on the picture.
+bool draws(uint32_t type)
+{
+    switch (type) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8: // polys
+    case 15: // set pixel
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+    case 47: // arcs, shapes
+    case 53:
+    case 54:
+    case 55:
+    case 56: // flood fill, line to, arc to, polydraw
+    case 62:
+    case 63:
+    case 64: // fill and stroke paths
+    case 71:
+    case 72:
+    case 73:
+    case 74: // regions
+    case 76:
+    case 77:
+    case 78:
+    case 79:
+    case 80:
+    case 81: // bitmaps
+    case 83:
+    case 84: // text
+    case 85:
+    case 86:
+    case 87:
+    case 88:
+    case 89:
+    case 90:
+    case 91:
+    case 92: // 16-bit polys
+    case 96:
+    case 97:
+    case 108: // text
+    case 114:
+    case 116:
+    case 118: // blends, gradients
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the EMF+ records of a comment (from byte 16 of the record up to `end`) draw: fill,
+// draw, clear, image and string records.
+bool emfPlusDraws(const Record& comment, int64_t end)
+{
+    for (int64_t at = 16; at + 12 <= end && comment.holds(at, 12);) {
+        const uint16_t type = comment.u16(at);
+        const uint32_t size = comment.u32(at + 4);
+        if ((type >= 0x4009 && type <= 0x401C) || type == 0x4036)
+            return true;
+        if (size < 12)
+            return false;
+        at += size;
+    }
+    return false;
+}
+
+// The most that expanding bitmaps may add to a file, in bytes.
+constexpr int64_t kMaxExpandedBytes = int64_t(512) * 1024 * 1024;
+
 } // namespace
+
+bool emfBitmapFields(uint32_t type, EmfBitmapFields& where)
+{
+    switch (type) {
+    case 76:
+    case 77:
+    case 114:
+    case 116:
+        where = { 80, 84, kMinimumSize[type] };
+        return true;
+    case 80:
+    case 81:
+        where = { 64, 48, kMinimumSize[type] };
+        return true;
+    case 93:
+    case 94:
+        where = { 12, 16, kMinimumSize[type] };
+        return true;
+    default:
+        return false;
+    }
+}
 
 EmfLayout walkEmf(const QByteArray& data, int64_t maxBitmapPixels)
 {
@@ -426,7 +569,9 @@ EmfLayout walkEmf(const QByteArray& data, int64_t maxBitmapPixels)
         && (descriptionChars == 0 || descriptionAt < 88
             || !header.holds(descriptionAt, 2 * descriptionChars)))
         return layout;
-    if (headerSize >= 100) {
+    // The pixel-format fields follow the 88 bytes only in a header long enough for them whose
+    // description, when it has one, starts after them: a description may start at byte 88.
+    if (headerSize >= 100 && (descriptionAt == 0 || descriptionAt >= 100)) {
         const uint32_t formatSize = header.u32(88), formatAt = header.u32(92);
         if ((formatSize || formatAt)
             && (formatSize < 40 || formatAt < 100 || !header.holds(formatAt, formatSize)))
@@ -435,6 +580,7 @@ EmfLayout walkEmf(const QByteArray& data, int64_t maxBitmapPixels)
     const uint32_t handles = header.u16(56);
 
     qsizetype offset = headerSize;
+    int64_t expandedBytes = 0;
     while (file.holds(offset, 8)) {
         const uint32_t type = file.u32(offset);
         const uint32_t size = file.u32(offset + 4);
@@ -446,6 +592,18 @@ EmfLayout walkEmf(const QByteArray& data, int64_t maxBitmapPixels)
             return layout;
         if (walker.glyphIndexes)
             layout.glyphIndexText.append(offset);
+        if (walker.expand) {
+            expandedBytes += walker.expandedBytes;
+            if (expandedBytes > kMaxExpandedBytes)
+                return layout;
+            layout.bitmapsToExpand.append(offset);
+        }
+        if (draws(type))
+            ++layout.drawingRecords;
+        constexpr uint32_t kEmfPlus = 0x2B464D45; // "EMF+"
+        if (type == 70 && record.u32(8) >= 4 && record.u32(12) == kEmfPlus
+            && emfPlusDraws(record, 12 + int64_t(record.u32(8))))
+            layout.emfPlus = true;
         offset += size;
         if (type == kEof) {
             layout.end = offset;

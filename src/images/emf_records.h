@@ -19,8 +19,25 @@ struct EmfLayout {
     // draw those by shutting the font configuration down under the program's feet, so the
     // caller turns them into comments (their text is not drawn).
     QList<qsizetype> glyphIndexText;
+    // Offsets of records whose bitmap the decoder cannot take as it is: run-length compressed,
+    // or indexed with a colour table shorter than its pixels need. Each is one bitmap at the
+    // place its record type keeps it (emfBitmapFields), with a colour table of RGB entries.
+    QList<qsizetype> bitmapsToExpand;
+    // Records that put something on the picture (shapes, paths, text, bitmaps), and whether
+    // comments carry EMF+ records that draw: a file with those and no drawing of its own draws
+    // only through EMF+.
+    int drawingRecords = 0;
+    bool emfPlus = false;
     bool sound() const { return end > 0; }
 };
+
+// Where a record type keeps its single bitmap: offsets of the colour-usage field and of the four
+// fields giving the bitmap header's offset and size and the bits' offset and size, and the size
+// of the record's fixed part. False for types without one such bitmap.
+struct EmfBitmapFields {
+    int usage = 0, fields = 0, fixedSize = 0;
+};
+bool emfBitmapFields(uint32_t type, EmfBitmapFields& where);
 
 // Walks data record by record; never reads outside it. maxBitmapPixels bounds every bitmap a
 // record carries (width × height), so a few bytes cannot make a decoder allocate gigabytes.

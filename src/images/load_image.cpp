@@ -229,7 +229,13 @@ QImage readMetafile(const QString& path, bool enhanced)
     if (file.size() > kMaxMetafileBytes)
         throw InvalidGraphic(QStringLiteral("Invalid metafile."));
     const QByteArray data = file.readAll();
-    return enhanced ? renderEmf(data) : renderWmf(data);
+    QStringList notices;
+    QImage picture = enhanced ? renderEmf(data, &notices) : renderWmf(data, &notices);
+    for (const QString& notice : std::as_const(notices)) {
+        if (g_host)
+            g_host->showNotice(notice);
+    }
+    return picture;
 }
 
 QString conversionFailure(const ConversionResult& result)

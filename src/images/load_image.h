@@ -19,6 +19,10 @@ public:
     // The progress panel with its cancel button, shown while a document conversion waits.
     virtual void showProgress(const QString& caption) = 0;
     virtual void hideProgress() = 0;
+    // A picture loaded, but part of it could not be drawn as its file asks (a font that is not
+    // installed, drawing records that are not played): text names what is missing, in the
+    // interface's language. Called before loadImage returns.
+    virtual void showNotice(const QString& text) { Q_UNUSED(text); }
 };
 void setImageLoadHost(ImageLoadHost* host);
 ImageLoadHost* imageLoadHost();

@@ -1,6 +1,10 @@
 #include "images/metafile.h"
 
+#include "app/string_tables.h"
+#include "images/dib.h"
+#include "images/emf_prepare.h"
 #include "images/emf_records.h"
+#include "images/text_encodings.h"
 #include "platform/compat.h"
 
 #include <QFont>
@@ -15,7 +19,9 @@
 #include <emf2svg.h>
 #endif
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -68,14 +74,21 @@ private:
     throw InvalidGraphic(QStringLiteral("Invalid metafile."));
 }
 
+// The size a drawing of width × height pixels is drawn at: its own, or, for a drawing beyond
+// kMetafileMaxSide or kMetafileMaxPixels, the largest of the same proportions within them.
 QSize checkedSize(int64_t width, int64_t height)
 {
     width = std::llabs(width);
     height = std::llabs(height);
-    if (width < 1 || height < 1 || width > kMetafileMaxSide || height > kMetafileMaxSide
-        || width * height > kMetafileMaxPixels)
+    if (width < 1 || height < 1)
         damaged();
-    return QSize(int(width), int(height));
+    if (width <= kMetafileMaxSide && height <= kMetafileMaxSide
+        && width * height <= kMetafileMaxPixels)
+        return QSize(int(width), int(height));
+    const double scale = std::min(
+        { double(kMetafileMaxSide) / double(width), double(kMetafileMaxSide) / double(height),
+            std::sqrt(double(kMetafileMaxPixels) / double(width) / double(height)) });
+    return QSize(std::max(1, int(double(width) * scale)), std::max(1, int(double(height) * scale)));
 }
 
 QImage whitePicture(QSize size)
@@ -318,14 +331,19 @@ private:
 
 // --- EMF -------------------------------------------------------------------------------------
 
-QImage renderEmf(const QByteArray& data)
+QImage renderEmf(const QByteArray& data, QStringList* notices)
 {
     // Every record is checked before the decoder sees the file: sizes, counts, offsets, bitmaps
     // and object indexes against the data, and the last record must be the end record.
     const EmfLayout layout = walkEmf(data, kMetafileMaxPixels);
     if (!layout.sound())
         damaged();
-    const qsizetype end = layout.end;
+    if (layout.emfPlus && layout.drawingRecords == 0) {
+        throw InvalidGraphic(QString::fromUtf8(idiomaCastellano
+                ? "Esta imagen EMF solo se dibuja con registros EMF+, que este programa no dibuja."
+                : "This EMF picture is drawn only with EMF+ records, which this program does not "
+                  "draw."));
+    }
 
     // The frame is in hundredths of a millimetre and gives the size at 96 pixels per inch; a
     // file without one falls back on its bounds, in device pixels.
@@ -341,18 +359,10 @@ QImage renderEmf(const QByteArray& data)
             int64_t(layout.boundsBottom) - layout.boundsTop + 1);
 
 #ifdef TALLIVERO_HAVE_EMF2SVG
-    QByteArray contents = data.left(end);
-    for (const qsizetype at : layout.glyphIndexText) {
-        // The record becomes a comment of the same size: type 70, then its data's byte count.
-        const uint32_t size = uint32_t(contents[at + 4] & 0xFF)
-            | uint32_t(contents[at + 5] & 0xFF) << 8 | uint32_t(contents[at + 6] & 0xFF) << 16
-            | uint32_t(contents[at + 7] & 0xFF) << 24;
-        const uint32_t comment = 70, bytes = size - 12;
-        for (int i = 0; i < 4; ++i) {
-            contents[at + i] = char((comment >> (8 * i)) & 0xFF);
-            contents[at + 8 + i] = char((bytes >> (8 * i)) & 0xFF);
-        }
-    }
+    QStringList told;
+    QByteArray contents = prepareEmfForDecoder(data, layout, told);
+    if (contents.isEmpty())
+        damaged();
     char* svg = nullptr;
     size_t svgLength = 0;
     char emptyNamespace[] = "";
@@ -393,9 +403,12 @@ QImage renderEmf(const QByteArray& data)
         through.end();
     }
     painter.end();
+    if (notices)
+        *notices += told;
     return picture;
 #else
     Q_UNUSED(size);
+    Q_UNUSED(notices);
     throw InvalidGraphic(QStringLiteral("EMF pictures are not supported by this build."));
 #endif
 }
@@ -408,6 +421,8 @@ namespace
 struct WmfFont {
     QFont font;
     int escapement = 0; // tenths of a degree, counter-clockwise
+    int charset = 0; // lfCharSet: how the text's bytes are encoded
+    QString family; // as the file names it
 };
 struct WmfOther {
 };
@@ -425,17 +440,20 @@ struct WmfState {
     QPointF position;
     QPoint windowOrg;
     QSize windowExt;
+    int rop2 = 13; // how pens and brushes combine with the picture (R2_COPYPEN)
+    std::optional<QPainterPath> clip; // in device pixels; none: the whole picture
 };
 
 class WmfPlayer
 {
 public:
     WmfPlayer(const Bytes& bytes, qsizetype firstRecord, int objectCount, QPainter& painter,
-        QSize device, QRect window)
+        QSize device, QRect window, QStringList* notices)
         : b(bytes)
         , m_offset(firstRecord)
         , p(painter)
         , m_device(device)
+        , m_notices(notices)
     {
         m_objects.resize(std::size_t(std::max(objectCount, 0)));
         for (std::size_t i = 0; i < m_objects.size(); ++i)
@@ -470,6 +488,7 @@ private:
     qsizetype m_paramWords = 0;
     QPainter& p;
     QSize m_device;
+    QStringList* m_notices;
     WmfState s;
     std::vector<WmfState> m_saved;
     std::vector<std::optional<WmfObject>> m_objects;
@@ -494,6 +513,64 @@ private:
         if (ext.height() == 0)
             ext.setHeight(1);
         p.setWindow(QRect(s.windowOrg, ext));
+        applyClip();
+    }
+
+    // The clip is kept in device pixels, as the file's clip records are meant: a later change
+    // of the window does not move it.
+    void applyClip()
+    {
+        if (s.clip)
+            p.setClipPath(p.combinedTransform().inverted().map(*s.clip));
+        else
+            p.setClipping(false);
+    }
+
+    void changeClip(bool exclude)
+    {
+        if (!need(4))
+            return;
+        // bottom, right, top, left in logical units; the right and bottom edges are outside
+        const QRectF box = QRectF(QPointF(w(3), w(2)), QPointF(w(1), w(0))).normalized();
+        QPainterPath area;
+        area.addRect(box);
+        area = p.combinedTransform().map(area);
+        QPainterPath whole;
+        whole.addRect(QRectF(QPointF(0, 0), QSizeF(m_device)));
+        const QPainterPath current = s.clip ? *s.clip : whole;
+        s.clip = exclude ? current.subtracted(area) : current.intersected(area);
+        applyClip();
+    }
+
+    // Pens and brushes combine with the picture as the file's drawing mode says; text and
+    // bitmaps are drawn over it.
+    void applyRop2()
+    {
+        QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+        switch (s.rop2) {
+        case 7: // R2_XORPEN
+            mode = QPainter::RasterOp_SourceXorDestination;
+            break;
+        case 10: // R2_NOTXORPEN
+            mode = QPainter::RasterOp_NotSourceXorDestination;
+            break;
+        case 9: // R2_MASKPEN
+            mode = QPainter::RasterOp_SourceAndDestination;
+            break;
+        case 15: // R2_MERGEPEN
+            mode = QPainter::RasterOp_SourceOrDestination;
+            break;
+        case 6: // R2_NOT
+            mode = QPainter::RasterOp_NotDestination;
+            break;
+        default:
+            break;
+        }
+        p.setCompositionMode(mode);
+        // Partly covered edge pixels would combine twice with the picture under a raster
+        // operation: the shapes of such drawings are drawn with hard edges.
+        if (mode != QPainter::CompositionMode_SourceOver)
+            p.setRenderHint(QPainter::Antialiasing, false);
     }
 
     // A shape (box in logical units, with the pen's width around it when stroked) that reaches
@@ -600,6 +677,7 @@ private:
                 const QPointF to(w(1), w(0));
                 p.setPen(s.pen);
                 antialiasFor(QRectF(s.position, to).normalized());
+                applyRop2();
                 p.drawLine(s.position, to);
                 s.position = to;
             }
@@ -634,6 +712,7 @@ private:
                 if (function == 0x0325) {
                     p.setPen(s.pen);
                     antialiasFor(points.boundingRect());
+                    applyRop2();
                     p.drawPolyline(points);
                 } else {
                     prepareFill(points.boundingRect());
@@ -659,8 +738,30 @@ private:
         case 0x0940:
             dibBitBlt();
             break;
+        case 0x0104: // SETROP2
+            if (need(1))
+                s.rop2 = uw(0);
+            break;
+        case 0x0416: // INTERSECTCLIPRECT
+            changeClip(false);
+            break;
+        case 0x0415: // EXCLUDECLIPRECT
+            changeClip(true);
+            break;
+        case 0x012C: // SELECTCLIPREGION: regions are not read, so the clip is lifted
+            s.clip.reset();
+            applyClip();
+            break;
+        case 0x0220: // OFFSETCLIPRGN y, x
+            if (need(2) && s.clip) {
+                const QPointF shift = p.combinedTransform().map(QPointF(w(1), w(0)))
+                    - p.combinedTransform().map(QPointF(0, 0));
+                s.clip->translate(shift);
+                applyClip();
+            }
+            break;
         default:
-            break; // mapping modes, viewport, clipping and the rest are not played
+            break; // mapping modes, viewport and the rest are not played
         }
     }
 
@@ -668,6 +769,7 @@ private:
     void prepareFill(const QRectF& box)
     {
         antialiasFor(box);
+        applyRop2();
         p.setPen(s.pen);
         QBrush brush = s.brush;
         if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush && s.opaqueBk) {
@@ -755,13 +857,16 @@ private:
         f.font.setItalic(b.has(bytes, 1) && *b.at(bytes) != 0);
         f.font.setUnderline(b.has(bytes + 1, 1) && *b.at(bytes + 1) != 0);
         f.font.setStrikeOut(b.has(bytes + 2, 1) && *b.at(bytes + 2) != 0);
+        f.charset = b.has(bytes + 3, 1) ? uchar(*b.at(bytes + 3)) : 0;
         const qsizetype nameStart = m_params + 18;
         const qsizetype nameRoom = std::min<qsizetype>(32, m_paramWords * 2 - 18);
         QByteArray name;
         for (qsizetype i = 0; i < nameRoom && b.has(nameStart + i, 1) && *b.at(nameStart + i); ++i)
             name += *b.at(nameStart + i);
-        if (!name.isEmpty())
-            f.font.setFamily(QString::fromLatin1(name));
+        if (!name.isEmpty()) {
+            f.family = decodeCharset(name, f.charset == kSymbolCharset ? 0 : f.charset);
+            f.font.setFamily(f.family);
+        }
         addObject(f);
     }
 
@@ -827,12 +932,30 @@ private:
         p.drawPath(path);
     }
 
-    QString text(qsizetype byteOffset, qsizetype length) const
+    // The record's text in the selected font's encoding. Text in a symbol font that is not
+    // installed is left out, with a notice naming the font: other fonts would show letters.
+    QString text(qsizetype byteOffset, qsizetype length)
     {
         if (length <= 0 || !b.has(byteOffset, length)
             || byteOffset + length > m_params + 2 * m_paramWords)
             return {};
-        return QString::fromLatin1(b.at(byteOffset), length);
+        const QByteArray bytes(b.at(byteOffset), length);
+        if (s.font.charset != kSymbolCharset)
+            return decodeCharset(bytes, s.font.charset);
+        if (!needsOwnFont(s.font.family, s.font.charset))
+            return symbolText(QString::fromLatin1(bytes));
+        if (fontInstalled(s.font.family))
+            return QString::fromLatin1(bytes);
+        if (m_notices) {
+            const QString notice = QString::fromUtf8(idiomaCastellano
+                    ? "El texto en la fuente de símbolos «%1» no se dibuja: esa fuente no está "
+                      "instalada."
+                    : "Text in the symbol font \"%1\" is not drawn: that font is not installed.")
+                                       .arg(s.font.family);
+            if (!m_notices->contains(notice))
+                *m_notices << notice;
+        }
+        return {};
     }
 
     void drawText(QPointF at, const QString& string)
@@ -840,6 +963,7 @@ private:
         if (string.isEmpty())
             return;
         p.save();
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setFont(s.font.font);
         const QFontMetricsF metrics(s.font.font, p.device());
         const qreal width = metrics.horizontalAdvance(string);
@@ -975,60 +1099,23 @@ private:
         return withFullColourTable(QImage::fromData(file, "BMP"));
     }
 
-    // A run-length bitmap (8 bits, or 4 bits a pixel) decoded here: every pixel starts as
-    // index 0, so skipped and missing pixels never show memory.
+    // A run-length bitmap (8 bits, or 4 bits a pixel): every pixel starts as index 0, so
+    // skipped and missing pixels never show memory.
     QImage runLength(qsizetype start, qsizetype bitsOffset, qsizetype size, int width,
         int64_t height, qsizetype colours, int bits) const
     {
-        if (height < 0)
+        if (height < 0 || height > INT_MAX)
             return {}; // run-length bitmaps are stored bottom-up only
-        QImage image(width, int(height), QImage::Format_Indexed8);
+        QImage image = decodeRunLengthDib(reinterpret_cast<const uchar*>(b.at(start + bitsOffset)),
+            size - bitsOffset, width, int(height), bits);
         if (image.isNull())
             return {};
-        image.fill(0);
         QList<QRgb> table;
         for (qsizetype i = 0; i < std::min<qsizetype>(colours, 256); ++i) {
             const uint32_t c = b.u32(start + b.u32(start) + 4 * i);
             table.append(qRgb((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
         }
         image.setColorTable(table);
-        qsizetype at = start + bitsOffset;
-        const qsizetype end = start + size;
-        int x = 0, y = 0; // y counts rows from the bottom
-        const auto put = [&](int index) {
-            if (x < width && y < height)
-                image.setPixel(x, int(height) - 1 - y, uint(index));
-            ++x;
-        };
-        while (at + 1 < end && y < height) {
-            const int count = uchar(*b.at(at));
-            const int value = uchar(*b.at(at + 1));
-            at += 2;
-            if (count > 0) {
-                for (int i = 0; i < count && x < width; ++i)
-                    put(bits == 8 ? value : (i % 2 == 0 ? value >> 4 : value & 0x0F));
-            } else if (value == 0) {
-                x = 0;
-                ++y;
-            } else if (value == 1) {
-                break;
-            } else if (value == 2) {
-                if (at + 1 >= end)
-                    break;
-                x += uchar(*b.at(at));
-                y += uchar(*b.at(at + 1));
-                at += 2;
-            } else {
-                const qsizetype bytes = bits == 8 ? value : (value + 1) / 2;
-                if (at + bytes > end)
-                    break;
-                for (int i = 0; i < value; ++i) {
-                    const int byte = uchar(*b.at(at + (bits == 8 ? i : i / 2)));
-                    put(bits == 8 ? byte : (i % 2 == 0 ? byte >> 4 : byte & 0x0F));
-                }
-                at += (bytes + 1) / 2 * 2;
-            }
-        }
         return withFullColourTable(image);
     }
 
@@ -1058,6 +1145,7 @@ private:
         source = source.normalized().intersected(QRectF(image.rect()));
         if (source.isEmpty())
             source = image.rect();
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.drawImage(target, image, source);
     }
 
@@ -1095,7 +1183,7 @@ private:
 
 } // namespace
 
-QImage renderWmf(const QByteArray& data)
+QImage renderWmf(const QByteArray& data, QStringList* notices)
 {
     const Bytes b(data.constData(), data.size());
     constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
@@ -1150,7 +1238,7 @@ QImage renderWmf(const QByteArray& data)
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    WmfPlayer player(b, firstRecord, objects, painter, size, *box);
+    WmfPlayer player(b, firstRecord, objects, painter, size, *box, notices);
     player.play();
     painter.end();
     return picture;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -15,26 +16,29 @@ public:
     QString className() const override { return QStringLiteral("EInvalidGraphic"); }
 };
 
-// Sides beyond this many pixels are refused: a metafile that claims to be larger is damaged or
-// hostile, and the picture would not fit in memory.
+// A metafile's picture has at most this many pixels a side; a drawing that is larger (a poster,
+// or a few header bytes claiming a huge one) is drawn smaller.
 inline constexpr int kMetafileMaxSide = 20000;
 // Pixels a metafile's picture may have at most: as many as a decoded raster picture may take
 // (512 MB of 32-bit pixels), so a few header bytes cannot claim gigabytes.
 inline constexpr int64_t kMetafileMaxPixels = int64_t(512) * 1024 * 1024 / 4;
 
 // The pictures below are RGB32, drawn on white at the metafile's own size: its frame (EMF) or
-// bounding box (placeable WMF) at 96 pixels per inch. Throws InvalidGraphic for data that is not
-// such a file, is damaged, or claims a side above kMetafileMaxSide or more than
-// kMetafileMaxPixels pixels; never reads outside data.
+// bounding box (placeable WMF) at 96 pixels per inch, scaled down to kMetafileMaxSide and
+// kMetafileMaxPixels when larger. Throws InvalidGraphic for data that is not such a file or is
+// damaged; never reads outside data. notices, when given, gets a line (in the interface's
+// language) for each part of the drawing that could not be drawn as the file asks.
 
 // Enhanced metafile (EMF), rendered through libemf2svg after every record passed walkEmf (see
-// emf_records.h); a file with an unsound record is refused. EMF+ records are not played (the
-// plain records of the same file are), and text drawn by glyph index is left out. Throws
-// InvalidGraphic when the program was built without libemf2svg.
-QImage renderEmf(const QByteArray& data);
+// emf_records.h) and was prepared for it (emf_prepare.h); a file with an unsound record is
+// refused. EMF+ records are not played (the plain records of the same file are): a file drawn
+// only with them is refused with a message that says so. Text drawn by glyph index is drawn
+// through its font's characters, or left out with a notice when that font is not installed.
+// Throws InvalidGraphic when the program was built without libemf2svg.
+QImage renderEmf(const QByteArray& data, QStringList* notices = nullptr);
 // Windows metafile (WMF), placeable (with its 22-byte header) or not (its size then comes from the
 // first window extent). Plays the common records: window origin and extent, pens, solid and
 // hatched brushes, fonts, colours, modes, save and restore, lines, rectangles, rounded
 // rectangles, ellipses, polylines, polygons, poly-polygons, text, and device-independent
 // bitmaps. Other records are skipped; a record that would reach past the data ends the picture.
-QImage renderWmf(const QByteArray& data);
+QImage renderWmf(const QByteArray& data, QStringList* notices = nullptr);

@@ -228,9 +228,10 @@ private slots:
         QTest::newRow("bitmap within a short colour table")
             << emf(emfStretchDib(60, 10, 4, 1, twoColours, eightBitRow({ 0, 1, 1, 0 }), 5) + rect)
             << true;
+        // Colours past the table are drawn black, as in a WMF.
         QTest::newRow("bitmap naming colours past its table")
             << emf(emfStretchDib(60, 10, 4, 1, twoColours, eightBitRow({ 0, 1, 200, 0 }), 5) + rect)
-            << false;
+            << true;
         QTest::newRow("bitmap shorter than its rows") << emf(
             emfStretchDib(60, 10, 4, 3, bitmapInfo(8, 4, 3, { 0x00FF0000, 0x000000FF }, 2),
                 eightBitRow({ 0, 1, 1, 0 }), 5)
@@ -244,7 +245,13 @@ private slots:
         runLength[16] = 1; // BI_RLE8
         QTest::newRow("run-length bitmap")
             << emf(emfStretchDib(60, 10, 4, 1, runLength, eightBitRow({ 0, 1, 1, 0 }), 5) + rect)
-            << false;
+            << true;
+        QByteArray topDownRunLength = runLength;
+        topDownRunLength[8] = char(0xFF); // height -1: run-length bitmaps are bottom-up only
+        topDownRunLength[9] = topDownRunLength[10] = topDownRunLength[11] = char(0xFF);
+        QTest::newRow("top-down run-length bitmap") << emf(
+            emfStretchDib(60, 10, 4, 1, topDownRunLength, eightBitRow({ 0, 1, 1, 0 }), 5) + rect)
+                                                    << false;
 
         QByteArray described = emf(rect);
         described[64] = char(0x90); // a description at 144 of no length: past the header
@@ -282,16 +289,17 @@ private slots:
         QVERIFY(near(picture.pixel(30, 25), qRgb(255, 0, 0)));
     }
 
-    void emfGlyphIndexTextIsLeftOut_data()
+    void emfGlyphIndexTextNeverShutsFontsDown_data()
     {
         QTest::addColumn<int>("options");
         QTest::addColumn<bool>("drawn");
         QTest::newRow("characters") << 0 << true;
-        // The decoder would shut the font configuration down under the running program.
-        QTest::newRow("glyph indexes") << 0x10 << false;
+        // The decoder would shut the font configuration down under the running program: the
+        // glyphs reach it as the characters they show in the installed font.
+        QTest::newRow("glyph indexes") << 0x10 << true;
         QTest::newRow("glyph indexes, no characters") << 0x10 << false;
     }
-    void emfGlyphIndexTextIsLeftOut()
+    void emfGlyphIndexTextNeverShutsFontsDown()
     {
         QFETCH(int, options);
         QFETCH(bool, drawn);
@@ -514,22 +522,30 @@ private slots:
         QVERIFY2(std::abs(before.bottom() - after.bottom()) <= 1, qPrintable(both));
     }
 
-    void metafilesClaimingTooManyPixelsAreRefused_data()
+    void metafilesClaimingTooManyPixelsAreDrawnWithinTheLimit_data()
     {
         QTest::addColumn<QByteArray>("data");
-        // A few hundred bytes that claim more pixels than fit in 512 MB at 32 bits: 20000 x 6710
-        // is the most a picture of that width may have.
+        // A few hundred bytes that claim more pixels than fit in 512 MB at 32 bits (20000 x 6710
+        // is the most a picture of that width may have): drawn smaller, within that.
         QTest::newRow("emf frame of 20000 x 20000 pixels")
             << emf(redBrushRectangle(), { 0, 0, 529167, 529167 });
         QByteArray placeable = wmfRedRectangle();
         placeable.replace(10, 4, QByteArray("\x20\x4e\x40\x1a", 4)); // 20000 x 6720 at 96 per inch
         QTest::newRow("wmf of 20000 x 6720 pixels") << placeable;
     }
-    void metafilesClaimingTooManyPixelsAreRefused()
+    void metafilesClaimingTooManyPixelsAreDrawnWithinTheLimit()
     {
         QFETCH(QByteArray, data);
         const bool enhanced = data.startsWith(QByteArray("\x01\0\0\0", 4));
-        QVERIFY_THROWS_EXCEPTION(InvalidGraphic, enhanced ? renderEmf(data) : renderWmf(data));
+        QImage picture;
+        if (enhanced) {
+            RENDER_EMF_OR_SKIP(data, picture);
+        } else {
+            picture = renderWmf(data);
+        }
+        QVERIFY(!picture.isNull());
+        QVERIFY(int64_t(picture.width()) * picture.height() <= kMetafileMaxPixels);
+        QVERIFY(picture.width() <= kMetafileMaxSide && picture.height() <= kMetafileMaxSide);
     }
 };
 

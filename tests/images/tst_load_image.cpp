@@ -167,9 +167,6 @@ private slots:
             << "b.wmf" << QByteArray(wmf).replace(14, 2, "\0\0");
         QTest::newRow("wmf claiming a huge picture")
             << "c.wmf" << QByteArray(wmf).replace(10, 2, "\xff\x7f").replace(14, 2, "\x01\x00");
-        // 20000 x 20000 units at 96 per inch: each side within bounds, 1.6 GB of pixels.
-        QTest::newRow("wmf claiming gigabytes of pixels")
-            << "i.wmf" << QByteArray(wmf).replace(10, 4, "\x20\x4e\x20\x4e");
         QTest::newRow("wmf without size") << "d.wmf" << fixtures::wmf(QByteArray(), false);
         QTest::newRow("text named wmf") << "e.wmf" << QByteArray("not a metafile at all");
         QTest::newRow("emf cut in the middle") << "f.emf" << emf.left(emf.size() - 30);
@@ -188,6 +185,19 @@ private slots:
         QImage dest = sample();
         QVERIFY_THROWS_EXCEPTION(InvalidGraphic, loadImage(path, dest));
         QCOMPARE(dest, sample());
+        QCOMPARE(host.ends, host.begins);
+    }
+
+    void metafileClaimingGigabytesLoadsWithinTheLimit()
+    {
+        // 20000 x 20000 units at 96 per inch: each side within bounds, 1.6 GB of pixels. Drawn
+        // smaller, as the largest picture within the limit.
+        const QString path = dir.filePath(QStringLiteral("i.wmf"));
+        writeFile(path, fixtures::wmfRedRectangle(true).replace(10, 4, "\x20\x4e\x20\x4e"));
+        QImage dest;
+        QVERIFY(loadImage(path, dest));
+        QVERIFY(int64_t(dest.width()) * dest.height() <= kMetafileMaxPixels);
+        QVERIFY(std::abs(dest.width() - dest.height()) <= 1);
         QCOMPARE(host.ends, host.begins);
     }
 

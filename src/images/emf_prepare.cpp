@@ -1,0 +1,287 @@
+#include "images/emf_prepare.h"
+
+#include "app/string_tables.h"
+#include "images/dib.h"
+#include "images/text_encodings.h"
+
+#include <QFont>
+#include <QFontInfo>
+#include <QHash>
+#include <QRawFont>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <tuple>
+
+namespace
+{
+
+uint32_t u32(const QByteArray& b, qsizetype at)
+{
+    if (at < 0 || at > b.size() - 4)
+        return 0;
+    return uint32_t(uchar(b[at])) | uint32_t(uchar(b[at + 1])) << 8
+        | uint32_t(uchar(b[at + 2])) << 16 | uint32_t(uchar(b[at + 3])) << 24;
+}
+int32_t i32(const QByteArray& b, qsizetype at)
+{
+    return int32_t(u32(b, at));
+}
+uint16_t u16(const QByteArray& b, qsizetype at)
+{
+    if (at < 0 || at > b.size() - 2)
+        return 0;
+    return uint16_t(uchar(b[at]) | uchar(b[at + 1]) << 8);
+}
+void set32(QByteArray& b, qsizetype at, uint32_t v)
+{
+    if (at < 0 || at > b.size() - 4)
+        return;
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+void set16(QByteArray& b, qsizetype at, uint16_t v)
+{
+    if (at < 0 || at > b.size() - 2)
+        return;
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+}
+void append32(QByteArray& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b += char((v >> (8 * i)) & 0xFF);
+}
+
+// The record rebuilt around its bitmap expanded: run-length pixels decoded to 8 bits a pixel,
+// bottom-up; uncompressed pixels kept as they are; the colour table filled up to every index
+// the pixels can hold. The walk checked the bitmap's fields, sizes and offsets.
+QByteArray expandedBitmapRecord(const QByteArray& record, uint32_t type)
+{
+    EmfBitmapFields f;
+    if (!emfBitmapFields(type, f))
+        return {};
+    const uint32_t infoAt = u32(record, f.fields), infoSize = u32(record, f.fields + 4);
+    const uint32_t bitsAt = u32(record, f.fields + 8), bitsSize = u32(record, f.fields + 12);
+    const uint32_t headerSize = u32(record, infoAt);
+    const int32_t width = i32(record, infoAt + 4), height = i32(record, infoAt + 8);
+    const int bits = u16(record, infoAt + 14);
+    const uint32_t compression = u32(record, infoAt + 16);
+    const uint32_t used = u32(record, infoAt + 32);
+    const int rows = std::abs(height);
+    const bool runLength = compression == 1 || compression == 2;
+    const int newBits = runLength ? 8 : bits;
+    const int64_t full = int64_t(1) << bits;
+    // The entries the file gives: as many as it says, or as its table holds.
+    const int64_t given
+        = std::min<int64_t>(used ? used : full, (int64_t(infoSize) - headerSize) / 4);
+
+    QByteArray pixels;
+    const int64_t stride = (int64_t(width) * newBits + 31) / 32 * 4;
+    if (runLength) {
+        const QImage decoded
+            = decodeRunLengthDib(reinterpret_cast<const uchar*>(record.constData()) + bitsAt,
+                bitsSize, width, rows, bits);
+        if (decoded.isNull())
+            return {};
+        pixels.reserve(stride * rows);
+        for (int y = rows - 1; y >= 0; --y) {
+            pixels.append(reinterpret_cast<const char*>(decoded.constScanLine(y)), width);
+            pixels.append(QByteArray(stride - width, '\0'));
+        }
+    } else {
+        pixels = record.mid(bitsAt, stride * rows);
+    }
+
+    QByteArray info;
+    for (uint32_t v : { 40u, uint32_t(width), uint32_t(runLength ? rows : height) })
+        append32(info, v);
+    append32(info, 1u | uint32_t(newBits) << 16); // planes, bits a pixel
+    append32(info, 0); // uncompressed
+    append32(info, uint32_t(pixels.size()));
+    append32(info, u32(record, infoAt + 24)); // resolution
+    append32(info, u32(record, infoAt + 28));
+    append32(info, 0); // every colour of the table
+    append32(info, 0);
+    const int64_t entries = int64_t(1) << newBits;
+    for (int64_t i = 0; i < entries; ++i)
+        append32(info, i < given ? u32(record, infoAt + headerSize + 4 * i) & 0xFFFFFF : 0);
+
+    QByteArray rebuilt = record.left(f.fixedSize);
+    rebuilt += info;
+    rebuilt += pixels;
+    set32(rebuilt, 4, uint32_t(rebuilt.size()));
+    set32(rebuilt, f.fields, uint32_t(f.fixedSize));
+    set32(rebuilt, f.fields + 4, uint32_t(info.size()));
+    set32(rebuilt, f.fields + 8, uint32_t(f.fixedSize + info.size()));
+    set32(rebuilt, f.fields + 12, uint32_t(pixels.size()));
+    return rebuilt;
+}
+
+struct FontRef {
+    QString family;
+    int weight = 400;
+    bool italic = false;
+    int charset = 0;
+};
+
+QString bilingual(const char* spanish, const char* english)
+{
+    return QString::fromUtf8(idiomaCastellano ? spanish : english);
+}
+
+QString missingFontNotice(const QString& family)
+{
+    return bilingual("El texto en la fuente «%1» no se dibuja: esa fuente no está instalada y la "
+                     "imagen nombra sus letras por su número en ella.",
+        "Text in the font \"%1\" is not drawn: that font is not installed, and the picture names "
+        "its letters by their number in it.")
+        .arg(family);
+}
+
+// The glyph indexes of one text block (40 bytes at `block` of the record) replaced by the
+// characters they show; false when some glyph shows no character.
+bool glyphsToCharacters(QByteArray& record, qsizetype block, const QHash<quint32, char32_t>& map)
+{
+    const uint32_t chars = u32(record, block + 8), at = u32(record, block + 12);
+    for (uint32_t i = 0; i < chars; ++i) {
+        const auto found = map.constFind(u16(record, at + 2 * i));
+        if (found == map.cend())
+            return false;
+    }
+    for (uint32_t i = 0; i < chars; ++i)
+        set16(record, at + 2 * i, uint16_t(map.value(u16(record, at + 2 * i))));
+    set32(record, block + 16, u32(record, block + 16) & ~0x10u);
+    return true;
+}
+
+void makeComment(QByteArray& record)
+{
+    set32(record, 0, 70);
+    set32(record, 8, uint32_t(record.size() - 12));
+}
+
+// Text of a symbol font: Symbol's codes become the characters its glyphs show; text in another
+// symbol font that is not installed is left out with a notice, as other fonts would show letters.
+void symbolFontText(QByteArray& record, uint32_t type, const FontRef& font, QStringList& notices)
+{
+    if (needsOwnFont(font.family, font.charset)) {
+        if (fontInstalled(font.family))
+            return;
+        makeComment(record);
+        const QString notice = bilingual(
+            "El texto en la fuente de símbolos «%1» no se dibuja: esa fuente no está instalada.",
+            "Text in the symbol font \"%1\" is not drawn: that font is not installed.")
+                                   .arg(font.family);
+        if (!notices.contains(notice))
+            notices << notice;
+        return;
+    }
+    const uint32_t blocks = type == 84 ? 1 : u32(record, 36);
+    for (uint32_t i = 0; i < blocks; ++i) {
+        const qsizetype block = type == 84 ? 36 : 40 + 40 * qsizetype(i);
+        const uint32_t chars = u32(record, block + 8), at = u32(record, block + 12);
+        QString codes;
+        for (uint32_t c = 0; c < chars; ++c)
+            codes += QChar(u16(record, at + 2 * c));
+        const QString text = symbolText(codes);
+        for (uint32_t c = 0; c < chars && c < uint32_t(text.size()); ++c)
+            set16(record, at + 2 * c, text.at(c).unicode());
+    }
+}
+
+} // namespace
+
+const QHash<quint32, char32_t>& glyphCharacters(const QString& family, int weight, bool italic)
+{
+    static std::map<std::tuple<QString, int, bool>, QHash<quint32, char32_t>> cache;
+    const auto key = std::make_tuple(family.toCaseFolded(), weight, italic);
+    const auto found = cache.find(key);
+    if (found != cache.end())
+        return found->second;
+    QHash<quint32, char32_t>& map = cache[key];
+    QFont font(family);
+    font.setPixelSize(64);
+    font.setWeight(QFont::Weight(std::clamp(weight, 1, 1000)));
+    font.setItalic(italic);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    if (QFontInfo(font).family().compare(family, Qt::CaseInsensitive) != 0)
+        return map; // only the font itself numbers its glyphs so
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return map;
+    QString all;
+    all.reserve(0xFFFF);
+    for (char32_t c = 1; c <= 0xFFFF; ++c)
+        if (c < 0xD800 || c > 0xDFFF)
+            all += QChar(char16_t(c));
+    const QList<quint32> glyphs = raw.glyphIndexesForString(all);
+    for (qsizetype i = 0; i < glyphs.size() && i < all.size(); ++i)
+        if (glyphs[i] != 0 && !map.contains(glyphs[i]))
+            map.insert(glyphs[i], all.at(i).unicode());
+    return map;
+}
+
+QByteArray prepareEmfForDecoder(
+    const QByteArray& data, const EmfLayout& layout, QStringList& notices)
+{
+    const uint32_t headerSize = u32(data, 4);
+    QByteArray out = data.left(headerSize);
+    std::map<uint32_t, FontRef> fonts;
+    FontRef current;
+    qsizetype glyphText = 0, expandAt = 0;
+    for (qsizetype offset = headerSize; offset < layout.end;) {
+        const uint32_t type = u32(data, offset);
+        const uint32_t size = u32(data, offset + 4);
+        QByteArray record = data.mid(offset, size);
+        if (type == 82) { // create font: LOGFONTW at 12
+            FontRef f;
+            f.weight = i32(record, 28) > 0 ? i32(record, 28) : 400;
+            f.italic = record.size() > 32 && record[32] != 0;
+            f.charset = record.size() > 35 ? uchar(record[35]) : 0;
+            for (int i = 0; i < 32 && u16(record, 40 + 2 * i) != 0; ++i)
+                f.family += QChar(u16(record, 40 + 2 * i));
+            fonts[u32(record, 8)] = f;
+        } else if (type == 37) {
+            const auto found = fonts.find(u32(record, 8));
+            if (found != fonts.end())
+                current = found->second;
+        }
+        while (
+            expandAt < layout.bitmapsToExpand.size() && layout.bitmapsToExpand[expandAt] < offset)
+            ++expandAt;
+        while (
+            glyphText < layout.glyphIndexText.size() && layout.glyphIndexText[glyphText] < offset)
+            ++glyphText;
+        if (expandAt < layout.bitmapsToExpand.size() && layout.bitmapsToExpand[expandAt] == offset)
+            record = expandedBitmapRecord(record, type);
+        if (glyphText < layout.glyphIndexText.size()
+            && layout.glyphIndexText[glyphText] == offset) {
+            const QHash<quint32, char32_t>& map
+                = glyphCharacters(current.family, current.weight, current.italic);
+            bool mapped = !map.isEmpty() && (type == 84 || type == 97);
+            if (mapped && type == 84) {
+                mapped = glyphsToCharacters(record, 36, map);
+            } else if (mapped) {
+                for (uint32_t i = 0; mapped && i < u32(record, 36); ++i)
+                    mapped = glyphsToCharacters(record, 40 + 40 * i, map);
+            }
+            if (!mapped) {
+                // The decoder can only draw glyph numbers by shutting the font configuration
+                // down under the program's feet: the record becomes a comment.
+                makeComment(record);
+                const QString notice = missingFontNotice(current.family);
+                if (!notices.contains(notice))
+                    notices << notice;
+            }
+        } else if ((type == 84 || type == 97) && current.charset == kSymbolCharset)
+            symbolFontText(record, type, current, notices);
+        if (record.isEmpty())
+            return {};
+        out += record;
+        offset += size;
+    }
+    set32(out, 48, uint32_t(out.size()));
+    return out;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "images/emf_records.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+// The bytes the EMF decoder is given for data that walkEmf found sound (layout is its answer):
+// the records up to the end record, with
+// - every bitmap of layout.bitmapsToExpand rebuilt uncompressed, at most 8 bits a pixel, with a
+//   full colour table (colours the file does not give are black);
+// - text drawn by glyph index turned into the characters those glyphs show in the record's
+//   font, when that font is installed; otherwise the record becomes a comment of its size and
+//   notices gets a line naming the font (in the interface's language).
+// Reads only inside data; the result is at most the data plus what the layout's expansions add.
+QByteArray prepareEmfForDecoder(
+    const QByteArray& data, const EmfLayout& layout, QStringList& notices);
+
+// The character each glyph of the installed font `family` shows (lowest code point first), for
+// weight (1-1000) and italic; empty when no font of that family is installed. Cached per family,
+// weight and slant; user-interface thread only.
+const QHash<quint32, char32_t>& glyphCharacters(const QString& family, int weight, bool italic);

@@ -1,0 +1,361 @@
+// What real office-suite, clip-art and library metafiles use and our own fixtures had missed:
+// one small metafile of our own per fault found, drawn as its author meant or, where that
+// cannot be, with a notice or a message that names what is missing.
+
+#include "metafile_fixtures.h"
+
+#include "images/load_image.h"
+#include "images/metafile.h"
+#include "images/text_encodings.h"
+
+#include <QFont>
+#include <QFontInfo>
+#include <QRawFont>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace fixtures;
+
+namespace
+{
+
+bool near(QRgb c, QRgb expected)
+{
+    return std::abs(qRed(c) - qRed(expected)) < 40 && std::abs(qGreen(c) - qGreen(expected)) < 40
+        && std::abs(qBlue(c) - qBlue(expected)) < 40;
+}
+
+QString rgb(QRgb c)
+{
+    return QStringLiteral("%1,%2,%3").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+#define RENDER_EMF_OR_SKIP(call, picture)                                                          \
+    try {                                                                                          \
+        picture = call;                                                                            \
+    } catch (const InvalidGraphic& e) {                                                            \
+        if (e.message().contains(QLatin1String("not supported by this build")))                    \
+            QSKIP("built without libemf2svg");                                                     \
+        QFAIL(qPrintable(e.message()));                                                            \
+    }
+
+int darkPixels(const QImage& picture, const QRect& area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            dark += qGray(picture.pixel(x, y)) < 128;
+    return dark;
+}
+
+QByteArray redBrushRectangle()
+{
+    return emfRecord(39, { 1, 0, 0x000000FF, 0 }) + emfRecord(37, { 1 })
+        + emfRecord(43, { 10, 10, 50, 40 });
+}
+
+// An EMF whose 88-byte header is followed at once by its description, as some programs write
+// them: no pixel-format fields in between.
+QByteArray emfDescribedRightAfterHeader(const QByteArray& records, const QString& description)
+{
+    QByteArray text;
+    for (QChar c : description)
+        put16(text, c.unicode());
+    put16(text, 0);
+    while (text.size() % 4)
+        text += '\0';
+    QByteArray e = emf(records);
+    QByteArray header = e.left(88);
+    header[4] = char(88 + text.size());
+    header[60] = char(text.size() / 2); // characters, the terminator included
+    header[64] = 88;
+    QByteArray out = header + text + e.mid(108);
+    const int64_t size = out.size();
+    for (int i = 0; i < 4; ++i)
+        out[48 + i] = char((size >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// STRETCHDIBITS of an 8-bit or 4-bit bitmap, width × height, with a table of red, blue and
+// green, drawn ten times its size at (0, 0).
+QByteArray emfBitmap(int bits, int compression, int width, int height, const QByteArray& pixels,
+    QList<uint32_t> table = { 0x00FF0000, 0x000000FF, 0x0000FF00 })
+{
+    QByteArray info = bitmapInfo(bits, width, height, table, 0);
+    info[16] = char(compression);
+    QByteArray padded = pixels;
+    while (padded.size() % 4)
+        padded += '\0';
+    return emfStretchDib(0, 0, width, height, info, padded, 10);
+}
+
+// A WMF font record: height in pixels, character set, face.
+void wmfFont(QByteArray& r, int height, int charset, const QByteArray& face)
+{
+    QByteArray params;
+    for (int v : { -height, 0, 0, 0, 400 })
+        put16(params, v);
+    params += char(0); // italic
+    params += char(0);
+    params += char(0);
+    params += char(charset);
+    params += QByteArray(4, '\0');
+    params += face;
+    params += '\0';
+    if (params.size() % 2)
+        params += '\0';
+    put32(r, 3 + params.size() / 2);
+    put16(r, 0x02FB);
+    r += params;
+}
+
+// A WMF that writes `bytes` at (5, 5) in the font, black on white, transparent background.
+QByteArray wmfText(const QByteArray& bytes, int charset, const QByteArray& face)
+{
+    QByteArray r;
+    wmfRecord(r, 0x020B, { 0, 0 });
+    wmfRecord(r, 0x020C, { 50, 100 });
+    wmfRecord(r, 0x0102, { 1 }); // transparent
+    wmfFont(r, 30, charset, face);
+    wmfRecord(r, 0x012D, { 0 });
+    QByteArray text = bytes;
+    if (text.size() % 2)
+        text += '\0';
+    put32(r, 3 + 1 + text.size() / 2 + 2);
+    put16(r, 0x0521); // TEXTOUT: length, string, y, x
+    put16(r, bytes.size());
+    r += text;
+    put16(r, 5);
+    put16(r, 5);
+    return wmf(r);
+}
+
+} // namespace
+
+class TestGenuineMetafileFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emfDescriptionRightAfterTheHeaderIsNoPixelFormat()
+    {
+        const QByteArray data
+            = emfDescribedRightAfterHeader(redBrushRectangle(), QStringLiteral("Drawing\0Page"));
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(data), picture);
+        QCOMPARE(picture.size(), QSize(100, 50));
+        QVERIFY2(
+            near(picture.pixel(30, 25), qRgb(255, 0, 0)), qPrintable(rgb(picture.pixel(30, 25))));
+    }
+
+    void emfBitmapsTheDecoderCannotTakeAreExpanded_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        // Pixels at (5, 5), (15, 5), (25, 5), (35, 5) of the drawn picture; the bottom row of
+        // each bitmap is the only one checked.
+        QTest::addColumn<QList<uint32_t>>("expected");
+        const uint32_t red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0),
+                       black = qRgb(0, 0, 0);
+        // One row: a run of two blues, three absolute pixels (green, red, blue), end of bitmap.
+        const QByteArray rle8("\x02\x01\x00\x03\x02\x00\x01\x00\x00\x01", 10);
+        QTest::newRow("run-length, 8 bits a pixel")
+            << emf(emfBitmap(8, 1, 5, 1, rle8)) << QList<uint32_t> { blue, blue, green, red };
+        // A run of two pixels alternating red and blue, three absolute ones: green, blue, green.
+        const QByteArray rle4("\x02\x01\x00\x03\x21\x20\x00\x01", 8);
+        QTest::newRow("run-length, 4 bits a pixel")
+            << emf(emfBitmap(4, 2, 5, 1, rle4)) << QList<uint32_t> { red, blue, green, blue };
+        // A delta past the row leaves the rest of it at index 0.
+        const QByteArray delta("\x01\x02\x00\x02\x02\x00\x00\x01", 8);
+        QTest::newRow("run-length with a delta")
+            << emf(emfBitmap(8, 1, 4, 1, delta)) << QList<uint32_t> { green, red, red, red };
+        // Two colours for an 8-bit bitmap that uses index 7: a short table, padded with black.
+        QByteArray shortTable = bitmapInfo(8, 4, 1, { 0x00FF0000, 0x000000FF }, 0);
+        QTest::newRow("8 bits, colour table of two")
+            << emf(emfStretchDib(0, 0, 4, 1, shortTable, QByteArray("\x01\x00\x07\x01", 4), 10))
+            << QList<uint32_t> { blue, red, black, blue };
+        QTest::newRow("8 bits, colours named past the table")
+            << emf(emfStretchDib(0, 0, 4, 1, bitmapInfo(8, 4, 1, { 0x00FF0000, 0x000000FF }, 2),
+                   QByteArray("\x01\xC8\x00\x01", 4), 10))
+            << QList<uint32_t> { blue, black, red, blue };
+    }
+    void emfBitmapsTheDecoderCannotTakeAreExpanded()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QList<uint32_t>, expected);
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(data), picture);
+        for (int i = 0; i < expected.size(); ++i) {
+            const QRgb got = picture.pixel(5 + 10 * i, 5);
+            QVERIFY2(near(got, expected[i]),
+                qPrintable(QStringLiteral("pixel %1: %2").arg(i).arg(rgb(got))));
+        }
+    }
+
+    void drawingsBeyondThePixelLimitAreDrawnSmaller_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QSize>("size");
+        // 40000 x 100 pixels at 96 per inch: drawn at half size, within the side limit.
+        QTest::newRow("emf of 40000 x 100 pixels")
+            << emf(redBrushRectangle(), { 0, 0, 1058333, 2645 }, { 0, 0, 99, 49 })
+            << QSize(20000, 50);
+        QByteArray placeable = wmfRedRectangle();
+        // 30000 x 100 units at 48 a inch: 60000 x 200 pixels, drawn at a third.
+        placeable.replace(10, 6, QByteArray("\x30\x75\x64\x00\x30\x00", 6));
+        QTest::newRow("wmf of 60000 x 200 pixels") << placeable << QSize(20000, 66);
+    }
+    void drawingsBeyondThePixelLimitAreDrawnSmaller()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QSize, size);
+        const bool enhanced = data.startsWith(QByteArray("\x01\0\0\0", 4));
+        QImage picture;
+        if (enhanced) {
+            RENDER_EMF_OR_SKIP(renderEmf(data), picture);
+        } else {
+            picture = renderWmf(data);
+        }
+        QVERIFY(std::abs(picture.width() - size.width()) <= 1);
+        QVERIFY(std::abs(picture.height() - size.height()) <= 1);
+        QVERIFY(int64_t(picture.width()) * picture.height() <= kMetafileMaxPixels);
+    }
+
+    void emfDrawnOnlyWithEmfPlusSaysSo()
+    {
+        // An EMF+ fill of rectangles (type 0x400A, 12 bytes, no data).
+        const QByteArray plus
+            = emfRecord(70, { 16 }, QByteArray("EMF+\x0A\x40\x00\x00\x0C\0\0\0\0\0\0\0", 16));
+        QImage picture;
+        try {
+            picture = renderEmf(emf(plus));
+            QFAIL("an EMF+ drawing came out as a blank picture");
+        } catch (const InvalidGraphic& e) {
+            if (e.message().contains(QLatin1String("not supported by this build")))
+                QSKIP("built without libemf2svg");
+            QVERIFY2(e.message().contains(QLatin1String("EMF+")), qPrintable(e.message()));
+        }
+        // With plain records beside them, those are drawn.
+        RENDER_EMF_OR_SKIP(renderEmf(emf(plus + redBrushRectangle())), picture);
+        QVERIFY(near(picture.pixel(30, 25), qRgb(255, 0, 0)));
+    }
+
+    void emfGlyphIndexTextIsDrawnThroughItsFontsCharacters()
+    {
+        const QString family = QStringLiteral("DejaVu Sans");
+        QFont font(family);
+        font.setPixelSize(40);
+        const QRawFont raw = QRawFont::fromFont(font);
+        QVERIFY(raw.isValid());
+        const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("Hé"));
+        QCOMPARE(glyphs.size(), 2);
+        QString glyphString;
+        for (quint32 g : glyphs)
+            glyphString += QChar(char16_t(g));
+        const auto draw = [&](const QString& face, const QString& string, int options) {
+            QImage picture;
+            QStringList notices;
+            picture = renderEmf(emf(emfRecord(82, { 1 }, logFont(-40, 0, face))
+                                    + emfRecord(37, { 1 }) + emfText(10, 5, string, options, 30)),
+                &notices);
+            return std::make_pair(picture, notices);
+        };
+        std::pair<QImage, QStringList> characters, byGlyph, missing;
+        RENDER_EMF_OR_SKIP(draw(family, QStringLiteral("Hé"), 0), characters);
+        RENDER_EMF_OR_SKIP(draw(family, glyphString, 0x10), byGlyph);
+        QVERIFY(darkPixels(characters.first, characters.first.rect()) > 50);
+        QCOMPARE(byGlyph.first, characters.first);
+        QVERIFY(byGlyph.second.isEmpty());
+
+        const QString absent = QStringLiteral("Tallivero No Such Face");
+        RENDER_EMF_OR_SKIP(draw(absent, glyphString, 0x10), missing);
+        QCOMPARE(darkPixels(missing.first, missing.first.rect()), 0);
+        QCOMPARE(missing.second.size(), 1);
+        QVERIFY2(missing.second.first().contains(absent), qPrintable(missing.second.first()));
+    }
+
+    void metafileTextIsDecodedByItsFontsCharacterSet_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("charset");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Windows-1252 euro, quotes, dashes")
+            << QByteArray("\x80 \x93q\x94 \x96\x97") << 0 << QStringLiteral("€ “q” –—");
+        QTest::newRow("default set as Windows-1252")
+            << QByteArray("\x92") << 1 << QStringLiteral("’");
+        QTest::newRow("GB2312") << QByteArray("\xD6\xD0\xCE\xC4") << 134 << QStringLiteral("中文");
+        QTest::newRow("Hangul") << QByteArray("\xC7\xD1\xB1\xDB") << 129 << QStringLiteral("한글");
+        QTest::newRow("Cyrillic") << QByteArray("\xC4\xE0") << 204 << QStringLiteral("Да");
+        QTest::newRow("cut-off double byte")
+            << QByteArray("A\xD6") << 134 << QStringLiteral("A\uFFFD");
+    }
+    void metafileTextIsDecodedByItsFontsCharacterSet()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, charset);
+        QFETCH(QString, text);
+        QCOMPARE(decodeCharset(bytes, charset), text);
+    }
+
+    void symbolFontTextShowsItsSymbols()
+    {
+        QCOMPARE(symbolText(QStringLiteral("abp\u00A5")), QStringLiteral("αβπ∞"));
+        QCOMPARE(symbolText(QString(QChar(0xF061))), QStringLiteral("α"));
+        QVERIFY(!needsOwnFont(QStringLiteral("Symbol"), kSymbolCharset));
+        QVERIFY(needsOwnFont(QStringLiteral("Wingdings"), kSymbolCharset));
+    }
+
+    void wmfTextInItsCharacterSetDrawsItsCharacters()
+    {
+        // The same Chinese text read as GB2312 draws other glyphs than read as Latin-1 letters.
+        QStringList notices;
+        const QImage chinese
+            = renderWmf(wmfText("\xD6\xD0\xCE\xC4", 134, "Noto Sans CJK SC"), &notices);
+        const QImage latin = renderWmf(wmfText("\xD6\xD0\xCE\xC4", 0, "Noto Sans CJK SC"));
+        QVERIFY(darkPixels(chinese, chinese.rect()) > 50);
+        QVERIFY(chinese != latin);
+        QVERIFY(notices.isEmpty());
+    }
+
+    void wmfTextInAMissingSymbolFontIsNamed()
+    {
+        if (fontInstalled(QStringLiteral("Wingdings")))
+            QSKIP("Wingdings is installed here");
+        QStringList notices;
+        const QImage picture = renderWmf(wmfText("JKL", kSymbolCharset, "Wingdings"), &notices);
+        QCOMPARE(darkPixels(picture, picture.rect()), 0);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QLatin1String("Wingdings")), qPrintable(notices.first()));
+    }
+
+    void wmfRasterOperationsAndClipsArePlayed()
+    {
+        QByteArray r = wmfRedRectangleRecords(); // red (10, 10)-(50, 40)
+        wmfRecord(r, 0x02FC, { 0, 0xFFFF, 0x00FF, 0 }); // solid white brush
+        wmfRecord(r, 0x012D, { 2 });
+        wmfRecord(r, 0x0104, { 7 }); // R2_XORPEN
+        wmfRecord(r, 0x041B, { 40, 90, 10, 30 }); // white XOR red is cyan; XOR white is black
+        wmfRecord(r, 0x0104, { 13 });
+        wmfRecord(r, 0x001E, {}); // save
+        wmfRecord(r, 0x0416, { 49, 99, 45, 0 }); // clip to the bottom strip, y 45 to 49
+        wmfRecord(r, 0x012D, { 0 }); // red brush
+        wmfRecord(r, 0x041B, { 50, 100, 0, 0 }); // the whole picture, but the strip
+        wmfRecord(r, 0x0127, { -1 }); // restore: no clip, the white brush
+        wmfRecord(r, 0x012D, { 0 });
+        wmfRecord(r, 0x041B, { 5, 5, 0, 0 }); // red corner, outside the earlier clip
+        const QImage picture = renderWmf(wmf(r));
+        const auto expect = [&](int x, int y, QRgb colour) {
+            const QRgb got = picture.pixel(x, y);
+            QVERIFY2(near(got, colour),
+                qPrintable(QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(rgb(got))));
+        };
+        expect(20, 25, qRgb(255, 0, 0));
+        expect(40, 25, qRgb(0, 255, 255));
+        expect(70, 25, qRgb(0, 0, 0));
+        expect(70, 47, qRgb(255, 0, 0));
+        expect(70, 42, qRgb(255, 255, 255));
+        expect(2, 2, qRgb(255, 0, 0));
+    }
+};
+
+QTEST_MAIN(TestGenuineMetafileFaults)
+#include "tst_genuine_metafile_faults.moc"

@@ -1,0 +1,162 @@
+// Loads every picture of a folder through the program's own loader and writes a table, one row a
+// file, so that a survey of real pictures can be run again after any change:
+//
+//   tallivero_picture_survey [--references DIR] [--save DIR] [--out FILE.csv] FOLDER
+//
+// Columns: file; result ("loaded", or "refused: " and the message the user would see); the
+// picture's size; the milliseconds the load took; what the loader told the user about parts it
+// could not draw; and, when DIR/<file>.png exists for --references, the measures against that
+// reference (mean difference 0-255 and SSIM on a 400-pixel downscale, and the share of inked
+// pixels in each). --save writes each loaded picture as DIR/<file>.png. A summary goes to the
+// standard error. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include "picture_measures.h"
+
+#include "images/known_extensions.h"
+#include "images/load_image.h"
+#include "platform/exception.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <exception>
+
+namespace
+{
+
+// Keeps what a load tells the user instead of showing it.
+class RecordingHost : public ImageLoadHost
+{
+public:
+    void beginBusy() override { }
+    void endBusy() override { }
+    void showProgress(const QString&) override { }
+    void hideProgress() override { }
+    void showNotice(const QString& text) override { notices << text; }
+    QStringList notices;
+};
+
+QString csvField(QString text)
+{
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))) {
+        text.replace(QLatin1String("\""), QLatin1String("\"\""));
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return text;
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+        "usage: tallivero_picture_survey [--references DIR] [--save DIR] [--out FILE.csv] "
+        "FOLDER\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString references, save, out, folder;
+    while (!args.isEmpty()) {
+        const QString arg = args.takeFirst();
+        if ((arg == QLatin1String("--references") || arg == QLatin1String("--save")
+                || arg == QLatin1String("--out"))
+            && !args.isEmpty()) {
+            (arg == QLatin1String("--references")    ? references
+                    : arg == QLatin1String("--save") ? save
+                                                     : out)
+                = args.takeFirst();
+        } else if (!arg.startsWith(QLatin1String("--")) && folder.isEmpty()) {
+            folder = arg;
+        } else {
+            return usage();
+        }
+    }
+    if (folder.isEmpty())
+        return usage();
+    const QDir dir(folder);
+    if (!dir.exists()) {
+        std::fprintf(stderr, "tallivero_picture_survey: no folder %s\n", qPrintable(folder));
+        return 2;
+    }
+    if (!save.isEmpty())
+        QDir().mkpath(save);
+
+    QFile table;
+    if (out.isEmpty()) {
+        if (!table.open(stdout, QIODevice::WriteOnly))
+            return 2;
+    } else {
+        table.setFileName(out);
+        if (!table.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            std::fprintf(stderr, "tallivero_picture_survey: cannot write %s\n", qPrintable(out));
+            return 2;
+        }
+    }
+    QTextStream stream(&table);
+    stream << "file,result,size_px,ms,notices,mad,ssim,ink_ours,ink_ref\n";
+
+    RecordingHost host;
+    setImageLoadHost(&host);
+    int loaded = 0, refused = 0, noticed = 0, far = 0, total = 0;
+    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    for (const QString& name : files) {
+        if (!imagenConocida(fileExtension(name).toLower()))
+            continue;
+        ++total;
+        host.notices.clear();
+        QImage picture;
+        QString result = QStringLiteral("loaded");
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            if (!loadImage(dir.filePath(name), picture))
+                result = QStringLiteral("refused: not loaded");
+        } catch (const std::exception& e) {
+            result = QStringLiteral("refused: ") + QString::fromUtf8(e.what());
+        } catch (const Exception& e) {
+            result = QStringLiteral("refused: [%1] %2").arg(e.className(), e.message());
+        }
+        const qint64 ms = clock.elapsed();
+        const bool ok = result == QLatin1String("loaded");
+        ok ? ++loaded : ++refused;
+        if (!host.notices.isEmpty())
+            ++noticed;
+        QString measures = QStringLiteral(",,,");
+        if (ok && !references.isEmpty()) {
+            const QImage reference(QDir(references).filePath(name + QStringLiteral(".png")));
+            if (!reference.isNull()) {
+                const PictureMeasures m = measurePicture(picture, reference);
+                if (m.meanDifference > 25)
+                    ++far;
+                measures = QStringLiteral("%1,%2,%3,%4")
+                               .arg(m.meanDifference, 0, 'f', 1)
+                               .arg(m.ssim ? QString::number(*m.ssim, 'f', 2) : QString())
+                               .arg(m.inkOurs, 0, 'f', 4)
+                               .arg(m.inkReference, 0, 'f', 4);
+            }
+        }
+        if (ok && !save.isEmpty())
+            picture.save(QDir(save).filePath(name + QStringLiteral(".png")));
+        stream << csvField(name) << ',' << csvField(result) << ','
+               << (ok ? QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height())
+                      : QString())
+               << ',' << ms << ',' << csvField(host.notices.join(QStringLiteral(" | "))) << ','
+               << measures << '\n';
+        stream.flush();
+    }
+    setImageLoadHost(nullptr);
+    std::fprintf(stderr, "files=%d loaded=%d refused=%d with_notices=%d far_from_reference=%d\n",
+        total, loaded, refused, noticed, far);
+    return 0;
+}
