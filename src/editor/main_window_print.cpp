@@ -18,7 +18,6 @@
 #include "sheet/label_selection.h"
 #include "sheet/label_snapshot.h"
 #include "sheet/mylabel.h"
-#include "sheet/reseteador.h"
 #include "ui/puntero.h"
 #include "ui/tfprint.h"
 

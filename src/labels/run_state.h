@@ -9,7 +9,7 @@
 #include <functional>
 
 // Which number or list item a label carries on a sheet of a print run. Pure arithmetic over the
-// label's settings; a print run, the restorer of the window's labels and the window call these.
+// label's settings; a print run, the window's labels after a run and the window call these.
 
 // Number of a sequential label on sheet p (counted from 1): desde + (p - 1) * incremento.
 // Sheet 0 gives desde - incremento. The offset is formed in 64 bits, where it cannot overflow;

@@ -1,5 +1,7 @@
 #include "sheet/label_snapshot.h"
 
+#include "labels/run_state.h"
+
 PliegoImpresion pliegoDeEtiquetas(const LabelVector& etiquetas, const ScreenScale& escala)
 {
     PliegoImpresion pliego;
@@ -26,5 +28,25 @@ void escribeEstadoDeRun(const LabelVector& etiquetas, const PliegoImpresion& pli
         label->valorActual = d.valorActual;
         label->datoActual = d.datoActual;
         label->indiceDatoActual = d.indiceDatoActual;
+    }
+}
+
+void restauraPrimerPliego(const LabelVector& etiquetas)
+{
+    for (MyLabel* label : etiquetas) {
+        if (!label)
+            continue;
+        try {
+            rebobinaEtiqueta(*label);
+            if (label->Type == LabelNumero) {
+                label->formateaNumero(label->valorActual);
+                label->redibuja();
+            } else if (label->Type == LabelTexto) {
+                label->formateaDato(label->datoActual);
+                label->redibuja();
+            }
+        } catch (...) {
+            // The label keeps its last text; the others are still restored.
+        }
     }
 }

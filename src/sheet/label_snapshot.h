@@ -11,3 +11,9 @@ PliegoImpresion pliegoDeEtiquetas(const LabelVector& etiquetas, const ScreenScal
 // labels it was copied from by pliegoDeEtiquetas: the same list, unchanged since. Nothing is
 // redrawn.
 void escribeEstadoDeRun(const LabelVector& etiquetas, const PliegoImpresion& pliego);
+
+// Number and text labels back on their first sheet, their text formatted and redrawn; image labels
+// keep the item the run left them on. What the window shows once a print command is over. Never
+// throws: a label whose first-sheet text cannot be formatted (a Roman value out of range) keeps
+// its last text; every other label is still restored.
+void restauraPrimerPliego(const LabelVector& etiquetas);

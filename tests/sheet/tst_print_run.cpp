@@ -5,7 +5,6 @@
 #include "printing/print_run.h"
 #include "sheet/label_snapshot.h"
 #include "sheet/mylabel.h"
-#include "sheet/reseteador.h"
 
 #include "../printing/pdf_tools.h"
 #include "testsupport.h"
@@ -41,7 +40,9 @@ FuenteEtiqueta fuentePrueba(int puntos = 20)
 }
 
 // Records the progress texts and can stop the run while events are handled before a page.
-// The labels are copied when the run starts (empezar), as the window copies its own.
+// As the print command does it: the labels are copied when the run starts (empezar), the copy
+// rewound and put on the run's first sheet; when it ends (terminar) the labels take the state the
+// run left on the copy, then number and text labels go back on their first sheet.
 class ContextoPrueba : public ContextoImpresion
 {
 public:
@@ -50,8 +51,18 @@ public:
         , m_abortar(abortar)
     {
     }
-    void empezar() { m_documento.emplace(pliegoDeEtiquetas(*m_vector, kEscala)); }
-    void terminar() { escribeEstadoDeRun(*m_vector, m_documento->pliego()); }
+    void empezar(int32_t desde)
+    {
+        m_documento.emplace(pliegoDeEtiquetas(*m_vector, kEscala));
+        m_documento->rebobina();
+        if (desde > 1)
+            m_documento->posiciona(uint32_t(desde));
+    }
+    void terminar()
+    {
+        escribeEstadoDeRun(*m_vector, m_documento->pliego());
+        restauraPrimerPliego(*m_vector);
+    }
     void posicionaInicio(int32_t desde) override { m_documento->posicionaInicio(desde); }
     void avanzaPliego() override { m_documento->avanzaPliego(); }
     PliegoImpresion pliegoActual() const override { return m_documento->pliegoActual(); }
@@ -133,13 +144,10 @@ class TestPrintRun : public QObject
     // As the print command does it: labels rewound and put on the first sheet, then the run.
     ResultadoImpresion imprime(LoteImpresion lote)
     {
-        Reseteador reseteador(&m_vector);
-        if (lote.desde > 1)
-            reseteador.posiciona(uint32_t(lote.desde));
         if (lote.totalPliegos == 0)
             lote.totalPliegos = 10;
         lote.titulo = QStringLiteral("prueba");
-        m_contexto->empezar();
+        m_contexto->empezar(lote.desde);
         const ResultadoImpresion r
             = imprimeLote(*m_platform->printers, *m_contexto, lote, m_abortar);
         m_contexto->terminar();
