@@ -20,7 +20,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <mutex>
 
@@ -165,12 +167,26 @@ QString dimensions(QSize size)
                              .arg(kImageAllocationLimitMb));
 }
 
-QImage readRaster(const QString& path)
+// The size that fits size within bound with its proportions kept, each side at least 1; size
+// itself when it fits already or bound is empty.
+QSize fitWithin(QSize size, QSize bound)
+{
+    if (bound.isEmpty() || (size.width() <= bound.width() && size.height() <= bound.height()))
+        return size;
+    const double f
+        = std::min(double(bound.width()) / size.width(), double(bound.height()) / size.height());
+    return QSize(std::max(1, int(std::lround(size.width() * f))),
+        std::max(1, int(std::lround(size.height() * f))));
+}
+
+QImage readRaster(const QString& path, QSize bound = {}, QSize* upright = nullptr)
 {
     QFile file(path);
     openForReading(file);
     QImageReader reader(&file);
-    reader.setAutoTransform(false);
+    // Cameras and phones store a picture as the sensor saw it and say in its EXIF orientation
+    // how it is turned; every viewer shows it upright, and so does the program.
+    reader.setAutoTransform(true);
     // Qt's readers judge a picture at 4 bytes a pixel whatever its format: room for the most
     // pixels allowed. The limits of our own below are in the picture's real formats. The limit
     // is one for every reader of the process: set once, so readers on other threads only read it.
@@ -200,6 +216,16 @@ QImage readRaster(const QString& path)
         && (int64_t(size.width()) * size.height() > kImageMaxPixels
             || keptBytes(size, format) > kLimitBytes || bytes(size, decodedDepth) > kLimitBytes))
         tooLarge(path, size);
+    // The reader scales in the file's own orientation, before it turns the picture upright.
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize uprightSize = turned ? size.transposed() : size;
+    bool scaledOnRead = false;
+    if (size.isValid()) {
+        const QSize scaled = fitWithin(uprightSize, bound);
+        scaledOnRead = scaled != uprightSize;
+        if (scaledOnRead)
+            reader.setScaledSize(turned ? scaled.transposed() : scaled);
+    }
     QImage image = reader.read();
     if (image.isNull()) {
         const QString reason = reader.errorString();
@@ -215,9 +241,19 @@ QImage readRaster(const QString& path)
     if (int64_t(image.width()) * image.height() > kImageMaxPixels
         || keptBytes(image.size(), image.format()) > kLimitBytes)
         tooLarge(path, image.size());
+    QSize full = image.size();
+    if (scaledOnRead) {
+        full = uprightSize;
+    } else if (fitWithin(image.size(), bound) != image.size()) {
+        // A format that gives no size before decoding is scaled once decoded.
+        image = image.scaled(
+            fitWithin(image.size(), bound), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     QImage kept = opaqueOnWhite(image);
     if (kept.isNull())
         tooLarge(path, image.size());
+    if (upright)
+        *upright = full;
     return kept;
 }
 
@@ -368,9 +404,9 @@ bool esImagenRaster(const QString& path)
         || is(".tiff");
 }
 
-QImage leeImagenRaster(const QString& path)
+QImage leeImagenRaster(const QString& path, QSize limite, QSize* original)
 {
-    return readRaster(path);
+    return readRaster(path, limite, original);
 }
 
 bool loadImage(const QString& path, QImage& dest)

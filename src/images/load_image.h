@@ -28,7 +28,8 @@ void setImageLoadHost(ImageLoadHost* host);
 ImageLoadHost* imageLoadHost();
 
 // Loads the picture file at path into dest, choosing the decoder by the file's extension
-// (letter case ignored): .gif .jpg .jpeg .png .bmp .tif .tiff through Qt's image readers; .wmf and
+// (letter case ignored): .gif .jpg .jpeg .png .bmp .tif .tiff through Qt's image readers, turned
+// upright as their EXIF orientation says (as cameras and phones mark them); .wmf and
 // .emf drawn on white at the metafile's size; .pdf and .xps as their first page, converted to
 // PNG by the converter service on a worker thread while this thread keeps the window's events
 // going and, after 500 ms, shows the host's progress panel. The conversion runs as work of kind
@@ -45,8 +46,11 @@ bool loadImage(const QString& path, QImage& dest);
 // Whether loadImage reads path through Qt's image readers (by its extension).
 bool esImagenRaster(const QString& path);
 // What loadImage gives for such a path, from any thread: the same picture, or the same exception.
-// Nothing is shown meanwhile.
-QImage leeImagenRaster(const QString& path);
+// Nothing is shown meanwhile. With a valid limite, a picture bigger than limite in either
+// direction is read scaled down to fit within it, its proportions kept (a JPEG is then decoded
+// at a reduced size, which is quicker and never holds its whole size). original, when given,
+// receives the size of the whole upright picture.
+QImage leeImagenRaster(const QString& path, QSize limite = {}, QSize* original = nullptr);
 
 // Loads a PNG file into dest at its own size; false for an empty path. Throws as loadImage.
 bool loadPng(const QString& path, QImage& dest);

@@ -47,7 +47,7 @@ ImagenParaImprimir::ImagenParaImprimir(
     destY -= pagina.offsetPx.y();
 }
 
-ImagenParaImprimir::ImagenParaImprimir(const QImage& imagen, const QRect& destino)
+ImagenParaImprimir::ImagenParaImprimir(const QImage& imagen, const QRect& destino, QSize proporcion)
     : m_imagen(imagen)
 {
     exigePixeles(imagen);
@@ -56,7 +56,8 @@ ImagenParaImprimir::ImagenParaImprimir(const QImage& imagen, const QRect& destin
     destX = destino.x();
     destY = destino.y();
     destWidth = destino.width();
-    destHeight = compat::mulDiv(srcHeight, destWidth, srcWidth);
+    const QSize p = proporcion.isEmpty() ? imagen.size() : proporcion;
+    destHeight = compat::mulDiv(p.height(), destWidth, p.width());
 }
 
 bool ImagenParaImprimir::imprimir(QPainter& painter) const

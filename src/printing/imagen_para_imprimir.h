@@ -23,8 +23,9 @@ public:
     // pass it (the picture is cut, never squeezed). Throws Exception for a picture without pixels.
     ImagenParaImprimir(const QImage& imagen, const GeometriaPagina& pagina, const Bordes& bordes);
     // Placed at destino's top-left corner (painter coordinates) and destino's width, its height
-    // following the picture's proportions. Throws Exception for a picture without pixels.
-    ImagenParaImprimir(const QImage& imagen, const QRect& destino);
+    // following the proportions of proporcion (the size of the picture imagen was scaled from),
+    // or of imagen when proporcion is empty. Throws Exception for a picture without pixels.
+    ImagenParaImprimir(const QImage& imagen, const QRect& destino, QSize proporcion = {});
 
     // Draws the picture on the painter's current page. Nothing is drawn when the place has no
     // area (margins that leave no room). Throws Exception when the painter is not active.

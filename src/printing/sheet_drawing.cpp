@@ -107,6 +107,19 @@ const QImage& sondaPantalla()
     return sondaDocumento();
 }
 
+// The most device pixels a picture in a label box of caja screen pixels can take on the page:
+// the box itself on the device, each side rounded up. Empty (no limit) for a box or a device
+// that gives none.
+QSize limiteEnDispositivo(QSize caja, const GeometriaPagina& pagina, const ScreenScale& escala)
+{
+    const double w = std::ceil(pagina.longitudX(caja.width(), escala));
+    const double h = std::ceil(pagina.longitudY(caja.height(), escala));
+    constexpr double kMayor = 1 << 20;
+    if (!(w >= 1 && h >= 1 && w <= kMayor && h <= kMayor))
+        return {};
+    return QSize(int(w), int(h));
+}
+
 } // namespace
 
 QImage cargaImagenArchivo(const QString& path)
@@ -248,8 +261,9 @@ private:
     QHash<NumeroFuente, std::shared_ptr<Pantalla>> m_pantallas;
 };
 
-CacheImagenes::CacheImagenes(CargadorImagen cargador)
+CacheImagenes::CacheImagenes(CargadorImagen cargador, qint64 presupuesto)
     : m_cargador(std::move(cargador))
+    , m_presupuesto(presupuesto)
     , m_medidas(std::make_unique<MedidasTexto>())
 {
     using Cargador = QImage (*)(const QString&);
@@ -277,91 +291,140 @@ namespace
 
 // Pictures read ahead at most.
 constexpr size_t kMaxAnticipadas = 4;
+// What an entry costs besides its pixels (its path, its place in the tables), in bytes: a run
+// of many small pictures or failures is bounded too.
+constexpr qint64 kGastoEntrada = 512;
+// Placements kept for one picture (a label's place does not change from sheet to sheet).
+constexpr size_t kMaxColocaciones = 4;
 
-// An opaque picture is kept in three bytes a pixel instead of four for the whole run; its pixels
-// are the same. Converted in place: a fresh picture is not copied.
-void compacta(QImage& imagen)
+// imagen scaled down to fit within limite with its proportions kept, as the reader scales a
+// picture it reads for a limit; imagen itself when it fits or limite is empty.
+QImage ajustaALimite(const QImage& imagen, QSize limite)
 {
-    if (imagen.depth() == 32 && !imagen.hasAlphaChannel())
-        imagen.convertTo(QImage::Format_RGB888);
+    if (limite.isEmpty() || imagen.isNull()
+        || (imagen.width() <= limite.width() && imagen.height() <= limite.height()))
+        return imagen;
+    return imagen.scaled(limite, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
 
-QImage CacheImagenes::imagen(const QString& path)
+size_t qHash(const CacheImagenes::ClaveImagen& k, size_t seed)
 {
-    const auto it = m_imagenes.constFind(path);
-    if (it != m_imagenes.constEnd())
-        return *it;
-    QImage imagen;
+    return qHashMulti(seed, k.path, k.limite.width(), k.limite.height());
+}
+
+CacheImagenes::Guardada* CacheImagenes::busca(const ClaveImagen& clave)
+{
+    const auto it = m_indice.constFind(clave);
+    if (it == m_indice.constEnd())
+        return nullptr;
+    m_guardadas.splice(m_guardadas.begin(), m_guardadas, *it);
+    return &m_guardadas.front();
+}
+
+CacheImagenes::Guardada& CacheImagenes::guarda(
+    const ClaveImagen& clave, QImage imagen, QSize original)
+{
+    Guardada g;
+    g.clave = clave;
+    g.bytes = imagen.sizeInBytes() + kGastoEntrada + clave.path.size() * qsizetype(sizeof(QChar));
+    g.imagen = std::move(imagen);
+    g.original = g.imagen.isNull() ? QSize() : original;
+    m_guardadas.push_front(std::move(g));
+    m_indice.insert(clave, m_guardadas.begin());
+    m_bytes += m_guardadas.front().bytes;
+    // The least recently used go first; the one just read stays, whatever it takes.
+    while (m_bytes > m_presupuesto && m_guardadas.size() > 1) {
+        m_bytes -= m_guardadas.back().bytes;
+        m_indice.remove(m_guardadas.back().clave);
+        m_guardadas.pop_back();
+    }
+    return m_guardadas.front();
+}
+
+CacheImagenes::Guardada& CacheImagenes::entrada(const QString& path, QSize limite)
+{
+    const ClaveImagen clave { path, limite };
+    if (Guardada* g = busca(clave))
+        return *g;
+    Leida leida;
+    bool anticipada = false;
     for (auto a = m_anticipadas.begin(); a != m_anticipadas.end(); ++a) {
-        if (a->path == path) {
-            // Copied into this thread's memory: what the reader's thread allocated goes back to
-            // it for the next picture, instead of staying there for the whole run.
-            imagen = a->imagen.get().copy();
+        if (a->clave == clave) {
+            leida = a->leida.get();
             m_anticipadas.erase(a);
+            anticipada = !leida.imagen.isNull();
             break;
         }
     }
     // A picture not read ahead, or that failed there, is read here: a failure then fails as
     // the loader fails.
-    if (imagen.isNull()) {
+    if (!anticipada) {
+        leida = {};
         try {
-            if (m_cargador)
-                imagen = m_cargador(path);
-            compacta(imagen);
+            if (m_anticipable && esImagenRaster(path)) {
+                leida.imagen = leeImagenRaster(path, limite, &leida.original);
+            } else if (m_cargador) {
+                const QImage entera = m_cargador(path);
+                leida.original = entera.size();
+                leida.imagen = ajustaALimite(entera, limite);
+            }
         } catch (...) {
-            imagen = QImage();
+            leida = {};
         }
     }
-    m_imagenes.insert(path, imagen);
-    return imagen;
+    return guarda(clave, std::move(leida.imagen), leida.original);
 }
 
-void CacheImagenes::anticipa(const QString& path)
+QImage CacheImagenes::imagen(const QString& path, QSize limite, QSize* original)
 {
-    if (!m_anticipable || path.isEmpty() || m_imagenes.contains(path) || !esImagenRaster(path))
+    const Guardada& g = entrada(path, limite);
+    if (original)
+        *original = g.original;
+    return g.imagen;
+}
+
+void CacheImagenes::anticipa(const QString& path, QSize limite)
+{
+    const ClaveImagen clave { path, limite };
+    if (!m_anticipable || path.isEmpty() || m_indice.contains(clave) || !esImagenRaster(path))
         return;
     for (const Anticipada& a : m_anticipadas)
-        if (a.path == path)
+        if (a.clave == clave)
             return;
     if (m_anticipadas.size() >= kMaxAnticipadas)
         m_anticipadas.pop_front(); // its reading ends on its own, and the picture goes with it
     if (!m_lector) {
         m_lector = std::make_unique<QThreadPool>();
-        m_lector->setMaxThreadCount(1);
+        m_lector->setMaxThreadCount(kLectores);
     }
-    auto promesa = std::make_shared<std::promise<QImage>>();
-    m_anticipadas.push_back({ path, promesa->get_future() });
-    m_lector->start([promesa, path] {
-        QImage imagen;
+    auto promesa = std::make_shared<std::promise<Leida>>();
+    m_anticipadas.push_back({ clave, promesa->get_future() });
+    m_lector->start([promesa, path, limite] {
+        Leida leida;
         try {
-            imagen = leeImagenRaster(path);
-            compacta(imagen);
+            leida.imagen = leeImagenRaster(path, limite, &leida.original);
         } catch (...) {
-            imagen = QImage();
+            leida = {};
         }
-        promesa->set_value(std::move(imagen));
+        promesa->set_value(std::move(leida));
     });
 }
 
-size_t qHash(const CacheImagenes::Colocacion& k, size_t seed)
+std::shared_ptr<const ImagenParaImprimir> CacheImagenes::colocada(
+    const QString& path, QSize limite, const QRect& destino)
 {
-    return qHashMulti(seed, k.path, k.destino.x(), k.destino.y(), k.destino.width());
-}
-
-const ImagenParaImprimir* CacheImagenes::colocada(const QString& path, const QRect& destino)
-{
-    const Colocacion clave { path, destino };
-    const auto it = m_colocadas.constFind(clave);
-    if (it != m_colocadas.constEnd())
-        return it->get();
-    const QImage img = imagen(path);
-    std::shared_ptr<ImagenParaImprimir> colocada;
-    if (!img.isNull())
-        colocada = std::make_shared<ImagenParaImprimir>(img, destino);
-    m_colocadas.insert(clave, colocada);
-    return colocada.get();
+    Guardada& g = entrada(path, limite);
+    if (g.imagen.isNull())
+        return nullptr;
+    for (const std::shared_ptr<const ImagenParaImprimir>& c : g.colocadas)
+        if (c->destX == destino.x() && c->destY == destino.y() && c->destWidth == destino.width())
+            return c;
+    if (g.colocadas.size() >= kMaxColocaciones)
+        g.colocadas.erase(g.colocadas.begin());
+    g.colocadas.push_back(std::make_shared<ImagenParaImprimir>(g.imagen, destino, g.original));
+    return g.colocadas.back();
 }
 
 MedidaPantalla medidaPantalla(
@@ -635,27 +698,32 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
         const LabelData& d = e.datos;
         if (d.Type != LabelNumero && d.Type != LabelTexto) {
             // The next sheet's picture is read meanwhile.
-            if (!d.vData.isEmpty()) {
-                const QString& siguiente = d.vData.at(
-                    indiceAcotado(indiceSiguiente(d.indiceDatoActual), d.vData.size()));
+            const QSize limite = limiteEnDispositivo(e.caja.size(), pagina, pliego.escala);
+            // The pictures of the next sheets are read meanwhile, as many at once as there
+            // are readers.
+            uint32_t indice = d.indiceDatoActual;
+            for (int k = 0; k < CacheImagenes::kLectores && !d.vData.isEmpty(); ++k) {
+                indice = indiceSiguiente(indice);
+                const QString& siguiente = d.vData.at(indiceAcotado(indice, d.vData.size()));
                 if (siguiente != d.datoActual)
-                    imagenes.anticipa(siguiente);
+                    imagenes.anticipa(siguiente, limite);
             }
             if (d.datoActual.isEmpty())
                 continue;
             try {
-                const QImage img = imagenes.imagen(d.datoActual);
-                if (img.isNull()) {
+                QSize original;
+                if (imagenes.imagen(d.datoActual, limite, &original).isNull()) {
                     dibujo.m_faltantes.append(d.datoActual);
                     continue;
                 }
-                const QRect encaje = encajaImagen(img.size(), e.caja.size());
+                // Placed by the whole picture's size, as if it were printed whole.
+                const QRect encaje = encajaImagen(original, e.caja.size());
                 const QPointF esquina = pagina.desdePantalla(
                     QPointF(e.caja.topLeft() + encaje.topLeft()), pliego.escala);
                 const QRect destino(qRound(esquina.x()), qRound(esquina.y()),
                     qRound(pagina.longitudX(encaje.width(), pliego.escala)), 0);
                 Elemento el(e.fuente);
-                el.imagen = imagenes.colocada(d.datoActual, destino);
+                el.imagen = imagenes.colocada(d.datoActual, limite, destino);
                 if (el.imagen)
                     dibujo.m_elementos.push_back(std::move(el));
                 else

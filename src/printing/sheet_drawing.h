@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -54,28 +55,50 @@ using NumeroFuente = quint64;
 // loadImage throws, and Exception for a load that gave nothing (a cancelled conversion).
 QImage cargaImagenArchivo(const QString& path);
 
-// The pictures of image labels for one print run: each file is read once and kept as one QImage,
-// and each placement of it is prepared once, so every page that shows it draws the same QImage
-// (a PDF then holds its pixels once). A file that fails stays failed for the run.
+// The pictures of image labels for one print run. A picture is read for the place it is printed
+// in: no bigger than that place on the device (its limite), so a photo of a camera is kept at
+// what the printer can show of it, not at its own size. What is kept is bounded by a budget in
+// bytes: past it the pictures used least recently are dropped (the last one read is always kept,
+// whatever its size), so a run with a different photo on every sheet holds a few at a time.
+// While a picture is kept, every page that shows it at one place draws the same QImage (a PDF
+// then holds its pixels once); a picture dropped and shown again is read again. A file that fails
+// stays failed while the failure is kept.
 //
 // It also keeps the run's text measurements (see medidas). Used by one thread at a time.
 class CacheImagenes
 {
 public:
-    explicit CacheImagenes(CargadorImagen cargador = cargaImagenArchivo);
+    // What a run keeps of its pictures at most, in bytes: about nine photos at 600 dpi in a
+    // postcard-sized label, and the hundreds of small pictures a badge run cycles through.
+    static constexpr qint64 kPresupuesto = 64 * 1024 * 1024;
+    // Threads that read pictures ahead: a photo takes longer to read than to print, so the
+    // pictures of the next sheets are read side by side.
+    static constexpr int kLectores = 2;
+
+    explicit CacheImagenes(
+        CargadorImagen cargador = cargaImagenArchivo, qint64 presupuesto = kPresupuesto);
     ~CacheImagenes();
     CacheImagenes(const CacheImagenes&) = delete;
     CacheImagenes& operator=(const CacheImagenes&) = delete;
 
-    // The picture of path; null when it cannot be read (the reason is dropped).
-    QImage imagen(const QString& path);
-    // Starts reading the picture of path on a thread of its own, for imagen(path) to take it
-    // when it is asked for; a picture the standard loader (cargaImagenArchivo) would read
-    // through Qt's image readers, not kept yet. A few are read ahead at most: the oldest of them
-    // is dropped for a new one. Does nothing with another loader.
-    void anticipa(const QString& path);
-    // The picture of path placed at destino (painter coordinates); null when it cannot be read.
-    const ImagenParaImprimir* colocada(const QString& path, const QRect& destino);
+    // The picture of path, read to fit within limite (device pixels, proportions kept; its own
+    // size when limite is empty or the picture fits already); null when it cannot be read (the
+    // reason is dropped). original, when given, receives the whole picture's size (upright), or
+    // an empty size for a null picture.
+    QImage imagen(const QString& path, QSize limite = {}, QSize* original = nullptr);
+    // Starts reading the picture of path for limite on a reader thread, for imagen(path,
+    // limite) to take it when it is asked for; a picture the standard loader (cargaImagenArchivo)
+    // would read through Qt's image readers, not kept yet. A few are read ahead at most: the
+    // oldest of them is dropped for a new one. Does nothing with another loader.
+    void anticipa(const QString& path, QSize limite = {});
+    // The picture of path for limite placed at destino's top-left corner and width (painter
+    // coordinates), its height following the whole picture's proportions; null when it cannot be
+    // read. Shared: a placement dropped from the run stays valid for whoever holds it.
+    std::shared_ptr<const ImagenParaImprimir> colocada(
+        const QString& path, QSize limite, const QRect& destino);
+
+    // Bytes the kept pictures take now (with a small allowance for each entry).
+    qint64 bytesGuardados() const { return m_bytes; }
 
     // What tells fuente apart in the run's tables: a number given to each font of the run that
     // differs from the others as a QFont, remembered for the few fonts of a run (comparing a font
@@ -84,28 +107,47 @@ public:
     // The run's text measurements (see medidaPantalla, tamanoAjustado); owned by this object.
     MedidasTexto* medidas() const { return m_medidas.get(); }
 
-    // A picture at a place: its file and its target rectangle (the height follows the width).
-    struct Colocacion {
+    // A picture file read for a limit.
+    struct ClaveImagen {
         QString path;
-        QRect destino;
-        friend bool operator==(const Colocacion&, const Colocacion&) = default;
+        QSize limite;
+        friend bool operator==(const ClaveImagen&, const ClaveImagen&) = default;
     };
-    friend size_t qHash(const Colocacion& k, size_t seed);
+    friend size_t qHash(const ClaveImagen& k, size_t seed);
 
 private:
+    struct Guardada {
+        ClaveImagen clave;
+        QImage imagen; // null when it could not be read
+        QSize original;
+        qint64 bytes = 0;
+        std::vector<std::shared_ptr<const ImagenParaImprimir>> colocadas;
+    };
+    // The kept entry for clave, made the most recently used; null when there is none.
+    Guardada* busca(const ClaveImagen& clave);
+    Guardada& guarda(const ClaveImagen& clave, QImage imagen, QSize original);
+    Guardada& entrada(const QString& path, QSize limite);
+
     CargadorImagen m_cargador;
     bool m_anticipable = false; // m_cargador is cargaImagenArchivo
+    qint64 m_presupuesto = kPresupuesto;
     std::unique_ptr<MedidasTexto> m_medidas;
     std::vector<std::pair<QFont, NumeroFuente>> m_claves;
     NumeroFuente m_ultimaClave = 0;
-    QHash<QString, QImage> m_imagenes;
-    QHash<Colocacion, std::shared_ptr<ImagenParaImprimir>> m_colocadas;
+    std::list<Guardada> m_guardadas; // the most recently used first
+    QHash<ClaveImagen, std::list<Guardada>::iterator> m_indice;
+    qint64 m_bytes = 0;
+    struct Leida {
+        QImage imagen; // null when it could not be read
+        QSize original;
+    };
     struct Anticipada {
-        QString path;
-        std::future<QImage> imagen; // null when it could not be read
+        ClaveImagen clave;
+        std::future<Leida> leida;
     };
     std::deque<Anticipada> m_anticipadas;
-    // Reads ahead, one picture at a time; last, so that its reading ends before the rest goes.
+    // Reads ahead, kLectores pictures at a time; last, so that its reading ends before the rest
+    // goes.
     std::unique_ptr<QThreadPool> m_lector;
 };
 
@@ -133,7 +175,7 @@ public:
         {
         }
 
-        const ImagenParaImprimir* imagen = nullptr; // not owned (the cache's)
+        std::shared_ptr<const ImagenParaImprimir> imagen; // shared with the run's pictures
         QString texto;
         FuenteEtiqueta fuente; // fitted to the device
         QPointF origen; // top-left of the text's unturned cell, painter coordinates

@@ -6,6 +6,7 @@
 #include "ui/application.h"
 #include "ui/tfmargenes.h"
 
+#include "exif_jpeg.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -120,6 +121,22 @@ private Q_SLOTS:
         QVERIFY(isBlue(sheet.pixel(400, 500)));
         QVERIFY(isWhite(sheet.pixel(400, 540))); // 794 * 80 / 120 = 529 rows high
         QVERIFY(m_platform->messages->calls.isEmpty());
+    }
+
+    void phonePhotoBackgroundStandsUpright()
+    {
+        // Stored lying down, 120 x 80, with EXIF saying the phone was held upright.
+        TFTallivero w;
+        const QString p = path(QStringLiteral("phone.jpg"));
+        writeFile(p, jpegWithOrientation(quarterMarked(), 6));
+        openThroughDialog(w, p);
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        QCOMPARE(w.imagenFondo->size(), QSize(80, 120));
+        QCOMPARE(w.Label17->text(), QStringLiteral("80 × 120 px"));
+        // Across the sheet's width: the red corner, top-left as stored, is at the top right.
+        const QImage sheet = shown(w);
+        QVERIFY(isRed(sheet.pixel(sheet.width() * 3 / 4, sheet.width() * 3 / 8)));
+        QVERIFY(!isRed(sheet.pixel(sheet.width() / 4, sheet.width() * 3 / 8)));
     }
 
     void cancellingTheDialogChangesNothing()

@@ -1,3 +1,4 @@
+#include "exif_jpeg.h"
 #include "metafile_fixtures.h"
 
 #include "images/image_format_exception.h"
@@ -49,6 +50,26 @@ bool isRed(QRgb c)
 bool isWhite(QRgb c)
 {
     return qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 240;
+}
+bool isBlue(QRgb c)
+{
+    return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) > 200;
+}
+
+// The one quarter of image that is red (0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right)
+// when the other three are blue; -1 otherwise.
+int redQuarterOf(const QImage& image)
+{
+    int red = -1;
+    for (int q = 0; q < 4; ++q) {
+        const QRgb c = image.pixel(
+            image.width() * (1 + 2 * (q % 2)) / 4, image.height() * (1 + 2 * (q / 2)) / 4);
+        if (isRed(c) && red < 0)
+            red = q;
+        else if (!isBlue(c))
+            return -1;
+    }
+    return red;
 }
 
 } // namespace
@@ -116,14 +137,79 @@ private slots:
         QVERIFY(isWhite(dest.pixel(1, 1)));
     }
 
-    void rotationTagIsNotApplied()
+    void exifOrientationTurnsThePictureUpright_data()
     {
-        // An EXIF orientation tag must not turn the picture: the file's pixels are used as stored.
-        const QString path = dir.filePath(QStringLiteral("wide.jpg"));
-        QVERIFY(sample().save(path, "JPEG"));
+        // quarterMarked() is 120 x 80 with its top-left quarter red; where that quarter is once
+        // the picture is upright (0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right).
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("redQuarter");
+        QTest::newRow("no EXIF block") << 0 << QSize(120, 80) << 0;
+        QTest::newRow("1 upright") << 1 << QSize(120, 80) << 0;
+        QTest::newRow("2 mirrored") << 2 << QSize(120, 80) << 1;
+        QTest::newRow("3 upside down") << 3 << QSize(120, 80) << 3;
+        QTest::newRow("4 flipped") << 4 << QSize(120, 80) << 2;
+        QTest::newRow("5 transposed") << 5 << QSize(80, 120) << 0;
+        QTest::newRow("6 phone held upright") << 6 << QSize(80, 120) << 1;
+        QTest::newRow("7 transversed") << 7 << QSize(80, 120) << 3;
+        QTest::newRow("8 phone held the other way") << 8 << QSize(80, 120) << 2;
+    }
+    void exifOrientationTurnsThePictureUpright()
+    {
+        // A camera stores the pixels as its sensor saw them and says in EXIF how to turn them;
+        // the picture is shown and printed upright, read whole or read for a place.
+        QFETCH(int, orientation);
+        QFETCH(QSize, size);
+        QFETCH(int, redQuarter);
+        const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(orientation));
+        writeFile(path, jpegWithOrientation(quarterMarked(), orientation));
         QImage dest;
         QVERIFY(loadImage(path, dest));
-        QCOMPARE(dest.size(), QSize(30, 20));
+        QCOMPARE(dest.size(), size);
+        QCOMPARE(redQuarterOf(dest), redQuarter);
+
+        QSize original;
+        const QImage scaled = leeImagenRaster(path, QSize(40, 40), &original);
+        QCOMPARE(original, size);
+        QVERIFY2(scaled.width() <= 40 && scaled.height() <= 40
+                && (scaled.width() == 40 || scaled.height() == 40),
+            qPrintable(QStringLiteral("%1x%2").arg(scaled.width()).arg(scaled.height())));
+        QCOMPARE(scaled.width() < scaled.height(), size.width() < size.height());
+        QCOMPARE(redQuarterOf(scaled), redQuarter);
+    }
+
+    void pictureReadForAPlaceFitsIt_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QSize>("limit");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("jpeg shrunk to the width") << "a.jpg" << QSize(300, 300) << QSize(300, 200);
+        QTest::newRow("jpeg shrunk to the height") << "b.jpg" << QSize(600, 100) << QSize(150, 100);
+        QTest::newRow("png shrunk") << "c.png" << QSize(150, 150) << QSize(150, 100);
+        QTest::newRow("bmp shrunk") << "d.bmp" << QSize(60, 60) << QSize(60, 40);
+        QTest::newRow("smaller than the place, kept")
+            << "e.jpg" << QSize(900, 700) << QSize(600, 400);
+        QTest::newRow("no place, whole") << "f.png" << QSize() << QSize(600, 400);
+    }
+    void pictureReadForAPlaceFitsIt()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QSize, limit);
+        QFETCH(QSize, expected);
+        QImage image(600, 400, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                image.setPixel(x, y, qRgb(255, 0, 0));
+        const QString path = dir.filePath(fileName);
+        QVERIFY(image.save(path));
+        QSize original;
+        const QImage read = leeImagenRaster(path, limit, &original);
+        QCOMPARE(read.size(), expected);
+        QCOMPARE(original, QSize(600, 400));
+        QVERIFY(!read.hasAlphaChannel());
+        QVERIFY(isRed(read.pixel(expected.width() / 4, expected.height() / 4)));
+        QVERIFY(isWhite(read.pixel(expected.width() * 3 / 4, expected.height() * 3 / 4)));
     }
 
     void metafiles_data()

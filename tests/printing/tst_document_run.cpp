@@ -6,6 +6,7 @@
 #include "project/project_reader.h"
 #include "project/project_writer.h"
 
+#include "exif_jpeg.h"
 #include "pdf_tools.h"
 #include "testsupport.h"
 
@@ -233,6 +234,41 @@ private Q_SLOTS:
         QCOMPARE(objetos.size(), 2);
         QCOMPARE(contexto.pliego().etiquetas[0].datos.indiceDatoActual, 1u);
         QCOMPARE(contexto.pliego().etiquetas[0].datos.datoActual, paths[1]);
+    }
+
+    void photosAreEmbeddedUprightAtTheSizeTheyArePrinted()
+    {
+        // A 2400 x 1600 photo in a 200 x 200 box is printed 1250 device pixels wide at 600 dpi
+        // (1920 screen pixels to 508 mm): it is embedded at that size, not its own. A phone's
+        // photo stored lying down is embedded upright. Each is embedded once however often it
+        // is shown.
+        QImage grande(2400, 1600, QImage::Format_RGB32);
+        grande.fill(Qt::darkGreen);
+        const QString foto = m_platform->dataDir.filePath(QStringLiteral("photo.jpg"));
+        QVERIFY(grande.save(foto, "JPEG", 90));
+        const QString movil = m_platform->dataDir.filePath(QStringLiteral("phone.jpg"));
+        QFile archivo(movil);
+        QVERIFY(archivo.open(QIODevice::WriteOnly));
+        archivo.write(jpegWithOrientation(quarterMarked(), 6));
+        archivo.close();
+
+        const ProjectDocument doc = guardadoYLeido(
+            documento({ imagen({ foto, movil, foto, movil }, QPoint(100, 100)) }, 4));
+        ContextoDocumento contexto(doc);
+        const ResultadoImpresion r = imprime(contexto, 1, 4);
+        QCOMPARE(r.estado, ResultadoImpresion::Estado::Terminado);
+        const QList<pdf::ImagenPdf> imagenes = pdf::imagenes(pdfPath());
+        QCOMPARE(imagenes.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const pdf::ImagenPdf& im = imagenes[i];
+            QCOMPARE(im.pagina, i + 1);
+            QCOMPARE(im.objeto, imagenes[i % 2].objeto);
+            if (i % 2 == 0)
+                QCOMPARE(QSize(im.ancho, im.alto), QSize(1250, 833));
+            else
+                QCOMPARE(QSize(im.ancho, im.alto), QSize(80, 120));
+        }
+        QVERIFY(imagenes[0].objeto != imagenes[1].objeto);
     }
 
     // A picture that cannot be read prints a blank label and the run goes on; at its end the run

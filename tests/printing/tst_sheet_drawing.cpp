@@ -14,6 +14,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -234,10 +235,9 @@ private Q_SLOTS:
                            .arg(r.height())));
     }
 
-    void opaquePicturesAreKeptInThreeBytesAPixel_data()
+    void picturesAreKeptAsTheLoaderReadsThem_data()
     {
         QTest::addColumn<QImage>("imagen");
-        QTest::addColumn<int>("profundidad");
         QImage opaca(40, 30, QImage::Format_RGB32);
         QImage transparente(40, 30, QImage::Format_ARGB32);
         for (int y = 0; y < 30; ++y)
@@ -245,26 +245,127 @@ private Q_SLOTS:
                 opaca.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) % 256));
                 transparente.setPixel(x, y, qRgba(x * 6, y * 8, 90, (x + y) * 3));
             }
-        QTest::newRow("opaque") << opaca << 24;
-        QTest::newRow("with alpha") << transparente << 32;
-        QTest::newRow("grey") << opaca.convertToFormat(QImage::Format_Grayscale8) << 8;
+        QTest::newRow("opaque") << opaca;
+        QTest::newRow("with alpha") << transparente;
+        QTest::newRow("grey") << opaca.convertToFormat(QImage::Format_Grayscale8);
     }
-    void opaquePicturesAreKeptInThreeBytesAPixel()
+    void picturesAreKeptAsTheLoaderReadsThem()
     {
-        // A run holds every picture it shows: opaque ones take three bytes a pixel, with the
-        // pixels they were read with, and the loader's own picture is left as it was.
+        // A picture that fits its place is kept as read, in its own format (Qt's PDF writer
+        // takes 32-bit pictures as they are; any other colour format it converts on every
+        // embedding), and the loader's own picture is left as it was.
         QFETCH(QImage, imagen);
-        QFETCH(int, profundidad);
         const QImage original = imagen.copy();
         CacheImagenes cache([imagen](const QString&) { return imagen; });
-        const QImage guardada = cache.imagen(QStringLiteral("a.jpg"));
-        QCOMPARE(guardada.depth(), profundidad);
+        QSize tamano;
+        const QImage guardada = cache.imagen(QStringLiteral("a.jpg"), QSize(100, 100), &tamano);
+        QCOMPARE(guardada.format(), original.format());
         QCOMPARE(guardada.size(), original.size());
-        for (int y = 0; y < original.height(); ++y)
-            for (int x = 0; x < original.width(); ++x)
-                QCOMPARE(guardada.pixel(x, y), original.pixel(x, y));
+        QCOMPARE(tamano, original.size());
+        QVERIFY(guardada == original);
         QVERIFY(imagen == original);
         QCOMPARE(imagen.format(), original.format());
+    }
+
+    void keptPicturesStayWithinTheBudget()
+    {
+        // A run with a different picture on every sheet keeps the last few, within its budget
+        // in bytes, however many it reads; a picture asked for again while kept is the same
+        // QImage (a PDF embeds it once), and read again once it has gone.
+        QHash<QString, int> cargas;
+        const auto cargador = [&cargas](const QString& path) {
+            ++cargas[path];
+            QImage img(100, 100, QImage::Format_RGB32); // 40,000 bytes
+            img.fill(QColor::fromHsv(int(qHash(path) % 360), 200, 200));
+            return img;
+        };
+        constexpr qint64 kPresupuesto = 3 * 41000;
+        CacheImagenes cache(cargador, kPresupuesto);
+        QHash<QString, qint64> claves;
+        for (int i = 0; i < 50; ++i) {
+            const QString path = QStringLiteral("photo%1.jpg").arg(i);
+            claves.insert(path, cache.imagen(path).cacheKey());
+            // One picture is shown on every sheet beside them.
+            const qint64 logo = cache.imagen(QStringLiteral("logo.png")).cacheKey();
+            if (i > 0)
+                QCOMPARE(logo, claves.value(QStringLiteral("logo.png")));
+            claves.insert(QStringLiteral("logo.png"), logo);
+            QVERIFY2(cache.bytesGuardados() <= kPresupuesto,
+                qPrintable(QString::number(cache.bytesGuardados())));
+        }
+        QCOMPARE(cargas.value(QStringLiteral("logo.png")), 1);
+        // The last one is still kept; the first went long ago.
+        QCOMPARE(cache.imagen(QStringLiteral("photo49.jpg")).cacheKey(),
+            claves.value(QStringLiteral("photo49.jpg")));
+        QCOMPARE(cargas.value(QStringLiteral("photo49.jpg")), 1);
+        QVERIFY(cache.imagen(QStringLiteral("photo0.jpg")).cacheKey()
+            != claves.value(QStringLiteral("photo0.jpg")));
+        QCOMPARE(cargas.value(QStringLiteral("photo0.jpg")), 2);
+    }
+
+    void aPictureOverTheBudgetIsKeptAlone()
+    {
+        // A picture bigger than the whole budget is still kept while it is the last one read:
+        // a label showing it on every sheet reads it once.
+        int cargas = 0;
+        CacheImagenes cache(
+            [&cargas](const QString&) {
+                ++cargas;
+                QImage img(200, 200, QImage::Format_RGB32);
+                img.fill(Qt::green);
+                return img;
+            },
+            1000);
+        const qint64 clave = cache.imagen(QStringLiteral("poster.png")).cacheKey();
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(cache.imagen(QStringLiteral("poster.png")).cacheKey(), clave);
+        QCOMPARE(cargas, 1);
+        cache.imagen(QStringLiteral("other.png"));
+        QVERIFY(cache.bytesGuardados() < 2 * 200 * 200 * 4);
+        cache.imagen(QStringLiteral("poster.png"));
+        QCOMPARE(cargas, 3);
+    }
+
+    void picturesAreReadAtTheSizeTheyArePrinted_data()
+    {
+        QTest::addColumn<bool>("archivo"); // read from a file, or by a loader of its own
+        QTest::newRow("JPEG file") << true;
+        QTest::newRow("another loader") << false;
+    }
+    void picturesAreReadAtTheSizeTheyArePrinted()
+    {
+        // A 1200 x 800 photo in a 300 x 300 box on a page of two device pixels per screen
+        // pixel is read at 600 x 400: what the device can show of it. It is placed as the whole
+        // photo would be, and the page shows it there.
+        QFETCH(bool, archivo);
+        QTemporaryDir carpeta;
+        QImage foto(1200, 800, QImage::Format_RGB32);
+        foto.fill(Qt::blue);
+        QPainter p(&foto);
+        p.fillRect(QRect(0, 0, 600, 400), Qt::red);
+        p.end();
+        const QString path = carpeta.filePath(QStringLiteral("photo.jpg"));
+        QVERIFY(foto.save(path, "JPEG", 95));
+        const auto cache = archivo
+            ? std::make_unique<CacheImagenes>()
+            : std::make_unique<CacheImagenes>([foto](const QString&) { return foto; });
+        const GeometriaPagina pagina = GeometriaPagina::dePapel(QSize(1600, 2000), 192, 192);
+        const PliegoImpresion pliego { kEscala, { imagenEn(path, QRect(100, 100, 300, 300)) } };
+        const DibujoPliego dibujo = DibujoPliego::prepara(pliego, pagina, nullptr, *cache);
+        QCOMPARE(dibujo.elementos().size(), size_t(1));
+        const ImagenParaImprimir& colocada = *dibujo.elementos().front().imagen;
+        QCOMPARE(colocada.imagen().size(), QSize(600, 400));
+        // The 300 x 200 fit of the whole photo, centred in the box, twice over.
+        QCOMPARE(QRect(colocada.destX, colocada.destY, colocada.destWidth, colocada.destHeight),
+            QRect(200, 300, 600, 400));
+        QImage hoja(1600, 2000, QImage::Format_RGB32);
+        hoja.fill(Qt::white);
+        QPainter painter(&hoja);
+        QVERIFY(dibujo.dibuja(painter));
+        painter.end();
+        QCOMPARE(tinta(hoja), QRect(200, 300, 600, 400));
+        QVERIFY(qRed(hoja.pixel(300, 350)) > 200 && qBlue(hoja.pixel(300, 350)) < 60);
+        QVERIFY(qBlue(hoja.pixel(700, 650)) > 200 && qRed(hoja.pixel(700, 650)) < 60);
     }
 
     void failingPicturesAreLeftOut()

@@ -4,6 +4,7 @@
 #include "vardata/folder_listing.h"
 #include "vardata/tfdatovariable.h"
 
+#include "exif_jpeg.h"
 #include "list_items.h"
 #include "testsupport.h"
 
@@ -258,6 +259,22 @@ private Q_SLOTS:
         QCOMPARE(preview.size(), QSize(106, 106));
         QCOMPARE(inkBounds(preview), drawn);
         QCOMPARE(dialog->imagenPrevia->size(), size);
+    }
+
+    void previewShowsAPhonePhotoUpright()
+    {
+        // Stored lying down, 120 x 80, with EXIF saying the phone was held upright.
+        const QString path = file("phone.jpg", jpegWithOrientation(quarterMarked(), 6));
+        auto dialog = imageDialog({ path });
+        dialog->ListBox1->setCurrentRow(0);
+        dialog->ListBox1Click();
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(dialog->imagenPrevia->size(), QSize(80, 120));
+        const QImage preview = dialog->vistaPrevia();
+        QCOMPARE(inkBounds(preview), QRect(18, 0, 70, 106));
+        // The red corner, top-left as stored, is at the top right upright.
+        const QRgb c = preview.pixel(70, 20);
+        QVERIFY(qRed(c) > 200 && qBlue(c) < 60);
     }
 
     void previewOfAnImageWithoutPixelsThrows()
