@@ -9,12 +9,20 @@
 #include "project/project_writer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -60,6 +68,61 @@ QImage retrato(int i)
     f.setBold(true);
     p.setFont(f);
     p.drawText(img.rect(), Qt::AlignCenter, QString::number(i + 1));
+    p.end();
+    return img;
+}
+
+constexpr int kFotoAncho = 3000;
+constexpr int kFotoAlto = 2000;
+
+// What every photo shares: a scene of smooth light with the fine grain of a camera's sensor,
+// made once.
+const QImage& escenaFoto()
+{
+    static const QImage escena = [] {
+        QImage img(kFotoAncho, kFotoAlto, QImage::Format_RGB32);
+        std::vector<double> ox(kFotoAncho);
+        std::vector<double> oy(kFotoAlto);
+        for (int x = 0; x < kFotoAncho; ++x)
+            ox[size_t(x)] = std::sin(x / 310.0) + 0.4 * std::sin(x / 47.0);
+        for (int y = 0; y < kFotoAlto; ++y)
+            oy[size_t(y)] = std::cos(y / 260.0) + 0.3 * std::cos(y / 53.0);
+        quint32 azar = 12345;
+        for (int y = 0; y < kFotoAlto; ++y) {
+            auto* fila = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < kFotoAncho; ++x) {
+                azar = azar * 1664525u + 1013904223u;
+                const int grano = int(azar >> 29) - 4; // -4 to 3
+                const double a = ox[size_t(x)];
+                const double b = oy[size_t(y)];
+                fila[x] = qRgb(std::clamp(int(130 + 45 * a + 30 * b) + grano, 0, 255),
+                    std::clamp(int(120 + 25 * a - 40 * b) + grano, 0, 255),
+                    std::clamp(int(110 - 35 * a + 35 * b) + grano, 0, 255));
+            }
+        }
+        return img;
+    }();
+    return escena;
+}
+
+// Photo i: the scene in a light of its own, with a figure and its number.
+QImage foto(int i)
+{
+    QImage img = escenaFoto().copy();
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(img.rect(), QColor::fromHsv((i * 47) % 360, 140, 220, 70));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromHsv((i * 97) % 360, 90, 150));
+    const int dx = (i * 131) % 900;
+    p.drawEllipse(QRect(900 + dx, 300, 900, 1100));
+    p.drawRoundedRect(QRect(700 + dx, 1250, 1300, 900), 300, 300);
+    p.setPen(Qt::white);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(260);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(80, 60, 1400, 400), Qt::AlignLeft | Qt::AlignTop, QString::number(i + 1));
     p.end();
     return img;
 }
@@ -110,7 +173,12 @@ bool esTexto(const LabelData& d)
 
 } // namespace
 
-ProyectoBanco ProyectoBanco::crea(const QString& carpeta)
+namespace
+{
+
+// The project's sheet with its text labels; the picture label and the background are added by
+// whoever makes the project.
+ProjectDocument documentoBase()
 {
     ProjectDocument doc;
     doc.PrinterName = QStringLiteral("Bench");
@@ -120,10 +188,6 @@ ProyectoBanco ProyectoBanco::crea(const QString& carpeta)
     doc.papermmy = 297;
     doc.n_pliegos = kItems;
     doc.escala = kEscala;
-
-    const QString pathFondo = carpeta + QStringLiteral("/background.jpg");
-    fondoFotografico().save(pathFondo, "JPEG", 90);
-    doc.archivoImagen = pathFondo;
     doc.ImprimirImagen = true;
     doc.img_Width = kEscala.mmToPxX(210);
     doc.img_Height = kEscala.mmToPxY(297);
@@ -131,8 +195,11 @@ ProyectoBanco ProyectoBanco::crea(const QString& carpeta)
 
     doc.labels << numero(NumeracionArabiga, { 60, 60 }, QStringLiteral("DejaVu Sans"), 28,
         0x00204080, QStringLiteral("No. "));
-    doc.labels << numero(
-        NumeracionRomana, { 60, 140 }, QStringLiteral("Liberation Serif"), 22, 0x00000080);
+    // Turned, as a label down the sheet's edge.
+    ProjectLabel romano
+        = numero(NumeracionRomana, { 20, 400 }, QStringLiteral("Liberation Serif"), 22, 0x00000080);
+    romano.data.Inclinacion = 900;
+    doc.labels << romano;
     doc.labels << numero(
         NumeracionChina, { 60, 200 }, QStringLiteral("Noto Sans CJK SC"), 24, 0x00303030);
     ProjectLabel lista
@@ -140,21 +207,23 @@ ProyectoBanco ProyectoBanco::crea(const QString& carpeta)
     for (int i = 0; i < kItems; ++i)
         lista.data.vData << item(i);
     doc.labels << lista;
+    return doc;
+}
+
+ProjectLabel etiquetaImagenes(const QStringList& paths, int pliegos)
+{
     ProjectLabel imagenes = etiqueta(LabelImagen, { 420, 560 }, {}, 0, false, 0);
     imagenes.Width = 300;
     imagenes.Height = 225;
     imagenes.data.imagenEnBlanco = false;
-    QStringList distintas;
-    for (int i = 0; i < kImagenes; ++i) {
-        const QString path
-            = carpeta + QStringLiteral("/picture%1.jpg").arg(i + 1, 3, 10, QChar(u'0'));
-        retrato(i).save(path, "JPEG", 90);
-        distintas << path;
-    }
-    for (int i = 0; i < kItems; ++i)
-        imagenes.data.vData << distintas[i % kImagenes];
-    doc.labels << imagenes;
+    for (int i = 0; i < pliegos; ++i)
+        imagenes.data.vData << paths[i % paths.size()];
+    return imagenes;
+}
 
+// Sizes the text labels as the window does, saves the project into carpeta and reads it back.
+ProyectoBanco guardaYAbre(ProjectDocument doc, const QString& carpeta)
+{
     // Number and text labels are as wide as their first text on the screen.
     const QImage sonda(1, 1, QImage::Format_ARGB32_Premultiplied);
     for (ProjectLabel& l : doc.labels) {
@@ -165,11 +234,54 @@ ProyectoBanco ProyectoBanco::crea(const QString& carpeta)
         l.data.Texto = texto;
         l.Width = mideTextoEtiqueta(texto, fuenteDeProyecto(l).fuente, &sonda).width();
     }
+    if (!saveProjectFile(carpeta + QStringLiteral("/bench.tlq"), doc).isSaved())
+        qFatal("the bench project could not be saved in %s", qPrintable(carpeta));
+    return ProyectoBanco::abre(carpeta);
+}
 
-    const QString pathProyecto = carpeta + QStringLiteral("/bench.tlq");
-    saveProjectFile(pathProyecto, doc);
-    QFile archivo(pathProyecto);
-    archivo.open(QIODevice::ReadOnly);
+} // namespace
+
+ProyectoBanco ProyectoBanco::crea(const QString& carpeta)
+{
+    ProjectDocument doc = documentoBase();
+    const QString pathFondo = carpeta + QStringLiteral("/background.jpg");
+    fondoFotografico().save(pathFondo, "JPEG", 90);
+    doc.archivoImagen = pathFondo;
+    QStringList distintas;
+    for (int i = 0; i < kImagenes; ++i) {
+        const QString path
+            = carpeta + QStringLiteral("/picture%1.jpg").arg(i + 1, 3, 10, QChar(u'0'));
+        retrato(i).save(path, "JPEG", 90);
+        distintas << path;
+    }
+    doc.labels << etiquetaImagenes(distintas, kItems);
+    return guardaYAbre(doc, carpeta);
+}
+
+ProyectoBanco ProyectoBanco::creaFotos(const QString& carpeta, const QStringList& fotos)
+{
+    ProjectDocument doc = documentoBase();
+    // A PDF page holding the scan, as a form designed elsewhere would come.
+    const QString pathFondo = carpeta + QStringLiteral("/background.pdf");
+    {
+        QPdfWriter pdf(pathFondo);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageMargins(QMarginsF());
+        pdf.setResolution(300);
+        QPainter p(&pdf);
+        p.drawImage(QRect(QPoint(), QSize(2480, 3508)), fondoFotografico());
+        p.end();
+    }
+    doc.archivoImagen = pathFondo;
+    doc.labels << etiquetaImagenes(fotos, int(fotos.size()));
+    return guardaYAbre(doc, carpeta);
+}
+
+ProyectoBanco ProyectoBanco::abre(const QString& carpeta)
+{
+    QFile archivo(carpeta + QStringLiteral("/bench.tlq"));
+    if (!archivo.open(QIODevice::ReadOnly))
+        qFatal("no bench project in %s", qPrintable(carpeta));
     ProjectDocument inicio;
     inicio.ajuste_predeterminado = ajusteAnchoPagina;
     const ProjectReadResult leido = readProjectBytes(archivo.readAll(), inicio, kEscala);
@@ -183,6 +295,42 @@ ProyectoBanco ProyectoBanco::crea(const QString& carpeta)
         if (l.data.Type == LabelImagen)
             p.imagenDePagina = l.data.vData;
     return p;
+}
+
+QStringList ProyectoBanco::fotos(const QString& carpeta, int n, int hilos)
+{
+    QDir().mkpath(carpeta);
+    QStringList paths;
+    std::vector<int> faltan;
+    for (int i = 0; i < n; ++i) {
+        paths << carpeta + QStringLiteral("/photo%1.jpg").arg(i + 1, 6, 10, QChar(u'0'));
+        if (!QFileInfo::exists(paths.back()))
+            faltan.push_back(i);
+    }
+    if (faltan.empty())
+        return paths;
+    escenaFoto(); // made once, before the threads share it
+    std::atomic<size_t> siguiente { 0 };
+    std::atomic<bool> fallo { false };
+    std::vector<std::thread> trabajadores;
+    for (int h = 0; h < std::max(1, hilos); ++h) {
+        trabajadores.emplace_back([&] {
+            for (size_t k = siguiente++; k < faltan.size(); k = siguiente++) {
+                const int i = faltan[k];
+                // Written under another name first: a run stopped halfway leaves no half photo.
+                const QString parte = paths[i] + QStringLiteral(".part");
+                QImageWriter escritor(parte, "jpeg");
+                escritor.setQuality(88);
+                if (!escritor.write(foto(i)) || !QFile::rename(parte, paths[i]))
+                    fallo = true;
+            }
+        });
+    }
+    for (std::thread& t : trabajadores)
+        t.join();
+    if (fallo)
+        qFatal("the bench photos could not be written in %s", qPrintable(carpeta));
+    return paths;
 }
 
 Bordes ProyectoBanco::bordesFondo() const

@@ -16,12 +16,22 @@
 #include <vector>
 
 // The benchmark's project: an A4 sheet with a photo-like 300 dpi background, a Hindu-Arabic
-// number, a Roman number, a Chinese number, a list of 10,000 texts and a list of pictures that
-// cycles through 100 distinct ones. Made in a folder by the benchmark, saved as a project file
-// and read back, so the labels are the program's own model of it.
+// number, a Roman number turned by 90 degrees, a Chinese number, a list of 10,000 texts and a
+// list of pictures that cycles through 100 distinct ones. Made in a folder by the benchmark,
+// saved as a project file and read back, so the labels are the program's own model of it.
+//
+// The photo project is the same sheet with a photo in the picture label on every sheet, a
+// different one each (as badges or ID cards), over a background that is a PDF document.
 struct ProyectoBanco {
     // Writes the pictures and the project file into carpeta and reads the project back.
     static ProyectoBanco crea(const QString& carpeta);
+    // Writes the photo project into carpeta, its picture list being fotos, and reads it back.
+    static ProyectoBanco creaFotos(const QString& carpeta, const QStringList& fotos);
+    // Reads back the project that crea or creaFotos wrote into carpeta.
+    static ProyectoBanco abre(const QString& carpeta);
+    // The paths of n distinct 3000 x 2000 JPEG photos in carpeta, made there by as many threads
+    // as hilos when they are not there yet (the same photo for the same number every time).
+    static QStringList fotos(const QString& carpeta, int n, int hilos);
 
     ProjectDocument documento; // as read back from the project file
     QImage fondo; // the background, loaded as the program loads pictures

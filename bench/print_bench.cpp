@@ -2,7 +2,8 @@
 // bare QPainter loop (same fonts, texts, pictures and places, no program logic) to a second PDF,
 // alternating the two; prints the medians and their ratio.
 //
-//   tallivero_bench [SHEETS] [--rounds R] [--dir FOLDER] [--only project|bare]
+//   tallivero_bench [photos] [SHEETS] [--rounds R] [--dir FOLDER] [--photos-dir FOLDER]
+//                   [--only project|bare]
 //
 // SHEETS defaults to 10000 and R to 5. Each round prints a line with both runs' wall and CPU
 // seconds (CPU of every thread of the process, and of the program's run on the main thread alone)
@@ -14,6 +15,13 @@
 // The exit code is 1 when a checked page (first, middle, last) of the program's PDF does not
 // show the texts of its sheet, when the PDF has not one image object per distinct picture (and
 // one for the background), or when a run fails.
+//
+// "photos" prints SHEETS sheets with a different 3000 x 2000 JPEG photo on each, over a PDF
+// background; the bare loop reads each photo once, draws it at the same place and lets it go.
+// R defaults to 1 there. The photos are made once into --photos-dir (by default bench-cache/ next
+// to the program) and kept for later runs: about 0.6 MB each, delete the folder when done. Each
+// side of each round runs in a process of its own, and peak_rss_mb is the peak of the program's
+// process alone. Both PDFs are deleted at the end (a long photo run writes gigabytes).
 
 #include "bench_project.h"
 
@@ -114,7 +122,9 @@ struct Plantilla {
     struct Texto {
         QFont fuente;
         QColor color;
-        QPointF base; // baseline origin
+        QPointF base; // baseline origin (level text), or the turned cell's top-left corner
+        int angulo = 0; // tenths of a degree, counter-clockwise
+        double ascenso = 0; // from the cell's top to the baseline, for turned text
     };
     std::vector<Texto> textos; // one per text or number label, in label order
     QRect imagen; // the image label's place
@@ -124,9 +134,12 @@ struct Plantilla {
 class Banco
 {
 public:
-    Banco(const ProyectoBanco& proyecto, const QString& carpeta)
+    // guardaImagenes: the bare loop keeps every picture it read for the rest of its run (the
+    // pictures repeat), or reads each page's picture and lets it go (a photo on every page).
+    Banco(const ProyectoBanco& proyecto, const QString& carpeta, bool guardaImagenes)
         : m_proyecto(proyecto)
         , m_carpeta(carpeta)
+        , m_guardaImagenes(guardaImagenes)
     {
         m_impresoras.printers = { FakePrinterBackend::officePrinter(QStringLiteral("Bench")) };
         m_impresoras.defaultPrinter = QStringLiteral("Bench");
@@ -203,15 +216,28 @@ private:
             painter.drawImage(plantilla.fondo, m_proyecto.fondo);
             const QStringList& t = textos[size_t(p)];
             for (size_t i = 0; i < plantilla.textos.size(); ++i) {
-                painter.setFont(plantilla.textos[i].fuente);
-                painter.setPen(plantilla.textos[i].color);
-                painter.drawText(plantilla.textos[i].base, t[qsizetype(i)]);
+                const Plantilla::Texto& texto = plantilla.textos[i];
+                painter.setFont(texto.fuente);
+                painter.setPen(texto.color);
+                if (texto.angulo == 0) {
+                    painter.drawText(texto.base, t[qsizetype(i)]);
+                } else {
+                    painter.translate(texto.base);
+                    painter.rotate(-texto.angulo / 10.0);
+                    painter.drawText(QPointF(0, texto.ascenso), t[qsizetype(i)]);
+                    painter.resetTransform();
+                }
             }
             const QString& path = imagenes[std::min<qsizetype>(p, imagenes.size() - 1)];
-            auto it = cache.find(path);
-            if (it == cache.end())
-                it = cache.insert(path, QImage(path));
-            painter.drawImage(plantilla.imagen, *it);
+            if (m_guardaImagenes) {
+                auto it = cache.find(path);
+                if (it == cache.end())
+                    it = cache.insert(path, QImage(path));
+                painter.drawImage(plantilla.imagen, *it);
+            } else {
+                // Each photo is shown once: read, drawn and let go.
+                painter.drawImage(plantilla.imagen, QImage(path));
+            }
         }
         return painter.end();
     }
@@ -234,8 +260,12 @@ private:
                 continue;
             }
             const QFontMetricsF fm(e.fuente.fuente, printer.get());
-            t.textos.push_back(
-                { e.fuente.fuente, e.fuente.color, e.origen + QPointF(0, fm.ascent()) });
+            if (e.angulo == 0)
+                t.textos.push_back(
+                    { e.fuente.fuente, e.fuente.color, e.origen + QPointF(0, fm.ascent()) });
+            else
+                t.textos.push_back(
+                    { e.fuente.fuente, e.fuente.color, e.origen, e.angulo, fm.ascent() });
         }
         const ImagenParaImprimir fondo(m_proyecto.fondo, pagina, m_proyecto.bordesFondo());
         t.fondo = QRect(fondo.destX, fondo.destY, fondo.destWidth, fondo.destHeight);
@@ -244,6 +274,7 @@ private:
 
     const ProyectoBanco& m_proyecto;
     QString m_carpeta;
+    bool m_guardaImagenes = true;
     FakePrinterBackend m_impresoras;
     double m_cpu = 0;
     double m_cpuHilo = 0;
@@ -295,6 +326,100 @@ bool compruebaPdf(const ProyectoBanco& proyecto, const QString& pdf, int pliegos
     return ok;
 }
 
+// One side of a run in this process, on the project a parent wrote into carpeta: prints
+// "<side>_s=X cpu_s=Y peak_rss_mb=M", the peak being this whole process's (the program holds
+// the project and its background too). Returns the exit code.
+int corridaHija(const QString& carpeta, const QString& solo, int pliegos, bool fotos)
+{
+    const ProyectoBanco proyecto = ProyectoBanco::abre(carpeta);
+    Banco banco(proyecto, carpeta, !fotos);
+    const bool desnuda = solo == QLatin1String("bare");
+    const double s = desnuda ? banco.corridaDesnuda(pliegos) : banco.corridaPrograma(pliegos);
+    salida() << (desnuda ? "bare" : "project") << "_s=" << QString::number(s, 'f', 3)
+             << " cpu_s=" << QString::number(banco.cpuUltima(), 'f', 3)
+             << " peak_rss_mb=" << QString::number(memoriaMb("VmHWM:"), 'f', 1) << Qt::endl;
+    return s >= 0 ? 0 : 1;
+}
+
+// A figure "name=value" from a child's output; negative when it is not there.
+double figura(const QString& texto, const QString& nombre)
+{
+    const QRegularExpressionMatch m
+        = QRegularExpression(QStringLiteral("\\b%1=([0-9.]+)").arg(nombre)).match(texto);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
+// The photo run: pliegos sheets, a different photo on each (made once into carpetaFotos and
+// kept there for later runs), each side of each round in a process of its own, so that a peak
+// is that side's alone and not the benchmark's.
+int bancoFotos(int pliegos, int rondas, const QString& carpeta, const QString& carpetaFotos)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    const QStringList fotos = ProyectoBanco::fotos(carpetaFotos, pliegos, 3);
+    salida() << "photos: " << fotos.size() << " in " << carpetaFotos << " ("
+             << QString::number(reloj.nsecsElapsed() / 1e9, 'f', 1) << " s)" << Qt::endl;
+    const ProyectoBanco proyecto = ProyectoBanco::creaFotos(carpeta, fotos);
+    salida() << "project: " << proyecto.documento.labels.size() << " labels, "
+             << proyecto.imagenDePagina.size() << " photos, PDF background converted to "
+             << proyecto.fondo.width() << "x" << proyecto.fondo.height() << Qt::endl;
+
+    const auto hija = [&](const QString& lado, QString& texto) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("photos"), QString::number(pliegos), QStringLiteral("--dir"), carpeta,
+                QStringLiteral("--only"), lado, QStringLiteral("--child") });
+        const bool termino = p.waitForStarted(-1) && p.waitForFinished(-1);
+        texto = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        return termino && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    std::vector<double> programa;
+    std::vector<double> desnudo;
+    double pico = 0;
+    bool ok = true;
+    for (int r = 0; r < rondas && ok; ++r) {
+        QString tp;
+        QString td;
+        ok = hija(QStringLiteral("project"), tp) && hija(QStringLiteral("bare"), td);
+        const double sp = figura(tp, QStringLiteral("project_s"));
+        const double sd = figura(td, QStringLiteral("bare_s"));
+        ok = ok && sp >= 0 && sd >= 0;
+        programa.push_back(sp);
+        desnudo.push_back(sd);
+        pico = std::max(pico, figura(tp, QStringLiteral("peak_rss_mb")));
+        salida() << "round " << (r + 1) << ": project_s=" << QString::number(sp, 'f', 3)
+                 << " bare_s=" << QString::number(sd, 'f', 3) << " project_cpu_s="
+                 << QString::number(figura(tp, QStringLiteral("cpu_s")), 'f', 3)
+                 << " bare_cpu_s=" << QString::number(figura(td, QStringLiteral("cpu_s")), 'f', 3)
+                 << " project_peak_mb="
+                 << QString::number(figura(tp, QStringLiteral("peak_rss_mb")), 'f', 1)
+                 << " bare_peak_mb="
+                 << QString::number(figura(td, QStringLiteral("peak_rss_mb")), 'f', 1) << Qt::endl;
+        if (!ok)
+            salida() << "a run failed:\n" << tp << "\n" << td << Qt::endl;
+    }
+    const Banco banco(proyecto, carpeta, false);
+    int objetos = 0;
+    if (ok)
+        ok = compruebaPdf(proyecto, banco.pdfPrograma(), pliegos, objetos);
+    const qint64 bytesPrograma = QFileInfo(banco.pdfPrograma()).size();
+    const qint64 bytesDesnudo = QFileInfo(banco.pdfDesnudo()).size();
+    salida() << "pdf_bytes project=" << bytesPrograma << " bare=" << bytesDesnudo << Qt::endl;
+    // The PDFs of a long photo run take gigabytes: they go now.
+    QFile::remove(banco.pdfPrograma());
+    QFile::remove(banco.pdfDesnudo());
+
+    const double mp = mediana(programa);
+    const double md = mediana(desnudo);
+    salida() << "sheets=" << pliegos << " project_s=" << QString::number(mp, 'f', 3)
+             << " bare_s=" << QString::number(md, 'f', 3)
+             << " ratio=" << QString::number(md > 0 ? mp / md : 0, 'f', 3)
+             << " peak_rss_mb=" << QString::number(pico, 'f', 1) << " image_objects=" << objetos
+             << Qt::endl;
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -306,8 +431,11 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
 
     int pliegos = 10000;
-    int rondas = 5;
+    int rondas = 0;
+    bool fotos = false;
+    bool hijo = false; // one side, on the project a parent wrote (see corridaHija)
     QString carpetaPedida;
+    QString carpetaFotos;
     QString solo; // "project" or "bare": that run alone, once, with no checks (for a profiler)
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -315,26 +443,48 @@ int main(int argc, char** argv)
             rondas = args[++i].toInt();
         else if (args[i] == QLatin1String("--dir") && i + 1 < args.size())
             carpetaPedida = args[++i];
+        else if (args[i] == QLatin1String("--photos-dir") && i + 1 < args.size())
+            carpetaFotos = args[++i];
         else if (args[i] == QLatin1String("--only") && i + 1 < args.size())
             solo = args[++i];
+        else if (args[i] == QLatin1String("--child"))
+            hijo = true;
+        else if (args[i] == QLatin1String("photos"))
+            fotos = true;
         else
             pliegos = args[i].toInt();
     }
-    if (pliegos < 1 || rondas < 1) {
-        std::fprintf(stderr, "usage: tallivero_bench [SHEETS] [--rounds R] [--dir FOLDER]\n");
+    if (rondas == 0)
+        rondas = fotos ? 1 : 5;
+    if (pliegos < 1 || rondas < 1 || (hijo && (carpetaPedida.isEmpty() || solo.isEmpty()))) {
+        std::fprintf(stderr,
+            "usage: tallivero_bench [photos] [SHEETS] [--rounds R] [--dir FOLDER] "
+            "[--photos-dir FOLDER] [--only project|bare]\n");
         return 2;
     }
+    if (hijo)
+        return corridaHija(carpetaPedida, solo, pliegos, fotos);
 
     QTemporaryDir temporal;
     const QString carpeta = carpetaPedida.isEmpty() ? temporal.path() : carpetaPedida;
     QDir().mkpath(carpeta);
+    if (fotos) {
+        if (carpetaFotos.isEmpty())
+            carpetaFotos = QCoreApplication::applicationDirPath()
+                + QStringLiteral("/bench-cache/photos-3000x2000");
+        if (!solo.isEmpty()) {
+            ProyectoBanco::creaFotos(carpeta, ProyectoBanco::fotos(carpetaFotos, pliegos, 3));
+            return corridaHija(carpeta, solo, pliegos, true);
+        }
+        return bancoFotos(pliegos, rondas, carpeta, carpetaFotos);
+    }
 
     const ProyectoBanco proyecto = ProyectoBanco::crea(carpeta);
     salida() << "project: " << proyecto.documento.labels.size() << " labels, "
              << proyecto.imagenDePagina.size() << " picture entries, background "
              << proyecto.fondo.width() << "x" << proyecto.fondo.height() << Qt::endl;
 
-    Banco banco(proyecto, carpeta);
+    Banco banco(proyecto, carpeta, true);
     if (!solo.isEmpty()) {
         const double s = solo == QLatin1String("bare") ? banco.corridaDesnuda(pliegos)
                                                        : banco.corridaPrograma(pliegos);
