@@ -865,7 +865,10 @@ private:
             name += *b.at(nameStart + i);
         if (!name.isEmpty()) {
             f.family = decodeCharset(name, f.charset == kSymbolCharset ? 0 : f.charset);
-            f.font.setFamily(f.family);
+            // Symbol's text is drawn as the characters its glyphs show, which a font of that
+            // name may not have: a serif font draws them.
+            const bool symbol = f.family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
+            f.font.setFamily(symbol ? QStringLiteral("serif") : f.family);
         }
         addObject(f);
     }
@@ -940,10 +943,11 @@ private:
             || byteOffset + length > m_params + 2 * m_paramWords)
             return {};
         const QByteArray bytes(b.at(byteOffset), length);
-        if (s.font.charset != kSymbolCharset)
+        if (!needsOwnFont(s.font.family, s.font.charset)) {
+            if (s.font.charset == kSymbolCharset)
+                return symbolText(QString::fromLatin1(bytes));
             return decodeCharset(bytes, s.font.charset);
-        if (!needsOwnFont(s.font.family, s.font.charset))
-            return symbolText(QString::fromLatin1(bytes));
+        }
         if (fontInstalled(s.font.family))
             return QString::fromLatin1(bytes);
         if (m_notices) {
