@@ -75,7 +75,8 @@ private:
 }
 
 // The size a drawing of width × height pixels is drawn at: its own, or, for a drawing beyond
-// kMetafileMaxSide or kMetafileMaxPixels, the largest of the same proportions within them.
+// kMetafileMaxSide or kMetafileMaxPixels, the largest of the same proportions within
+// kMetafileMaxSide and kMetafileScaledPixels.
 QSize checkedSize(int64_t width, int64_t height)
 {
     width = std::llabs(width);
@@ -87,7 +88,7 @@ QSize checkedSize(int64_t width, int64_t height)
         return QSize(int(width), int(height));
     const double scale = std::min(
         { double(kMetafileMaxSide) / double(width), double(kMetafileMaxSide) / double(height),
-            std::sqrt(double(kMetafileMaxPixels) / double(width) / double(height)) });
+            std::sqrt(double(kMetafileScaledPixels) / double(width) / double(height)) });
     return QSize(std::max(1, int(double(width) * scale)), std::max(1, int(double(height) * scale)));
 }
 

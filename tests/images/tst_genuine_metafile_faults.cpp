@@ -217,7 +217,7 @@ private slots:
         }
         QVERIFY(std::abs(picture.width() - size.width()) <= 1);
         QVERIFY(std::abs(picture.height() - size.height()) <= 1);
-        QVERIFY(int64_t(picture.width()) * picture.height() <= kMetafileMaxPixels);
+        QVERIFY(int64_t(picture.width()) * picture.height() <= kMetafileScaledPixels);
     }
 
     void emfDrawnOnlyWithEmfPlusSaysSo()
