@@ -254,6 +254,14 @@ QByteArray prepareEmfForDecoder(
 {
     const uint32_t headerSize = u32(data, 4);
     QByteArray out = data.left(headerSize);
+    // A device context starts with the white brush and the black pen; the decoder starts with
+    // other ones unless the file selects them.
+    for (const uint32_t stock : { 0x80000000u, 0x80000007u }) {
+        append32(out, 37); // select object
+        append32(out, 12);
+        append32(out, stock);
+    }
+    set32(out, 52, u32(data, 52) + 2); // records
     std::map<uint32_t, FontRef> fonts;
     FontRef current;
     qsizetype glyphText = 0, expandAt = 0;

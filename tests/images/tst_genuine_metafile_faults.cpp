@@ -148,6 +148,16 @@ private slots:
             near(picture.pixel(30, 25), qRgb(255, 0, 0)), qPrintable(rgb(picture.pixel(30, 25))));
     }
 
+    void emfShapesBeforeAnySelectionUseTheDefaultBrushAndPen()
+    {
+        // A device context starts with the white brush and the black pen.
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(emfRecord(43, { 10, 10, 50, 40 }))), picture);
+        QVERIFY2(near(picture.pixel(30, 25), qRgb(255, 255, 255)),
+            qPrintable(rgb(picture.pixel(30, 25))));
+        QVERIFY(darkPixels(picture, QRect(8, 20, 5, 10)) > 0);
+    }
+
     void emfBitmapsTheDecoderCannotTakeAreExpanded_data()
     {
         QTest::addColumn<QByteArray>("data");
