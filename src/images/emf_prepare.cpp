@@ -178,6 +178,32 @@ void symbolFontText(QByteArray& record, uint32_t type, const FontRef& font, QStr
             notices << notice;
         return;
     }
+    if (type == 83) {
+        // One byte a character: the record becomes its wide form, whose characters can hold
+        // what Symbol's glyphs show.
+        const uint32_t chars = u32(record, 44), at = u32(record, 48), advancesAt = u32(record, 72);
+        QString codes;
+        for (uint32_t c = 0; c < chars && at + c < uint32_t(record.size()); ++c)
+            codes += QChar(char16_t(uchar(record.at(at + c))));
+        QByteArray wide = record.left(76);
+        for (const QChar c : symbolText(codes)) {
+            wide += char(c.unicode() & 0xFF);
+            wide += char(c.unicode() >> 8);
+        }
+        while (wide.size() % 4)
+            wide += '\0';
+        const qsizetype newAdvances = advancesAt ? wide.size() : 0;
+        if (advancesAt) {
+            const int64_t advanceSize = (u32(record, 52) & 0x2000) ? 8 : 4;
+            wide += record.mid(advancesAt, qsizetype(chars * advanceSize));
+        }
+        set32(wide, 0, 84);
+        set32(wide, 4, uint32_t(wide.size()));
+        set32(wide, 48, 76);
+        set32(wide, 72, uint32_t(newAdvances));
+        record = wide;
+        return;
+    }
     const uint32_t blocks = type == 84 ? 1 : u32(record, 36);
     for (uint32_t i = 0; i < blocks; ++i) {
         const qsizetype block = type == 84 ? 36 : 40 + 40 * qsizetype(i);
@@ -228,6 +254,14 @@ QByteArray prepareEmfForDecoder(
 {
     const uint32_t headerSize = u32(data, 4);
     QByteArray out = data.left(headerSize);
+    // A device context starts with the white brush and the black pen; the decoder starts with
+    // other ones unless the file selects them.
+    for (const uint32_t stock : { 0x80000000u, 0x80000007u }) {
+        append32(out, 37); // select object
+        append32(out, 12);
+        append32(out, stock);
+    }
+    set32(out, 52, u32(data, 52) + 2); // records
     std::map<uint32_t, FontRef> fonts;
     FontRef current;
     qsizetype glyphText = 0, expandAt = 0;
@@ -243,6 +277,13 @@ QByteArray prepareEmfForDecoder(
             for (int i = 0; i < 32 && u16(record, 40 + 2 * i) != 0; ++i)
                 f.family += QChar(u16(record, 40 + 2 * i));
             fonts[u32(record, 8)] = f;
+            // Symbol's text reaches the decoder as the characters its glyphs show, which a
+            // font of that name may not have: a serif font draws them.
+            if (f.family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0) {
+                const QString serif = QStringLiteral("serif");
+                for (int i = 0; i < 32; ++i)
+                    set16(record, 40 + 2 * i, i < serif.size() ? serif.at(i).unicode() : 0);
+            }
         } else if (type == 37) {
             const auto found = fonts.find(u32(record, 8));
             if (found != fonts.end())
@@ -275,7 +316,8 @@ QByteArray prepareEmfForDecoder(
                 if (!notices.contains(notice))
                     notices << notice;
             }
-        } else if ((type == 84 || type == 97) && current.charset == kSymbolCharset)
+        } else if ((type == 83 || type == 84 || type == 97)
+            && (current.charset == kSymbolCharset || needsOwnFont(current.family, current.charset)))
             symbolFontText(record, type, current, notices);
         if (record.isEmpty())
             return {};

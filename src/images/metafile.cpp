@@ -75,7 +75,8 @@ private:
 }
 
 // The size a drawing of width × height pixels is drawn at: its own, or, for a drawing beyond
-// kMetafileMaxSide or kMetafileMaxPixels, the largest of the same proportions within them.
+// kMetafileMaxSide or kMetafileMaxPixels, the largest of the same proportions within
+// kMetafileMaxSide and kMetafileScaledPixels.
 QSize checkedSize(int64_t width, int64_t height)
 {
     width = std::llabs(width);
@@ -87,7 +88,7 @@ QSize checkedSize(int64_t width, int64_t height)
         return QSize(int(width), int(height));
     const double scale = std::min(
         { double(kMetafileMaxSide) / double(width), double(kMetafileMaxSide) / double(height),
-            std::sqrt(double(kMetafileMaxPixels) / double(width) / double(height)) });
+            std::sqrt(double(kMetafileScaledPixels) / double(width) / double(height)) });
     return QSize(std::max(1, int(double(width) * scale)), std::max(1, int(double(height) * scale)));
 }
 
@@ -865,7 +866,10 @@ private:
             name += *b.at(nameStart + i);
         if (!name.isEmpty()) {
             f.family = decodeCharset(name, f.charset == kSymbolCharset ? 0 : f.charset);
-            f.font.setFamily(f.family);
+            // Symbol's text is drawn as the characters its glyphs show, which a font of that
+            // name may not have: a serif font draws them.
+            const bool symbol = f.family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
+            f.font.setFamily(symbol ? QStringLiteral("serif") : f.family);
         }
         addObject(f);
     }
@@ -940,10 +944,11 @@ private:
             || byteOffset + length > m_params + 2 * m_paramWords)
             return {};
         const QByteArray bytes(b.at(byteOffset), length);
-        if (s.font.charset != kSymbolCharset)
+        if (!needsOwnFont(s.font.family, s.font.charset)) {
+            if (s.font.charset == kSymbolCharset)
+                return symbolText(QString::fromLatin1(bytes));
             return decodeCharset(bytes, s.font.charset);
-        if (!needsOwnFont(s.font.family, s.font.charset))
-            return symbolText(QString::fromLatin1(bytes));
+        }
         if (fontInstalled(s.font.family))
             return QString::fromLatin1(bytes);
         if (m_notices) {

@@ -22,12 +22,17 @@ inline constexpr int kMetafileMaxSide = 20000;
 // Pixels a metafile's picture may have at most: as many as a decoded raster picture may take
 // (512 MB of 32-bit pixels), so a few header bytes cannot claim gigabytes.
 inline constexpr int64_t kMetafileMaxPixels = int64_t(512) * 1024 * 1024 / 4;
+// Pixels of a drawing beyond those limits once drawn smaller (64 MB): such a drawing is a
+// poster printed far smaller, or a few damaged header bytes, and a picture of the largest size
+// allowed would take half a gigabyte and seconds to draw.
+inline constexpr int64_t kMetafileScaledPixels = int64_t(4096) * 4096;
 
 // The pictures below are RGB32, drawn on white at the metafile's own size: its frame (EMF) or
-// bounding box (placeable WMF) at 96 pixels per inch, scaled down to kMetafileMaxSide and
-// kMetafileMaxPixels when larger. Throws InvalidGraphic for data that is not such a file or is
-// damaged; never reads outside data. notices, when given, gets a line (in the interface's
-// language) for each part of the drawing that could not be drawn as the file asks.
+// bounding box (placeable WMF) at 96 pixels per inch; one beyond kMetafileMaxSide or
+// kMetafileMaxPixels is drawn smaller, within kMetafileMaxSide and kMetafileScaledPixels. Throws
+// InvalidGraphic for data that is not such a file or is damaged; never reads outside data. notices,
+// when given, gets a line (in the interface's language) for each part of the drawing that could not
+// be drawn as the file asks.
 
 // Enhanced metafile (EMF), rendered through libemf2svg after every record passed walkEmf (see
 // emf_records.h) and was prepared for it (emf_prepare.h); a file with an unsound record is

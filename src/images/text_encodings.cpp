@@ -353,6 +353,15 @@ bool fontInstalled(const QString& family)
 
 bool needsOwnFont(const QString& family, int charset)
 {
-    return charset == kSymbolCharset
-        && family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) != 0;
+    if (family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
+        return false;
+    if (charset == kSymbolCharset)
+        return true;
+    // Files name these fonts with the default character set too.
+    static const char* const pictureFonts[] = { "Wingdings", "Wingdings 2", "Wingdings 3",
+        "Webdings", "Marlett", "ZapfDingbats", "Zapf Dingbats", "MT Extra" };
+    for (const char* name : pictureFonts)
+        if (family.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }

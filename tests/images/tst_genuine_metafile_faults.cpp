@@ -148,6 +148,16 @@ private slots:
             near(picture.pixel(30, 25), qRgb(255, 0, 0)), qPrintable(rgb(picture.pixel(30, 25))));
     }
 
+    void emfShapesBeforeAnySelectionUseTheDefaultBrushAndPen()
+    {
+        // A device context starts with the white brush and the black pen.
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(emfRecord(43, { 10, 10, 50, 40 }))), picture);
+        QVERIFY2(near(picture.pixel(30, 25), qRgb(255, 255, 255)),
+            qPrintable(rgb(picture.pixel(30, 25))));
+        QVERIFY(darkPixels(picture, QRect(8, 20, 5, 10)) > 0);
+    }
+
     void emfBitmapsTheDecoderCannotTakeAreExpanded_data()
     {
         QTest::addColumn<QByteArray>("data");
@@ -217,7 +227,7 @@ private slots:
         }
         QVERIFY(std::abs(picture.width() - size.width()) <= 1);
         QVERIFY(std::abs(picture.height() - size.height()) <= 1);
-        QVERIFY(int64_t(picture.width()) * picture.height() <= kMetafileMaxPixels);
+        QVERIFY(int64_t(picture.width()) * picture.height() <= kMetafileScaledPixels);
     }
 
     void emfDrawnOnlyWithEmfPlusSaysSo()
@@ -302,6 +312,13 @@ private slots:
         QCOMPARE(symbolText(QString(QChar(0xF061))), QStringLiteral("α"));
         QVERIFY(!needsOwnFont(QStringLiteral("Symbol"), kSymbolCharset));
         QVERIFY(needsOwnFont(QStringLiteral("Wingdings"), kSymbolCharset));
+        QVERIFY(needsOwnFont(QStringLiteral("WingDings"), 1));
+        QVERIFY(!needsOwnFont(QStringLiteral("DejaVu Sans"), 1));
+
+        QStringList notices;
+        const QImage greek = renderWmf(wmfText("ab", kSymbolCharset, "Symbol"), &notices);
+        QVERIFY(darkPixels(greek, greek.rect()) > 20);
+        QVERIFY(notices.isEmpty());
     }
 
     void wmfTextInItsCharacterSetDrawsItsCharacters()
@@ -323,6 +340,39 @@ private slots:
         QStringList notices;
         const QImage picture = renderWmf(wmfText("JKL", kSymbolCharset, "Wingdings"), &notices);
         QCOMPARE(darkPixels(picture, picture.rect()), 0);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QLatin1String("Wingdings")), qPrintable(notices.first()));
+    }
+
+    void emfSymbolFontTextShowsItsSymbols()
+    {
+        // The one-byte form of Symbol's "ab" draws as the wide form of the Greek letters would.
+        const QByteArray font = emfRecord(82, { 1 }, [] {
+            QByteArray f = logFont(-30, 0, QStringLiteral("Symbol"));
+            f[23] = char(kSymbolCharset);
+            return f;
+        }()) + emfRecord(37, { 1 });
+        QByteArray ansi = emfRecord(83,
+            { 0, 0, -1, -1, 1, 0x3F800000, 0x3F800000, 10, 5, 2, 76, 0, 0, 0, -1, -1, 80 },
+            QByteArray("ab\0\0", 4) + QByteArray("\x14\0\0\0\x14\0\0\0", 8));
+        QImage bytes, wide;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(font + ansi)), bytes);
+        RENDER_EMF_OR_SKIP(
+            renderEmf(emf(font + emfText(10, 5, QStringLiteral("αβ"), 0, 20))), wide);
+        QVERIFY(darkPixels(wide, wide.rect()) > 20);
+        QCOMPARE(bytes, wide);
+
+        // Wingdings is named with the default character set as often as with the symbol one.
+        if (fontInstalled(QStringLiteral("Wingdings")))
+            QSKIP("Wingdings is installed here");
+        QStringList notices;
+        QImage missing;
+        RENDER_EMF_OR_SKIP(
+            renderEmf(emf(emfRecord(82, { 1 }, logFont(-30, 0, QStringLiteral("Wingdings")))
+                          + emfRecord(37, { 1 }) + emfText(10, 5, QStringLiteral("JK"))),
+                &notices),
+            missing);
+        QCOMPARE(darkPixels(missing, missing.rect()), 0);
         QCOMPARE(notices.size(), 1);
         QVERIFY2(notices.first().contains(QLatin1String("Wingdings")), qPrintable(notices.first()));
     }

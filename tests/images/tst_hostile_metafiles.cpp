@@ -544,7 +544,7 @@ private slots:
             picture = renderWmf(data);
         }
         QVERIFY(!picture.isNull());
-        QVERIFY(int64_t(picture.width()) * picture.height() <= kMetafileMaxPixels);
+        QVERIFY(int64_t(picture.width()) * picture.height() <= kMetafileScaledPixels);
         QVERIFY(picture.width() <= kMetafileMaxSide && picture.height() <= kMetafileMaxSide);
     }
 };

@@ -282,7 +282,7 @@ private slots:
         writeFile(path, fixtures::wmfRedRectangle(true).replace(10, 4, "\x20\x4e\x20\x4e"));
         QImage dest;
         QVERIFY(loadImage(path, dest));
-        QVERIFY(int64_t(dest.width()) * dest.height() <= kMetafileMaxPixels);
+        QVERIFY(int64_t(dest.width()) * dest.height() <= kMetafileScaledPixels);
         QVERIFY(std::abs(dest.width() - dest.height()) <= 1);
         QCOMPARE(host.ends, host.begins);
     }
