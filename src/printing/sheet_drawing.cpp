@@ -1,5 +1,6 @@
 #include "printing/sheet_drawing.h"
 
+#include "app/string_tables.h"
 #include "images/load_image.h"
 #include "labels/image_fit.h"
 #include "labels/label_text.h"
@@ -277,6 +278,9 @@ namespace
 
 // Pictures read ahead at most.
 constexpr size_t kMaxAnticipadas = 4;
+
+// Key of the text a label of an empty list carries as its item.
+constexpr int kTextoListaVacia = 68;
 
 // An opaque picture is kept in three bytes a pixel instead of four for the whole run; its pixels
 // are the same. Converted in place: a fresh picture is not copied.
@@ -641,7 +645,13 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
                 if (siguiente != d.datoActual)
                     imagenes.anticipa(siguiente);
             }
-            if (d.datoActual.isEmpty())
+            // An empty list has no picture for any sheet: its item is the empty-list text, in
+            // the language of the moment it was chosen, and names no file. The label prints
+            // nothing, and nothing failed.
+            if (d.datoActual.isEmpty()
+                || (d.vData.isEmpty()
+                    && (d.datoActual == textosIngles().value(kTextoListaVacia)
+                        || d.datoActual == textosCastellano().value(kTextoListaVacia))))
                 continue;
             try {
                 const QImage img = imagenes.imagen(d.datoActual);
