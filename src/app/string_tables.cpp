@@ -352,3 +352,9 @@ QString textoIdioma(int key)
 {
     return (idiomaCastellano ? textosCastellano() : textosIngles()).value(key);
 }
+
+QString textoSoloNumeros()
+{
+    return idiomaCastellano ? QStringLiteral("Solo puede escribir un número aquí")
+                            : QStringLiteral("You can only type a number here");
+}

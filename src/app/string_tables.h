@@ -14,3 +14,7 @@ void cargaTextos();
 
 // The text of key in the current language; empty for a key neither table holds.
 QString textoIdioma(int key);
+
+// Shown beside a box that takes digits only when it refuses a typed key, in the current language.
+// Not one of the keyed texts: the keys are the vocabulary project files and dialogs share.
+QString textoSoloNumeros();

@@ -260,6 +260,9 @@ void TFTallivero::aplicarIdioma()
         = idiomaCastellano ? QStringLiteral("Orientación") : QStringLiteral("Orientation");
     setup.portrait = idiomaCastellano ? QStringLiteral("Vertical") : QStringLiteral("Portrait");
     setup.landscape = idiomaCastellano ? QStringLiteral("Horizontal") : QStringLiteral("Landscape");
+    setup.source = idiomaCastellano ? QStringLiteral("Origen") : QStringLiteral("Source");
+    setup.printerDefault = idiomaCastellano ? QStringLiteral("Predeterminado de la impresora")
+                                            : QStringLiteral("Printer's default");
     setup.ok = textoIdioma(121);
     setup.cancel = textoIdioma(52);
     platform::printers().setSetupTexts(setup);

@@ -28,6 +28,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <exception>
 
@@ -46,6 +47,14 @@ void setSoloDigitos(QLineEdit* box, bool on)
 bool esSoloDigitos(const QObject* box)
 {
     return box->property(soloDigitos).toBool();
+}
+
+// Tells the user beside box, in a balloon under it, that it takes digits only: a refused key
+// must not look like a key that was lost.
+void avisaSoloNumeros(QLineEdit* box)
+{
+    QToolTip::showText(
+        box->mapToGlobal(QPoint(0, box->height())), textoSoloNumeros(), box, QRect(), 5000);
 }
 
 // A drag or drop that carries files or addresses.
@@ -90,6 +99,13 @@ protected:
         if (box == m_form.Edit10) { // the sheet-count box shares only the focus handler
             if (event->type() == QEvent::FocusIn)
                 m_form.Edit1Enter(box);
+            // Its validator refuses anything but digits; the user is told why.
+            if (event->type() == QEvent::KeyPress) {
+                const QString text = static_cast<QKeyEvent*>(event)->text();
+                if (!text.isEmpty() && text.front().isPrint()
+                    && !(text.front() >= u'0' && text.front() <= u'9'))
+                    avisaSoloNumeros(box);
+            }
             return false;
         }
         if (!m_boxes.contains(box))
@@ -142,7 +158,10 @@ private:
         if (m_form.Edit1KeyPress(box, c))
             return true;
         const bool digito = c >= u'0' && c <= u'9';
-        return c.isPrint() && !digito && esSoloDigitos(box);
+        if (!c.isPrint() || digito || !esSoloDigitos(box))
+            return false;
+        avisaSoloNumeros(box);
+        return true;
     }
 
     TFTallivero& m_form;

@@ -64,6 +64,11 @@ QList<PrinterPaper> FakePrinterBackend::papersOf(const QString& printer) const
     return find(printer).papers;
 }
 
+PrinterSources FakePrinterBackend::sourcesOf(const QString& printer) const
+{
+    return find(printer).sources;
+}
+
 PaperSettings FakePrinterBackend::defaultSettingsOf(const QString& printer) const
 {
     return find(printer).defaults;

@@ -14,6 +14,7 @@ public:
     struct Printer {
         QString name;
         QList<PrinterPaper> papers; // empty: the driver names no papers
+        PrinterSources sources; // empty: the printer lists no paper sources
         PaperSettings defaults; // the paper a fresh selection starts with
         QMarginsF printableMarginsMm; // unprintable strips for portrait; turned for landscape
         PrinterCapabilities capabilities { true, true, true };
@@ -52,6 +53,7 @@ public:
 
 protected:
     QList<PrinterPaper> papersOf(const QString& printer) const override;
+    PrinterSources sourcesOf(const QString& printer) const override;
     PaperSettings defaultSettingsOf(const QString& printer) const override;
     QMarginsF printableMarginsOf(
         const QString& printer, const PaperSettings& settings) const override;

@@ -1,13 +1,16 @@
 #include "platform/printer_backend.h"
 
+#include "platform/cups_sources.h"
 #include "platform/exception.h"
 #include "platform/platform.h"
 #include "platform/printer_setup_dialogs.h"
 
 #include <QHash>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -28,6 +31,15 @@ QString mmText(double mm)
 }
 
 } // namespace
+
+QString defaultSourceKey(const PrinterSources& sources)
+{
+    for (const PaperSource& source : sources.sources) {
+        if (!sources.preset.key.isEmpty() && source.key == sources.preset.key)
+            return source.key;
+    }
+    return {};
+}
 
 int PrinterBackend::indexOf(const QString& name) const
 {
@@ -76,6 +88,18 @@ QList<PrinterPaper> PrinterBackend::papers() const
     return papersOf(current());
 }
 
+PrinterSources PrinterBackend::paperSources() const
+{
+    return sourcesOf(current());
+}
+
+PrinterSources PrinterBackend::sourcesOf(const QString&) const
+{
+    return {};
+}
+
+void PrinterBackend::setSourceOn(QPrinter&, const QString&) const { }
+
 PaperSettings PrinterBackend::paperSettings() const
 {
     current();
@@ -99,6 +123,15 @@ void PrinterBackend::setPaperSettings(const PaperSettings& settings)
         if (!listed) {
             throw PrinterError(QStringLiteral("The printer \"%1\" takes no paper of %2 x %3 mm.")
                                    .arg(printer, mmText(wanted.width()), mmText(wanted.height())));
+        }
+    }
+    if (!settings.source.isEmpty()) {
+        const QList<PaperSource> sources = sourcesOf(printer).sources;
+        const bool listed = std::any_of(sources.cbegin(), sources.cend(),
+            [&settings](const PaperSource& s) { return s.key == settings.source; });
+        if (!listed) {
+            throw PrinterError(QStringLiteral("The printer \"%1\" has no paper source \"%2\".")
+                                   .arg(printer, settings.source));
         }
     }
     checkSettings(printer, settings);
@@ -143,6 +176,8 @@ std::unique_ptr<QPrinter> PrinterBackend::createPrinter() const
     const QPageLayout layout(
         settings.pageSize, settings.orientation, margins, QPageLayout::Millimeter, margins);
     device->setPageLayout(layout);
+    if (!settings.source.isEmpty())
+        setSourceOn(*device, settings.source);
     const QSizeF got = device->paperRect(QPrinter::Millimeter).size();
     if (!sameSize(got, orientedSizeMm(settings))) {
         const QSizeF wanted = orientedSizeMm(settings);
@@ -180,6 +215,7 @@ QSizeF PrinterBackend::orientedSizeMm(const PaperSettings& settings)
 // Asking about a CUPS queue fetches its PPD, so what the queue offers is kept for the session.
 struct QtPrinterBackend::Cache {
     QHash<QString, QList<PrinterPaper>> papers;
+    QHash<QString, PrinterSources> sources;
     QHash<QString, QMarginsF> margins;
     QHash<QString, PrinterCapabilities> capabilities;
 };
@@ -214,12 +250,22 @@ QList<PrinterPaper> QtPrinterBackend::papersOf(const QString& printer) const
     return papers;
 }
 
+PrinterSources QtPrinterBackend::sourcesOf(const QString& printer) const
+{
+    const auto found = m_cache->sources.constFind(printer);
+    if (found != m_cache->sources.constEnd())
+        return *found;
+    const PrinterSources sources = cupsPaperSources(printer);
+    m_cache->sources.insert(printer, sources);
+    return sources;
+}
+
 PaperSettings QtPrinterBackend::defaultSettingsOf(const QString& printer) const
 {
     QPageSize size = QPrinterInfo::printerInfo(printer).defaultPageSize();
     if (!size.isValid())
         size = QPageSize(QPageSize::A4);
-    return { size, QPageLayout::Portrait };
+    return { size, QPageLayout::Portrait, defaultSourceKey(sourcesOf(printer)) };
 }
 
 QMarginsF QtPrinterBackend::printableMarginsOf(
@@ -271,6 +317,19 @@ std::unique_ptr<QPrinter> QtPrinterBackend::newDevice(const QString& printer) co
     return device;
 }
 
+void QtPrinterBackend::setSourceOn(QPrinter& device, const QString& key) const
+{
+    // Qt's CUPS engine hands these name/value pairs to CUPS as the job's options (the property
+    // key is the one its print dialog uses for them).
+    constexpr auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    QPrintEngine* engine = device.printEngine();
+    if (!engine)
+        return;
+    QStringList options = engine->property(cupsOptions).toStringList();
+    options << QStringLiteral("media-source") << key;
+    engine->setProperty(cupsOptions, options);
+}
+
 bool QtPrinterBackend::runSetupDialog(QWidget* parent)
 {
     const QStringList names = printerNames();
@@ -278,7 +337,9 @@ bool QtPrinterBackend::runSetupDialog(QWidget* parent)
         throw PrinterError(QStringLiteral("No printer is installed."));
     const std::optional<PrinterSetupDialogs::Choice> choice
         = platform::printerSetupDialogs().run(parent, setupTexts(), names, selectedPrinter(),
-            paperSettings(), [this](const QString& printer) { return papersOf(printer); });
+            paperSettings(), [this](const QString& printer) {
+                return PrinterSetupDialogs::Offer { papersOf(printer), sourcesOf(printer) };
+            });
     if (!choice)
         return false;
     adopt(choice->printer, choice->settings);

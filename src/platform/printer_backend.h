@@ -22,6 +22,9 @@ struct PrinterSetupTexts {
     QString orientation = QStringLiteral("Orientation");
     QString portrait = QStringLiteral("Portrait");
     QString landscape = QStringLiteral("Landscape");
+    QString source = QStringLiteral("Source");
+    // The paper-source box of a printer that lists no sources, when it names no default either.
+    QString printerDefault = QStringLiteral("Printer's default");
     QString ok = QStringLiteral("OK");
     QString cancel = QStringLiteral("Cancel");
 };
@@ -38,10 +41,34 @@ struct PrinterPaper {
     QPageSize pageSize; // portrait definition
 };
 
+// Where a printer takes its paper from: a tray, the manual feed.
+struct PaperSource {
+    QString key; // the print service's keyword for it (IPP media-source), what a job asks for
+    QString name; // as the user sees it
+};
+
+// The paper sources a printer lists, and the one it uses when a job names none.
+struct PrinterSources {
+    QList<PaperSource> sources; // empty: the printer lists none
+    PaperSource preset; // its default; key and name may be empty when it names none
+};
+
+// The key of sources' default when the printer lists it among its sources; empty otherwise.
+QString defaultSourceKey(const PrinterSources& sources);
+
 // The paper chosen in a printer's settings: what a print job and the device measurements use.
 struct PaperSettings {
+    PaperSettings() = default;
+    PaperSettings(const QPageSize& size, QPageLayout::Orientation laid, const QString& from = {})
+        : pageSize(size)
+        , orientation(laid)
+        , source(from)
+    {
+    }
+
     QPageSize pageSize; // portrait definition; must be valid
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QString source; // key of one of the printer's sources; empty: the printer's default
 };
 
 // The selected printer's current paper as laid on the device, in millimetres.
@@ -107,16 +134,19 @@ public:
 
     // Papers of the selected printer; empty when its driver names none.
     QList<PrinterPaper> papers() const;
+    // Paper sources of the selected printer.
+    PrinterSources paperSources() const;
     PaperSettings paperSettings() const;
-    // Throws PrinterError for an invalid size, or for a size that is not in the printer's list
-    // when the printer takes no sizes of its own; the settings stay as they were then.
+    // Throws PrinterError for an invalid size, for a size that is not in the printer's list
+    // when the printer takes no sizes of its own, or for a source the printer does not list;
+    // the settings stay as they were then.
     void setPaperSettings(const PaperSettings& settings);
     PaperGeometry geometry() const;
     PrinterCapabilities capabilities() const;
 
-    // A new printer device for the selected printer with its paper settings, ready for
-    // QPainter::begin; the caller owns it. Its page rectangle is the printable area, so a
-    // painter's origin is the corner of the printable area.
+    // A new printer device for the selected printer with its paper settings (its source
+    // included), ready for QPainter::begin; the caller owns it. Its page rectangle is the
+    // printable area, so a painter's origin is the corner of the printable area.
     std::unique_ptr<QPrinter> createPrinter() const;
 
     // Whether the selected printer's queue is there and takes jobs, asked of the print service
@@ -133,9 +163,9 @@ public:
         return jobStateOf(current(), mark, title);
     }
 
-    // The printer-setup dialog (printer, paper, orientation), modal over parent. On OK the chosen
-    // printer becomes the selected one with the chosen paper and true is returned; Cancel changes
-    // nothing and returns false.
+    // The printer-setup dialog (printer, paper and source, orientation), modal over parent. On
+    // OK the chosen printer becomes the selected one with the chosen paper and true is returned;
+    // Cancel changes nothing and returns false.
     virtual bool runSetupDialog(QWidget* parent) = 0;
     // Words the setup dialog shows; the window sets them with its language.
     void setSetupTexts(const PrinterSetupTexts& texts) { m_setupTexts = texts; }
@@ -150,6 +180,8 @@ public:
 protected:
     // Facts about one installed printer, spelled as printerNames() spells it.
     virtual QList<PrinterPaper> papersOf(const QString& printer) const = 0;
+    // The sources a printer lists; a backend that knows none answers an empty list.
+    virtual PrinterSources sourcesOf(const QString& printer) const;
     virtual PaperSettings defaultSettingsOf(const QString& printer) const = 0;
     // Unprintable strips in millimetres for the paper as oriented by settings.
     virtual QMarginsF printableMarginsOf(
@@ -157,6 +189,9 @@ protected:
     virtual PrinterCapabilities capabilitiesOf(const QString& printer) const = 0;
     // A device bound to the printer, before any paper is set on it.
     virtual std::unique_ptr<QPrinter> newDevice(const QString& printer) const = 0;
+    // Makes the jobs of device take their paper from the source key (never empty); a backend
+    // whose devices have no sources does nothing.
+    virtual void setSourceOn(QPrinter& device, const QString& key) const;
     // The print service's word on printer's queue and jobs; a backend without a service to ask
     // answers Ready.
     virtual SpoolerState queueStateOf(const QString& printer) const;
@@ -191,11 +226,15 @@ public:
 
 protected:
     QList<PrinterPaper> papersOf(const QString& printer) const override;
+    // Asked of CUPS: the queue's media-source-supported and media-source-default.
+    PrinterSources sourcesOf(const QString& printer) const override;
     PaperSettings defaultSettingsOf(const QString& printer) const override;
     QMarginsF printableMarginsOf(
         const QString& printer, const PaperSettings& settings) const override;
     PrinterCapabilities capabilitiesOf(const QString& printer) const override;
     std::unique_ptr<QPrinter> newDevice(const QString& printer) const override;
+    // The job's CUPS option media-source.
+    void setSourceOn(QPrinter& device, const QString& key) const override;
     // Asked of CUPS: the queue's printer-is-accepting-jobs and printer-state, the job list and
     // the last error of the job's submission.
     SpoolerState queueStateOf(const QString& printer) const override;

@@ -16,8 +16,14 @@ class QWidget;
 class PrinterSetupDialogs
 {
 public:
-    // Lists the papers of a printer; may throw PrinterError (the printer then shows no papers).
-    using PapersOf = std::function<QList<PrinterPaper>(const QString& printer)>;
+    // What a printer offers: its papers and its paper sources.
+    struct Offer {
+        QList<PrinterPaper> papers;
+        PrinterSources sources;
+    };
+    // Tells what a printer offers; may throw PrinterError (the printer then shows no papers and
+    // no sources).
+    using OfferOf = std::function<Offer(const QString& printer)>;
 
     struct Choice {
         QString printer; // one of the printers offered
@@ -30,6 +36,6 @@ public:
     // settings. Returns the user's choice on OK, nothing on Cancel.
     virtual std::optional<Choice> run(QWidget* parent, const PrinterSetupTexts& texts,
         const QStringList& printers, const QString& current, const PaperSettings& settings,
-        PapersOf papersOf)
+        OfferOf offerOf)
         = 0;
 };

@@ -195,7 +195,9 @@ PaperApplyResult aplicarPapel(PrinterBackend& printers, const QString& printerNa
         auto chosen = elegirPapel(printers.papers(), code, widthTenths, lengthTenths, orientation);
         if (const QString* why = std::get_if<QString>(&chosen))
             return { Status::Refused, *why, {} };
-        const PaperSettings settings = std::get<PaperSettings>(chosen);
+        // A project names no paper source: the printer's current one stays.
+        PaperSettings settings = std::get<PaperSettings>(chosen);
+        settings.source = printers.paperSettings().source;
         printers.setPaperSettings(settings);
         return { Status::Applied, {}, settings };
     } catch (const PrinterError& error) {

@@ -1,5 +1,6 @@
 #include "printing/sheet_drawing.h"
 
+#include "app/string_tables.h"
 #include "images/load_image.h"
 #include "labels/image_fit.h"
 #include "labels/label_text.h"
@@ -296,6 +297,9 @@ constexpr size_t kMaxAnticipadas = 4;
 constexpr qint64 kGastoEntrada = 512;
 // Placements kept for one picture (a label's place does not change from sheet to sheet).
 constexpr size_t kMaxColocaciones = 4;
+
+// Key of the text a label of an empty list carries as its item.
+constexpr int kTextoListaVacia = 68;
 
 // imagen scaled down to fit within limite with its proportions kept, as the reader scales a
 // picture it reads for a limit; imagen itself when it fits or limite is empty.
@@ -708,7 +712,13 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
                 if (siguiente != d.datoActual)
                     imagenes.anticipa(siguiente, limite);
             }
-            if (d.datoActual.isEmpty())
+            // An empty list has no picture for any sheet: its item is the empty-list text, in
+            // the language of the moment it was chosen, and names no file. The label prints
+            // nothing, and nothing failed.
+            if (d.datoActual.isEmpty()
+                || (d.vData.isEmpty()
+                    && (d.datoActual == textosIngles().value(kTextoListaVacia)
+                        || d.datoActual == textosCastellano().value(kTextoListaVacia))))
                 continue;
             try {
                 QSize original;

@@ -304,11 +304,15 @@ private:
 
     ProjectLabel& current() { return m_doc.labels.last(); }
 
+    // The message names the bound that mm crosses: below 0, or above the largest sheet.
     static double sheetSide(double mm, const char* side)
     {
-        if (!(mm >= 0 && mm <= kProjectMaxPaperMm)) {
-            throw ProjectRefused("The sheet's " + std::string(side) + " of "
-                + millimetres(mm).toStdString() + " mm is beyond the largest sheet, "
+        const std::string lead
+            = "The sheet's " + std::string(side) + " of " + millimetres(mm).toStdString() + " mm";
+        if (mm < 0)
+            throw ProjectRefused(lead + " is negative: a sheet's side is 0 mm or more.");
+        if (!(mm <= kProjectMaxPaperMm)) {
+            throw ProjectRefused(lead + " is beyond the largest sheet, "
                 + millimetres(kProjectMaxPaperMm).toStdString() + " mm.");
         }
         return mm;

@@ -4,6 +4,10 @@
 #include "platform/message_service.h"
 #include "platform/platform.h"
 
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
 #include <exception>
 
 TalliveroApplication::TalliveroApplication(int& argc, char** argv)
@@ -11,6 +15,28 @@ TalliveroApplication::TalliveroApplication(int& argc, char** argv)
 {
     // No application display name: the platform would append it to every window title, and the
     // main window's title already names the program.
+    setWindowIcon(applicationIcon());
+    // The installed menu entry: a desktop that finds a window's program by it shows its icon.
+    setDesktopFileName(QStringLiteral("tallivero"));
+}
+
+QIcon applicationIcon()
+{
+    // The resource lives in this static library, which nothing else would pull in.
+    Q_INIT_RESOURCE(tallivero_icon);
+    QSvgRenderer drawing(QStringLiteral(":/tallivero/tallivero.svg"));
+    QIcon icon;
+    if (!drawing.isValid())
+        return icon;
+    for (const int side : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        drawing.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 QString applicationTitle()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 
 #include <functional>
 
@@ -16,6 +17,10 @@ public:
 
 // The application's title shown by the desktop.
 QString applicationTitle();
+
+// The program's icon (the drawing the install gives the desktop), drawn at the sizes title bars,
+// task bars and window switchers ask for. Every window of the application object shows it.
+QIcon applicationIcon();
 
 // Shows the message of the exception being handled (call only inside a catch block): a standard
 // exception's what(), an Exception's message, an empty text for anything else.

@@ -72,7 +72,12 @@ class TestDialogTexts : public QObject
                 = FakePrinterBackend::officePrinter(QStringLiteral("Tallivero Test Printer"));
             return std::make_unique<PrinterSetupDialog>(nullptr, platform::printers().setupTexts(),
                 QStringList { office.name }, office.name, office.defaults,
-                [office](const QString&) { return office.papers; });
+                [office](const QString&) {
+                    return PrinterSetupDialogs::Offer { office.papers,
+                        { { { QStringLiteral("tray-1"), QStringLiteral("Tray 1") },
+                              { QStringLiteral("manual"), QStringLiteral("Manual Feed") } },
+                            { QStringLiteral("tray-1"), QStringLiteral("Tray 1") } } };
+                });
         }
         if (which == QLatin1String("print")) {
             w.Edit10->setText(QStringLiteral("1000000000"));

@@ -111,7 +111,11 @@ private Q_SLOTS:
         QTest::newRow("label 92 km off the sheet")
             << "position" << readLead << "more than 10000 mm away from the sheet";
         QTest::newRow("negative sheet height")
-            << "negativePaper" << readLead << "height of -5 mm is beyond the largest sheet";
+            << "negativePaper" << readLead
+            << "height of -5 mm is negative: a sheet's side is 0 mm or more.";
+        QTest::newRow("negative sheet width")
+            << "negativeWidth" << readLead
+            << "width of -0.5 mm is negative: a sheet's side is 0 mm or more.";
     }
     void refusedAndCurrentProjectKept()
     {
@@ -177,6 +181,10 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("negativePaper")) {
             QByteArray bytes = header() + numberLabel(0);
             bytes.replace("papermmy=297", "papermmy=-5");
+            QVERIFY(writeFile(hostile, bytes));
+        } else if (kind == QLatin1String("negativeWidth")) {
+            QByteArray bytes = header() + numberLabel(0);
+            bytes.replace("papermmx=210", "papermmx=-0.5");
             QVERIFY(writeFile(hostile, bytes));
         } else {
             QFAIL("unknown kind");

@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QWindow>
 
 namespace
 {
@@ -65,6 +67,13 @@ QString labelValue(const MyLabel& label, const QString& field)
     if (field == u"pliegos")
         return QString::number(label.pliegos);
     return QStringLiteral("<unknown field %1>").arg(field);
+}
+
+// Types text on the keyboard into window, which hands each key to its focused widget.
+void typeInto(QWindow* window, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
 }
 
 } // namespace
@@ -797,6 +806,82 @@ private Q_SLOTS:
         edit->clear();
         QTest::keyClicks(edit, typed);
         QCOMPARE(edit->text(), shown);
+    }
+
+    // A box that takes digits only refuses "." in "12.5" as before, but says why in a balloon
+    // beside it, in the window's language; a key it takes shows nothing. Typed through the
+    // window, as the keyboard reaches the box that has the focus.
+    void refusedKeySaysWhy_data()
+    {
+        QTest::addColumn<bool>("spanish");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("boxName");
+        QTest::addColumn<QString>("balloon");
+        const QString english = QStringLiteral("You can only type a number here");
+        const QString spanish = QStringLiteral("Solo puede escribir un número aquí");
+        QTest::newRow("X, English") << false << 0 << "Edit1" << english;
+        QTest::newRow("X, Spanish") << true << 0 << "Edit1" << spanish;
+        QTest::newRow("width of an image, English") << false << 2 << "Edit8" << english;
+        QTest::newRow("height of an image, Spanish") << true << 2 << "Edit7" << spanish;
+        QTest::newRow("Desde, English") << false << 0 << "Edit3" << english;
+        QTest::newRow("sheet count, Spanish") << true << 0 << "Edit10" << spanish;
+    }
+    void refusedKeySaysWhy()
+    {
+        QFETCH(bool, spanish);
+        QFETCH(int, type);
+        QFETCH(QString, boxName);
+        QFETCH(QString, balloon);
+        if (spanish)
+            w().castellano1Click();
+        QCOMPARE(idiomaCastellano, spanish);
+        addSelected(type);
+        QLineEdit* edit = box(boxName);
+        QVERIFY(edit);
+        focus(edit);
+        edit->clear();
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+
+        typeInto(w().windowHandle(), QStringLiteral("12"));
+        QCOMPARE(edit->text(), QStringLiteral("12"));
+        QVERIFY(!QToolTip::isVisible());
+
+        typeInto(w().windowHandle(), QStringLiteral(".5"));
+        QCOMPARE(edit->text(), QStringLiteral("125"));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), balloon);
+        // Beside the box: the balloon starts within the box's width, just under it.
+        const QWidget* tip = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->inherits("QTipLabel") && top->isVisible())
+                tip = top;
+        }
+        QVERIFY(tip);
+        const QRect boxOnScreen(edit->mapToGlobal(QPoint(0, 0)), edit->size());
+        QVERIFY2(qAbs(tip->geometry().top() - boxOnScreen.bottom()) < 40
+                && tip->geometry().left() < boxOnScreen.right()
+                && tip->geometry().right() > boxOnScreen.left(),
+            qPrintable(QStringLiteral("balloon at %1,%2, box at %3,%4")
+                           .arg(tip->x())
+                           .arg(tip->y())
+                           .arg(boxOnScreen.x())
+                           .arg(boxOnScreen.y())));
+        QToolTip::hideText();
+    }
+
+    void boxesThatTakeAnyTextShowNoBalloon()
+    {
+        addSelected(0);
+        for (QLineEdit* edit : { w().Edit9, w().Edit11, w().Edit7 }) {
+            focus(edit);
+            edit->clear();
+            QToolTip::hideText();
+            typeInto(w().windowHandle(), QStringLiteral("-1.5"));
+            QCOMPARE(edit->text(), QStringLiteral("-1.5"));
+            QTest::qWait(50);
+            QVERIFY2(!QToolTip::isVisible(), qPrintable(edit->objectName()));
+        }
     }
 
     void fillBoxKeepsOneCharacter()

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -188,6 +189,28 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("MMXXVI")));
         QVERIFY(text.contains(QStringLiteral("貳仟零貳拾陸")));
         QVERIFY(text.contains(QStringLiteral("弐千弐拾六")));
+    }
+
+    // The buttons the guide sends the user to carry the captions the window gives them.
+    void guideNamesThePanelButtonsAsTheWindowShowsThem_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("fontRow");
+        QTest::newRow("English") << "Tallivero_en_hlp.pdf"
+                                 << "Font: the [\"“”](.+?)[\"“”] button";
+        QTest::newRow("Spanish") << "Ayuda de Tallivero.pdf"
+                                 << "Fuente: el botón [\"“”](.+?)[\"“”] de al lado";
+    }
+    void guideNamesThePanelButtonsAsTheWindowShowsThem()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, fontRow);
+        TFTallivero window;
+        const QString text = pdfText(QDir(QCoreApplication::applicationDirPath()).filePath(file));
+        const QRegularExpressionMatch font = QRegularExpression(fontRow).match(text);
+        QVERIFY2(font.hasMatch(), qPrintable(fontRow));
+        QCOMPARE(font.captured(1), window.BitBtn11->text());
+        QVERIFY(window.BitBtn11->text() != window.BitBtn6->text());
     }
 
     void guideShowsThePicturesOfTheWindow_data()

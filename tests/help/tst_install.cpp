@@ -1,6 +1,8 @@
 // `cmake --install` into a temporary prefix lays the program out for a Linux desktop: the program
-// with its help documents beside it, a command on the search path, a menu entry, an icon and the
-// project file type.
+// (stripped) with its help documents beside it, a command on the search path, a menu entry that
+// starts the installed program from any prefix, an icon and the project file type, both
+// registered with the prefix's desktop databases so that a double-clicked project opens in the
+// program.
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +65,7 @@ class TestInstall : public QObject
 private:
     QTemporaryDir m_root;
     QString m_prefix;
+    QString m_plainPrefix; // a second install, whose path has no blank
 
     QString installed(const QString& relative) const
     {
@@ -79,16 +82,45 @@ private Q_SLOTS:
             { QStringLiteral("--install"), QStringLiteral(TALLIVERO_BUILD_DIR),
                 QStringLiteral("--prefix"), m_prefix });
         QVERIFY2(install.ok, qPrintable(install.output));
+        QVERIFY2(!install.output.contains(QLatin1String("rror")), qPrintable(install.output));
+        QVERIFY2(!install.output.contains(QLatin1String("arning")), qPrintable(install.output));
 
-        // The desktop's MIME database as a package manager's trigger builds it, read before the
-        // system's.
-        const Result mime = run(QStringLiteral("update-mime-database"),
-            { QStringLiteral("-V"), installed(QStringLiteral("share/mime")) });
-        QVERIFY2(mime.ok, qPrintable(mime.output));
-        QVERIFY2(!mime.output.contains(QLatin1String("rror")), qPrintable(mime.output));
+        // The prefix's data folder read before the system's, as README says to set it for a
+        // prefix outside the desktop's data folders; a home of the test's own.
         qputenv("XDG_DATA_DIRS",
             QFile::encodeName(installed(QStringLiteral("share")) + QStringLiteral(":/usr/share")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_root.filePath(QStringLiteral("home"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root.filePath(QStringLiteral("config"))));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_root.filePath(QStringLiteral("etc"))));
+        // A desktop xdg-utils knows no tools of: it asks the freedesktop databases themselves.
+        qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
+        for (const char* name : { "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "DESKTOP_SESSION",
+                 "XDG_SESSION_DESKTOP", "MATE_DESKTOP_SESSION_ID", "KDE_SESSION_VERSION" })
+            qunsetenv(name);
+    }
+
+    // The program named by the menu entry's Exec key: its first word, unquoted as the desktop
+    // entry format says (the value's escapes first, then the quoting's).
+    static QString execProgram(const QString& exec)
+    {
+        QString value;
+        for (qsizetype i = 0; i < exec.size(); ++i) {
+            if (exec[i] == QLatin1Char('\\') && i + 1 < exec.size()) {
+                ++i;
+                value += exec[i] == QLatin1Char('s') ? QStringLiteral(" ") : QString(exec[i]);
+            } else {
+                value += exec[i];
+            }
+        }
+        if (!value.startsWith(QLatin1Char('"')))
+            return value.section(QLatin1Char(' '), 0, 0);
+        QString program;
+        for (qsizetype i = 1; i < value.size() && value[i] != QLatin1Char('"'); ++i) {
+            if (value[i] == QLatin1Char('\\') && i + 1 < value.size())
+                ++i;
+            program += value[i];
+        }
+        return program;
     }
 
     void programWithItsHelpBesideIt_data()
@@ -141,14 +173,107 @@ private Q_SLOTS:
         QVERIFY(keys.value(QStringLiteral("Categories"))
                     .split(QLatin1Char(';'))
                     .contains(QStringLiteral("Office")));
-        // One project file given to the program, which the installed command starts.
-        const QStringList exec = keys.value(QStringLiteral("Exec")).split(QLatin1Char(' '));
-        QCOMPARE(exec, QStringList({ QStringLiteral("tallivero"), QStringLiteral("%f") }));
-        QVERIFY(QFileInfo(installed(QStringLiteral("bin/")) + exec[0]).isExecutable());
+        // One project file given to the installed program, named by its absolute path so that
+        // the entry works whether or not the prefix is on PATH (this one holds a space).
+        const QString exec = keys.value(QStringLiteral("Exec"));
+        QVERIFY2(exec.endsWith(QLatin1String(" %f")), qPrintable(exec));
+        const QString program = execProgram(exec);
+        QVERIFY2(QDir::isAbsolutePath(program), qPrintable(exec));
+        QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+        QCOMPARE(QFileInfo(program).canonicalFilePath(),
+            QFileInfo(programDir() + QStringLiteral("/tallivero")).canonicalFilePath());
         QCOMPARE(keys.value(QStringLiteral("Icon")), QStringLiteral("tallivero"));
         QVERIFY(keys.value(QStringLiteral("MimeType"))
                     .split(QLatin1Char(';'))
                     .contains(QStringLiteral("application/x-tallivero-project")));
+    }
+
+    void installedProgramIsStripped()
+    {
+        // The build keeps its debugging information; the installed copy has none of it.
+        const auto sections = [](const QString& path) {
+            return run(
+                QStringLiteral("readelf"), { QStringLiteral("-S"), QStringLiteral("-W"), path });
+        };
+        const QString build = QStringLiteral(TALLIVERO_BUILD_DIR "/src/tallivero");
+        const Result built = sections(build);
+        QVERIFY2(built.ok, qPrintable(built.output));
+        QVERIFY2(
+            built.output.contains(QLatin1String(".debug_info")), "the build lost its debug info");
+        const QString copy = programDir() + QStringLiteral("/tallivero");
+        const Result shipped = sections(copy);
+        QVERIFY2(shipped.ok, qPrintable(shipped.output));
+        QVERIFY2(!shipped.output.contains(QLatin1String(".debug")), qPrintable(shipped.output));
+        QVERIFY2(!shipped.output.contains(QLatin1String(".symtab")), qPrintable(shipped.output));
+        QVERIFY(QFileInfo(copy).size() < QFileInfo(build).size());
+    }
+
+    // The install registered the file type and the menu entry with the prefix's databases: the
+    // desktop's own tool says what a project is and which program opens it.
+    void doubleClickedProjectOpensInTheProgram_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("by extension") << "raffle.tlq";
+        QTest::newRow("upper-case extension") << "RAFFLE.TLQ";
+    }
+    void doubleClickedProjectOpensInTheProgram()
+    {
+        QFETCH(QString, name);
+        QVERIFY(QFile::exists(installed(QStringLiteral("share/mime/mime.cache"))));
+        QFile cache(installed(QStringLiteral("share/applications/mimeinfo.cache")));
+        QVERIFY(cache.open(QIODevice::ReadOnly));
+        QVERIFY(
+            QString::fromUtf8(cache.readAll())
+                .split(QLatin1Char('\n'))
+                .contains(QStringLiteral("application/x-tallivero-project=tallivero.desktop;")));
+
+        // xdg-mime splits the data folders' paths on blanks: a prefix of its own without one.
+        if (m_plainPrefix.isEmpty()) {
+            m_plainPrefix = m_root.filePath(QStringLiteral("desktop"));
+            const Result install = run(QStringLiteral("cmake"),
+                { QStringLiteral("--install"), QStringLiteral(TALLIVERO_BUILD_DIR),
+                    QStringLiteral("--prefix"), m_plainPrefix });
+            QVERIFY2(install.ok, qPrintable(install.output));
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(
+            QStringLiteral("XDG_DATA_DIRS"), m_plainPrefix + QStringLiteral("/share:/usr/share"));
+        const QString path = m_root.filePath(name);
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral(TALLIVERO_TEST_DATA "/project/three_kinds.tlq"), path));
+        const Result type = run(QStringLiteral("xdg-mime"),
+            { QStringLiteral("query"), QStringLiteral("filetype"), path }, environment);
+        QVERIFY2(type.ok, qPrintable(type.output));
+        QCOMPARE(type.output.trimmed(), QStringLiteral("application/x-tallivero-project"));
+        const Result opener = run(QStringLiteral("xdg-mime"),
+            { QStringLiteral("query"), QStringLiteral("default"),
+                QStringLiteral("application/x-tallivero-project") },
+            environment);
+        QVERIFY2(opener.ok, qPrintable(opener.output));
+        QCOMPARE(opener.output.trimmed(), QStringLiteral("tallivero.desktop"));
+    }
+
+    // A staged install (DESTDIR, as a package is built) keeps the prefix in the menu entry and
+    // leaves the desktop's databases to the package manager.
+    void stagedInstallLeavesRegistrationToThePackage()
+    {
+        const QString stage = m_root.filePath(QStringLiteral("stage"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DESTDIR"), stage);
+        const QString prefix = QStringLiteral("/opt/tallivero test");
+        const Result install = run(QStringLiteral("cmake"),
+            { QStringLiteral("--install"), QStringLiteral(TALLIVERO_BUILD_DIR),
+                QStringLiteral("--prefix"), prefix },
+            environment);
+        QVERIFY2(install.ok, qPrintable(install.output));
+        const QString share = stage + prefix + QStringLiteral("/share");
+        QVERIFY(QFile::exists(share + QStringLiteral("/mime/packages/tallivero.xml")));
+        QVERIFY(!QFile::exists(share + QStringLiteral("/mime/mime.cache")));
+        QVERIFY(!QFile::exists(share + QStringLiteral("/applications/mimeinfo.cache")));
+        const QHash<QString, QString> keys
+            = ::desktopEntry(share + QStringLiteral("/applications/tallivero.desktop"));
+        QCOMPARE(execProgram(keys.value(QStringLiteral("Exec"))),
+            prefix + QStringLiteral("/" TALLIVERO_INSTALL_PROGRAM_DIR "/tallivero"));
     }
 
     void iconIsAScalableDrawing()

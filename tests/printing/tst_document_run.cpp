@@ -10,8 +10,10 @@
 #include "pdf_tools.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 
@@ -310,6 +312,40 @@ private Q_SLOTS:
         const ResultadoImpresion r = imprime(contexto, 1, 2);
         QCOMPARE(r.estado, ResultadoImpresion::Estado::Terminado);
         QVERIFY2(r.aviso.isEmpty(), qPrintable(r.aviso));
+    }
+
+    // An image label whose list is empty has no picture on any sheet: it prints nothing, and
+    // nothing failed, so the run has nothing to report for it, in either language. A file
+    // named like the empty-list text in the working folder is not taken for its picture.
+    void imageLabelWithAnEmptyListPrintsNothingAndReportsNothing_data()
+    {
+        QTest::addColumn<bool>("spanish");
+        QTest::newRow("English") << false;
+        QTest::newRow("Spanish") << true;
+    }
+    void imageLabelWithAnEmptyListPrintsNothingAndReportsNothing()
+    {
+        QFETCH(bool, spanish);
+        idiomaCastellano = spanish;
+        const QString vacia = textoIdioma(68);
+        QImage img(40, 40, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(m_platform->dataDir.filePath(vacia), "PNG"));
+        const QString antes = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_platform->dataDir.path()));
+        const auto vuelve = qScopeGuard([&antes] { QDir::setCurrent(antes); });
+
+        const ProjectDocument doc = guardadoYLeido(
+            documento({ imagen({}, QPoint(100, 100)), numero(1, 1, QPoint(100, 600)) }, 3));
+        QVERIFY(doc.labels[0].data.vData.isEmpty());
+        ContextoDocumento contexto(doc);
+        const ResultadoImpresion r = imprime(contexto, 1, 3);
+        QCOMPARE(r.estado, ResultadoImpresion::Estado::Terminado);
+        QVERIFY2(r.aviso.isEmpty(), qPrintable(r.aviso));
+        QVERIFY2(r.mensaje.isEmpty(), qPrintable(r.mensaje));
+        QCOMPARE(r.paginas, 3);
+        QCOMPARE(pdf::textos(pdfPath()), (QStringList { "N001", "N002", "N003" }));
+        QCOMPARE(pdf::imagenes(pdfPath()).size(), 0);
     }
 
     void cancelStopsBeforeTheNextPage()

@@ -7,8 +7,11 @@
 
 #include "testsupport.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -155,6 +158,49 @@ private Q_SLOTS:
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QVERIFY(m_platform->messages->calls[0].program);
         QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("caption"));
+    }
+
+    // Every window shows the program's icon, the drawing the install gives the desktop, and
+    // names the installed menu entry for desktops that find a window's icon through it.
+    void windowsShowTheProgramsIcon_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::newRow("title bar") << 16;
+        QTest::newRow("task bar") << 48;
+        QTest::newRow("window switcher") << 128;
+    }
+    void windowsShowTheProgramsIcon()
+    {
+        QFETCH(int, side);
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("tallivero"));
+        TFPuntero box(nullptr);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(!box.windowIcon().isNull());
+        QVERIFY(!box.windowHandle()->icon().isNull());
+
+        QSvgRenderer drawing(
+            QStringLiteral(TALLIVERO_SOURCE_DIR "/resources/desktop/tallivero.svg"));
+        QVERIFY(drawing.isValid());
+        QImage expected(side, side, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            drawing.render(&painter);
+        }
+        const QImage shown = box.windowIcon()
+                                 .pixmap(QSize(side, side))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(shown.size(), QSize(side, side));
+        int opaque = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                QCOMPARE(qAlpha(shown.pixel(x, y)) > 128, qAlpha(expected.pixel(x, y)) > 128);
+                opaque += qAlpha(shown.pixel(x, y)) > 128;
+            }
+        }
+        QVERIFY(opaque > side * side / 3);
     }
 };
 

@@ -10,33 +10,44 @@ class QComboBox;
 class QDialogButtonBox;
 class QRadioButton;
 
-// Chooses a printer, one of its papers and the orientation.
+// Chooses a printer, one of its papers, the paper's source and the orientation.
 class PrinterSetupDialog : public QDialog
 {
     Q_OBJECT
 public:
-    using PapersOf = PrinterSetupDialogs::PapersOf;
+    using OfferOf = PrinterSetupDialogs::OfferOf;
 
-    // printers: installed printers; current: the one shown first with settings; papersOf lists
-    // the papers of a printer (it may throw PrinterError: the printer then shows no papers).
+    // printers: installed printers; current: the one shown first with settings; offerOf tells
+    // the papers and sources of a printer (it may throw PrinterError: the printer then shows no
+    // papers and no sources).
     PrinterSetupDialog(QWidget* parent, const PrinterSetupTexts& texts, const QStringList& printers,
-        const QString& current, const PaperSettings& settings, PapersOf papersOf);
+        const QString& current, const PaperSettings& settings, OfferOf offerOf);
 
     QString chosenPrinter() const;
-    // The chosen paper; the printer's current paper is kept when it lists none.
+    // The chosen paper and source; the printer's current paper is kept when it lists none, and
+    // the printer's default source is an empty one.
     PaperSettings chosenSettings() const;
 
     QComboBox* printerBox = nullptr;
     QComboBox* paperBox = nullptr;
+    // The chosen printer's paper sources, after its default when it does not say which source
+    // that is; one fixed entry, its default, when it lists none.
+    QComboBox* sourceBox = nullptr;
     QRadioButton* portraitButton = nullptr;
     QRadioButton* landscapeButton = nullptr;
 
 private:
-    void fillPapers(const QPageSize& preferred);
+    // Lists what the chosen printer offers, keeping the preferred paper and source when it
+    // offers them.
+    void fillOffer(const QPageSize& preferredPaper, const QString& preferredSource);
+    // Wide enough for the title in a desktop's title bar.
+    void fitTitle();
 
-    PapersOf m_papersOf;
+    OfferOf m_offerOf;
     QList<PrinterPaper> m_papers;
+    QList<PaperSource> m_sources;
     PaperSettings m_settings;
+    QString m_printerDefault;
 };
 
 // The printer-setup dialog as the platform's PrinterSetupDialogs service.
@@ -45,5 +56,5 @@ class QtPrinterSetupDialogs : public PrinterSetupDialogs
 public:
     std::optional<Choice> run(QWidget* parent, const PrinterSetupTexts& texts,
         const QStringList& printers, const QString& current, const PaperSettings& settings,
-        PapersOf papersOf) override;
+        OfferOf offerOf) override;
 };
