@@ -14,3 +14,16 @@ void cargaTextos();
 
 // The text of key in the current language; empty for a key neither table holds.
 QString textoIdioma(int key);
+
+// Messages of this program that have no key in the tables above, in both languages. Their
+// arguments (%1, %2, ...) are filled in by the caller.
+enum class Message {
+    SpoolerUnanswered, // %1 seconds, %2 printer
+    JobNotKnown, // %1 seconds, %2 printer, %3 project, %4 and %5 first and last sheet
+    JobAborted, // %1 job number, %2 printer, %3 project, %4 and %5 first and last sheet
+    JobCancelled, // as JobAborted
+    JobHeld, // as JobAborted
+};
+
+// The text of message in the current language.
+QString messageText(Message message);
