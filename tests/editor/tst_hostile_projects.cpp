@@ -112,6 +112,15 @@ private Q_SLOTS:
             << "position" << readLead << "more than 10000 mm away from the sheet";
         QTest::newRow("negative sheet height")
             << "negativePaper" << readLead << "height of -5 mm is beyond the largest sheet";
+        QTest::newRow("image label a billion pixels wide")
+            << "wideImage" << readLead
+            << "A label's width of 999999999 pixels is more than the largest sheet, 37795 pixels.";
+        QTest::newRow("image label 40000 pixels high")
+            << "tallImage" << readLead
+            << "A label's height of 40000 pixels is more than the largest sheet, 37795 pixels.";
+        QTest::newRow("text label 50000 pixels wide")
+            << "wideText" << readLead
+            << "A label's width of 50000 pixels is more than the largest sheet, 37795 pixels.";
     }
     void refusedAndCurrentProjectKept()
     {
@@ -178,6 +187,15 @@ private Q_SLOTS:
             QByteArray bytes = header() + numberLabel(0);
             bytes.replace("papermmy=297", "papermmy=-5");
             QVERIFY(writeFile(hostile, bytes));
+        } else if (kind == QLatin1String("wideImage") || kind == QLatin1String("tallImage")) {
+            const QByteArray size = kind == QLatin1String("wideImage")
+                ? QByteArray("Width=0999999999\nHeight=30\n")
+                : QByteArray("Width=30\nHeight=40000\n");
+            QVERIFY(writeFile(hostile,
+                header() + "[Etiqueta_0]\nType=2\nvDataSize=0\nX_mm=10\nY_mm=10\n" + size
+                    + "imagenEnBlanco=1\n"));
+        } else if (kind == QLatin1String("wideText")) {
+            QVERIFY(writeFile(hostile, header() + numberLabel(0) + "Width=50000\n"));
         } else {
             QFAIL("unknown kind");
         }
