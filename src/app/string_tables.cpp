@@ -358,3 +358,46 @@ QString textoSoloNumeros()
     return idiomaCastellano ? QStringLiteral("Solo puede escribir un número aquí")
                             : QStringLiteral("You can only type a number here");
 }
+
+QString messageText(Message message)
+{
+    const bool es = idiomaCastellano;
+    switch (message) {
+    case Message::SpoolerUnanswered:
+        return es ? QStringLiteral("El servicio de impresión no respondió en %1 segundos "
+                                   "(impresora \"%2\").")
+                  : QStringLiteral("The print service did not answer within %1 seconds "
+                                   "(printer \"%2\").");
+    case Message::JobNotKnown:
+        return es ? QStringLiteral(
+                   "El servicio de impresión no respondió en %1 segundos: no se sabe si "
+                   "\"%2\" recibió la impresión de \"%3\", pliegos %4 a %5. Revise su cola "
+                   "antes de imprimir esos pliegos de nuevo.")
+                  : QStringLiteral("The print service did not answer within %1 seconds: it is "
+                                   "not known whether \"%2\" took the run of \"%3\", sheets %4 "
+                                   "to %5. Look at its queue before printing these sheets again.");
+    case Message::JobAborted:
+        return es ? QStringLiteral(
+                   "El servicio de impresión abortó el trabajo %1 en \"%2\": la impresión "
+                   "de \"%3\", pliegos %4 a %5. Compruebe cuáles de esos pliegos salieron "
+                   "antes de imprimirlos de nuevo.")
+                  : QStringLiteral("The print service aborted job %1 on \"%2\": the run of "
+                                   "\"%3\", sheets %4 to %5. Check which of these sheets came "
+                                   "out before printing them again.");
+    case Message::JobCancelled:
+        return es
+            ? QStringLiteral("El trabajo %1 en \"%2\" fue cancelado: la impresión de \"%3\", "
+                             "pliegos %4 a %5. Compruebe cuáles de esos pliegos salieron antes de "
+                             "imprimirlos de nuevo.")
+            : QStringLiteral("Job %1 on \"%2\" was cancelled: the run of \"%3\", sheets "
+                             "%4 to %5. Check which of these sheets came out before "
+                             "printing them again.");
+    case Message::JobHeld:
+        return es
+            ? QStringLiteral("El trabajo %1 en \"%2\" está retenido en la cola: la impresión de "
+                             "\"%3\", pliegos %4 a %5. Se imprimirá cuando lo liberen.")
+            : QStringLiteral("Job %1 on \"%2\" is held in the queue: the run of \"%3\", "
+                             "sheets %4 to %5. It prints once it is released.");
+    }
+    return {};
+}

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -44,6 +45,7 @@ class QTimer;
 class QToolButton;
 class QWheelEvent;
 class QWidget;
+struct TrabajoEnCola;
 
 // Settings of one of the window's file dialogs.
 struct FileDialogSettings {
@@ -204,6 +206,10 @@ public:
     // between two rounds of event handling (the cancel button among them); 0 updates and
     // handles events before every page.
     int intervaloProgresoMs = 50;
+    // A job the print service took and has not finished is followed after the run: asked about
+    // at this pace, and the user told when the service aborts, cancels or holds it.
+    std::chrono::milliseconds intervaloSeguimiento = std::chrono::seconds(3);
+    void sigueTrabajo(const TrabajoEnCola& trabajo);
 
     // Variable-data lists (main_window_lists.cpp).
     // Opens the list editor on labelSeleccionado (the Edit buttons of both list pages and the

@@ -14,6 +14,7 @@
 #include "printing/contexto_documento.h"
 #include "printing/intervalo.h"
 #include "printing/print_run.h"
+#include "printing/seguimiento_trabajo.h"
 #include "printing/verifica_labels.h"
 #include "sheet/label_selection.h"
 #include "sheet/label_snapshot.h"
@@ -344,10 +345,23 @@ void TFTallivero::imprimirPliegos(
         ContextoVentana contexto(*this, documento);
         resultado = imprimeLote(platform::printers(), contexto, lote, work().stopFlag());
     }
+    if (resultado.enCola)
+        sigueTrabajo(*resultado.enCola);
     if (resultado.estado == ResultadoImpresion::Estado::Fallido)
         muestraMensaje(this, resultado.mensaje, textoIdioma(38));
     else if (!resultado.aviso.isEmpty())
         muestraMensaje(this, resultado.aviso, textoIdioma(38));
+}
+
+void TFTallivero::sigueTrabajo(const TrabajoEnCola& trabajo)
+{
+    // Follows the job for as long as the window lives, or until the print service is done
+    // with it; the user hears of an abort, a cancel or a hold whenever it comes.
+    auto* seguimiento
+        = new SeguimientoTrabajo(platform::printers(), trabajo, intervaloSeguimiento, this);
+    connect(seguimiento, &SeguimientoTrabajo::aviso, this,
+        [this](const QString& texto) { muestraMensaje(this, texto, textoIdioma(38)); });
+    connect(seguimiento, &SeguimientoTrabajo::terminado, seguimiento, &QObject::deleteLater);
 }
 
 void TFTallivero::Imprimir1Click()

@@ -315,7 +315,7 @@ bool convertDocument(const QString& path, QImage& dest)
             "No se pudo crear una carpeta temporal: %1", "Cannot create a temporary folder: %1")
                             .arg(folder.errorString()));
     }
-    const QString png = folder.filePath(QStringLiteral("tlq.png"));
+    const QString png = folder.filePath(conversionPageName());
     const std::atomic<bool>& abort = work().stopFlag();
     Converter& converter = platform::converter();
 

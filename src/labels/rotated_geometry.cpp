@@ -92,15 +92,16 @@ GeometriaTextoRotado geometriaTextoRotado(
     }
     g.origin = QPoint(x, y);
 
-    // The square plus 100 pixels is too small for tall texts near the diagonals (W = H = 500 at
-    // 45 degrees needs 708). The exact bounding box, rounded up, plus one pixel for the truncated
-    // origin always holds the whole text.
+    // The surface is the turned text's own bounding box, rounded up, plus one pixel for the
+    // truncated origin: it always holds the whole text, and a long text asks for a long thin
+    // surface, not for a square of its length.
     const double exactW = std::abs(c) * w + std::abs(s) * h;
     const double exactH = std::abs(s) * w + std::abs(c) * h;
-    const int side = saturaInt(int64_t(g.squareSide) + 100);
-    const int surfaceW = std::max(side, saturaInt(int64_t(truncaPixels(std::ceil(exactW))) + 1));
-    const int surfaceH = std::max(side, saturaInt(int64_t(truncaPixels(std::ceil(exactH))) + 1));
-    g.surfaceSize = QSize(surfaceW, surfaceH);
+    // cos 90 degrees is 6e-17, not 0: a rounding error is not a pixel.
+    constexpr double kRuido = 1e-6;
+    const int surfaceW = saturaInt(int64_t(truncaPixels(std::ceil(exactW - kRuido))) + 1);
+    const int surfaceH = saturaInt(int64_t(truncaPixels(std::ceil(exactH - kRuido))) + 1);
+    g.surfaceSize = QSize(std::max(surfaceW, bw), std::max(surfaceH, bh));
 
     int64_t left = current.x();
     int64_t top = current.y();

@@ -25,8 +25,8 @@ int normalizaAngulo(int tenths);
 //     truncated, so the last pixel column or row of anti-aliasing can fall outside the label.
 struct GeometriaTextoRotado {
     int angle = 0; // the normalised angle, 0..3599 tenths of a degree
-    int squareSide = 0; // max(W, H): side of the square the label passes through while drawing
-    QSize surfaceSize; // drawing surface: at least (side + 100) square and the text's bounding box
+    int squareSide = 0; // max(W, H)
+    QSize surfaceSize; // drawing surface: the text's bounding box rounded up, plus one pixel
     QPoint origin; // top-left of the text's unrotated cell on the surface, before rotation
     QRect box; // the label's new geometry: bounding box size, moved by the alignment
 };

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <chrono>
 #include <thread>
@@ -26,6 +27,7 @@ bool isExecutableFile(const QString& path)
 }
 
 constexpr const char* kFolderPrefix = "tallivero-";
+constexpr const char* kConvertedPage = "tlq.png";
 
 // True when a process of this id exists (a zombie counts as gone).
 bool processRuns(qint64 pid)
@@ -92,12 +94,49 @@ QString conversionFolderBase()
     return QStringLiteral("/tmp");
 }
 
+QString conversionPageName()
+{
+    return QLatin1String(kConvertedPage);
+}
+
 QString conversionFolderTemplate()
 {
     return QDir(conversionFolderBase())
         .filePath(QLatin1String(kFolderPrefix) + QString::number(QCoreApplication::applicationPid())
             + QStringLiteral("-XXXXXX"));
 }
+
+namespace
+{
+
+// Exactly the names conversionFolderTemplate() makes: the prefix, a process id as the number
+// prints it (no sign, blank or leading zero) and QTemporaryDir's six letters or digits.
+bool isConversionFolderName(const QString& name, qint64& pid)
+{
+    static const QRegularExpression form(QStringLiteral("^") + QLatin1String(kFolderPrefix)
+        + QStringLiteral("([1-9][0-9]{0,9})-[A-Za-z0-9]{6}$"));
+    const QRegularExpressionMatch match = form.match(name);
+    if (!match.hasMatch())
+        return false;
+    bool number = false;
+    pid = match.captured(1).toLongLong(&number);
+    return number;
+}
+
+// A conversion folder holds nothing but the converted page (a regular file, not a link).
+bool holdsOnlyOurs(const QString& folder)
+{
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (entry.fileName() != QLatin1String(kConvertedPage) || entry.isSymLink()
+            || !entry.isFile())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int removeStaleConversionFolders()
 {
@@ -107,18 +146,25 @@ int removeStaleConversionFolders()
     const QStringList names = base.entryList({ QLatin1String(kFolderPrefix) + QLatin1Char('*') },
         QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString& name : names) {
-        // tallivero-<pid>-XXXXXX
-        const QStringList parts = name.split(QLatin1Char('-'));
-        bool number = false;
-        const qint64 pid = parts.size() == 3 ? parts.at(1).toLongLong(&number) : 0;
-        if (!number || parts.at(2).size() != 6)
+        qint64 pid = 0;
+        if (!isConversionFolderName(name, pid))
             continue;
         const QFileInfo info(base.filePath(name));
         if (info.isSymLink() || !info.isDir() || info.ownerId() != me)
             continue;
         if (pid == QCoreApplication::applicationPid() || processRuns(pid))
             continue;
-        if (QDir(info.filePath()).removeRecursively())
+        // QTemporaryDir makes it open to this user alone; a folder a user made is open to others.
+        if (info.permissions()
+            & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                | QFile::WriteOther | QFile::ExeOther))
+            continue;
+        if (!holdsOnlyOurs(info.filePath()))
+            continue;
+        const QDir folder(info.filePath());
+        if ((!folder.exists(QLatin1String(kConvertedPage))
+                || QFile::remove(folder.filePath(QLatin1String(kConvertedPage))))
+            && base.rmdir(name))
             ++removed;
     }
     return removed;

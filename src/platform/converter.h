@@ -46,8 +46,12 @@ private:
 // that path holds a '%' (the converter reads "%d" in an output path as a page number).
 QString conversionFolderBase();
 QString conversionFolderTemplate();
+// The one file a conversion folder holds: the converted page.
+QString conversionPageName();
 // Removes the conversion folders of this user whose process no longer runs (left by a program
-// that was killed). Links and other users' folders are never touched. Returns how many went.
+// that was killed): folders named exactly as conversionFolderTemplate() names them, open to this
+// user alone as they are made, that hold nothing but the converted page. Links, other users'
+// folders and folders holding anything else are never touched. Returns how many went.
 int removeStaleConversionFolders();
 
 // Renders the first page of a PDF or XPS document as a PNG file through an external program.

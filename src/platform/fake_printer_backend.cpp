@@ -112,3 +112,9 @@ SpoolerState FakePrinterBackend::jobStateOf(const QString&, const JobMark&, cons
     ++jobChecks;
     return jobAnswer;
 }
+
+SpoolerState FakePrinterBackend::jobStatusOf(const QString&, int) const
+{
+    ++followChecks;
+    return followAnswer;
+}

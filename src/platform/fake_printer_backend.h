@@ -50,6 +50,13 @@ public:
     SpoolerState queueAnswer;
     SpoolerState jobAnswer;
     mutable int jobChecks = 0; // jobState calls so far
+    // What the print service says of a job followed after the run (askJob).
+    SpoolerState followAnswer = [] {
+        SpoolerState done;
+        done.job = SpoolerState::Job::Done;
+        return done;
+    }();
+    mutable int followChecks = 0; // askJob questions so far
 
 protected:
     QList<PrinterPaper> papersOf(const QString& printer) const override;
@@ -62,6 +69,7 @@ protected:
     void checkSettings(const QString& printer, const PaperSettings& settings) const override;
     SpoolerState queueStateOf(const QString&) const override { return queueAnswer; }
     SpoolerState jobStateOf(const QString&, const JobMark&, const QString&) const override;
+    SpoolerState jobStatusOf(const QString&, int) const override;
 
 private:
     const Printer& find(const QString& printer) const;

@@ -5,13 +5,18 @@
 #include "platform/platform.h"
 #include "platform/printer_setup_dialogs.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QPrintEngine>
+#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace
 {
@@ -155,6 +160,120 @@ SpoolerState PrinterBackend::jobStateOf(const QString&, const JobMark&, const QS
     return SpoolerState::ready();
 }
 
+SpoolerState PrinterBackend::jobStatusOf(const QString&, int) const
+{
+    SpoolerState done;
+    done.job = SpoolerState::Job::Done;
+    return done;
+}
+
+PrinterBackend::PrinterBackend() = default;
+
+PrinterBackend::~PrinterBackend()
+{
+    finishQuestions();
+}
+
+void PrinterBackend::finishQuestions() const
+{
+    if (m_questions)
+        m_questions->waitForDone();
+}
+
+QThreadPool& PrinterBackend::questions() const
+{
+    if (!m_questions) {
+        m_questions = std::make_unique<QThreadPool>();
+        m_questions->setMaxThreadCount(4);
+    }
+    return *m_questions;
+}
+
+// A question runs on the backend's own threads; the caller's thread waits for its answer, handling
+// its events through wait, until the answer comes, the time is up or wait gives up. A question
+// that is given up runs on to its own time-out; its late answer is dropped.
+template<class T>
+T PrinterBackend::ask(std::function<T()> question, const SpoolerWait& wait, T unanswered) const
+{
+    if (!asksService())
+        return question();
+    struct Pending {
+        std::mutex mutex;
+        std::condition_variable answered;
+        std::optional<T> answer;
+    };
+    auto pending = std::make_shared<Pending>();
+    questions().start([pending, question = std::move(question)] {
+        T answer = question();
+        const std::lock_guard lock(pending->mutex);
+        pending->answer = std::move(answer);
+        pending->answered.notify_all();
+    });
+    const auto deadline = std::chrono::steady_clock::now() + answerTimeout();
+    for (;;) {
+        {
+            std::unique_lock lock(pending->mutex);
+            if (pending->answered.wait_for(lock, std::chrono::milliseconds(20),
+                    [&] { return pending->answer.has_value(); }))
+                return *pending->answer;
+        }
+        if (std::chrono::steady_clock::now() >= deadline || (wait && !wait()))
+            return unanswered;
+    }
+}
+
+SpoolerState PrinterBackend::queueState(const SpoolerWait& wait) const
+{
+    const QString printer = current();
+    return ask<SpoolerState>(
+        [this, printer] { return queueStateOf(printer); }, wait, SpoolerState::unanswered());
+}
+
+JobMark PrinterBackend::markJobs(const SpoolerWait& wait) const
+{
+    const QString printer = current();
+    JobMark none;
+    none.answered = false;
+    return ask<JobMark>([this, printer] { return markJobsOf(printer); }, wait, none);
+}
+
+SpoolerState PrinterBackend::jobState(const JobMark& mark, const SpoolerWait& wait) const
+{
+    // First, before this thread asks anything else: how the hand-over itself went.
+    const QString submissionError = lastSubmissionError();
+    const QString printer = current();
+    return ask<SpoolerState>(
+        [this, printer, mark, submissionError] {
+            return jobStateOf(printer, mark, submissionError);
+        },
+        wait, SpoolerState::unanswered());
+}
+
+void PrinterBackend::askJob(const QString& printer, int jobId, QObject* receiver,
+    std::function<void(const SpoolerState&)> answer) const
+{
+    // The answer is delivered through the application object, which outlives every receiver;
+    // the receiver is looked at on its own thread only.
+    const QPointer<QObject> target(receiver);
+    const auto deliver = [target, answer](const SpoolerState& state) {
+        QObject* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [target, answer, state] {
+                if (target)
+                    answer(state);
+            },
+            Qt::QueuedConnection);
+    };
+    if (!asksService()) {
+        deliver(jobStatusOf(printer, jobId));
+        return;
+    }
+    questions().start([this, printer, jobId, deliver] { deliver(jobStatusOf(printer, jobId)); });
+}
+
 PaperGeometry PrinterBackend::geometry() const
 {
     const QString& printer = current();
@@ -225,7 +344,11 @@ QtPrinterBackend::QtPrinterBackend()
 {
 }
 
-QtPrinterBackend::~QtPrinterBackend() = default;
+QtPrinterBackend::~QtPrinterBackend()
+{
+    // The questions still out call this object's own members.
+    finishQuestions();
+}
 
 QStringList QtPrinterBackend::printerNames() const
 {

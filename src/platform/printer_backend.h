@@ -9,9 +9,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QObject;
+class QThreadPool;
 class QWidget;
 
 // Words of the printer-setup dialog, in the interface language.
@@ -88,21 +93,42 @@ struct SpoolerState {
     enum class Kind {
         Ready, // the queue takes jobs and prints them; the job was taken
         Held, // the queue takes jobs but holds them: they print once it is started again
-        Refused // the queue takes no jobs, or the job was refused or lost
+        Refused, // the queue takes no jobs, or the job was refused or lost
+        Unanswered // the print service did not answer in time, or the caller stopped waiting
+    };
+    // Where a job stands once it was found in its queue.
+    enum class Job {
+        Unknown, // no job was found or asked about
+        Waiting, // queued, not printing yet
+        Printing,
+        Held, // held in the queue until someone releases it
+        Done, // completed, or no longer known to the service (gone from its history)
+        Cancelled,
+        Aborted
     };
     Kind kind = Kind::Ready;
     // Held or Refused: what happened, with the print service's own reason, in English.
     QString reason;
+    // Job answers: the job's number at the print service and where it stands; 0 and Unknown
+    // when no job was found.
+    int jobId = 0;
+    Job job = Job::Unknown;
 
     static SpoolerState ready() { return {}; }
     static SpoolerState held(const QString& why) { return { Kind::Held, why }; }
     static SpoolerState refused(const QString& why) { return { Kind::Refused, why }; }
+    static SpoolerState unanswered() { return { Kind::Unanswered, {} }; }
 };
 
 // The jobs a queue had before a job was handed over, so that the job can be told apart after.
 struct JobMark {
     int lastJobId = 0; // the highest job number the queue knew of; 0 when it had none
+    bool answered = true; // false: the print service did not answer in time
 };
+
+// How a caller waits for the print service: called again and again on the caller's thread while
+// a question is out (to handle the window's events); returns false to stop waiting.
+using SpoolerWait = std::function<bool()>;
 
 // The printers of the machine and the one the program prints on. A printer is selected by name;
 // the selected printer carries paper settings that belong to this process only (the system's
@@ -114,7 +140,8 @@ struct JobMark {
 class PrinterBackend
 {
 public:
-    virtual ~PrinterBackend() = default;
+    PrinterBackend();
+    virtual ~PrinterBackend();
 
     // Installed printers, in the order the system lists them.
     virtual QStringList printerNames() const = 0;
@@ -149,18 +176,34 @@ public:
     // printable area, so a painter's origin is the corner of the printable area.
     std::unique_ptr<QPrinter> createPrinter() const;
 
+    // The print service is asked off the calling thread: the caller's wait runs meanwhile, and
+    // an answer that does not come within answerTimeout() (or a wait that returns false) is
+    // Unanswered. A backend without a service to ask answers at once, on the calling thread.
+    //
     // Whether the selected printer's queue is there and takes jobs, asked of the print service
     // before a job starts. Held when it takes jobs but does not print them (stopped).
-    SpoolerState queueState() const { return queueStateOf(current()); }
+    SpoolerState queueState(const SpoolerWait& wait = {}) const;
     // Taken just before a device of createPrinter() starts its job.
-    JobMark markJobs() const { return markJobsOf(current()); }
-    // After a device of createPrinter() handed its job titled title over (QPainter::end
-    // returned): whether the print service took it. Refused when the service refused the job,
-    // has no job of that title after mark, or cancelled or aborted it; Held when the job waits
-    // in a stopped queue or is held.
-    SpoolerState jobState(const JobMark& mark, const QString& title) const
+    JobMark markJobs(const SpoolerWait& wait = {}) const;
+    // Right after a device of createPrinter() handed its job over (QPainter::end returned), on
+    // the thread that ended it: whether the print service took it. The job is the newest job of
+    // this user on the selected printer after mark, whatever its title (the service may rewrite
+    // a title). Refused when the service refused the job, has no job of this user after mark,
+    // or cancelled or aborted it; Held when the job waits in a stopped queue or is held. The
+    // answer names the job found (jobId) and where it stands.
+    SpoolerState jobState(const JobMark& mark, const SpoolerWait& wait = {}) const;
+    // Asks where job jobId of printer stands, without waiting: answer is called later on the
+    // user-interface thread, while receiver (an object of that thread) still exists. An answer
+    // that does not come in time is Unanswered.
+    void askJob(const QString& printer, int jobId, QObject* receiver,
+        std::function<void(const SpoolerState&)> answer) const;
+    std::chrono::milliseconds answerTimeout() const
     {
-        return jobStateOf(current(), mark, title);
+        return std::chrono::milliseconds(m_answerTimeoutMs.load());
+    }
+    void setAnswerTimeout(std::chrono::milliseconds timeout)
+    {
+        m_answerTimeoutMs = int(timeout.count());
     }
 
     // The printer-setup dialog (printer, paper and source, orientation), modal over parent. On
@@ -193,11 +236,20 @@ protected:
     // whose devices have no sources does nothing.
     virtual void setSourceOn(QPrinter& device, const QString& key) const;
     // The print service's word on printer's queue and jobs; a backend without a service to ask
-    // answers Ready.
+    // answers Ready. With asksService() they run on a thread of the backend's own, each question
+    // within answerTimeout().
+    virtual bool asksService() const { return false; }
     virtual SpoolerState queueStateOf(const QString& printer) const;
     virtual JobMark markJobsOf(const QString& printer) const;
+    // submissionError: why the hand-over failed, as the thread that handed the job over learnt
+    // it (lastSubmissionError()); empty when it did not fail.
     virtual SpoolerState jobStateOf(
-        const QString& printer, const JobMark& mark, const QString& title) const;
+        const QString& printer, const JobMark& mark, const QString& submissionError) const;
+    virtual SpoolerState jobStatusOf(const QString& printer, int jobId) const;
+    // On the thread that handed a job over, right after: why the hand-over failed, if it did.
+    virtual QString lastSubmissionError() const { return {}; }
+    // Waits until no question is out; a backend that asks a service calls it in its destructor.
+    void finishQuestions() const;
     // Last word on new settings for printer; throws PrinterError to refuse them.
     virtual void checkSettings(const QString& printer, const PaperSettings& settings) const;
 
@@ -208,9 +260,15 @@ private:
     // Resolves the selection (the default printer until one is chosen) and returns its name.
     const QString& current() const;
 
+    QThreadPool& questions() const;
+    template<class T>
+    T ask(std::function<T()> question, const SpoolerWait& wait, T unanswered) const;
+
     PrinterSetupTexts m_setupTexts;
     mutable QString m_current;
     mutable std::optional<PaperSettings> m_settings;
+    std::atomic<int> m_answerTimeoutMs { 10000 };
+    mutable std::unique_ptr<QThreadPool> m_questions; // made on the first question
 };
 
 // QPrinterInfo and QPrinter over the system's print service (CUPS).
@@ -235,12 +293,16 @@ protected:
     std::unique_ptr<QPrinter> newDevice(const QString& printer) const override;
     // The job's CUPS option media-source.
     void setSourceOn(QPrinter& device, const QString& key) const override;
-    // Asked of CUPS: the queue's printer-is-accepting-jobs and printer-state, the job list and
-    // the last error of the job's submission.
+    // Asked of CUPS over a connection of each question's own, which gives up after
+    // answerTimeout(): the queue's printer-is-accepting-jobs and printer-state, the job list,
+    // a job's state, and the last error of the job's submission.
     SpoolerState queueStateOf(const QString& printer) const override;
     JobMark markJobsOf(const QString& printer) const override;
     SpoolerState jobStateOf(
-        const QString& printer, const JobMark& mark, const QString& title) const override;
+        const QString& printer, const JobMark& mark, const QString& submissionError) const override;
+    SpoolerState jobStatusOf(const QString& printer, int jobId) const override;
+    bool asksService() const override;
+    QString lastSubmissionError() const override;
 
 private:
     struct Cache;

@@ -136,15 +136,68 @@ private:
         return texto;
     }
 
+    // How the run waits for the print service: the window's events are handled (its Cancel
+    // among them). Before the job starts a stop ends the waiting; once the job is handed over
+    // there is nothing left to stop, and the run waits for the answer or the time-out.
+    SpoolerWait espera(bool hastaElFinal = false)
+    {
+        return [this, hastaElFinal] {
+            m_contexto.procesaEventos();
+            return hastaElFinal || !parar();
+        };
+    }
+
+    int segundosDeEspera() const
+    {
+        return int((m_impresoras.answerTimeout().count() + 999) / 1000);
+    }
+
+    TrabajoEnCola trabajo(int numero, SpoolerState::Job estado) const
+    {
+        TrabajoEnCola t;
+        t.impresora = m_impresoras.selectedPrinter();
+        t.trabajo = numero;
+        t.estado = estado;
+        t.titulo = m_lote.titulo;
+        t.desde = m_lote.desde;
+        t.hasta = m_lote.hasta;
+        return t;
+    }
+
     void compruebaTrabajo(ResultadoImpresion& r)
     {
         try {
-            const SpoolerState estado = m_impresoras.jobState(m_marca, m_lote.titulo);
+            const SpoolerState estado = m_impresoras.jobState(m_marca, espera(true));
+            const auto anota = [&r](const QString& texto) {
+                r.aviso = r.aviso.isEmpty() ? texto : r.aviso + QStringLiteral("\n\n") + texto;
+            };
+            if (estado.kind == SpoolerState::Kind::Unanswered) {
+                // The job may well print: a failure here would have it printed twice.
+                anota(messageText(Message::JobNotKnown)
+                          .arg(QString::number(segundosDeEspera()), m_impresoras.selectedPrinter(),
+                              m_lote.titulo, QString::number(m_lote.desde),
+                              QString::number(m_lote.hasta)));
+                return;
+            }
+            const TrabajoEnCola t = trabajo(estado.jobId, estado.job);
+            const QString delTrabajo = textoTrabajo(t, estado.job);
             if (estado.kind == SpoolerState::Kind::Refused) {
                 r.estado = ResultadoImpresion::Estado::Fallido;
-                r.mensaje = textoIdioma(91) + QLatin1Char('\n') + estado.reason;
-            } else if (estado.kind == SpoolerState::Kind::Held) {
-                r.aviso = estado.reason;
+                r.mensaje = textoIdioma(91) + QLatin1Char('\n')
+                    + (delTrabajo.isEmpty() ? estado.reason : delTrabajo);
+                return;
+            }
+            if (estado.kind == SpoolerState::Kind::Held)
+                anota(delTrabajo.isEmpty() ? estado.reason : delTrabajo);
+            switch (estado.job) {
+            case SpoolerState::Job::Waiting:
+            case SpoolerState::Job::Printing:
+            case SpoolerState::Job::Held:
+                if (estado.jobId > 0)
+                    r.enCola = t;
+                break;
+            default:
+                break;
             }
         } catch (const Exception& ex) {
             r.estado = ResultadoImpresion::Estado::Fallido;
@@ -152,13 +205,30 @@ private:
         }
     }
 
+    // The print service did not answer: a stop while waiting ends the run as cancelled, else
+    // the run fails before anything is sent.
+    bool sinRespuesta()
+    {
+        if (parar())
+            return false;
+        throw Exception(
+            messageText(Message::SpoolerUnanswered)
+                .arg(QString::number(segundosDeEspera()), m_impresoras.selectedPrinter()));
+    }
+
     // false when stopped by abortar.
     bool imprime()
     {
         // A queue that is gone or takes no jobs fails the run before anything is sent.
-        const SpoolerState cola = m_impresoras.queueState();
+        const SpoolerState cola = m_impresoras.queueState(espera());
+        if (cola.kind == SpoolerState::Kind::Unanswered)
+            return sinRespuesta();
         if (cola.kind == SpoolerState::Kind::Refused)
             throw Exception(cola.reason);
+        // The jobs the queue has before this one, so that this one can be told apart after.
+        m_marca = m_impresoras.markJobs(espera());
+        if (!m_marca.answered)
+            return sinRespuesta();
         m_printer = m_impresoras.createPrinter();
         m_printer->setDocName(m_lote.titulo);
         m_printer->setCopyCount(1);
@@ -236,7 +306,6 @@ private:
     void iniciaPagina()
     {
         if (!m_paginaIniciada) {
-            m_marca = m_impresoras.markJobs();
             if (!m_painter.begin(m_printer.get()))
                 throw Exception(conDetalle(textoIdioma(96), destinoTrabajo(*m_printer)));
             m_paginaIniciada = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/page_geometry.h"
+#include "printing/seguimiento_trabajo.h"
 #include "printing/sheet_drawing.h"
 
 #include <QImage>
@@ -57,8 +58,12 @@ struct ResultadoImpresion {
     int paginas = 0; // pages produced, in order
     QString mensaje; // for Fallido: the whole text to show (text 91 first)
     // Terminado or Cancelado: what the user must still be told once the run is over (the job
-    // waits in a stopped queue, pictures that could not be printed); empty when nothing.
+    // waits in a stopped queue or is held, the print service did not answer, pictures that
+    // could not be printed); empty when nothing.
     QString aviso;
+    // The job the print service took and had not finished when it was last asked; the window
+    // follows it (SeguimientoTrabajo).
+    std::optional<TrabajoEnCola> enCola;
 };
 
 // Prints lote on the selected printer of impresoras: one printer job titled lote.titulo, its own
@@ -72,9 +77,12 @@ struct ResultadoImpresion {
 // Every failure inside the job is caught and returned, never thrown.
 //
 // The print service is asked before the job starts whether the printer's queue is there and takes
-// jobs (a queue that does not is a failed run that sends nothing), and after the job was handed
-// over whether it took it: a job that the service refused or lost is a failed run whose message
-// gives the service's reason. A job that waits in a stopped queue is done, with an aviso.
+// jobs (a queue that does not, or a service that does not answer, is a failed run that sends
+// nothing), and after the job was handed over whether it took it: a job that the service refused,
+// lost, aborted or cancelled is a failed run whose message gives the service's reason, naming the
+// run and its sheets. A job that waits in a stopped queue or is held is done, with an aviso; so is
+// a job the service did not answer about (it is not known whether it prints). While the service
+// is asked, the context's events are handled and abortar stops the waiting.
 ResultadoImpresion imprimeLote(PrinterBackend& impresoras, ContextoImpresion& contexto,
     const LoteImpresion& lote, const std::atomic<bool>& abortar,
     const CargadorImagen& cargador = cargaImagenArchivo);

@@ -347,6 +347,19 @@ private:
                 + " mm away from the sheet.");
         }
     }
+    // A label's width or height in pixels: no larger than the largest sheet. A box beyond it
+    // cannot be printed, and drawing it would ask for more memory than the machine has.
+    int32_t labelSide(int32_t px, bool horizontal) const
+    {
+        const int32_t largest = horizontal ? m_escala.mmToPxX(kProjectMaxPaperMm)
+                                           : m_escala.mmToPxY(kProjectMaxPaperMm);
+        if (px > largest) {
+            throw ProjectRefused(std::string("A label's ") + (horizontal ? "width" : "height")
+                + " of " + std::to_string(px) + " pixels is more than the largest sheet, "
+                + std::to_string(largest) + " pixels.");
+        }
+        return px;
+    }
     int32_t positionX(double value, bool tenths) const
     {
         checkPosition(value, tenths);
@@ -438,9 +451,9 @@ private:
                 label.Top = positionY(*mm, true);
         }
         if (findKey(line(last + 3), QLatin1StringView("Width="), v))
-            label.Width = compat::strToIntDef(v, 30);
+            label.Width = labelSide(compat::strToIntDef(v, 30), true);
         if (findKey(line(last + 4), QLatin1StringView("Height="), v))
-            label.Height = compat::strToIntDef(v, 30);
+            label.Height = labelSide(compat::strToIntDef(v, 30), false);
         if (findKey(line(last + 5), QLatin1StringView("imagenEnBlanco="), v))
             label.data.imagenEnBlanco = compat::strToIntDef(v, 1) != 0;
         return last + 5;
@@ -461,7 +474,7 @@ private:
             if (const std::optional<double> mm = streamDouble(v))
                 label.Top = positionY(*mm, tenths);
         } else if (findKey(l, QLatin1StringView("Width="), v)) {
-            label.Width = compat::strToIntDef(v, 20);
+            label.Width = labelSide(compat::strToIntDef(v, 20), true);
             m_result.labelWidthRead.last() = true;
         } else if (findKey(l, QLatin1StringView("Desde="), v)) {
             bool ok = false;

@@ -116,6 +116,15 @@ private Q_SLOTS:
         QTest::newRow("negative sheet width")
             << "negativeWidth" << readLead
             << "width of -0.5 mm is negative: a sheet's side is 0 mm or more.";
+        QTest::newRow("image label a billion pixels wide")
+            << "wideImage" << readLead
+            << "A label's width of 999999999 pixels is more than the largest sheet, 37795 pixels.";
+        QTest::newRow("image label 40000 pixels high")
+            << "tallImage" << readLead
+            << "A label's height of 40000 pixels is more than the largest sheet, 37795 pixels.";
+        QTest::newRow("text label 50000 pixels wide")
+            << "wideText" << readLead
+            << "A label's width of 50000 pixels is more than the largest sheet, 37795 pixels.";
     }
     void refusedAndCurrentProjectKept()
     {
@@ -186,6 +195,15 @@ private Q_SLOTS:
             QByteArray bytes = header() + numberLabel(0);
             bytes.replace("papermmx=210", "papermmx=-0.5");
             QVERIFY(writeFile(hostile, bytes));
+        } else if (kind == QLatin1String("wideImage") || kind == QLatin1String("tallImage")) {
+            const QByteArray size = kind == QLatin1String("wideImage")
+                ? QByteArray("Width=0999999999\nHeight=30\n")
+                : QByteArray("Width=30\nHeight=40000\n");
+            QVERIFY(writeFile(hostile,
+                header() + "[Etiqueta_0]\nType=2\nvDataSize=0\nX_mm=10\nY_mm=10\n" + size
+                    + "imagenEnBlanco=1\n"));
+        } else if (kind == QLatin1String("wideText")) {
+            QVERIFY(writeFile(hostile, header() + numberLabel(0) + "Width=50000\n"));
         } else {
             QFAIL("unknown kind");
         }

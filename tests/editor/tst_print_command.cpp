@@ -368,6 +368,51 @@ private Q_SLOTS:
         QCOMPARE(pdf::paginas(pdfPath()), 2);
     }
 
+    // A job the print service still had after the run is followed while the window works on: when
+    // the service aborts or cancels it later, the user hears which run and sheets it held.
+    void aJobLostAfterTheRunIsReported_data()
+    {
+        QTest::addColumn<int>("fate");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("aborted") << int(SpoolerState::Job::Aborted)
+                                 << "The print service aborted job 7 on \"%1\": the run of "
+                                    "\"%2\", sheets 1 to 2. Check which of these sheets came out "
+                                    "before printing them again.";
+        QTest::newRow("cancelled")
+            << int(SpoolerState::Job::Cancelled)
+            << "Job 7 on \"%1\" was cancelled: the run of \"%2\", sheets 1 to 2. Check which "
+               "of these sheets came out before printing them again.";
+    }
+    void aJobLostAfterTheRunIsReported()
+    {
+        QFETCH(int, fate);
+        QFETCH(QString, text);
+        TFTallivero w;
+        w.intervaloSeguimiento = std::chrono::milliseconds(20);
+        w.Edit10->setText(QStringLiteral("2"));
+        numero(w, 1, 2, 1);
+        SpoolerState taken;
+        taken.jobId = 7;
+        taken.job = SpoolerState::Job::Waiting;
+        m_platform->printers->jobAnswer = taken;
+        SpoolerState lost = SpoolerState::refused(QStringLiteral("lost"));
+        lost.jobId = 7;
+        lost.job = SpoolerState::Job(fate);
+        m_platform->printers->followAnswer = lost;
+        responde({});
+        w.Imprimir1->trigger();
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        QTRY_COMPARE(m_platform->messages->calls.size(), 1);
+        QCOMPARE(m_platform->messages->calls[0].text,
+            text.arg(m_platform->printers->selectedPrinter(), w.nombreProyecto()));
+        QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Printing"));
+        // Told once: the job is over.
+        const int asked = m_platform->printers->followChecks;
+        QTest::qWait(200);
+        QCOMPARE(m_platform->printers->followChecks, asked);
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+    }
+
     // A picture missing from the run is named once the run is over; every sheet still printed.
     void missingPictureIsNamedAfterTheRun()
     {

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <sys/types.h>
@@ -500,7 +501,10 @@ private slots:
         const QString other = base.filePath(QStringLiteral("tallivero-notes"));
         const QString link = base.filePath(QStringLiteral("tallivero-%1-Ij56Kl").arg(gonePid));
         const QString target = dir.filePath(QStringLiteral("kept"));
-        for (const QString& folder : { stale, own, other, target })
+        QVERIFY(QDir().mkpath(stale));
+        QVERIFY(
+            QFile::setPermissions(stale, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        for (const QString& folder : { own, other, target })
             QVERIFY(QDir().mkpath(folder + QStringLiteral("/inner")));
         QVERIFY(QFile::link(target, link));
         QFile page(stale + QStringLiteral("/tlq.png"));
@@ -519,6 +523,74 @@ private slots:
         QVERIFY(ownKept);
         QVERIFY(otherKept);
         QVERIFY(linkKept);
+    }
+
+    // Only the exact name the program makes, holding only what the program puts there, is
+    // removed: a user's own folder of a similar name, or one holding anything else, stays.
+    void staleCleanerTouchesOnlyOurFolders_data()
+    {
+        QTest::addColumn<QString>("name"); // %1: the id of a process that is gone
+        QTest::addColumn<bool>("privateFolder"); // open to its owner alone, as the program makes it
+        QTest::addColumn<QStringList>("files"); // what the folder holds; "dir/" is a folder
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("ours, empty") << "tallivero-%1-Ab12Cd" << true << QStringList {} << true;
+        QTest::newRow("ours, with its page")
+            << "tallivero-%1-Ab12Cd" << true << QStringList { "tlq.png" } << true;
+        QTest::newRow("ours by name, holding a user's file")
+            << "tallivero-%1-Ab12Cd" << true << QStringList { "tlq.png", "notes.txt" } << false;
+        QTest::newRow("ours by name, holding a folder")
+            << "tallivero-%1-Ab12Cd" << true << QStringList { "inner/" } << false;
+        QTest::newRow("ours by name, open to others")
+            << "tallivero-%1-Ab12Cd" << false << QStringList {} << false;
+        QTest::newRow("a user's backup of 2024")
+            << "tallivero-2024-backup" << false << QStringList { "rifa.tlq" } << false;
+        QTest::newRow("a user's empty backup folder of 2024")
+            << "tallivero-2024-backup" << false << QStringList {} << false;
+        QTest::newRow("blank before the number")
+            << "tallivero- 12-Ab12Cd" << true << QStringList {} << false;
+        QTest::newRow("plus sign") << "tallivero-+12-Ab12Cd" << true << QStringList {} << false;
+        QTest::newRow("leading zero") << "tallivero-012-Ab12Cd" << true << QStringList {} << false;
+        QTest::newRow("seven letters") << "tallivero-%1-Ab12Cde" << true << QStringList {} << false;
+        QTest::newRow("punctuation in the letters")
+            << "tallivero-%1-Ab.2Cd" << true << QStringList {} << false;
+    }
+    void staleCleanerTouchesOnlyOurFolders()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, privateFolder);
+        QFETCH(QStringList, files);
+        QFETCH(bool, removed);
+        QProcess finished;
+        finished.start(QStringLiteral("/bin/true"));
+        QVERIFY(finished.waitForFinished());
+        const qint64 gonePid = finished.processId() > 0 ? finished.processId() : 999999;
+        QVERIFY(!runs(gonePid));
+        const QString folder
+            = QDir(conversionFolderBase())
+                  .filePath(name.contains(QStringLiteral("%1")) ? name.arg(gonePid) : name);
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder,
+            privateFolder ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                          : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                    | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        for (const QString& file : files) {
+            if (file.endsWith(QLatin1Char('/'))) {
+                QVERIFY(QDir(folder).mkdir(file.chopped(1)));
+                continue;
+            }
+            QFile f(QDir(folder).filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        removeStaleConversionFolders();
+        const bool gone = !QFileInfo::exists(folder);
+        const bool filesKept = std::all_of(files.cbegin(), files.cend(),
+            [&](const QString& f) { return QFileInfo::exists(QDir(folder).filePath(f)); });
+        QDir(folder).removeRecursively();
+        QCOMPARE(gone, removed);
+        if (!removed)
+            QVERIFY(filesKept);
     }
 
     void conversionFolderIsNamedAfterTheProcess()

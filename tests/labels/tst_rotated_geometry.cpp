@@ -41,6 +41,8 @@ private slots:
     void textStaysInsideBoxAndSurface_data();
     void textStaysInsideBoxAndSurface();
     void tallTextNearDiagonalIsNotClipped();
+    void longTextSurfaceIsItsBoundingBox_data();
+    void longTextSurfaceIsItsBoundingBox();
     void painterRecipeFillsTheBox_data();
     void painterRecipeFillsTheBox();
 };
@@ -102,7 +104,7 @@ void TestRotatedGeometry::originAndSize()
     QCOMPARE(g.squareSide, 200);
     QCOMPARE(g.origin, origin);
     QCOMPARE(g.box.size(), size);
-    QVERIFY(g.surfaceSize.width() >= 300 && g.surfaceSize.height() >= 300);
+    QVERIFY(g.surfaceSize.width() >= size.width() && g.surfaceSize.height() >= size.height());
 }
 
 void TestRotatedGeometry::reanchor_data()
@@ -208,6 +210,30 @@ void TestRotatedGeometry::tallTextNearDiagonalIsNotClipped()
     QCOMPARE(g.box.size(), QSize(707, 707));
     QVERIFY(g.surfaceSize.width() >= 708);
     QVERIFY(g.surfaceSize.height() >= 708);
+}
+
+// A long text asks for a surface of its own turned bounding box, not for a square of its length
+// (a 4,000-character item once asked for gigabytes).
+void TestRotatedGeometry::longTextSurfaceIsItsBoundingBox_data()
+{
+    QTest::addColumn<QSize>("text");
+    QTest::addColumn<int>("tenths");
+    QTest::addColumn<QSize>("surface");
+    QTest::newRow("level") << QSize(40000, 20) << 0 << QSize(40001, 21);
+    QTest::newRow("upward") << QSize(40000, 20) << 900 << QSize(21, 40001);
+    QTest::newRow("upside down") << QSize(40000, 20) << 1800 << QSize(40001, 21);
+    QTest::newRow("downward") << QSize(40000, 20) << 2700 << QSize(21, 40001);
+    QTest::newRow("slightly turned") << QSize(40000, 20) << 10 << QSize(39996, 720);
+}
+
+void TestRotatedGeometry::longTextSurfaceIsItsBoundingBox()
+{
+    QFETCH(QSize, text);
+    QFETCH(int, tenths);
+    QFETCH(QSize, surface);
+    const auto g = geometriaTextoRotado(text, tenths, 0, QRect(), true);
+    QCOMPARE(g.surfaceSize, surface);
+    QVERIFY(g.surfaceSize.width() >= g.box.width() && g.surfaceSize.height() >= g.box.height());
 }
 
 void TestRotatedGeometry::painterRecipeFillsTheBox_data()

@@ -44,6 +44,14 @@ public:
         return {};
     }
 
+    // Before start(): a backend of the test's own, reached by device URIs of scheme name (for
+    // example "failing:/"), running script with /bin/sh. The scheduler then runs its programs
+    // from a folder of its own that links the system's (/usr/lib/cups) and adds these.
+    void addBackend(const QString& name, const QByteArray& script)
+    {
+        m_backends.append({ name, script });
+    }
+
     // Sets the environment of this process's CUPS clients and starts the scheduler. Returns
     // false with why set when it cannot run here (the test then skips), true once it answers.
     bool start(QString& why)
@@ -55,6 +63,10 @@ public:
         for (const char* sub : { "conf", "spool", "cache", "state", "tmp", "log", "home" })
             QDir(m_root.path()).mkpath(QString::fromLatin1(sub));
         const QString conf = m_root.filePath(QStringLiteral("conf"));
+        if (!m_backends.isEmpty() && !makeServerBin()) {
+            why = QStringLiteral("the scheduler's program folder could not be made");
+            return false;
+        }
         if (!writeConfig(QStringLiteral("cupsd.conf.in"), conf + QStringLiteral("/cupsd.conf"))
             || !writeConfig(
                 QStringLiteral("cups-files.conf.in"), conf + QStringLiteral("/cups-files.conf"))) {
@@ -148,6 +160,36 @@ public:
     }
 
 private:
+    bool makeServerBin()
+    {
+        const QDir system(QStringLiteral("/usr/lib/cups"));
+        const QDir own(m_root.filePath(QStringLiteral("serverbin")));
+        if (!system.exists() || !own.mkpath(QStringLiteral("backend")))
+            return false;
+        for (const QString& entry : system.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry != QLatin1String("backend")
+                && !QFile::link(system.filePath(entry), own.filePath(entry)))
+                return false;
+        }
+        const QDir backends(system.filePath(QStringLiteral("backend")));
+        for (const QString& entry : backends.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (!QFile::link(
+                    backends.filePath(entry), own.filePath(QStringLiteral("backend/") + entry)))
+                return false;
+        }
+        for (const auto& [name, script] : m_backends) {
+            QFile file(own.filePath(QStringLiteral("backend/") + name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
+                return false;
+            file.close();
+            // Run as this user: a backend open to others is not run as root.
+            if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                    | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther))
+                return false;
+        }
+        return true;
+    }
+
     bool writeConfig(const QString& templateName, const QString& target)
     {
         QFile in(QStringLiteral(TALLIVERO_TEST_DATA "/cups/") + templateName);
@@ -155,6 +197,8 @@ private:
             return false;
         QString text = QString::fromUtf8(in.readAll());
         const group* g = getgrgid(getgid());
+        if (templateName.startsWith(QLatin1String("cups-files")) && !m_backends.isEmpty())
+            text += QStringLiteral("ServerBin @ROOT@/serverbin\n");
         text.replace(QStringLiteral("@ROOT@"), m_root.path());
         text.replace(QStringLiteral("@GROUP@"),
             g ? QString::fromLocal8Bit(g->gr_name) : QStringLiteral("root"));
@@ -164,4 +208,5 @@ private:
 
     QTemporaryDir m_root;
     QProcess m_cupsd;
+    QList<std::pair<QString, QByteArray>> m_backends;
 };

@@ -4,15 +4,20 @@
 // CUPS support keeps what it learnt for the life of the process, so every queue is made before
 // the first printer query.
 
+#include "app/string_tables.h"
 #include "platform/printer_backend.h"
 #include "printing/contexto_documento.h"
 #include "printing/print_run.h"
+#include "printing/seguimiento_trabajo.h"
 #include "project/project_document.h"
 
 #include "private_cupsd.h"
 
 #include <QGuiApplication>
 #include <QtTest>
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -25,6 +30,15 @@ const QString kOk = QStringLiteral("Tallivero_Ok");
 const QString kRejecting = QStringLiteral("Tallivero_Rejecting");
 const QString kStopped = QStringLiteral("Tallivero_Stopped");
 const QString kDoomed = QStringLiteral("Tallivero_Doomed");
+const QString kFailing = QStringLiteral("Tallivero_Failing");
+
+// A backend that fails every job it is given (exit status 1, CUPS_BACKEND_FAILED); with the
+// abort-job error policy the print service takes the job and then aborts it.
+const QByteArray kFailingBackend = "#!/bin/sh\n"
+                                   "[ $# -eq 0 ] && exit 0\n"
+                                   "cat >/dev/null\n"
+                                   "echo 'ERROR: the test printer fails every job' >&2\n"
+                                   "exit 1\n";
 
 // One number label on an A4 sheet.
 ProjectDocument documento()
@@ -57,13 +71,18 @@ public:
     void progreso(const QString&) override { ++m_pagina; }
     void procesaEventos() override
     {
+        ++rondas;
+        if (enCadaRonda)
+            enCadaRonda();
         if (antesDePagina && m_pagina == paginaDelGancho) {
             antesDePagina();
             antesDePagina = nullptr;
         }
     }
     std::function<void()> antesDePagina;
-    int paginaDelGancho = 2;
+    int paginaDelGancho = 2; // 0: while the print service is first asked
+    int rondas = 0; // rounds of event handling so far
+    std::function<void()> enCadaRonda;
 
 private:
     int m_pagina = 0;
@@ -83,6 +102,12 @@ private slots:
     void aRejectingQueueFailsTheRunBeforeAnythingIsSent();
     void aStoppedQueueHoldsTheJobAndSaysSo();
     void aQueueDeletedDuringTheRunFailsIt();
+    void aTitleCupsRewritesStillFindsTheJob_data();
+    void aTitleCupsRewritesStillFindsTheJob();
+    void aJobCancelledAfterHandOverIsReported();
+    void aJobAbortedAfterHandOverIsReported();
+    void aSchedulerThatStopsAnsweringFailsTheRunInTime();
+    void aSchedulerThatStopsAnsweringCanBeCancelled();
     // Last: the scheduler does not come back.
     void aSchedulerKilledDuringTheRunFailsIt();
 
@@ -93,7 +118,13 @@ private:
     }
     QString errorLog() const { return m_cupsd.errorLog(); }
     QString jobsOf(const QString& queue);
-    ResultadoImpresion printOn(const QString& queue, const QString& title, Contexto* contexto);
+    // Prints three sheets on queue, selected first unless select is false (selecting asks the
+    // print service through Qt, which waits for a stopped scheduler as long as it likes).
+    ResultadoImpresion printOn(
+        const QString& queue, const QString& title, Contexto* contexto, bool select = true);
+    // What a follower of job says within timeout; empty when it said nothing.
+    QString followerSays(const TrabajoEnCola& job, int timeoutMs);
+    void stopScheduler(int signal);
 
     PrivateCupsd m_cupsd;
     std::unique_ptr<QtPrinterBackend> m_printers;
@@ -110,11 +141,21 @@ QString TestPrintRunCups::jobsOf(const QString& queue)
 void TestPrintRunCups::initTestCase()
 {
     QString why;
+    m_cupsd.addBackend(QStringLiteral("failing"), kFailingBackend);
     if (!m_cupsd.start(why))
         QSKIP(qPrintable(why));
 
     const QString ppd = PrivateCupsd::cupsPdfPpd();
     QVERIFY2(!ppd.isEmpty(), "the cups-pdf PPD is missing (package printer-driver-cups-pdf)");
+    {
+        bool ok = false;
+        const QString out = run(QStringLiteral("lpadmin"),
+            { QStringLiteral("-p"), kFailing, QStringLiteral("-E"), QStringLiteral("-v"),
+                QStringLiteral("failing:/"), QStringLiteral("-P"), ppd, QStringLiteral("-o"),
+                QStringLiteral("printer-error-policy=abort-job") },
+            &ok);
+        QVERIFY2(ok, qPrintable(out + errorLog()));
+    }
     for (const QString& queue : { kOk, kRejecting, kStopped, kDoomed }) {
         bool ok = false;
         const QString out = run(QStringLiteral("lpadmin"),
@@ -134,6 +175,21 @@ void TestPrintRunCups::initTestCase()
     QVERIFY2(ok, qPrintable(out));
 
     m_printers = std::make_unique<QtPrinterBackend>();
+    m_printers->setAnswerTimeout(std::chrono::seconds(2));
+}
+
+QString TestPrintRunCups::followerSays(const TrabajoEnCola& job, int timeoutMs)
+{
+    SeguimientoTrabajo follower(*m_printers, job, std::chrono::milliseconds(100));
+    QSignalSpy said(&follower, &SeguimientoTrabajo::aviso);
+    if (!said.wait(timeoutMs))
+        return {};
+    return said.first().first().toString();
+}
+
+void TestPrintRunCups::stopScheduler(int signal)
+{
+    QCOMPARE(::kill(pid_t(m_cupsd.process().processId()), signal), 0);
 }
 
 void TestPrintRunCups::cleanupTestCase()
@@ -145,9 +201,10 @@ void TestPrintRunCups::cleanupTestCase()
 }
 
 ResultadoImpresion TestPrintRunCups::printOn(
-    const QString& queue, const QString& title, Contexto* contexto)
+    const QString& queue, const QString& title, Contexto* contexto, bool select)
 {
-    m_printers->selectPrinter(queue);
+    if (select)
+        m_printers->selectPrinter(queue);
     Contexto porDefecto;
     Contexto& c = contexto ? *contexto : porDefecto;
     c.rebobina();
@@ -206,6 +263,110 @@ void TestPrintRunCups::aQueueDeletedDuringTheRunFailsIt()
     QVERIFY2(r.mensaje.contains(QStringLiteral("does not exist"), Qt::CaseInsensitive)
             || r.mensaje.contains(QStringLiteral("not found"), Qt::CaseInsensitive),
         qPrintable(r.mensaje));
+}
+
+// CUPS renames a job whose title holds a tab or a line break ("Untitled"): the run finds its job
+// by number, not by title, and does not report a printed job as lost.
+void TestPrintRunCups::aTitleCupsRewritesStillFindsTheJob_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("tab") << QStringLiteral("run\twith a tab");
+    QTest::newRow("line break") << QStringLiteral("run\nwith a line break");
+    QTest::newRow("carriage return") << QStringLiteral("run\r\nwith both");
+}
+
+void TestPrintRunCups::aTitleCupsRewritesStillFindsTheJob()
+{
+    QFETCH(QString, title);
+    const ResultadoImpresion r = printOn(kOk, title, nullptr);
+    QVERIFY2(r.estado == ResultadoImpresion::Estado::Terminado, qPrintable(r.mensaje));
+    QCOMPARE(r.paginas, 3);
+    QVERIFY2(r.aviso.isEmpty(), qPrintable(r.aviso));
+}
+
+// A job cancelled (lprm) after the run handed it over: the run's follower tells the user which
+// run and sheets it held.
+void TestPrintRunCups::aJobCancelledAfterHandOverIsReported()
+{
+    const ResultadoImpresion r = printOn(kStopped, QStringLiteral("run-to-cancel"), nullptr);
+    QVERIFY2(r.estado == ResultadoImpresion::Estado::Terminado, qPrintable(r.mensaje));
+    QVERIFY2(r.enCola.has_value(), "the job waiting in the stopped queue is followed");
+    QVERIFY(r.enCola->trabajo > 0);
+    QCOMPARE(r.enCola->impresora, kStopped);
+    bool ok = false;
+    const QString out = run(QStringLiteral("lprm"),
+        { QStringLiteral("-P"), kStopped, QString::number(r.enCola->trabajo) }, &ok);
+    QVERIFY2(ok, qPrintable(out + errorLog()));
+    const QString said = followerSays(*r.enCola, 15000);
+    QCOMPARE(said,
+        QStringLiteral("Job %1 on \"%2\" was cancelled: the run of \"run-to-cancel\", sheets 1 to "
+                       "3. Check which of these sheets came out before printing them again.")
+            .arg(r.enCola->trabajo)
+            .arg(kStopped));
+}
+
+// The print service takes the job, then aborts it (its driver fails): the user is told, by the
+// run if the abort came before it asked, else by the follower.
+void TestPrintRunCups::aJobAbortedAfterHandOverIsReported()
+{
+    const ResultadoImpresion r = printOn(kFailing, QStringLiteral("run-aborted"), nullptr);
+    QString said;
+    if (r.estado == ResultadoImpresion::Estado::Fallido) {
+        said = r.mensaje;
+    } else {
+        QVERIFY2(r.enCola.has_value(), qPrintable(r.aviso + jobsOf(kFailing) + errorLog()));
+        said = followerSays(*r.enCola, 30000);
+    }
+    QVERIFY2(said.contains(QRegularExpression(
+                 QStringLiteral("The print service aborted job \\d+ on \"Tallivero_Failing\": the "
+                                "run of \"run-aborted\", sheets 1 to 3."))),
+        qPrintable(said + QStringLiteral(" | ") + r.aviso + QStringLiteral(" | ") + jobsOf(kFailing)
+            + errorLog().right(600)));
+}
+
+// A scheduler that takes connections but never answers (stopped with SIGSTOP): the run keeps
+// handling the window's events while it waits, and fails within its time, saying so, before
+// anything is sent.
+void TestPrintRunCups::aSchedulerThatStopsAnsweringFailsTheRunInTime()
+{
+    m_printers->selectPrinter(kOk);
+    stopScheduler(SIGSTOP);
+    Contexto contexto;
+    QElapsedTimer timer;
+    timer.start();
+    const ResultadoImpresion r = printOn(kOk, QStringLiteral("run-unanswered"), &contexto, false);
+    const qint64 took = timer.elapsed();
+    stopScheduler(SIGCONT);
+    QCOMPARE(r.estado, ResultadoImpresion::Estado::Fallido);
+    QCOMPARE(r.paginas, 0);
+    QCOMPARE(r.mensaje,
+        QStringLiteral("Error while printing.\nThe print service did not answer within 2 seconds "
+                       "(printer \"Tallivero_Ok\")."));
+    QVERIFY2(took < 6000, qPrintable(QString::number(took)));
+    QVERIFY2(contexto.rondas > 20, qPrintable(QString::number(contexto.rondas)));
+}
+
+void TestPrintRunCups::aSchedulerThatStopsAnsweringCanBeCancelled()
+{
+    m_printers->setAnswerTimeout(std::chrono::seconds(30));
+    m_printers->selectPrinter(kOk);
+    stopScheduler(SIGSTOP);
+    Contexto contexto;
+    QElapsedTimer timer;
+    timer.start();
+    // Cancel pressed half a second into the wait.
+    contexto.enCadaRonda = [&] {
+        if (timer.elapsed() >= 500)
+            m_abortar = true;
+    };
+    const ResultadoImpresion r
+        = printOn(kOk, QStringLiteral("run-cancelled-wait"), &contexto, false);
+    const qint64 took = timer.elapsed();
+    stopScheduler(SIGCONT);
+    m_printers->setAnswerTimeout(std::chrono::seconds(2));
+    QCOMPARE(r.estado, ResultadoImpresion::Estado::Cancelado);
+    QCOMPARE(r.paginas, 0);
+    QVERIFY2(took < 3000, qPrintable(QString::number(took)));
 }
 
 void TestPrintRunCups::aSchedulerKilledDuringTheRunFailsIt()

@@ -1,12 +1,14 @@
 #include "project/project_writer.h"
 
 #include "platform/compat.h"
+#include "platform/durable_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <sys/file.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(ProjectDocument)
@@ -611,6 +614,111 @@ private slots:
         const SaveResult result = saveProjectFile(path, threeKindsDocument());
         QCOMPARE(result.status, SaveResult::Failed);
         QCOMPARE(readAll(path), old);
+    }
+
+    // A project saved through a link replaces the file the link points to (the link stays), and
+    // the folder synced after the rename is that file's folder.
+    void saveThroughALinkRenamesAndSyncsInTheTargetsFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("real")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("links")));
+        const QString real = dir.filePath(QStringLiteral("real/rifa.tlq"));
+        const QString link = dir.filePath(QStringLiteral("links/rifa.tlq"));
+        const QString chain = dir.filePath(QStringLiteral("links/chain.tlq"));
+        QVERIFY(writeFile(real, "old"));
+        QVERIFY(QFile::link(real, link));
+        QVERIFY(QFile::link(link, chain));
+        QCOMPARE(renameFolderOf(link), dir.filePath(QStringLiteral("real")));
+        QCOMPARE(renameFolderOf(chain), dir.filePath(QStringLiteral("real")));
+        QCOMPARE(renameFolderOf(real), dir.filePath(QStringLiteral("real")));
+
+        const SaveResult result = saveProjectFile(chain, threeKindsDocument());
+        QCOMPARE(result.status, SaveResult::Saved);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(QFileInfo(chain).isSymLink());
+        COMPARE_BYTES(readAll(real), fixture("three_kinds.tlq"));
+    }
+
+    // What a write killed half-way left beside the file (its hidden temporary file) goes with the
+    // next write of that file; a user's files of similar names, another file's leftover and a
+    // temporary file a live writer still holds stay.
+    void leftoversOfAKilledSaveGoWithTheNextSave_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("held"); // a live writer holds it
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("leftover") << ".rifa.tlq.tallivero-Ab12Cd" << false << true;
+        QTest::newRow("leftover held by a live writer")
+            << ".rifa.tlq.tallivero-Ab12Cd" << true << false;
+        QTest::newRow("another project's leftover")
+            << ".other.tlq.tallivero-Ab12Cd" << false << false;
+        QTest::newRow("a user's copy") << "rifa.tlq.backup" << false << false;
+        QTest::newRow("a user's copy of six letters") << "rifa.tlq.Ab12Cd" << false << false;
+        QTest::newRow("seven letters") << ".rifa.tlq.tallivero-Ab12Cde" << false << false;
+    }
+    void leftoversOfAKilledSaveGoWithTheNextSave()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, held);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("rifa.tlq"));
+        QVERIFY(writeFile(path, "old"));
+        const QString leftover = dir.filePath(name);
+        QVERIFY(writeFile(leftover, "half a project"));
+        QFile holder(leftover);
+        if (held) {
+            QVERIFY(holder.open(QIODevice::ReadOnly));
+            QCOMPARE(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
+        }
+        const SaveResult result = saveProjectFile(path, threeKindsDocument());
+        QCOMPARE(result.status, SaveResult::Saved);
+        QCOMPARE(!QFileInfo::exists(leftover), removed);
+        COMPARE_BYTES(readAll(path), fixture("three_kinds.tlq"));
+    }
+
+    // On a read-only file system Save gives the system's reason. The file system is a tmpfs
+    // mounted read-only in a user namespace of a child run of this test.
+    void saveOnAReadOnlyFileSystemGivesTheSystemsReason()
+    {
+        const QByteArray inside = qgetenv("TALLIVERO_READ_ONLY_FOLDER");
+        if (!inside.isEmpty()) {
+            const QString path = QString::fromLocal8Bit(inside) + QStringLiteral("/rifa.tlq");
+            const SaveResult result = saveProjectFile(path, threeKindsDocument());
+            QCOMPARE(result.status, SaveResult::Failed);
+            QCOMPARE(result.error,
+                QStringLiteral("Cannot create file \"%1\". Read-only file system").arg(path));
+            QCOMPARE(readAll(path), QByteArray("old"));
+            return;
+        }
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        if (unshare.isEmpty())
+            QSKIP("unshare (util-linux) is missing");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString script
+            = QStringLiteral("mount -t tmpfs tallivero \"$1\" && printf old > \"$1/rifa.tlq\" && "
+                             "mount -o remount,ro \"$1\" || exit 77; "
+                             "TALLIVERO_READ_ONLY_FOLDER=\"$1\" exec \"$2\" "
+                             "saveOnAReadOnlyFileSystemGivesTheSystemsReason");
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(unshare,
+            { QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                QStringLiteral("sh"), dir.path(), QCoreApplication::applicationFilePath() });
+        QVERIFY(child.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        if (child.exitCode() == 77
+            || (child.exitCode() == 1 && output.startsWith(QStringLiteral("unshare:"))))
+            QSKIP(qPrintable(QStringLiteral("no read-only mount here: ") + output));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+            qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("PASS   : TestProjectWriter::"
+                                                "saveOnAReadOnlyFileSystemGivesTheSystemsReason")),
+            qPrintable(output));
     }
 
     void resultCodesForTheSaveCommands()
