@@ -27,6 +27,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <limits>
 
 class TestPrintCommand : public QObject
 {
@@ -173,6 +174,90 @@ private Q_SLOTS:
         w.Imprimir1->trigger();
         QCOMPARE(pdf::textos(pdfPath()), esperado);
         QCOMPARE(pdf::paginas(pdfPath()), esperado.size());
+    }
+
+    // A range is put on its first sheet before anything else of the run: a start sheet whose
+    // number is past the 64-bit range is refused by the command, with no page and no question.
+    void rangeStartingPastTheLargestNumberIsRefused()
+    {
+        constexpr int64_t maximo = std::numeric_limits<int64_t>::max();
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("10"));
+        MyLabel* n = numero(w, maximo - 3, maximo, 1);
+        responde([](TFPrint* d) {
+            d->RadioButton2->setChecked(true);
+            d->Edit1->setText(QStringLiteral("5-6"));
+        });
+        w.Imprimir1->trigger();
+        QVERIFY(!QFile::exists(pdfPath()));
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QCOMPARE(m_platform->messages->calls[0].text,
+            QStringLiteral("Error while trying to connect to Printer.\n\nInvalid number."));
+        QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Printer"));
+        QCOMPARE(n->valorActual, maximo - 3);
+        QCOMPARE(n->Texto, QString::number(maximo - 3));
+        QVERIFY(!work().running());
+    }
+
+    // The last sheet of a run may carry the largest number: the labels cannot move on past it,
+    // and no page would show it, so every copy prints and nothing is reported.
+    void runEndingOnTheLargestNumberIsWhole()
+    {
+        constexpr int64_t maximo = std::numeric_limits<int64_t>::max();
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("2"));
+        MyLabel* n = numero(w, maximo - 1, maximo, 1);
+        responde([](TFPrint* d) {
+            d->SpinEdit1->setValue(2);
+            d->CheckBox1->setChecked(true);
+        });
+        w.Imprimir1->trigger();
+        const QString alto = QString::number(maximo);
+        const QString casiAlto = QString::number(maximo - 1);
+        QCOMPARE(pdf::textos(pdfPath()), (QStringList { casiAlto, alto, casiAlto, alto }));
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        QCOMPARE(n->valorActual, maximo - 1);
+    }
+
+    // A number that grows from one sheet to the next keeps on paper the edge of the label its
+    // alignment names, as on the screen; the label on the screen is left as it was.
+    void alignedLabelKeepsItsEdgeOnPaper_data()
+    {
+        QTest::addColumn<int>("alineacion");
+        QTest::newRow("left") << 0;
+        QTest::newRow("centre") << 1;
+        QTest::newRow("right") << 2;
+    }
+    void alignedLabelKeepsItsEdgeOnPaper()
+    {
+        QFETCH(int, alineacion);
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("2"));
+        MyLabel* n = numero(w, 9, 10, 1);
+        n->Digitos = 0;
+        n->Alignment = alineacion;
+        n->formateaNumero(9);
+        n->move(400, 400);
+        n->redibuja();
+        const QRect caja = n->geometry();
+        responde({});
+        w.Imprimir1->trigger();
+        const QList<pdf::Palabra> palabras = pdf::palabras(pdfPath());
+        QCOMPARE(palabras.size(), 2);
+        QCOMPARE(palabras[1].texto, QStringLiteral("10"));
+        const QRectF antes = palabras[0].caja;
+        const QRectF despues = palabras[1].caja;
+        QVERIFY(despues.width() > antes.width() * 1.5);
+        const double borde[] = { despues.left() - antes.left(),
+            despues.center().x() - antes.center().x(), despues.right() - antes.right() };
+        for (int a = 0; a < 3; ++a) {
+            const QString medida = QStringLiteral("alignment %1 moves by %2").arg(a).arg(borde[a]);
+            if (a == alineacion)
+                QVERIFY2(qAbs(borde[a]) < 1.5, qPrintable(medida));
+            else
+                QVERIFY2(qAbs(borde[a]) > 1.5, qPrintable(medida));
+        }
+        QCOMPARE(n->geometry(), caja);
     }
 
     // What the window's labels show once a run is over, by kind: number and text labels are back

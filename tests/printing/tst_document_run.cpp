@@ -374,6 +374,154 @@ private Q_SLOTS:
         QCOMPARE(pdf::textos(pdfPath()), (QStringList { "N001 NII", "N002 NI", "N003 NNulla" }));
     }
 
+    // A run puts its labels on its first sheet itself, at the start of every pass, wherever its
+    // copy of them stands when it starts.
+    void aRunStartsItsPassesOnItsFirstSheet_data()
+    {
+        QTest::addColumn<int>("antes"); // the sheet the copy stands on; 0: rewound only
+        QTest::addColumn<int>("desde");
+        QTest::addColumn<int>("hasta");
+        QTest::addColumn<int>("copias");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("from sheet 3, the copy on sheet 1")
+            << 0 << 3 << 4 << 1 << QStringList { "N015 T-c", "N020 T-c" };
+        QTest::newRow("from sheet 2, the copy past the last sheet")
+            << 9 << 2 << 3 << 1 << QStringList { "N010 T-b", "N015 T-c" };
+        QTest::newRow("collated copies from sheet 2, the copy on sheet 1")
+            << 0 << 2 << 3 << 2 << QStringList { "N010 T-b", "N015 T-c", "N010 T-b", "N015 T-c" };
+        QTest::newRow("whole run, the copy on sheet 4")
+            << 4 << 1 << 3 << 1 << QStringList { "N005 T-a", "N010 T-b", "N015 T-c" };
+    }
+    void aRunStartsItsPassesOnItsFirstSheet()
+    {
+        QFETCH(int, antes);
+        QFETCH(int, desde);
+        QFETCH(int, hasta);
+        QFETCH(int, copias);
+        QFETCH(QStringList, esperado);
+        ContextoDocumento contexto(guardadoYLeido(documento(
+            { numero(5, 5, QPoint(100, 100)), texto({ "a", "b", "c" }, QPoint(400, 100)) }, 4)));
+        contexto.rebobina();
+        if (antes > 0)
+            contexto.posiciona(uint32_t(antes));
+        const ResultadoImpresion r = imprime(contexto, desde, hasta, copias);
+        QCOMPARE(int(r.estado), int(ResultadoImpresion::Estado::Terminado));
+        QCOMPARE(pdf::textos(pdfPath()), esperado);
+    }
+
+    // A text that grows from one sheet to the next keeps on paper the edge of its label that its
+    // alignment names, as the label on the screen does; turned a quarter, the edge is on the
+    // vertical axis.
+    void alignedTextKeepsItsEdgeOnPaper_data()
+    {
+        QTest::addColumn<int>("alineacion");
+        QTest::addColumn<int>("inclinacion");
+        QTest::addColumn<QString>("borde"); // the edge that stays: left, right, top, bottom, middle
+        QTest::newRow("left, level") << 0 << 0 << "left";
+        QTest::newRow("centre, level") << 1 << 0 << "middle";
+        QTest::newRow("right, level") << 2 << 0 << "right";
+        QTest::newRow("left, reading upward") << 0 << 900 << "bottom";
+        QTest::newRow("right, reading upward") << 2 << 900 << "top";
+        QTest::newRow("right, reading downward") << 2 << 2700 << "bottom";
+    }
+    void alignedTextKeepsItsEdgeOnPaper()
+    {
+        QFETCH(int, alineacion);
+        QFETCH(int, inclinacion);
+        QFETCH(QString, borde);
+        ProjectLabel l = numero(9, 1, QPoint(400, 400));
+        l.data.Digitos = 0;
+        l.data.TextoPrevio.clear();
+        l.data.Alignment = alineacion;
+        l.data.Inclinacion = inclinacion;
+        ContextoDocumento contexto(guardadoYLeido(documento({ l }, 2)));
+        const ResultadoImpresion r = imprime(contexto, 1, 2);
+        QCOMPARE(int(r.estado), int(ResultadoImpresion::Estado::Terminado));
+        const QList<pdf::Palabra> palabras = pdf::palabras(pdfPath());
+        QCOMPARE(palabras.size(), 2);
+        QCOMPARE(palabras[0].texto, QStringLiteral("9"));
+        QCOMPARE(palabras[1].texto, QStringLiteral("10"));
+        const QRectF antes = palabras[0].caja;
+        const QRectF despues = palabras[1].caja;
+        const bool vertical = inclinacion != 0;
+        // The text grows by about one digit along its line.
+        const double crece
+            = vertical ? despues.height() - antes.height() : despues.width() - antes.width();
+        QVERIFY2(crece > 5, qPrintable(QString::number(crece)));
+        const auto borde1 = [&](const QRectF& c) {
+            if (borde == QLatin1String("left"))
+                return c.left();
+            if (borde == QLatin1String("right"))
+                return c.right();
+            if (borde == QLatin1String("top"))
+                return c.top();
+            if (borde == QLatin1String("bottom"))
+                return c.bottom();
+            return vertical ? c.center().y() : c.center().x();
+        };
+        const QString medidas = QStringLiteral("%1 then %2, growing %3")
+                                    .arg(borde1(antes))
+                                    .arg(borde1(despues))
+                                    .arg(crece);
+        QVERIFY2(qAbs(borde1(antes) - borde1(despues)) < 1.5, qPrintable(medidas));
+        // The text stays on its line across the other axis.
+        const double cruce = vertical ? antes.center().x() - despues.center().x()
+                                      : antes.center().y() - despues.center().y();
+        QVERIFY2(qAbs(cruce) < 1.5, qPrintable(QString::number(cruce)));
+    }
+
+    // The labels move on after the last sheet of a pass as after any other, but no page shows
+    // the sheet they would reach: a number at the end of the 64-bit range there fails nothing.
+    void numbersEndingAtThe64BitLimit_data()
+    {
+        constexpr int64_t maximo = std::numeric_limits<int64_t>::max();
+        constexpr int64_t minimo = std::numeric_limits<int64_t>::min();
+        const QString alto = QLatin1Char('N') + QString::number(maximo);
+        const QString casiAlto = QLatin1Char('N') + QString::number(maximo - 1);
+        const QString bajo = QLatin1Char('N') + QString::number(minimo);
+        const QString casiBajo = QLatin1Char('N') + QString::number(minimo + 1);
+        QTest::addColumn<qlonglong>("desde");
+        QTest::addColumn<int>("incremento");
+        QTest::addColumn<int>("hasta");
+        QTest::addColumn<int>("copias");
+        QTest::addColumn<bool>("intercalar");
+        QTest::addColumn<bool>("completo");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("up to the largest number, collated copies")
+            << qlonglong(maximo - 1) << 1 << 2 << 2 << true << true
+            << QStringList { casiAlto, alto, casiAlto, alto };
+        QTest::newRow("down to the smallest number, copies in a row")
+            << qlonglong(minimo + 1) << -1 << 2 << 2 << false << true
+            << QStringList { casiBajo, casiBajo, bajo, bajo };
+        QTest::newRow("a single sheet of the largest number")
+            << qlonglong(maximo) << 1 << 1 << 1 << true << true << QStringList { alto };
+        QTest::newRow("a sheet past the largest number fails before its page") << qlonglong(
+            maximo - 1) << 1 << 3 << 1 << true << false << QStringList { casiAlto, alto };
+    }
+    void numbersEndingAtThe64BitLimit()
+    {
+        QFETCH(qlonglong, desde);
+        QFETCH(int, incremento);
+        QFETCH(int, hasta);
+        QFETCH(int, copias);
+        QFETCH(bool, intercalar);
+        QFETCH(bool, completo);
+        QFETCH(QStringList, esperado);
+        ContextoDocumento contexto(
+            guardadoYLeido(documento({ numero(desde, incremento, QPoint(100, 100)) }, hasta)));
+        contexto.rebobina();
+        const ResultadoImpresion r = imprime(contexto, 1, hasta, copias, intercalar);
+        QCOMPARE(pdf::textos(pdfPath()), esperado);
+        QCOMPARE(r.paginas, esperado.size());
+        if (completo) {
+            QCOMPARE(int(r.estado), int(ResultadoImpresion::Estado::Terminado));
+            QVERIFY2(r.mensaje.isEmpty(), qPrintable(r.mensaje));
+        } else {
+            QCOMPARE(int(r.estado), int(ResultadoImpresion::Estado::Fallido));
+            QCOMPARE(r.mensaje, QStringLiteral("Error while printing.\nInvalid number."));
+        }
+    }
+
     void numberPastThe64BitLimitFailsBeforeThePage()
     {
         ContextoDocumento contexto(
