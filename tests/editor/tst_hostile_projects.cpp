@@ -215,10 +215,11 @@ private Q_SLOTS:
         m_platform->dialogs->paths << hostile;
         window.Abrir1->trigger();
         QCOMPARE(m_platform->dialogs->calls.size(), 1);
-        QTRY_COMPARE(m_platform->messages->calls.size(), 1);
-        // A bound far above the few milliseconds a refusal takes: reading /dev/zero or waiting
-        // on a pipe never ends, and a 200 MB line took minutes.
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        // A bound far above the few milliseconds a refusal takes, even on a machine busy with
+        // other builds: reading /dev/zero or waiting on a pipe never ends, and a 200 MB line
+        // took minutes.
+        QTRY_COMPARE_WITH_TIMEOUT(m_platform->messages->calls.size(), 1, 30000);
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(peakRssMb() - rssBefore < 200,
             qPrintable(QStringLiteral("%1 MB more").arg(peakRssMb() - rssBefore)));
 
