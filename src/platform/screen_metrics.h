@@ -1,7 +1,8 @@
 #pragma once
 
-// Physical size and resolution of the screen the sheet is shown on. The sheet is drawn at real
-// size from these two numbers, in logical (device-independent) pixels.
+// Physical size and resolution of the screen the sheet is shown on, in logical
+// (device-independent) pixels. Nothing of the document is measured with them: label boxes, the
+// file and the print work in document pixels (kDocumentScale in screen_scale.h).
 class ScreenMetrics
 {
 public:

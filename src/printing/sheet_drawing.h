@@ -35,13 +35,13 @@ class QPaintDevice;
 // and the font its text is drawn with on screen.
 struct EtiquetaPliego {
     LabelData datos;
-    QRect caja; // Left, Top, Width, Height in screen pixels of the sheet panel
+    QRect caja; // Left, Top, Width, Height in pixels of the sheet at escala (1/96 inch)
     FuenteEtiqueta fuente;
 };
 
 // One sheet of the document as the print path needs it. Labels are drawn in list order.
 struct PliegoImpresion {
-    ScreenScale escala; // screen pixels : millimetres of the sheet panel
+    ScreenScale escala; // pixels : millimetres of the sheet (kDocumentScale from a document)
     QList<EtiquetaPliego> etiquetas;
 };
 
@@ -204,8 +204,8 @@ bool dibujaPliego(QPainter& painter, const GeometriaPagina& pagina, const Pliego
     CacheImagenes& imagenes, const ImagenParaImprimir* fondo = nullptr,
     const std::atomic<bool>* abortar = nullptr);
 
-// A text as a label measures it on the screen: the size of its cell and its advance alone,
-// pixels of the screen (see mideTextoEtiqueta).
+// A text as a label measures it on the sheet: the size of its cell and its advance alone, in
+// document pixels of 1/96 inch, whatever the screen (see mideTextoEtiqueta, sondaDocumento).
 struct MedidaPantalla {
     QSize medida;
     qreal ancho = 0;

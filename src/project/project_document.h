@@ -25,9 +25,9 @@ struct ProjectLabel {
     // imagenEnBlanco; the run state and the other fields are not stored.
     LabelData data;
 
-    // Bounds of the label's control on the sheet panel, in screen pixels at the scale of
-    // ProjectDocument::escala. Left and Top are stored as tenths of a millimetre; Width is stored
-    // for every kind, Height only for image labels (kind 2).
+    // Bounds of the label on the sheet, in pixels at the scale of ProjectDocument::escala (the
+    // window's is kDocumentScale: 1/96 inch). Left and Top are stored as tenths of a millimetre;
+    // Width is stored for every kind, Height only for image labels (kind 2).
     int32_t Left = 0;
     int32_t Top = 0;
     int32_t Width = 0;
@@ -69,8 +69,8 @@ struct ProjectDocument {
     int32_t borde_bottom = 0;
     int32_t ajuste_predeterminado = 1; // fit mode 0 to 4 (0 manual, 1 page width, ...)
 
-    // Screen scale that the pixel values above were taken at; label positions are converted to
-    // millimetres with it.
+    // Scale that the pixel values above were taken at (kDocumentScale for the window's document);
+    // label positions are converted to millimetres with it.
     ScreenScale escala;
 
     // In creation order; the file numbers the sections from 0 in this order.

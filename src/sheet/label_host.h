@@ -21,7 +21,8 @@ public:
 
     // The sheet panel: parent of every label placed on the sheet. May be null (no sheet).
     virtual QWidget* Panel2() const = 0;
-    // Whole millimetres (the fraction is cut off) to screen pixels on the sheet.
+    // Whole millimetres (the fraction is cut off) to pixels of the sheet: document pixels of
+    // 1/96 inch, shown as logical pixels of the screen.
     virtual int32_t mmToPxX(double mm) const = 0;
     virtual int32_t mmToPxY(double mm) const = 0;
 
