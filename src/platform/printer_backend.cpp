@@ -7,8 +7,8 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QPrintEngine>
 #include <QPointer>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QThreadPool>
