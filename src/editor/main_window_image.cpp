@@ -11,6 +11,7 @@
 #include "platform/message_service.h"
 #include "platform/platform.h"
 #include "printing/paper.h"
+#include "sheet/label_drawing.h"
 #include "ui/application.h"
 #include "ui/puntero.h"
 #include "ui/tfmargenes.h"
@@ -313,8 +314,9 @@ void TFTallivero::dibujarImagenFondo()
     const QImage& picture = *imagenFondo;
     Label17->setText(QStringLiteral("%1 × %2 px").arg(picture.width()).arg(picture.height()));
 
-    // Drawn at the screen's device pixel ratio, so a scaled screen shows the picture sharp.
-    const qreal ratio = Image1->devicePixelRatioF();
+    // Drawn at the screen's device pixel ratio, so a scaled screen shows the picture sharp; a
+    // sheet of metres at fewer device pixels, so that it fits the drawing budget.
+    const qreal ratio = ratioAcotado(QSize(w, h), Image1->devicePixelRatioF());
     QImage sheet(qCeil(w * ratio), qCeil(h * ratio), QImage::Format_RGB32);
     sheet.setDevicePixelRatio(ratio);
     sheet.fill(Qt::white);

@@ -27,6 +27,28 @@
 namespace
 {
 
+// The sheet's background picture. A sheet of metres is drawn at fewer device pixels than the
+// screen has (a drawing budget); QLabel would scale such a picture up to the whole sheet in
+// screen pixels on every paint, so it is stretched here instead, over the exposed area only.
+class FondoHoja : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QPixmap picture = pixmap();
+        if (picture.isNull() || picture.devicePixelRatio() >= devicePixelRatioF()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QRect(QPoint(0, 0), picture.deviceIndependentSize().toSize()), picture);
+    }
+};
+
 template<typename T, typename... Args> T* named(const char* name, Args&&... args)
 {
     T* object = new T(std::forward<Args>(args)...);
@@ -416,7 +438,7 @@ void TFTallivero::createSheetArea()
     sheet.setColor(QPalette::Window, Qt::white);
     Panel2->setPalette(sheet);
     Panel2->setAttribute(Qt::WA_OpaquePaintEvent, false);
-    Image1 = named<QLabel>("Image1", Panel2);
+    Image1 = named<FondoHoja>("Image1", Panel2);
     Image1->setGeometry(0, 0, 0, 0);
     Shape1 = named<QFrame>("Shape1", Panel2);
     Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);

@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 
@@ -28,9 +31,11 @@ void pintaMarcoImagen(QImage& picture, int width, int height)
     painter.drawRect(QRect(0, 0, width - 1, height - 1));
 }
 
-// A white picture of width x height logical pixels holding ratio device pixels per logical one.
+// A white picture of width x height logical pixels holding ratio device pixels per logical one
+// (fewer for a picture beyond kPixelesMaximos).
 QImage lienzoBlanco(int width, int height, qreal ratio)
 {
+    ratio = ratioAcotado(QSize(width, height), ratio);
     QImage img(qCeil(std::max(width, 0) * ratio), qCeil(std::max(height, 0) * ratio),
         QImage::Format_RGB32);
     img.setDevicePixelRatio(ratio);
@@ -39,6 +44,16 @@ QImage lienzoBlanco(int width, int height, qreal ratio)
 }
 
 } // namespace
+
+qreal ratioAcotado(QSize logical, qreal ratio)
+{
+    constexpr double kPixelesMaximos = double(kPixelesDibujoMaximos);
+    const double area
+        = double(std::max(logical.width(), 1)) * double(std::max(logical.height(), 1));
+    if (area * ratio * ratio <= kPixelesMaximos)
+        return ratio;
+    return std::sqrt(kPixelesMaximos / area);
+}
 
 void dibujaTextoRotado(MyLabel& label, const QString& text, const FuenteEtiqueta& fuente,
     int32_t tenths, bool reanclar)
@@ -55,7 +70,7 @@ void dibujaTextoRotado(MyLabel& label, const QString& text, const FuenteEtiqueta
     // The surface holds the whole rotated text; the label shows its top-left box.size(). Sizes
     // are logical pixels; the picture holds the label's device pixels (device pixel ratio), so a
     // scaled screen shows the text sharp.
-    const qreal ratio = label.devicePixelRatioF();
+    const qreal ratio = ratioAcotado(g.surfaceSize, label.devicePixelRatioF());
     const auto dispositivo = [ratio](QSize logical) {
         return QSize(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio));
     };

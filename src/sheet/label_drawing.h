@@ -2,11 +2,21 @@
 
 #include "labels/label_font.h"
 
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
 
 class MyLabel;
+
+// Device pixels a drawing of a label or of the sheet may hold (64 MB at four bytes each). A
+// label or a sheet of some metres keeps its logical size and is drawn at fewer device pixels per
+// logical one, instead of asking for gigabytes.
+inline constexpr int64_t kPixelesDibujoMaximos = 16 * 1024 * 1024;
+
+// ratio (device pixels per logical one), lowered as far as a drawing of logical pixels needs to
+// stay within kPixelesDibujoMaximos.
+qreal ratioAcotado(QSize logical, qreal ratio);
 
 // Draws text on the label's picture turned by tenths of a degree (any value, counter-clockwise),
 // in fuente, which becomes the label's canvas font. The label takes the size of the rotated

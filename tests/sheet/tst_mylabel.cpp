@@ -121,6 +121,8 @@ private slots:
     void selectionLookOfTextLabels();
     void selectionLookOfImageLabels();
     void listTransfer();
+    void hugeLabelsKeepTheirSizeWithinAPictureBudget_data();
+    void hugeLabelsKeepTheirSizeWithinAPictureBudget();
     void imageLabelDrawing_data();
     void imageLabelDrawing();
     void invalidImage();
@@ -696,6 +698,53 @@ void TestMyLabel::imageLabelDrawing_data()
         << QSize(300, 150) << QSize(400, 800) << QRect(112, 0, 75, 150);
     QTest::newRow("second pass fits the height")
         << QSize(100, 50) << QSize(1000, 900) << QRect(22, 0, 55, 50);
+}
+
+// A label as large as a sheet of metres keeps its size, but its picture stays within a budget
+// (64 MB) instead of asking for gigabytes: a 20,000-pixel blank image label once took 1.6 GB.
+void TestMyLabel::hugeLabelsKeepTheirSizeWithinAPictureBudget_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("box");
+    QTest::newRow("blank image label") << "blank" << QSize(20000, 20000);
+    QTest::newRow("image label") << "image" << QSize(30000, 12000);
+    QTest::newRow("long text at 45 degrees") << "text" << QSize();
+}
+
+void TestMyLabel::hugeLabelsKeepTheirSizeWithinAPictureBudget()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, box);
+    RecordingLabelHost host;
+    MyLabel label(1, nullptr, kind == QLatin1String("text") ? LabelTexto : LabelImagen, true);
+    if (kind == QLatin1String("text")) {
+        FuenteEtiqueta fuente;
+        fuente.fuente = QFont(QStringLiteral("DejaVu Sans"));
+        fuente.fuente.setPixelSize(16);
+        dibujaTextoRotado(label, QString(4000, QLatin1Char('W')), fuente, 450, true);
+        QVERIFY2(label.width() > 20000 && label.height() > 20000,
+            qPrintable(QStringLiteral("%1 x %2").arg(label.width()).arg(label.height())));
+        box = label.size();
+    } else {
+        label.resize(box);
+        if (kind == QLatin1String("blank")) {
+            label.imagenEnBlanco = true;
+            dibujaImagenEnBlanco(label);
+            box += QSize(1, 1);
+        } else {
+            label.imagen = std::make_unique<QImage>(imagenLlena(300, 120, Qt::red));
+            dibujaImagenEtiqueta(label);
+        }
+    }
+    const QImage& pic = label.picture();
+    QVERIFY(!pic.isNull());
+    QVERIFY2(pic.sizeInBytes() <= 64ll * 1024 * 1024 + 4 * pic.width() + 4 * pic.height(),
+        qPrintable(QString::number(pic.sizeInBytes())));
+    // Whole device pixels at a low ratio round the shown size up by a few logical pixels.
+    const QSize shown = pic.deviceIndependentSize().toSize();
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 2 + b / 1000; };
+    QVERIFY2(near(shown.width(), box.width()) && near(shown.height(), box.height()),
+        qPrintable(QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height())));
 }
 
 void TestMyLabel::imageLabelDrawing()
