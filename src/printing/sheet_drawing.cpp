@@ -754,13 +754,13 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
             throw Exception(QString::fromLocal8Bit(ex.what()));
         }
         const NumeroFuente clave = imagenes.claveFuente(e.fuente.fuente);
-        // Unturned text is drawn as laid out when it was measured at its size, or else as
-        // laid out now, so that it is shaped once more at most. A line places its own
+        // Text is drawn as laid out when it was measured at its size, or else as laid out now,
+        // so that it is shaped once more at most; turned text is laid out as level text is, and
+        // drawn turned. A line places its own
         // underline, strike-out and overline (an underline across a fallback font is not
         // where drawText puts it): text with any of them keeps drawText.
         const QFont& f = e.fuente.fuente;
-        const bool recto = normalizaAngulo(d.Inclinacion) == 0 && !f.underline() && !f.strikeOut()
-            && !f.overline();
+        const bool recto = !f.underline() && !f.strikeOut() && !f.overline();
         QList<uint> puntos;
         std::optional<MedidaPantalla> enPantalla;
         const std::optional<MedidaPrevia> previa = recto && dispositivo
@@ -800,7 +800,7 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
 bool DibujoPliego::dibuja(QPainter& painter, const std::atomic<bool>* abortar) const
 {
     // The painter's font and pen, the only state the sheet changes (pictures and turned texts
-    // set back their own), are set back once, after the sheet.
+    // set back their own, the transform among it), are set back once, after the sheet.
     struct Estado {
         QPainter& p;
         QPen pen;
@@ -832,22 +832,33 @@ bool DibujoPliego::dibuja(QPainter& painter, const std::atomic<bool>* abortar) c
         }
         if (el.texto.isEmpty())
             continue;
-        if (normalizaAngulo(el.angulo) == 0) {
+        const int angulo = normalizaAngulo(el.angulo);
+        if (el.linea) {
+            // Where pintaTextoRotado would place it: the cell's corner at the origin, turned
+            // about it. A line is as tall as the tallest of its fonts (a fallback font can be
+            // taller than the label's): its baseline goes where the label's font puts it.
+            painter.setPen(el.fuente.color);
+            const QPointF esquina(0, el.ascenso - el.linea->lineAt(0).ascent());
+            const auto dibujaLinea = [&el, &painter](QPointF en) {
+                if (el.tramo.isEmpty())
+                    el.linea->draw(&painter, en);
+                else
+                    painter.drawGlyphRun(en, el.tramo);
+            };
+            if (angulo == 0) {
+                dibujaLinea(el.origen + esquina);
+            } else {
+                const QTransform antes = painter.transform();
+                painter.translate(el.origen);
+                painter.rotate(-angulo / 10.0);
+                dibujaLinea(esquina);
+                painter.setTransform(antes);
+            }
+        } else if (angulo == 0) {
             // Unturned: straight at the baseline, where pintaTextoRotado would place it.
             painter.setPen(el.fuente.color);
-            if (el.linea) {
-                // A line is as tall as the tallest of its fonts (a fallback font can be taller
-                // than the label's): its baseline goes where the label's font puts it.
-                const QPointF esquina
-                    = el.origen + QPointF(0, el.ascenso - el.linea->lineAt(0).ascent());
-                if (el.tramo.isEmpty())
-                    el.linea->draw(&painter, esquina);
-                else
-                    painter.drawGlyphRun(esquina, el.tramo);
-            } else {
-                painter.setFont(el.fuente.fuente);
-                painter.drawText(el.origen + QPointF(0, el.ascenso), el.texto);
-            }
+            painter.setFont(el.fuente.fuente);
+            painter.drawText(el.origen + QPointF(0, el.ascenso), el.texto);
         } else {
             pintaTextoRotado(painter, el.texto, el.fuente, el.origen, el.angulo);
         }

@@ -763,6 +763,83 @@ private Q_SLOTS:
         }
     }
 
+    void turnedTextsPrintAsPintaTextoRotadoDrawsThem_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QFont>("fuente");
+        QTest::addColumn<int>("angulo");
+        // Whether the second sheet draws each text from the run of glyphs its measuring took.
+        QTest::addColumn<bool>("deUnTramo");
+        const QFont serif(QStringLiteral("Liberation Serif"), 22);
+        QFont subrayada = serif;
+        subrayada.setUnderline(true);
+        const QString overline = QStringLiteral("I\u0305V\u0305MMCCXXXIV");
+        QTest::newRow("Roman number up the sheet") << "MMCCXXXIV" << serif << 900 << true;
+        QTest::newRow("overlined Roman number down the sheet") << overline << serif << 2700 << true;
+        QTest::newRow("kerned pairs upside down")
+            << "AVATAR To" << QFont(QStringLiteral("DejaVu Sans"), 20) << 1800 << true;
+        QTest::newRow("slanted") << "No. 000123" << serif << 450 << true;
+        QTest::newRow("CJK in a Latin font") << "No. 一千二百" << serif << 900 << false;
+        QTest::newRow("underlined") << "MMCCXXXIV" << subrayada << 900 << false;
+    }
+    void turnedTextsPrintAsPintaTextoRotadoDrawsThem()
+    {
+        // A turned text, fitted and drawn on its sheet, leaves the same pixels as
+        // pintaTextoRotado of that text in the fitted font at the same origin and angle.
+        QFETCH(QString, texto);
+        QFETCH(QFont, fuente);
+        QFETCH(int, angulo);
+        QFETCH(bool, deUnTramo);
+        const int dpi = 300;
+        const GeometriaPagina pagina = GeometriaPagina::dePapel(QSize(2480, 2480), dpi, dpi);
+        EtiquetaPliego e;
+        e.datos.Type = LabelTexto;
+        e.datos.datoActual = texto;
+        e.datos.Inclinacion = angulo;
+        e.caja = QRect(300, 300, 200, 60);
+        e.fuente = { fuente, QColor(0, 0, 128) };
+        PliegoImpresion pliego { kEscala, { e, e } };
+        pliego.etiquetas[1].caja.translate(200, 250);
+
+        QImage hoja = hojaBlanca(QSize(2480, 2480));
+        hoja.setDotsPerMeterX(qRound(dpi / 0.0254));
+        hoja.setDotsPerMeterY(qRound(dpi / 0.0254));
+        QImage esperada = hoja;
+        CacheImagenes cache;
+        // Two sheets: the second measures by the first's sizes.
+        for (int vuelta = 0; vuelta < 2; ++vuelta) {
+            hoja.fill(Qt::white);
+            QPainter painter(&hoja);
+            const DibujoPliego dibujo = DibujoPliego::prepara(pliego, pagina, &hoja, cache);
+            QVERIFY(dibujo.dibuja(painter));
+            QCOMPARE(painter.transform(), QTransform());
+            painter.end();
+
+            esperada.fill(Qt::white);
+            QPainter referencia(&esperada);
+            QCOMPARE(dibujo.elementos().size(), size_t(2));
+            for (size_t i = 0; i < 2; ++i) {
+                const DibujoPliego::Elemento& el = dibujo.elementos()[i];
+                QCOMPARE(el.angulo, angulo);
+                if (vuelta == 1)
+                    QCOMPARE(!el.tramo.isEmpty(), deUnTramo);
+                // At the size and place the label takes with nothing measured before.
+                CacheImagenes nada;
+                const PliegoImpresion solo { kEscala, { pliego.etiquetas[qsizetype(i)] } };
+                const DibujoPliego::Elemento e
+                    = DibujoPliego::prepara(solo, pagina, &hoja, nada).elementos().front();
+                QCOMPARE(el.fuente.fuente.pixelSize(), e.fuente.fuente.pixelSize());
+                QCOMPARE(el.origen, e.origen);
+                QCOMPARE(el.anchoObjetivo, e.anchoObjetivo);
+                pintaTextoRotado(referencia, el.texto, el.fuente, el.origen, el.angulo);
+            }
+            referencia.end();
+            QVERIFY(!tinta(hoja).isNull());
+            QCOMPARE(tinta(hoja), tinta(esperada));
+            QVERIFY(hoja == esperada);
+        }
+    }
+
     void pairAdvancesAgreeWithShapingBelowACoincidingSize_data()
     {
         QTest::addColumn<QFont>("base");
