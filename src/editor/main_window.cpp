@@ -124,6 +124,7 @@ void TFTallivero::tomarMetricasPantalla()
     escalaXMm = kDocumentScale.xMm;
     escalaYPx = kDocumentScale.yPx;
     escalaYMm = kDocumentScale.yMm;
+    vista = ViewScale::forScreen(desktopHorzRes, horzSize);
 }
 
 void TFTallivero::nuevoProyecto()
@@ -145,7 +146,7 @@ void TFTallivero::nuevoProyecto()
     arrastreY = 0;
     tomarMetricasPantalla();
     imagenCargada = false;
-    Image1->setGeometry(0, 0, 0, 0);
+    fijaCajaFondo(QRect());
     Image1->clear();
     if (imagenFondo && !imagenFondo->isNull())
         imagenFondo->fill(Qt::white);

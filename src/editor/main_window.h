@@ -2,6 +2,7 @@
 
 #include "platform/font_color_dialogs.h"
 #include "platform/screen_scale.h"
+#include "platform/view_scale.h"
 #include "project/project_document.h"
 #include "project/save_result.h"
 
@@ -73,6 +74,22 @@ public:
     int32_t mmToPxX(double mm) const { return scale().mmToPxX(mm); }
     int32_t mmToPxY(double mm) const { return scale().mmToPxY(mm); }
     ScreenScale scale() const { return { escalaXPx, escalaXMm, escalaYPx, escalaYMm }; }
+    // How the sheet is shown: document pixels to logical pixels of the screen at its real size
+    // (96 per inch when the screen's size is unknown). Taken from the screen with the scale.
+    ViewScale vista;
+    // The sheet in document pixels: mmToPxX(papermmx) x mmToPxY(papermmy) as last laid out by
+    // dimensionarHoja, within 0 to QWIDGETSIZE_MAX a side.
+    QSize hojaPx() const { return m_hojaPx; }
+    // Sizes the sheet panel to the paper (document pixels shown at vista) and keeps hojaPx.
+    void dimensionarHoja();
+    // The background picture's box (Image1) in document pixels, as the file keeps it; setting
+    // it places Image1 at vista.
+    QRect cajaFondo() const { return m_cajaFondo; }
+    void fijaCajaFondo(const QRect& caja);
+    // The printable-area frame Shape1 at a box in document pixels.
+    void ubicarMarcoImprimible(const QRect& caja);
+    // A position on the screen (global logical pixels) as document pixels of the sheet.
+    QPoint documentoDesdeGlobal(const QPoint& globalPos) const;
 
     // Document life.
     void aplicarIdioma();
@@ -240,6 +257,9 @@ public:
     int32_t desktopHorzRes = 0;
     int32_t escalaXPx = 0, escalaXMm = 0;
     int32_t escalaYPx = 0, escalaYMm = 0;
+    // A label drag, in document pixels: the label's new corner before it is kept on the sheet,
+    // and the cursor's offset from the corner at the press (the cursor's screen position taken
+    // through the view, vista.toDocument).
     int32_t arrastreX = 0, arrastreY = 0;
     int32_t agarreX = 0, agarreY = 0;
     QString PrinterName;
@@ -423,7 +443,9 @@ private:
     // dialog (BitBtn6 and the swatch Panel4); nothing without a selected label.
     void BitBtn11Click();
     void BitBtn6Click(QObject* sender = nullptr);
-    QPoint inicioPirulito; // screen position where the last drag step ended
+    // Where the last step of a handle drag ended: the cursor's screen position taken through the
+    // view, in document pixels.
+    QPoint inicioPirulito;
     FontDialogState FontDialog1;
     ColorDialogState ColorDialog1;
 
@@ -506,6 +528,8 @@ private:
     // --- Document state -------------------------------------------------------------------------
     int32_t horzSize = 0;
     QTimer* timerAbrir = nullptr;
+    QSize m_hojaPx;
+    QRect m_cajaFondo;
 
     QWidget* ScrollContent = nullptr; // holds the rulers, the sheet and the progress panel
 

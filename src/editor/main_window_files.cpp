@@ -29,10 +29,10 @@ ProjectDocument TFTallivero::documentoProyecto() const
     doc.n_pliegos = n_pliegos;
     doc.archivoImagen = archivoImagen;
     doc.ImprimirImagen = IncluirImagen->isChecked();
-    doc.img_Left = Image1->x();
-    doc.img_Top = Image1->y();
-    doc.img_Width = Image1->width();
-    doc.img_Height = Image1->height();
+    doc.img_Left = cajaFondo().x();
+    doc.img_Top = cajaFondo().y();
+    doc.img_Width = cajaFondo().width();
+    doc.img_Height = cajaFondo().height();
     doc.borde_left = borde_left;
     doc.borde_top = borde_top;
     doc.borde_right = borde_right;
@@ -40,7 +40,7 @@ ProjectDocument TFTallivero::documentoProyecto() const
     doc.ajuste_predeterminado = ajuste_predeterminado;
     doc.escala = scale();
     for (const MyLabel* label : label_vector)
-        doc.labels.append(projectLabelFrom(*label, label->geometry(), label->fuenteCanvas()));
+        doc.labels.append(projectLabelFrom(*label, label->caja(), label->fuenteCanvas()));
     return doc;
 }
 

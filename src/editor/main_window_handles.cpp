@@ -18,7 +18,7 @@
 namespace
 {
 
-constexpr int kLadoMinimo = 14; // smallest side a handle drag leaves, pixels
+constexpr int kLadoMinimo = 14; // smallest side a handle drag leaves, document pixels
 
 // How a handle's drag changes one axis: +1 moves the near edge (Left or Top) and grows the side
 // by the delta, -1 moves the far edge (the side shrinks by the delta), 0 leaves the axis alone.
@@ -155,7 +155,7 @@ void TFTallivero::PiruloMouseDown(QWidget* sender, QMouseEvent* event)
         return;
     tagPirulo = handle->tag();
     arrastrandoPirulito = true;
-    inicioPirulito = event->globalPosition().toPoint();
+    inicioPirulito = vista.toDocument(event->globalPosition().toPoint());
 }
 
 void TFTallivero::PiruloMouseMove(QWidget* sender, QMouseEvent* event)
@@ -169,8 +169,11 @@ void TFTallivero::PiruloMouseMove(QWidget* sender, QMouseEvent* event)
     if (!label || label->Type != LabelImagen)
         return;
 
-    const QPoint cursor = event->globalPosition().toPoint();
-    const int l = label->x(), t = label->y(), w = label->width(), h = label->height();
+    // Both ends of a step in document pixels, each the cursor's screen position mapped through
+    // the view: the steps add up to what the cursor moved, at any scale, without drift.
+    const QPoint cursor = vista.toDocument(event->globalPosition().toPoint());
+    const QRect antes = label->caja();
+    const int l = antes.x(), t = antes.y(), w = antes.width(), h = antes.height();
     const int sx = sentidoX(tagPirulo), sy = sentidoY(tagPirulo);
     const int dx = deltaLimitado(inicioPirulito.x() - cursor.x(), w, sx);
     const int dy = deltaLimitado(inicioPirulito.y() - cursor.y(), h, sy);
@@ -187,8 +190,10 @@ void TFTallivero::PiruloMouseMove(QWidget* sender, QMouseEvent* event)
     Edit7->setText(textoTamanoMm(height, escalaYPx, escalaYMm));
     Edit8->setText(textoTamanoMm(width, escalaXPx, escalaXMm));
 
-    ubicarPirulitos(pirulitos.get(), left, top, width, height);
-    label->setGeometry(left, top, width, height);
+    const QRect caja(left, top, width, height);
+    const QRect enVista = vista.toView(caja);
+    ubicarPirulitos(pirulitos.get(), enVista.x(), enVista.y(), enVista.width(), enVista.height());
+    label->fijaCaja(caja);
     redibujaImagen(*label);
     setModificado(true);
 }

@@ -201,7 +201,7 @@ void TFTallivero::abrirImagenFondo()
         ajuste_predeterminado = ajusteAntes;
         return;
     }
-    Image1->move(0, 0);
+    fijaCajaFondo(QRect(QPoint(0, 0), cajaFondo().size()));
     mostrarNombreImagen(archivoImagen, false);
     ScrollBox1->verticalScrollBar()->setValue(0);
     Image1->show();
@@ -310,13 +310,14 @@ void TFTallivero::dibujarImagenFondo()
     }
     const int32_t w = std::max(mmToPxX(papermmx), 1);
     const int32_t h = std::max(mmToPxY(papermmy), 1);
-    Image1->resize(w, h);
+    fijaCajaFondo(QRect(cajaFondo().topLeft(), QSize(w, h)));
     const QImage& picture = *imagenFondo;
     Label17->setText(QStringLiteral("%1 × %2 px").arg(picture.width()).arg(picture.height()));
 
-    // Drawn at the screen's device pixel ratio, so a scaled screen shows the picture sharp; a
-    // sheet of metres at fewer device pixels, so that it fits the drawing budget.
-    const qreal ratio = ratioAcotado(QSize(w, h), Image1->devicePixelRatioF());
+    // Laid out in document pixels and drawn at the device pixels the view shows them at, so the
+    // picture is sharp at any scale; a sheet of metres at fewer device pixels, so that it fits the
+    // drawing budget.
+    const qreal ratio = ratioAcotado(QSize(w, h), vista.factor() * Image1->devicePixelRatioF());
     QImage sheet(qCeil(w * ratio), qCeil(h * ratio), QImage::Format_RGB32);
     sheet.setDevicePixelRatio(ratio);
     sheet.fill(Qt::white);
@@ -328,6 +329,8 @@ void TFTallivero::dibujarImagenFondo()
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(place.destino, picture, QRect(0, 0, picture.width(), place.filasFuente));
     }
+    // Shown at the view's scale: the pixmap's logical size is the sheet's size on screen.
+    sheet.setDevicePixelRatio(ratio / vista.factor());
     Image1->setPixmap(QPixmap::fromImage(sheet));
     Image1->show();
     Image1->lower(); // under the labels and the printable-area frame

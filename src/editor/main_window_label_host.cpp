@@ -18,6 +18,11 @@ int32_t MainWindowLabelHost::mmToPxY(double mm) const
     return m_form.mmToPxY(mm);
 }
 
+ViewScale MainWindowLabelHost::vista() const
+{
+    return m_form.vista;
+}
+
 void MainWindowLabelHost::mostrarPirulitos(bool visible)
 {
     if (m_form.pirulitos)
@@ -26,7 +31,9 @@ void MainWindowLabelHost::mostrarPirulitos(bool visible)
 
 void MainWindowLabelHost::ubicarPirulitos(int32_t left, int32_t top, int32_t width, int32_t height)
 {
-    ::ubicarPirulitos(m_form.pirulitos.get(), left, top, width, height);
+    const QRect enVista = m_form.vista.toView(QRect(left, top, width, height));
+    ::ubicarPirulitos(
+        m_form.pirulitos.get(), enVista.x(), enVista.y(), enVista.width(), enVista.height());
 }
 
 QMenu* MainWindowLabelHost::LabelPopupMenu() const

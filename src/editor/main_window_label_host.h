@@ -17,6 +17,7 @@ public:
     QWidget* Panel2() const override;
     int32_t mmToPxX(double mm) const override;
     int32_t mmToPxY(double mm) const override;
+    ViewScale vista() const override;
     void mostrarPirulitos(bool visible) override;
     void ubicarPirulitos(int32_t left, int32_t top, int32_t width, int32_t height) override;
     QMenu* LabelPopupMenu() const override;

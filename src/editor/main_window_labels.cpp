@@ -29,7 +29,7 @@ namespace
 {
 
 constexpr int kPaginaEtiquetas = 2; // index of the labels page of PageControl1
-constexpr int kDesplazamientoPegado = 10; // pixels right and down from the copied label
+constexpr int kDesplazamientoPegado = 10; // document pixels right and down from the copied label
 
 // Long work (a print run, a conversion) is going through the labels and pumps events meanwhile:
 // nothing may place, paste or delete a label under it.
@@ -265,7 +265,7 @@ void TFTallivero::colocarLabel(const QPoint& globalPos)
     label->setParent(Panel2);
     label->show();
     // Not kept inside the sheet: a label placed near an edge may reach beyond it.
-    label->move(Panel2->mapFromGlobal(globalPos));
+    label->mueveCaja(documentoDesdeGlobal(globalPos));
     mostrarPropiedades(label);
     label_vector.append(label);
     Panel2->unsetCursor();
@@ -355,9 +355,12 @@ void TFTallivero::LabelMouseDown(MyLabel* label, QMouseEvent* event)
     }
     GroupBox4->show();
     if (event && event->button() == Qt::LeftButton) {
-        const QPoint cursor = posicionGlobal(event);
-        agarreX = cursor.x() - label->x();
-        agarreY = cursor.y() - label->y();
+        // In document pixels: every step of a drag maps the cursor's screen position through the
+        // view afresh, so the label moves by what the cursor moved at any scale and never drifts
+        // from it.
+        const QPoint cursor = vista.toDocument(posicionGlobal(event));
+        agarreX = cursor.x() - label->caja().x();
+        agarreY = cursor.y() - label->caja().y();
     }
     ultimoControl = label;
 }
@@ -367,12 +370,13 @@ void TFTallivero::LabelMouseMove(MyLabel* label, QMouseEvent* event)
     if (!label || !event || !(event->buttons() & Qt::LeftButton) || label != labelSeleccionado)
         return;
     dibujaMarco(*label);
-    const QPoint cursor = posicionGlobal(event);
+    const QPoint cursor = vista.toDocument(posicionGlobal(event));
     arrastreX = cursor.x() - agarreX;
     arrastreY = cursor.y() - agarreY;
-    // Against the sheet as shown: a sheet of unknown size (0 mm) still keeps the label on it.
-    label->move(encuadraArrastre(arrastreX, label->width(), Panel2->width()),
-        encuadraArrastre(arrastreY, label->height(), Panel2->height()));
+    // Against the sheet as laid out: a sheet of unknown size (0 mm) still keeps the label on it.
+    const QRect caja = label->caja();
+    label->mueveCaja(encuadraArrastre(arrastreX, caja.width(), hojaPx().width()),
+        encuadraArrastre(arrastreY, caja.height(), hojaPx().height()));
     mostrarPosicion(labelSeleccionado.data());
     ultimoControl = label;
     setModificado(true);
@@ -411,10 +415,10 @@ MyLabel* etiquetaParaMover(const TFTallivero& form)
 void TFTallivero::Image_LeftExecute()
 {
     MyLabel* label = etiquetaParaMover(*this);
-    if (!label || label->x() <= 0)
+    if (!label || label->caja().x() <= 0)
         return;
     dibujaMarco(*label);
-    label->move(label->x() - 1, label->y());
+    label->mueveCaja(label->caja().topLeft() - QPoint(1, 0));
     mostrarPosicion(label);
     setModificado(true);
 }
@@ -422,10 +426,10 @@ void TFTallivero::Image_LeftExecute()
 void TFTallivero::Image_RightExecute()
 {
     MyLabel* label = etiquetaParaMover(*this);
-    if (!label || int64_t(label->x()) + label->width() >= Panel2->width())
+    if (!label || int64_t(label->caja().x()) + label->caja().width() >= hojaPx().width())
         return;
     dibujaMarco(*label);
-    label->move(label->x() + 1, label->y());
+    label->mueveCaja(label->caja().topLeft() + QPoint(1, 0));
     mostrarPosicion(label);
     setModificado(true);
 }
@@ -433,10 +437,10 @@ void TFTallivero::Image_RightExecute()
 void TFTallivero::Image_UpExecute()
 {
     MyLabel* label = etiquetaParaMover(*this);
-    if (!label || label->y() <= 0)
+    if (!label || label->caja().y() <= 0)
         return;
     dibujaMarco(*label);
-    label->move(label->x(), label->y() - 1);
+    label->mueveCaja(label->caja().topLeft() - QPoint(0, 1));
     mostrarPosicion(label);
     setModificado(true);
 }
@@ -444,10 +448,10 @@ void TFTallivero::Image_UpExecute()
 void TFTallivero::Image_DownExecute()
 {
     MyLabel* label = etiquetaParaMover(*this);
-    if (!label || int64_t(label->y()) + label->height() >= Panel2->height())
+    if (!label || int64_t(label->caja().y()) + label->caja().height() >= hojaPx().height())
         return;
     dibujaMarco(*label);
-    label->move(label->x(), label->y() + 1);
+    label->mueveCaja(label->caja().topLeft() + QPoint(0, 1));
     mostrarPosicion(label);
     setModificado(true);
 }
@@ -492,7 +496,8 @@ void TFTallivero::pegarLabel()
     MyLabel* label = MyLabel::copyOn(*labelCopiado, Panel2);
     agregarLabel(label);
     labelSeleccionado = label;
-    label->move(label->x() + kDesplazamientoPegado, label->y() + kDesplazamientoPegado);
+    label->mueveCaja(
+        label->caja().topLeft() + QPoint(kDesplazamientoPegado, kDesplazamientoPegado));
     if (label->Type == LabelImagen && label->picture().isNull()) {
         // A copy taken before its source had a picture would paste as an invisible box.
         const bool enBlanco = label->imagenEnBlanco;

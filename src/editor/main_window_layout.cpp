@@ -433,12 +433,14 @@ void TFTallivero::createSheetArea()
     ReglaHor->setGeometry(15, 0, 100, 15);
     Panel2 = named<QWidget>("Panel2", ScrollContent);
     Panel2->setGeometry(15, 15, 785, 700);
+    m_hojaPx = Panel2->size(); // the sheet until a paper sizes it
     Panel2->setAutoFillBackground(true);
     QPalette sheet = Panel2->palette();
     sheet.setColor(QPalette::Window, Qt::white);
     Panel2->setPalette(sheet);
     Panel2->setAttribute(Qt::WA_OpaquePaintEvent, false);
     Image1 = named<FondoHoja>("Image1", Panel2);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop); // the sheet's picture from its corner
     Image1->setGeometry(0, 0, 0, 0);
     Shape1 = named<QFrame>("Shape1", Panel2);
     Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);

@@ -308,7 +308,7 @@ void TFTallivero::aplicarProyecto(const QString& path, const QByteArray& bytes)
         const QSignalBlocker blocker(IncluirImagen);
         IncluirImagen->setChecked(doc.ImprimirImagen);
     }
-    Image1->setGeometry(doc.img_Left, doc.img_Top, doc.img_Width, doc.img_Height);
+    fijaCajaFondo(QRect(doc.img_Left, doc.img_Top, doc.img_Width, doc.img_Height));
     borde_left = doc.borde_left;
     borde_top = doc.borde_top;
     borde_right = doc.borde_right;
@@ -321,11 +321,11 @@ void TFTallivero::aplicarProyecto(const QString& path, const QByteArray& bytes)
         label_vector.append(label);
         static_cast<LabelData&>(*label) = record.data;
         label->setFuenteCanvas(fuenteDeProyecto(record));
-        label->move(record.Left, record.Top);
+        label->mueveCaja(record.Left, record.Top);
         if (label->Type != LabelNumero && label->Type != LabelTexto)
-            label->resize(record.Width, record.Height);
+            label->dimensionaCaja(QSize(record.Width, record.Height));
         else if (leido.labelWidthRead.value(i))
-            label->resize(record.Width, label->height());
+            label->dimensionaCaja(QSize(record.Width, label->caja().height()));
     }
 
     bool fallo = leido.failed;
@@ -358,11 +358,12 @@ void TFTallivero::mostrarProyectoLeido()
     // A printer that is not installed keeps its "select printer" caption; nothing to write to.
     if (!impresoraFaltante)
         aplicarPapel(dmPaperSize, decimasDeMm(papermmx), decimasDeMm(papermmy), dmOrientation);
-    Panel2->resize(mmToPxX(papermmx), mmToPxY(papermmy));
+    dimensionarHoja();
     dibujarReglas();
     LabelImprimible->setText(textoImprimible(papermmx, papermmy));
     const AreaPx area = areaImprimible(platform::printers(), papermmy, scale());
-    Shape1->setGeometry(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    ubicarMarcoImprimible(
+        QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
     labelSeleccionado = nullptr;
 
     QList<MyLabel*> imagenes;

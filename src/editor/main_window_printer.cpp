@@ -33,9 +33,10 @@ void TFTallivero::leerPapelImpresora()
     dmPaperSize = paper.dmPaperSize;
     papermmx = paper.papermmx;
     papermmy = paper.papermmy;
-    Panel2->resize(mmToPxX(papermmx), mmToPxY(papermmy));
+    dimensionarHoja();
     const AreaPx area = areaImprimible(platform::printers(), papermmy, scale());
-    Shape1->setGeometry(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    ubicarMarcoImprimible(
+        QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
     LabelPapel->setText(dmFormName);
     LabelImprimible->setText(paper.labelImprimible);
     PaperSize = LabelPapel->text();
@@ -62,7 +63,7 @@ void TFTallivero::impresoraPredeterminada()
         printers.selectPrinter(PrinterName);
         leerPapelImpresora();
         ScrollBox1->verticalScrollBar()->setValue(0);
-        Shape1->setGeometry(0, 0, mmToPxX(papermmx), mmToPxY(papermmy));
+        ubicarMarcoImprimible(QRect(0, 0, mmToPxX(papermmx), mmToPxY(papermmy)));
         dibujarReglas();
     } catch (const Exception& e) {
         LabelImpresora->setText(textoIdioma(107));
@@ -114,7 +115,7 @@ void TFTallivero::configurarImpresora()
         return;
     papermmx = dialog.anchoMm();
     papermmy = dialog.altoMm();
-    Panel2->resize(mmToPxX(papermmx), mmToPxY(papermmy));
+    dimensionarHoja();
     dibujarReglas();
     LabelPapel->setText(dialog.Edit1->text() + QStringLiteral(" × ") + dialog.Edit2->text());
     PaperSize = LabelPapel->text();
@@ -147,20 +148,22 @@ void TFTallivero::aplicarPapel(
 
 void TFTallivero::encuadrarLabels()
 {
-    // Against the sheet as shown, so a sheet of unknown size (0 mm) cannot throw labels off it.
-    const int w = Panel2->width();
-    const int h = Panel2->height();
+    // Against the sheet as laid out, so a sheet of unknown size (0 mm) cannot throw labels off
+    // it.
+    const int w = hojaPx().width();
+    const int h = hojaPx().height();
     for (MyLabel* label : std::as_const(label_vector)) {
-        QPoint pos = label->pos();
-        if (pos.x() + label->width() > w)
-            pos.setX(w - label->width());
+        const QRect caja = label->caja();
+        QPoint pos = caja.topLeft();
+        if (pos.x() + caja.width() > w)
+            pos.setX(w - caja.width());
         else if (pos.x() < 0)
             pos.setX(0);
-        if (pos.y() + label->height() > h)
-            pos.setY(h - label->height());
+        if (pos.y() + caja.height() > h)
+            pos.setY(h - caja.height());
         else if (pos.y() < 0)
             pos.setY(0);
-        label->move(pos);
+        label->mueveCaja(pos);
     }
 }
 

@@ -214,14 +214,14 @@ void TFTallivero::connectPropertyPanel()
 QString TFTallivero::textoDeCaja(const QLineEdit* box, const MyLabel& label) const
 {
     if (box == Edit1)
-        return textoPosicionMm(label.x(), escalaXPx, escalaXMm);
+        return textoPosicionMm(label.caja().x(), escalaXPx, escalaXMm);
     if (box == Edit2)
-        return textoPosicionMm(label.y(), escalaYPx, escalaYMm);
+        return textoPosicionMm(label.caja().y(), escalaYPx, escalaYMm);
     if (uint32_t(label.Type) > 1) {
         if (box == Edit7)
-            return textoTamanoMm(label.height(), escalaYPx, escalaYMm);
+            return textoTamanoMm(label.caja().height(), escalaYPx, escalaYMm);
         if (box == Edit8)
-            return textoTamanoMm(label.width(), escalaXPx, escalaXMm);
+            return textoTamanoMm(label.caja().width(), escalaXPx, escalaXMm);
         return box->text();
     }
     if (box == Edit3)
@@ -451,7 +451,7 @@ bool TFTallivero::aplicaCaja(QLineEdit* pendiente, const QString& text, MyLabel&
     }
 
     if (uint32_t(label.Type) > 1) {
-        QSize size = label.size();
+        QSize size = label.caja().size();
         if (pendiente == Edit7 || pendiente == Edit8) {
             const std::optional<int32_t> mm = tamanoDeTexto(text);
             if (!mm)
@@ -462,11 +462,12 @@ bool TFTallivero::aplicaCaja(QLineEdit* pendiente, const QString& text, MyLabel&
                 size.setWidth(mmToPxX(*mm));
         }
         if (pendiente == Edit1)
-            label.move(posicion, label.y());
+            label.mueveCaja(posicion, label.caja().y());
         else if (pendiente == Edit2)
-            label.move(label.x(), posicion);
-        label.resize(size);
-        labelHost()->ubicarPirulitos(label.x(), label.y(), label.width(), label.height());
+            label.mueveCaja(label.caja().x(), posicion);
+        label.dimensionaCaja(size);
+        const QRect caja = label.caja();
+        labelHost()->ubicarPirulitos(caja.x(), caja.y(), caja.width(), caja.height());
         if (label.imagenEnBlanco) {
             dibujaImagenEnBlanco(label);
             label.update();
@@ -516,9 +517,9 @@ bool TFTallivero::aplicaCaja(QLineEdit* pendiente, const QString& text, MyLabel&
 
     static_cast<LabelData&>(label) = datos;
     if (pendiente == Edit1)
-        label.move(posicion, label.y());
+        label.mueveCaja(posicion, label.caja().y());
     else if (pendiente == Edit2)
-        label.move(label.x(), posicion);
+        label.mueveCaja(label.caja().x(), posicion);
 
     if (label.Type == LabelTexto) {
         if (ListBox1->count() > 0)

@@ -13,15 +13,17 @@ void TFTallivero::dibujarReglas()
 {
     dibujarReglaHorizontal();
     ReglaVert->setGeometry(0, Panel2->y(), ReglaVert->width(), Panel2->height());
-    drawRuler(bmpReglaVert, ReglaVert->size(), rulerTicks(ReglaVert->height(), scale(), false),
-        false, ReglaVert->devicePixelRatioF());
+    drawRuler(bmpReglaVert, ReglaVert->size(),
+        rulerTicks(ReglaVert->height(), vista.millimetres(), false), false,
+        ReglaVert->devicePixelRatioF());
     ReglaVert->update();
 }
 
 void TFTallivero::dibujarReglaHorizontal()
 {
     ReglaHor->setGeometry(Panel2->x(), 0, Panel2->width() + 1, ReglaHor->height());
-    drawRuler(bmpReglaHor, ReglaHor->size(), rulerTicks(ReglaHor->width(), scale(), true), true,
+    drawRuler(bmpReglaHor, ReglaHor->size(),
+        rulerTicks(ReglaHor->width(), vista.millimetres(), true), true,
         ReglaHor->devicePixelRatioF());
     ReglaHor->update();
     ajustarAreaHoja();

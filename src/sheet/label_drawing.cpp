@@ -65,12 +65,12 @@ void dibujaTextoRotado(MyLabel& label, const QString& text, const FuenteEtiqueta
     // label's size is the text's and does not depend on the screen.
     const QSize medida = mideTextoEtiqueta(text, f.fuente, &sondaDocumento());
     const GeometriaTextoRotado g
-        = geometriaTextoRotado(medida, tenths, label.Alignment, label.geometry(), reanclar);
+        = geometriaTextoRotado(medida, tenths, label.Alignment, label.caja(), reanclar);
 
     // The surface holds the whole rotated text; the label shows its top-left box.size(). Sizes
-    // are logical pixels; the picture holds the label's device pixels (device pixel ratio), so a
-    // scaled screen shows the text sharp.
-    const qreal ratio = ratioAcotado(g.surfaceSize, label.devicePixelRatioF());
+    // are document pixels; the picture holds as many device pixels as the view shows them at
+    // (its device pixel ratio), so the text is sharp at any scale.
+    const qreal ratio = ratioAcotado(g.surfaceSize, label.ratioPintura());
     const auto dispositivo = [ratio](QSize logical) {
         return QSize(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio));
     };
@@ -86,16 +86,16 @@ void dibujaTextoRotado(MyLabel& label, const QString& text, const FuenteEtiqueta
         picture = picture.copy(QRect(QPoint(0, 0), dispositivo(g.box.size())));
         picture.setDevicePixelRatio(ratio);
     }
-    label.setGeometry(g.box);
+    label.fijaCaja(g.box);
     label.setPicture(std::move(picture));
 }
 
 void dibujaImagenEtiqueta(MyLabel& label)
 {
-    const int bw = label.width();
-    const int bh = label.height();
-    // At the label's device pixel ratio, so a scaled screen shows the picture sharp.
-    const qreal ratio = label.devicePixelRatioF();
+    const int bw = label.caja().width();
+    const int bh = label.caja().height();
+    // At the device pixels the view shows the label's box at, so the picture is sharp.
+    const qreal ratio = label.ratioPintura();
     label.setPicture(lienzoBlanco(bw, bh, ratio));
 
     if (!label.imagen || label.imagen->isNull())
@@ -120,9 +120,9 @@ void dibujaImagenEnBlanco(MyLabel& label)
 {
     if (!label.imagenEnBlanco)
         return;
-    const int w = label.width();
-    const int h = label.height();
-    QImage picture = lienzoBlanco(w + 1, h + 1, label.devicePixelRatioF());
+    const int w = label.caja().width();
+    const int h = label.caja().height();
+    QImage picture = lienzoBlanco(w + 1, h + 1, label.ratioPintura());
     pintaMarcoImagen(picture, w, h);
     label.setPicture(std::move(picture));
 }

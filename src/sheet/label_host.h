@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/view_scale.h"
+
 #include <cstdint>
 
 class MyLabel;
@@ -8,7 +10,8 @@ class QMenu;
 class QMouseEvent;
 class QWidget;
 
-// What a label needs of the window it lives in: the sheet panel, the screen scale, the resize
+// What a label needs of the window it lives in: the sheet panel, the document's scale and the
+// view that shows the sheet on the screen, the resize
 // handles of image labels, and the handlers its mouse and menu events go to. The main window
 // implements it; tests install a host of their own. User-interface thread only.
 //
@@ -22,12 +25,14 @@ public:
     // The sheet panel: parent of every label placed on the sheet. May be null (no sheet).
     virtual QWidget* Panel2() const = 0;
     // Whole millimetres (the fraction is cut off) to pixels of the sheet: document pixels of
-    // 1/96 inch, shown as logical pixels of the screen.
+    // 1/96 inch.
     virtual int32_t mmToPxX(double mm) const = 0;
     virtual int32_t mmToPxY(double mm) const = 0;
+    // Document pixels to the logical pixels the sheet panel shows them at.
+    virtual ViewScale vista() const = 0;
 
     // The eight resize handles shared by all image labels: show or hide them where they stand,
-    // and place them around a box (sheet pixels) and show them.
+    // and place them around a box (document pixels, shown at vista()) and show them.
     virtual void mostrarPirulitos(bool visible) = 0;
     virtual void ubicarPirulitos(int32_t left, int32_t top, int32_t width, int32_t height) = 0;
 
@@ -52,17 +57,20 @@ public:
 
 // A host that does nothing: no panel, handlers ignore events, handles are not shown. Its scale is
 // escalaPx pixels per escalaMm millimetres (96 dpi unless changed), with the rounding of
-// compat::mulDiv. Installed while no other host is.
+// compat::mulDiv; its view shows document pixels as they are unless changed. Installed while no
+// other host is.
 class NullLabelHost : public LabelHost
 {
 public:
     QWidget* panel = nullptr;
     int32_t escalaPx = 1920;
     int32_t escalaMm = 508;
+    ViewScale vistaHoja;
 
     QWidget* Panel2() const override { return panel; }
     int32_t mmToPxX(double mm) const override;
     int32_t mmToPxY(double mm) const override;
+    ViewScale vista() const override { return vistaHoja; }
     void mostrarPirulitos(bool) override { }
     void ubicarPirulitos(int32_t, int32_t, int32_t, int32_t) override { }
     QMenu* LabelPopupMenu() const override { return nullptr; }

@@ -37,7 +37,8 @@ void muestraSeleccion(MyLabel& label)
     if (esDeTexto(label))
         label.setTransparent(false);
     else
-        labelHost()->ubicarPirulitos(label.x(), label.y(), label.width(), label.height());
+        labelHost()->ubicarPirulitos(
+            label.caja().x(), label.caja().y(), label.caja().width(), label.caja().height());
 }
 
 void quitaSeleccion(MyLabel& label)

@@ -11,7 +11,7 @@ PliegoImpresion pliegoDeEtiquetas(const LabelVector& etiquetas, const ScreenScal
         if (!label)
             continue;
         pliego.etiquetas.append(EtiquetaPliego {
-            static_cast<const LabelData&>(*label), label->geometry(), label->fuenteCanvas() });
+            static_cast<const LabelData&>(*label), label->caja(), label->fuenteCanvas() });
     }
     return pliego;
 }

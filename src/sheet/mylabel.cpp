@@ -44,7 +44,7 @@ MyLabel::MyLabel(uint32_t pliegos, QWidget* owner, int32_t type, bool visible)
     Texto = type == LabelNumero ? QStringLiteral("0000") : textoIdioma(68);
 
     configuraControl();
-    setGeometry(0, 0, 200, 10);
+    fijaCaja(QRect(0, 0, 200, 10));
     m_visibleDeseado = visible;
     if (parentWidget())
         setVisible(visible);
@@ -63,7 +63,7 @@ MyLabel::MyLabel(uint32_t pliegos, QWidget* owner, int32_t type, bool visible)
         Texto.clear();
         m_center = true;
         LabelHost* host = labelHost();
-        resize(host->mmToPxX(30), host->mmToPxY(30));
+        dimensionaCaja(QSize(host->mmToPxX(30), host->mmToPxY(30)));
         imagenEnBlanco = true;
         dibujaImagenEnBlanco(*this);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -96,7 +96,7 @@ MyLabel::MyLabel(CopyTag, const MyLabel& source)
     datosFallidos = source.datosFallidos;
 
     configuraControl();
-    setGeometry(source.geometry());
+    fijaCaja(source.m_caja);
     m_visibleDeseado = source.visibleDeseado();
 
     if (esEtiquetaDeTexto(Type)) {
@@ -107,7 +107,6 @@ MyLabel::MyLabel(CopyTag, const MyLabel& source)
     } else {
         imagenEnBlanco = source.imagenEnBlanco;
         m_center = source.m_center;
-        resize(source.size());
         m_picture = source.m_picture;
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -144,8 +143,28 @@ void MyLabel::configuraControl()
 void MyLabel::colocaEn(QWidget* panel)
 {
     setParent(panel);
+    ajustaAVista();
     if (panel)
         setVisible(m_visibleDeseado);
+}
+
+void MyLabel::fijaCaja(const QRect& caja)
+{
+    // As a widget keeps its size: never negative, never beyond what the toolkit handles.
+    const QSize size
+        = caja.size().boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)).expandedTo(QSize(0, 0));
+    m_caja = QRect(caja.topLeft(), size);
+    ajustaAVista();
+}
+
+void MyLabel::ajustaAVista()
+{
+    setGeometry(labelHost()->vista().toView(m_caja));
+}
+
+qreal MyLabel::ratioPintura() const
+{
+    return labelHost()->vista().factor() * devicePixelRatioF();
 }
 
 bool MyLabel::visibleDeseado() const
@@ -217,12 +236,19 @@ void MyLabel::pintaAspecto(QPainter& painter) const
     if (deTexto && !m_transparent)
         painter.fillRect(rect(), colorFondoEtiqueta);
     if (!m_picture.isNull()) {
+        // The picture is in document pixels (its devicePixelRatio counts device pixels per
+        // document pixel); the view's scale takes it to the widget's pixels, one picture pixel to
+        // one device pixel.
         QPoint pos(0, 0);
-        // The picture may hold more device pixels than logical ones (devicePixelRatio).
         const QSize logical = m_picture.deviceIndependentSize().toSize();
         if (m_center)
-            pos = QPoint((width() - logical.width()) / 2, (height() - logical.height()) / 2);
+            pos = QPoint(
+                (m_caja.width() - logical.width()) / 2, (m_caja.height() - logical.height()) / 2);
+        const qreal factor = labelHost()->vista().factor();
+        painter.save();
+        painter.scale(factor, factor);
         painter.drawImage(pos, m_picture);
+        painter.restore();
     }
     if (deTexto && marcoDibujado && width() > 0 && height() > 0) {
         QPen pen(QColor(128, 128, 128));

@@ -21,11 +21,17 @@ inline const QColor colorFondoEtiqueta = QColor(231, 244, 234);
 // One label on the sheet: a sequential number (Type 0), a variable text (1) or a variable image
 // (2), with its settings and run state (LabelData) and its look on screen (picture).
 //
-// The picture is drawn like an image control's: unscaled at (0, 0), or centred when center().
-// Number and text labels keep their text on a transparent picture and paint colorFondoEtiqueta
-// behind it while opaque; the dotted selection frame is painted over the picture while
-// marcoDibujado is set. Mouse events go to labelHost() (see label_host.h). A label never takes
-// the keyboard focus. User-interface thread only.
+// The label's box on the sheet (caja) is in document pixels of 1/96 inch: what the file keeps and
+// the print uses. The widget's own geometry is that box as the host's view shows it
+// (labelHost()->vista()); it is never read back as the label's place or size.
+//
+// The picture is in document pixels too, holding as many device pixels per document pixel as the
+// view shows (its devicePixelRatio), so it is drawn sharp at any scale. It is drawn like an image
+// control's: unscaled at (0, 0), or centred when center(). Number and text labels keep their text
+// on a transparent picture and paint colorFondoEtiqueta behind it while opaque; the dotted
+// selection frame is painted over the picture while marcoDibujado is set. Mouse events go to
+// labelHost() (see label_host.h). A label never takes the keyboard focus. User-interface thread
+// only.
 class MyLabel : public QWidget, public LabelData
 {
     Q_OBJECT
@@ -51,6 +57,19 @@ public:
 
     // Picture of the current item of an image label; null until one is loaded. Owned.
     std::unique_ptr<QImage> imagen;
+
+    // The box in document pixels; a width or height below 0 is kept as 0, one beyond
+    // QWIDGETSIZE_MAX as that. Setting it places the widget where the host's view shows it.
+    const QRect& caja() const { return m_caja; }
+    void fijaCaja(const QRect& caja);
+    void mueveCaja(QPoint topLeft) { fijaCaja(QRect(topLeft, m_caja.size())); }
+    void mueveCaja(int32_t left, int32_t top) { mueveCaja(QPoint(left, top)); }
+    void dimensionaCaja(QSize size) { fijaCaja(QRect(m_caja.topLeft(), size)); }
+    // Places the widget at the box as the host's view shows it now.
+    void ajustaAVista();
+    // Device pixels the picture is to hold per document pixel: the view's scale times the
+    // screen's device pixel ratio.
+    qreal ratioPintura() const;
 
     // Gives a parentless label (a copy) its panel and shows it when the source was visible.
     void colocaEn(QWidget* panel);
@@ -83,7 +102,7 @@ public:
     // Control and canvas font := fuente, then redibuja.
     void cambiaFuente(const FuenteEtiqueta& fuente);
 
-    // What the label shows, rendered on a transparent image of its size.
+    // What the label shows on screen, rendered on a transparent image of its widget's size.
     QImage aspecto() const;
 
 protected:
@@ -101,6 +120,7 @@ private:
     void configuraControl();
     void pintaAspecto(QPainter& painter) const;
 
+    QRect m_caja;
     QImage m_picture;
     FuenteEtiqueta m_fuenteControl;
     FuenteEtiqueta m_fuenteCanvas;

@@ -286,7 +286,7 @@ private Q_SLOTS:
         number->Desde = std::numeric_limits<int64_t>::min();
         number->Hasta = std::numeric_limits<int64_t>::max();
         number->CompletarCon = u' ';
-        number->move(window.mmToPxX(20), window.mmToPxY(30));
+        number->mueveCaja(window.mmToPxX(20), window.mmToPxY(30));
         MyLabel* text = addLabel(window, 1);
         text->vData = { QStringLiteral("uno"), QString(), QStringLiteral("tres") };
         addLabel(window, 2);
@@ -339,7 +339,7 @@ private Q_SLOTS:
     {
         TFTallivero window;
         MyLabel* label = addLabel(window, 2);
-        label->move(window.mmToPxX(200), 0); // beyond the right edge of A5
+        label->mueveCaja(window.mmToPxX(200), 0); // beyond the right edge of A5
         window.setModificado(false);
         m_platform->printers->setupScript = { { true, QString(),
             PaperSettings { QPageSize(QPageSize::A5), QPageLayout::Portrait }, {} } };

@@ -22,7 +22,7 @@ namespace
 MyLabel* addLabel(TFTallivero& window, int type)
 {
     auto* label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
-    label->move(40, 40);
+    label->mueveCaja(40, 40);
     window.label_vector.append(label);
     return label;
 }

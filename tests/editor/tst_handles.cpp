@@ -22,7 +22,7 @@ MyLabel* addLabel(TFTallivero& window, int type, const QRect& geometry)
 {
     auto* label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
     window.label_vector.append(label);
-    label->setGeometry(geometry);
+    label->fijaCaja(geometry);
     if (type == LabelImagen)
         dibujaImagenEnBlanco(*label);
     return label;

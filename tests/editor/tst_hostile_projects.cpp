@@ -141,7 +141,7 @@ private Q_SLOTS:
         window.abrirProyecto(current);
         QVERIFY(m_platform->messages->calls.isEmpty());
         QCOMPARE(window.label_vector.size(), 2);
-        window.label_vector[1]->move(40, 50);
+        window.label_vector[1]->mueveCaja(40, 50);
         window.setModificado(true);
 
         const QString hostile = path(QStringLiteral("hostile.tlq"));

@@ -209,7 +209,7 @@ private Q_SLOTS:
                                                             : w.Panel2;
         const QPoint at = target == QLatin1String("Shape1") ? QPoint(150, 180) : QPoint(50, 80);
         place(w, w.Sequential1, {}); // an earlier label, selected
-        w.label_vector.constFirst()->move(300, 500);
+        w.label_vector.constFirst()->mueveCaja(300, 500);
         QCOMPARE(w.label_vector.size(), 1);
 
         QAction* item = kind == 0 ? w.Sequential1
@@ -659,7 +659,7 @@ private Q_SLOTS:
     {
         TFTallivero& w = window();
         MyLabel* label = place(w, w.EImagenMenuOption, QPoint(10, 10));
-        label->resize(w.Panel2->width() + 20, 40);
+        label->dimensionaCaja(QSize(w.Panel2->width() + 20, 40));
         press(label, label->mapToGlobal(QPoint(0, 0)));
         moveTo(label, onSheet(w, QPoint(3, 10)));
         QCOMPARE(label->x(), -20);
@@ -667,27 +667,29 @@ private Q_SLOTS:
         QCOMPARE(label->x(), 0);
     }
 
-    // With no default printer the paper is 0 x 0 mm while the sheet keeps the size it shows.
+    // With no default printer the paper is 0 x 0 mm while the sheet keeps the size it has.
     void dragOnSheetOfUnknownSize()
     {
         TFTallivero& w = window();
         w.papermmx = 0.0;
         w.papermmy = 0.0;
-        w.Panel2->resize(785, 700);
+        const QSize hoja = w.hojaPx();
+        QVERIFY(hoja.width() > 400 && hoja.height() > 400);
         MyLabel* label = place(w, w.EImagenMenuOption, QPoint(10, 10));
         press(label, label->mapToGlobal(QPoint(0, 0)));
         moveTo(label, onSheet(w, QPoint(300, 200)));
         QCOMPARE(label->pos(), QPoint(300, 200));
         moveTo(label, onSheet(w, QPoint(5000, 5000)));
-        QCOMPARE(label->pos(), QPoint(785 - label->width(), 700 - label->height()));
+        QCOMPARE(
+            label->pos(), QPoint(hoja.width() - label->width(), hoja.height() - label->height()));
         release(label, onSheet(w, QPoint(5000, 5000)));
 
         selectByMouse(label);
-        label->move(785 - label->width(), 10);
+        label->mueveCaja(hoja.width() - label->width(), 10);
         w.Image_Right->trigger();
-        QCOMPARE(label->x(), 785 - label->width());
+        QCOMPARE(label->x(), hoja.width() - label->width());
         w.Image_Left->trigger();
-        QCOMPARE(label->x(), 784 - label->width());
+        QCOMPARE(label->x(), hoja.width() - 1 - label->width());
     }
 
     void moveChangesNothingUnlessDraggingTheSelectedLabel()
@@ -755,7 +757,7 @@ private Q_SLOTS:
         const QStringList parts = start.split(QLatin1Char(','));
         const QPoint from(coordinate(parts[0], w.Panel2->width() - label->width()),
             coordinate(parts[1], w.Panel2->height() - label->height()));
-        label->move(from);
+        label->mueveCaja(from);
         w.Edit7->setText(QStringLiteral("ab cd"));
         w.Edit7->setFocus();
         QVERIFY(QTest::qWaitFor([&] { return w.Edit7->hasFocus(); }));
@@ -803,7 +805,7 @@ private Q_SLOTS:
         QVERIFY(!w.labelCopiado->isVisible());
         QVERIFY(!w.label_vector.contains(w.labelCopiado.get()));
 
-        source->move(400, 400); // the copy keeps where the source lay when copied
+        source->mueveCaja(400, 400); // the copy keeps where the source lay when copied
         w.Pegar1Click();
         w.Pegar1Click();
         QCOMPARE(w.label_vector.size(), 3);

@@ -57,7 +57,7 @@ private:
         label->TextoPrevio = QStringLiteral("<");
         label->TextoSig = QStringLiteral(">");
         label->vData = data;
-        label->move(20, 20);
+        label->mueveCaja(20, 20);
         select(label);
         return label;
     }
@@ -161,7 +161,7 @@ private Q_SLOTS:
     {
         selectedLabel(LabelTexto, { "a" });
         MyLabel* image = selectedLabel(LabelImagen, {});
-        image->move(200, 20);
+        image->mueveCaja(200, 20);
         answerEditor([](TFDatoVariable& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Variable image"));
             QCOMPARE(dialog.tipoLista, 2);

@@ -582,7 +582,7 @@ private Q_SLOTS:
         {
             TFTallivero window;
             window.abrirProyecto(writeProject(QStringLiteral("source.tlq")));
-            window.label_vector[2]->move(33, 44);
+            window.label_vector[2]->mueveCaja(33, 44);
             m_platform->dialogs->paths << first;
             QVERIFY(window.guardarComo().isSaved());
         }

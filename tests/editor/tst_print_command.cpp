@@ -45,7 +45,7 @@ class TestPrintCommand : public QObject
         label->Incremento = incremento;
         label->valorActual = desde;
         label->formateaNumero(desde);
-        label->move(100, 100);
+        label->mueveCaja(100, 100);
         label->redibuja();
         w.label_vector.append(label);
         return label;
@@ -56,7 +56,7 @@ class TestPrintCommand : public QObject
         auto* label = new MyLabel(w.n_pliegos, w.Panel2, LabelTexto, true);
         label->vData = items;
         label->formateaDato(items.value(0));
-        label->move(100, 300);
+        label->mueveCaja(100, 300);
         label->redibuja();
         w.label_vector.append(label);
         return label;
@@ -237,7 +237,7 @@ private Q_SLOTS:
         n->Digitos = 0;
         n->Alignment = alineacion;
         n->formateaNumero(9);
-        n->move(400, 400);
+        n->mueveCaja(400, 400);
         n->redibuja();
         const QRect caja = n->geometry();
         responde({});
@@ -292,7 +292,7 @@ private Q_SLOTS:
         }
         auto* i = new MyLabel(w.n_pliegos, w.Panel2, LabelImagen, true);
         i->vData = paths;
-        i->setGeometry(100, 500, 60, 60);
+        i->fijaCaja(QRect(100, 500, 60, 60));
         w.label_vector.append(i);
         const QSize nSize = n->size();
         const QSize tSize = t->size();
@@ -507,7 +507,7 @@ private Q_SLOTS:
         auto* label = new MyLabel(w.n_pliegos, w.Panel2, LabelImagen, true);
         label->vData = { falta };
         label->imagenEnBlanco = false;
-        label->resize(100, 100);
+        label->dimensionaCaja(QSize(100, 100));
         w.label_vector.append(label);
         m_platform->messages->answers << IdYes; // the check before the run warns of the file
         responde({});

@@ -37,13 +37,13 @@ const QString kCaption = QStringLiteral("ActualizaLabel()");
 QString labelValue(const MyLabel& label, const QString& field)
 {
     if (field == u"Left")
-        return QString::number(label.x());
+        return QString::number(label.caja().x());
     if (field == u"Top")
-        return QString::number(label.y());
+        return QString::number(label.caja().y());
     if (field == u"Width")
-        return QString::number(label.width());
+        return QString::number(label.caja().width());
     if (field == u"Height")
-        return QString::number(label.height());
+        return QString::number(label.caja().height());
     if (field == u"Desde")
         return QString::number(label.Desde);
     if (field == u"valorActual")
@@ -292,7 +292,7 @@ private Q_SLOTS:
         QFETCH(QString, x);
         QFETCH(QString, y);
         MyLabel* label = addSelected(0);
-        label->move(pos);
+        label->mueveCaja(pos);
         w().mostrarPosicion(label);
         QCOMPARE(w().Edit1->text(), x);
         QCOMPARE(w().Edit2->text(), y);
@@ -301,7 +301,7 @@ private Q_SLOTS:
     void imageSizeShown()
     {
         MyLabel* label = addSelected(2);
-        label->resize(113, 57);
+        label->dimensionaCaja(QSize(113, 57));
         w().mostrarPropiedades(label);
         QCOMPARE(w().Edit7->text(), QStringLiteral("15")); // 15.08 mm high
         QCOMPARE(w().Edit8->text(), QStringLiteral("30")); // 29.90 mm wide, rounded
@@ -494,7 +494,7 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         QFETCH(QString, texto);
         MyLabel* label = addSelected(type);
-        label->move(10, 10);
+        label->mueveCaja(10, 10);
         w().mostrarPosicion(label);
         w().n_pliegos = 3;
         QLineEdit* edit = box(boxName);
@@ -519,9 +519,9 @@ private Q_SLOTS:
     void commitResizesToText()
     {
         MyLabel* label = addSelected(0);
-        const int before = label->width();
+        const int before = label->caja().width();
         commit(w().Edit7, QStringLiteral("A long prefix "));
-        QVERIFY(label->width() > before);
+        QVERIFY(label->caja().width() > before);
         QVERIFY(!label->picture().isNull());
     }
 
@@ -756,11 +756,11 @@ private Q_SLOTS:
         w().Edit1->selectAll();
         QTest::keyClicks(w().Edit1, QStringLiteral("17"));
         QTest::keyClick(w().Edit1, Qt::Key_Return);
-        QCOMPARE(label->x(), 64);
-        label->move(120, label->y()); // a nudge or a drag
+        QCOMPARE(label->caja().x(), 64);
+        label->mueveCaja(120, label->caja().y()); // a nudge or a drag
         w().PageControl1Changing();
         focus(w().Edit2);
-        QCOMPARE(label->x(), 120);
+        QCOMPARE(label->caja().x(), 120);
     }
 
     void digitsOnlyBoxes_data()

@@ -28,6 +28,7 @@ public:
     QWidget panel;
     int32_t escalaPx;
     int32_t escalaMm;
+    ViewScale vistaHoja; // document pixels as they are unless a test changes it
     QStringList log;
     std::function<void(MyLabel*)> onDown; // optional action inside LabelMouseDown
 
@@ -37,6 +38,7 @@ public:
         return compat::mulDiv(int32_t(std::trunc(mm)), escalaPx, escalaMm);
     }
     int32_t mmToPxY(double mm) const override { return mmToPxX(mm); }
+    ViewScale vista() const override { return vistaHoja; }
     void mostrarPirulitos(bool visible) override
     {
         log << QStringLiteral("pirulitos:%1").arg(int(visible));

@@ -306,7 +306,7 @@ void TestMyLabel::copyOfNumberLabel()
     source.cambiaFuente(FuenteEtiqueta { f, Qt::red });
     source.formateaNumero(150);
     source.redibuja();
-    source.move(40, 50);
+    source.mueveCaja(40, 50);
     dibujaMarco(source);
 
     const auto copy = MyLabel::copyOf(source);
@@ -469,7 +469,7 @@ void TestMyLabel::reanchoring()
     label.Alignment = alignment;
     label.Texto = "7";
     label.redibuja();
-    label.move(300, 250);
+    label.mueveCaja(300, 250);
     const QRect before = label.geometry();
 
     label.Texto = "7777777";
@@ -626,7 +626,7 @@ void TestMyLabel::selectionLookOfImageLabels()
 {
     RecordingLabelHost host;
     MyLabel label(1, nullptr, LabelImagen, true);
-    label.move(20, 30);
+    label.mueveCaja(20, 30);
 
     dibujaMarco(label);
     QVERIFY(!label.marcoDibujado);
@@ -726,7 +726,7 @@ void TestMyLabel::hugeLabelsKeepTheirSizeWithinAPictureBudget()
             qPrintable(QStringLiteral("%1 x %2").arg(label.width()).arg(label.height())));
         box = label.size();
     } else {
-        label.resize(box);
+        label.dimensionaCaja(box);
         if (kind == QLatin1String("blank")) {
             label.imagenEnBlanco = true;
             dibujaImagenEnBlanco(label);
@@ -755,7 +755,7 @@ void TestMyLabel::imageLabelDrawing()
 
     RecordingLabelHost host;
     MyLabel label(1, nullptr, LabelImagen, true);
-    label.resize(box);
+    label.dimensionaCaja(box);
     label.imagen = std::make_unique<QImage>(imagenLlena(image.width(), image.height(), Qt::red));
     dibujaImagenEtiqueta(label);
     QVERIFY(!label.imagenEnBlanco);
@@ -807,7 +807,7 @@ void TestMyLabel::blankPlaceholderOnlyWhenBlank()
     QCOMPARE(label.picture().cacheKey(), drawn.cacheKey());
 
     label.imagenEnBlanco = true;
-    label.resize(40, 20);
+    label.dimensionaCaja(QSize(40, 20));
     dibujaImagenEnBlanco(label);
     QCOMPARE(label.picture().size(), QSize(41, 21));
 }

@@ -100,7 +100,7 @@ class TestPrintRun : public QObject
     {
         m_labels.push_back(std::make_unique<MyLabel>(10, nullptr, type, false));
         MyLabel* l = m_labels.back().get();
-        l->move(pos);
+        l->mueveCaja(pos);
         m_vector.append(l);
         return l;
     }
@@ -127,7 +127,7 @@ class TestPrintRun : public QObject
     MyLabel* imagen(const QStringList& paths, QRect caja)
     {
         MyLabel* l = agrega(LabelImagen, caja.topLeft());
-        l->resize(caja.size());
+        l->dimensionaCaja(caja.size());
         l->vData = paths;
         return l;
     }
