@@ -530,6 +530,7 @@ private:
     QTimer* timerAbrir = nullptr;
     QSize m_hojaPx;
     QRect m_cajaFondo;
+    ViewScale m_vistaReglas; // the view the ruler bitmaps were drawn at
 
     QWidget* ScrollContent = nullptr; // holds the rulers, the sheet and the progress panel
 

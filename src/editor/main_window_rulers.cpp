@@ -21,6 +21,12 @@ void TFTallivero::dibujarReglas()
 
 void TFTallivero::dibujarReglaHorizontal()
 {
+    if (vista != m_vistaReglas) {
+        // The bitmaps keep their ticks between drawings; those of another scale must go.
+        bmpReglaHor = QImage();
+        bmpReglaVert = QImage();
+        m_vistaReglas = vista;
+    }
     ReglaHor->setGeometry(Panel2->x(), 0, Panel2->width() + 1, ReglaHor->height());
     drawRuler(bmpReglaHor, ReglaHor->size(),
         rulerTicks(ReglaHor->width(), vista.millimetres(), true), true,

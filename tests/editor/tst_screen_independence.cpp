@@ -11,8 +11,11 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRawFont>
+#include <QScrollArea>
 #include <QTest>
+#include <QWindow>
 
 #include <cmath>
 #include <optional>
@@ -214,16 +217,8 @@ class TestScreenIndependence : public QObject
         return posiciones;
     }
 
-private Q_SLOTS:
-    void initTestCase()
-    {
-        qInfo("device pixel ratio %g, logical dpi %g", qApp->devicePixelRatio(),
-            QGuiApplication::primaryScreen()->logicalDotsPerInchY());
-    }
-    void init() { m_platform = std::make_unique<TestPlatform>(1920, 508); }
-    void cleanup() { m_platform.reset(); }
-
-    void sameSheetOnEveryScreen_data()
+    // Screens as the rows of both tests: logical pixels over the millimetres reported.
+    static void pantallas()
     {
         QTest::addColumn<int>("px");
         QTest::addColumn<int>("mm");
@@ -239,28 +234,59 @@ private Q_SLOTS:
         QTest::newRow("no size reported (1920 / 0)") << 1920 << 0;
     }
 
+    // Logical pixels per millimetre the sheet is meant to be shown at on a screen of px over mm:
+    // its real size, or 96 per inch when the size it reports is missing or implausible.
+    static double pxPorMmReal(int px, int mm)
+    {
+        const double dpi = mm > 0 ? px * 25.4 / mm : 0;
+        if (mm < 50 || dpi < 50 || dpi > 600)
+            return 96 / 25.4;
+        return double(px) / mm;
+    }
+
+    // Opens the fixture project (a picture of 170 x 113 document pixels among three texts) in a
+    // shown window on a screen of px over mm.
+    bool abreEnPantalla(TFTallivero& w, int px, int mm, QByteArray* bytes = nullptr)
+    {
+        platform::install(std::make_unique<FixedScreenMetrics>(px, mm));
+        QImage red(170, 113, QImage::Format_RGB32);
+        red.fill(kRojo);
+        const QString picture = m_platform->dataDir.filePath(QStringLiteral("rojo.png"));
+        if (!red.save(picture))
+            return false;
+        const QByteArray contenido = proyecto96(picture);
+        if (bytes)
+            *bytes = contenido;
+        const QString project = escribe(QStringLiteral("hoja.tlq"), contenido);
+        if (project.isEmpty())
+            return false;
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            return false;
+        w.abrirProyecto(project);
+        return w.label_vector.size() == 4 && m_platform->messages->calls.isEmpty();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qInfo("device pixel ratio %g, logical dpi %g", qApp->devicePixelRatio(),
+            QGuiApplication::primaryScreen()->logicalDotsPerInchY());
+    }
+    void init() { m_platform = std::make_unique<TestPlatform>(1920, 508); }
+    void cleanup() { m_platform.reset(); }
+
+    void sameSheetOnEveryScreen_data() { pantallas(); }
+    void dragMovesByTheScreensMillimetres_data() { pantallas(); }
+
     // Opened, printed, shown and saved again on each screen.
     void sameSheetOnEveryScreen()
     {
         QFETCH(int, px);
         QFETCH(int, mm);
-        auto metrics = std::make_unique<FixedScreenMetrics>(px, mm);
-        platform::install(std::move(metrics));
-
-        QImage red(170, 113, QImage::Format_RGB32);
-        red.fill(kRojo);
-        const QString picture = m_platform->dataDir.filePath(QStringLiteral("rojo.png"));
-        QVERIFY(red.save(picture));
-        const QByteArray bytes = proyecto96(picture);
-        const QString project = escribe(QStringLiteral("hoja.tlq"), bytes);
-        QVERIFY(!project.isEmpty());
-
         TFTallivero w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.abrirProyecto(project);
-        QCOMPARE(w.label_vector.size(), 4);
-        QVERIFY(m_platform->messages->calls.isEmpty());
+        QByteArray bytes;
+        QVERIFY(abreEnPantalla(w, px, mm, &bytes));
         QVERIFY(!w.label_vector.at(3)->imagenEnBlanco);
 
         // Saved again with nothing edited: the same bytes.
@@ -288,6 +314,12 @@ private Q_SLOTS:
                 QVERIFY2(std::abs(((*t)[i] - (*t)[i - 1]) - ((*t)[1] - (*t)[0])) <= 1,
                     qPrintable(QStringLiteral("tick %1").arg(i)));
         const QRect hoja = w.Panel2->geometry();
+        // The sheet at the screen's real size: 210 x 297 mm at the screen's pixels per
+        // millimetre, within a pixel.
+        const double real = pxPorMmReal(px, mm);
+        QVERIFY2(std::abs(hoja.width() - 210 * real) <= 1.0,
+            qPrintable(QStringLiteral("sheet %1 px wide, %2 px/mm").arg(hoja.width()).arg(real)));
+        QVERIFY(std::abs(hoja.height() - 297 * real) <= 1.0);
         const double perMmX = (ticksX.last() - ticksX.first()) / 209.0;
         const double perMmY = (ticksY.last() - ticksY.first()) / 296.0;
         const int corners[][2] = { { kNumeroLeft, kNumeroTop }, { kGiradoLeft, kGiradoTop },
@@ -305,9 +337,21 @@ private Q_SLOTS:
             QVERIFY2(std::abs(y - esperadoY) <= 1.0 + ratio,
                 qPrintable(
                     QStringLiteral("label %1 y %2, ticks say %3").arg(i).arg(y).arg(esperadoY)));
-            // The box in the same proportion to the sheet as in the file.
-            QVERIFY(std::abs(label->x() / double(hoja.width()) - corners[i][0] / 793.7)
-                < 2.0 / hoja.width());
+            // The box in the same proportion to the sheet as in the file, within a pixel.
+            QVERIFY(std::abs(label->x() - corners[i][0] / 793.7 * hoja.width()) <= 1.0);
+            QVERIFY(std::abs(label->y() - corners[i][1] / 1122.5 * hoja.height()) <= 1.0);
+            // Its size is its document size at the screen's real size, within a pixel, and its
+            // far side stands where the rulers' ticks put it.
+            const QRect caja = label->caja();
+            const double porDocumento = real * 25.4 / 96;
+            QVERIFY2(std::abs(label->width() - caja.width() * porDocumento) <= 1.0,
+                qPrintable(QStringLiteral("label %1 %2 px wide, %3 document px")
+                               .arg(i)
+                               .arg(label->width())
+                               .arg(caja.width())));
+            QVERIFY(std::abs(label->height() - caja.height() * porDocumento) <= 1.0);
+            const double derecha = (caja.x() + caja.width()) * 25.4 / 96 * perMmX + ticksX.first();
+            QVERIFY(std::abs((label->x() + label->width()) * ratio - derecha) <= 1.0 + ratio);
         }
         // The picture label's box: 170 x 113 document pixels at the sheet's scale.
         const MyLabel* imagen = w.label_vector.at(3);
@@ -379,6 +423,53 @@ private Q_SLOTS:
                                .arg(b.width())
                                .arg(b.height())));
         }
+    }
+
+    // A drag through the window moves a label by the millimetres the cursor moved over the
+    // sheet: n logical pixels are n / (pixels per millimetre of the view) millimetres, whatever
+    // the screen, within one document pixel, also when taken in many small steps.
+    void dragMovesByTheScreensMillimetres()
+    {
+        QFETCH(int, px);
+        QFETCH(int, mm);
+        TFTallivero w;
+        w.resize(1200, 900);
+        QVERIFY(abreEnPantalla(w, px, mm));
+        MyLabel* imagen = w.label_vector.at(3);
+        w.ScrollBox1->ensureWidgetVisible(imagen, 200, 200);
+        QCoreApplication::processEvents();
+        const QRect antes = imagen->caja();
+        const QPoint vistaAntes = imagen->pos();
+        QWindow* ventana = w.windowHandle();
+        QPoint cursor = imagen->mapTo(&w, QPoint(imagen->width() / 2, imagen->height() / 2));
+        QTest::mousePress(ventana, Qt::LeftButton, {}, cursor);
+        const QPoint paso(3, 2);
+        constexpr int kPasos = 25;
+        for (int i = 0; i < kPasos; ++i) {
+            cursor += paso;
+            QTest::mouseMove(ventana, cursor);
+        }
+        QTest::mouseRelease(ventana, Qt::LeftButton, {}, cursor);
+        QCOMPARE(w.labelSeleccionado.data(), imagen);
+        QVERIFY(w.modificado());
+
+        const double real = pxPorMmReal(px, mm);
+        const double docMm = 25.4 / 96;
+        const QPoint movido = imagen->caja().topLeft() - antes.topLeft();
+        QCOMPARE(imagen->caja().size(), antes.size());
+        const double esperadoX = paso.x() * kPasos / real;
+        const double esperadoY = paso.y() * kPasos / real;
+        QVERIFY2(std::abs(movido.x() * docMm - esperadoX) <= docMm + 1e-9,
+            qPrintable(QStringLiteral("moved %1 mm, the cursor %2 mm")
+                           .arg(movido.x() * docMm)
+                           .arg(esperadoX)));
+        QVERIFY(std::abs(movido.y() * docMm - esperadoY) <= docMm + 1e-9);
+        // On screen the label went with the cursor, within a pixel.
+        QVERIFY(std::abs(imagen->x() - vistaAntes.x() - paso.x() * kPasos) <= 1);
+        QVERIFY(std::abs(imagen->y() - vistaAntes.y() - paso.y() * kPasos) <= 1);
+        // The property panel shows the new place in the document's millimetres.
+        QCOMPARE(w.Edit1->text(),
+            QString::number(int(std::floor(imagen->caja().x() * 127.0 / 480.0 + 1e-9))));
     }
 };
 
