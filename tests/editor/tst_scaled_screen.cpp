@@ -1,4 +1,6 @@
 #include "editor/main_window.h"
+#include "platform/platform.h"
+#include "platform/screen_metrics.h"
 #include "sheet/label_drawing.h"
 #include "sheet/mylabel.h"
 #include "ui/application.h"
@@ -8,10 +10,13 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QtMath>
+
+#include <cmath>
 
 // On a screen scaled by 1.25 the sheet, its labels and the rulers are drawn with the screen's
 // device pixels, not drawn at 100 % and stretched.
@@ -81,6 +86,57 @@ private Q_SLOTS:
         QCOMPARE(picture.devicePixelRatio(), 1.25);
         QCOMPARE(picture.size(), dispositivo(label->size()));
         QCOMPARE(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(Qt::red));
+    }
+
+    // On a monitor of 141 per inch the view scales the sheet by about 1.48 on top of the
+    // desktop's 1.25: the labels' pictures hold the device pixels of the box as shown, and the
+    // label draws them one to one (no smoothing, no stretching).
+    void labelsAtRealSizeAreDrawnOnePixelToOne()
+    {
+        platform::install(std::make_unique<FixedScreenMetrics>(1920, 344));
+        TFTallivero w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const double factor = 1920 * 127.0 / (344 * 480.0);
+        QVERIFY(std::abs(w.vista.factor() - factor) < 1e-12);
+        for (QAction* entrada : { w.Sequential1, w.EImagenMenuOption }) {
+            MyLabel* label = colocaEtiqueta(w, entrada);
+            QVERIFY(label);
+            QCOMPARE(label->geometry(), w.vista.toView(label->caja()));
+            const QImage& picture = label->picture();
+            QVERIFY(std::abs(picture.devicePixelRatio() - 1.25 * factor) < 1e-9);
+            QVERIFY(std::abs(picture.width() - label->caja().width() * 1.25 * factor)
+                <= 1.0 + 1.25 * factor);
+
+            // What the label paints, at the screen's device pixels, against the picture laid
+            // over the label's background without any scaling.
+            const QSize device = dispositivo(label->size());
+            QImage pintado(device, QImage::Format_ARGB32_Premultiplied);
+            pintado.setDevicePixelRatio(1.25);
+            pintado.fill(Qt::white);
+            label->render(&pintado, QPoint(), QRegion(), QWidget::DrawChildren);
+            QImage esperado(device, QImage::Format_ARGB32_Premultiplied);
+            esperado.fill(Qt::white);
+            {
+                QPainter p(&esperado);
+                if (label->Type != LabelImagen)
+                    p.fillRect(esperado.rect(), colorFondoEtiqueta);
+                QImage uno = picture;
+                uno.setDevicePixelRatio(1.0);
+                p.drawImage(0, 0, uno);
+            }
+            const int w0 = std::min(device.width(), picture.width()) - 1;
+            const int h0 = std::min(device.height(), picture.height()) - 1;
+            int oscuros = 0;
+            for (int y = 0; y < h0; ++y) {
+                for (int x = 0; x < w0; ++x) {
+                    QCOMPARE(pintado.pixel(x, y), esperado.pixel(x, y));
+                    oscuros += qGray(pintado.pixel(x, y)) < 200;
+                }
+            }
+            QVERIFY2(oscuros > 0,
+                qPrintable(QStringLiteral("kind %1, %2x%3").arg(label->Type).arg(w0).arg(h0)));
+        }
     }
 
     void rulersAreSharp()

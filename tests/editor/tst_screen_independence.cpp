@@ -1,4 +1,5 @@
 #include "editor/main_window.h"
+#include "editor/ocho_pirulitos.h"
 #include "platform/platform.h"
 #include "platform/screen_metrics.h"
 #include "sheet/mylabel.h"
@@ -470,6 +471,33 @@ private Q_SLOTS:
         // The property panel shows the new place in the document's millimetres.
         QCOMPARE(w.Edit1->text(),
             QString::number(int(std::floor(imagen->caja().x() * 127.0 / 480.0 + 1e-9))));
+
+        // The resize handles stand on the box as shown; the bottom-right one, dragged through
+        // the window, grows the box by the millimetres the cursor moved.
+        const QRect enVista = w.vista.toView(imagen->caja());
+        QCOMPARE(imagen->geometry(), enVista);
+        Pirulito* esquina = w.pirulitos->pirulito(6);
+        QVERIFY(esquina && esquina->isVisible());
+        QCOMPARE(esquina->geometry().center(),
+            enVista.topLeft() + QPoint(enVista.width(), enVista.height()));
+        const QSize tamano = imagen->caja().size();
+        cursor = esquina->mapTo(&w, esquina->rect().center());
+        QTest::mousePress(ventana, Qt::LeftButton, {}, cursor);
+        constexpr int kPasosEsquina = 8;
+        for (int i = 0; i < kPasosEsquina; ++i) {
+            cursor += paso;
+            QTest::mouseMove(ventana, cursor);
+        }
+        QTest::mouseRelease(ventana, Qt::LeftButton, {}, cursor);
+        const QSize crecido = imagen->caja().size() - tamano;
+        QVERIFY2(
+            std::abs(crecido.width() * docMm - paso.x() * kPasosEsquina / real) <= docMm + 1e-9,
+            qPrintable(QStringLiteral("grew %1 mm, the cursor moved %2 mm")
+                           .arg(crecido.width() * docMm)
+                           .arg(paso.x() * kPasosEsquina / real)));
+        QVERIFY(
+            std::abs(crecido.height() * docMm - paso.y() * kPasosEsquina / real) <= docMm + 1e-9);
+        QCOMPARE(imagen->geometry(), w.vista.toView(imagen->caja()));
     }
 };
 
