@@ -179,6 +179,35 @@ private Q_SLOTS:
         QCOMPARE(sheet.devicePixelRatio(), 1.25);
         QCOMPARE(sheet.size(), dispositivo(QSize(w.mmToPxX(210), w.mmToPxY(297))));
     }
+
+    // At real size on a monitor of 141 per inch the background covers the sheet as shown, at the
+    // screen's device pixels, while its box stays in document pixels (what the file keeps).
+    void backgroundAtRealSize()
+    {
+        platform::install(std::make_unique<FixedScreenMetrics>(1920, 344));
+        TFTallivero w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QImage picture(120, 80, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        const QString path = m_platform->dataDir.filePath(QStringLiteral("fondo.png"));
+        QVERIFY(picture.save(path));
+        m_platform->dialogs->paths << path;
+        w.BtnAbrirImagen->click();
+        QVERIFY(w.imagenCargada);
+        QCOMPARE(w.cajaFondo(), QRect(0, 0, w.mmToPxX(210), w.mmToPxY(297)));
+        QCOMPARE(w.Image1->geometry(), w.vista.toView(w.cajaFondo()));
+        QVERIFY(std::abs(w.Image1->width() - w.Panel2->width()) <= 1);
+        QVERIFY(std::abs(w.Image1->height() - w.Panel2->height()) <= 1);
+        const QPixmap sheet = w.Image1->pixmap();
+        QCOMPARE(sheet.devicePixelRatio(), 1.25);
+        QVERIFY(std::abs(sheet.deviceIndependentSize().width() - w.Image1->width()) <= 1.0);
+        QVERIFY(std::abs(sheet.deviceIndependentSize().height() - w.Image1->height()) <= 1.0);
+        // The picture fills the page width: blue from edge to edge of the sheet as shown.
+        const QImage shown = sheet.toImage();
+        QCOMPARE(shown.pixelColor(2, 2), QColor(Qt::blue));
+        QCOMPARE(shown.pixelColor(shown.width() - 3, 2), QColor(Qt::blue));
+    }
 };
 
 int main(int argc, char* argv[])
