@@ -114,6 +114,8 @@ private slots:
     void rotatedTextIsNeverClipped();
     void reanchoring_data();
     void reanchoring();
+    void boxIsTheDocumentsWhateverTheView_data();
+    void boxIsTheDocumentsWhateverTheView();
     void italicAddsWidthOfI();
     void fontColourIsDrawn();
     void selectionFrame();
@@ -436,6 +438,58 @@ void TestMyLabel::rotatedTextIsNeverClipped()
                            .arg(box.width())
                            .arg(box.height())));
     }
+}
+
+void TestMyLabel::boxIsTheDocumentsWhateverTheView_data()
+{
+    QTest::addColumn<int>("px");
+    QTest::addColumn<int>("mm");
+    QTest::newRow("96 per inch") << 1920 << 508;
+    QTest::newRow("141 per inch") << 1920 << 344;
+    QTest::newRow("70 per inch") << 1920 << 697;
+    QTest::newRow("200 per inch") << 1920 << 244;
+}
+
+// A label's box is laid out in document pixels: the same text, font, angle and place give the
+// same box on any screen; only the widget, and the device pixels of its picture, follow the view.
+void TestMyLabel::boxIsTheDocumentsWhateverTheView()
+{
+    QFETCH(int, px);
+    QFETCH(int, mm);
+    QRect referencia;
+    {
+        RecordingLabelHost host;
+        MyLabel label(1, &host.panel, LabelNumero, true);
+        label.Inclinacion = 300;
+        label.mueveCaja(40, 60);
+        label.formateaNumero(1234);
+        label.redibuja();
+        referencia = label.caja();
+    }
+    RecordingLabelHost host;
+    host.vistaHoja = ViewScale::forScreen(px, mm);
+    MyLabel label(1, &host.panel, LabelNumero, true);
+    label.Inclinacion = 300;
+    label.mueveCaja(40, 60);
+    label.formateaNumero(1234);
+    label.redibuja();
+    QCOMPARE(label.caja(), referencia);
+    QCOMPARE(label.geometry(), host.vistaHoja.toView(referencia));
+    const qreal ratio = host.vistaHoja.factor() * label.devicePixelRatioF();
+    QVERIFY(std::abs(label.picture().devicePixelRatio() - ratio) < 1e-9);
+    // The picture covers the box, in whole device pixels.
+    const QSizeF cubre = label.picture().deviceIndependentSize();
+    QVERIFY(cubre.width() >= referencia.width() && cubre.width() < referencia.width() + 1);
+    QVERIFY(cubre.height() >= referencia.height() && cubre.height() < referencia.height() + 1);
+
+    MyLabel imagen(1, &host.panel, LabelImagen, true);
+    QCOMPARE(imagen.caja().size(), QSize(host.mmToPxX(30), host.mmToPxY(30)));
+    QCOMPARE(imagen.geometry(), host.vistaHoja.toView(imagen.caja()));
+    imagen.fijaCaja(QRect(-5, 7, 170, 113));
+    QCOMPARE(imagen.caja(), QRect(-5, 7, 170, 113));
+    QCOMPARE(imagen.geometry(), host.vistaHoja.toView(QRect(-5, 7, 170, 113)));
+    imagen.fijaCaja(QRect(3, 4, -20, -1)); // never a negative size, as a widget
+    QCOMPARE(imagen.caja(), QRect(3, 4, 0, 0));
 }
 
 void TestMyLabel::reanchoring_data()
