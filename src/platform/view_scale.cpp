@@ -44,7 +44,9 @@ double ViewScale::factor() const
 
 int32_t ViewScale::scaled(int64_t value, int64_t num, int64_t den)
 {
-    // long double holds the product of a 32-bit value and a factor of some 20 bits exactly.
+    // long double (64-bit mantissa) holds the product of a 32-bit value and the terms of any
+    // screen below some ten million pixels exactly; beyond that only a halfway case could round
+    // the other way.
     const long double exact = static_cast<long double>(value) * num / den;
     const long double rounded = std::round(exact); // halves away from zero
     if (rounded >= std::numeric_limits<int32_t>::max())
