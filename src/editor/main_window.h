@@ -45,6 +45,7 @@ class QTimer;
 class QToolButton;
 class QWheelEvent;
 class QWidget;
+struct ProjectReadResult;
 struct TrabajoEnCola;
 
 // Settings of one of the window's file dialogs.
@@ -437,10 +438,11 @@ private:
     // image (abrirImagenPendiente). While long work runs they wait until it is over.
     void abrirPendiente();
     void abrirImagenSoltada();
-    // Shows the project of a file read by leerProyecto, in place of the one just closed:
-    // archivoProyecto := path, every value the file gives over the empty project, then
-    // mostrarProyectoLeido. A read error is reported and leaves what was read, untitled.
-    void aplicarProyecto(const QString& path, const QByteArray& bytes);
+    // Shows the project leerProyecto read from the file at path, in place of the one just closed:
+    // archivoProyecto := path, every value the file gave over the empty project (a value it did
+    // not give stays as the empty project has it), then mostrarProyectoLeido. A read error is
+    // reported and leaves what was read, untitled.
+    void aplicarProyecto(const QString& path, const ProjectReadResult& leido);
     // Shows a read project: paper into the printer, sheet, rulers, paper caption, printable area,
     // the labels' texts for the first sheet, the first label selected, background image, first
     // pictures of image labels, every label visible, not modified. Throws what formatting throws.
