@@ -195,11 +195,15 @@ public:
     // after the sheet count of Edit10 and the label checks. Reports its own failures; throws
     // Exception only for an error of the label checks, before anything is printed.
     void imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, bool intercalar);
+    // The same over the run's copy of the labels (documento), for a run of pliegos sheets (the
+    // count of Edit10, read once by the caller): the count goes into the copy, and the label
+    // checks look at the copy.
     void imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, bool intercalar,
-        ContextoDocumento& documento);
-    // The checks before printing: selects and shows the first label that does not fit the run.
-    // Returns a warning to ask about (empty: nothing found); throws Exception for an error.
-    QString verificaLabels();
+        uint32_t pliegos, ContextoDocumento& documento);
+    // The checks before printing, on documento, the run's copy of label_vector (its labels in
+    // list order): selects and shows the window's label of the first one that does not fit the
+    // run. Returns a warning to ask about (empty: nothing found); throws Exception for an error.
+    QString verificaLabels(const ContextoDocumento& documento);
     // While a print run is in progress (work() runs Printing), New, Open, Close, drops, closing
     // the window and deleting, adding or editing labels are refused (a close is done after the
     // run).

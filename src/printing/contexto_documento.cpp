@@ -66,6 +66,18 @@ void ContextoDocumento::posiciona(uint32_t p)
     aplicaATodas(datosDe(m_pliego), [p](LabelData& d) { posicionaEtiqueta(d, p); });
 }
 
+void ContextoDocumento::compruebaPliego(uint32_t p) const
+{
+    PliegoImpresion copia = m_pliego;
+    aplicaATodas(datosDe(copia), [p](LabelData& d) { posicionaEtiqueta(d, p); });
+}
+
+void ContextoDocumento::fijaPliegos(uint32_t pliegos)
+{
+    for (EtiquetaPliego& e : m_pliego.etiquetas)
+        e.datos.pliegos = pliegos;
+}
+
 void ContextoDocumento::posicionaInicio(int32_t desde)
 {
     aplicaATodas(datosDe(m_pliego), [desde](LabelData& d) { posicionaEtiqueta(d, desde); });
