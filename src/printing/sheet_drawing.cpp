@@ -324,35 +324,33 @@ bool DibujoPliego::dibuja(QPainter& painter, const std::atomic<bool>* abortar) c
         }
         if (el.texto.isEmpty())
             continue;
-        const int angulo = normalizaAngulo(el.angulo);
-        if (el.linea) {
-            // Where pintaTextoRotado would place it: the cell's corner at the origin, turned
-            // about it. A line is as tall as the tallest of its fonts (a fallback font can be
-            // taller than the label's): its baseline goes where the label's font puts it.
-            painter.setPen(el.fuente.color);
-            const QPointF esquina(0, el.ascenso - el.linea->lineAt(0).ascent());
-            const auto dibujaLinea = [&el, &painter](QPointF en) {
-                if (el.tramo.isEmpty())
-                    el.linea->draw(&painter, en);
-                else
-                    painter.drawGlyphRun(en, el.tramo);
-            };
-            if (angulo == 0) {
-                dibujaLinea(el.origen + esquina);
-            } else {
-                const QTransform antes = painter.transform();
-                painter.translate(el.origen);
-                painter.rotate(-angulo / 10.0);
-                dibujaLinea(esquina);
-                painter.setTransform(antes);
-            }
-        } else if (angulo == 0) {
-            // Unturned: straight at the baseline, where pintaTextoRotado would place it.
-            painter.setPen(el.fuente.color);
+        // Every text is placed as pintaTextoRotado places it: the top-left corner of its
+        // unturned cell at the origin, turned about it, its baseline at the fitted font's ascent.
+        // A laid-out line is as tall as the tallest of its fonts (a fallback font can be taller
+        // than the label's): it is drawn from where that puts the label's baseline.
+        painter.setPen(el.fuente.color);
+        QPointF enCelda(0, el.ascenso);
+        if (el.linea)
+            enCelda.ry() -= el.linea->lineAt(0).ascent();
+        else
             painter.setFont(el.fuente.fuente);
-            painter.drawText(el.origen + QPointF(0, el.ascenso), el.texto);
+        const auto dibujaTexto = [&el, &painter](QPointF en) {
+            if (!el.linea)
+                painter.drawText(en, el.texto);
+            else if (el.tramo.isEmpty())
+                el.linea->draw(&painter, en);
+            else
+                painter.drawGlyphRun(en, el.tramo);
+        };
+        const int angulo = normalizaAngulo(el.angulo);
+        if (angulo == 0) {
+            dibujaTexto(el.origen + enCelda);
         } else {
-            pintaTextoRotado(painter, el.texto, el.fuente, el.origen, el.angulo);
+            const QTransform antes = painter.transform();
+            painter.translate(el.origen);
+            painter.rotate(-angulo / 10.0);
+            dibujaTexto(enCelda);
+            painter.setTransform(antes);
         }
     }
     return true;

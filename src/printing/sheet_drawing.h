@@ -173,7 +173,8 @@ public:
         int angulo = 0; // tenths of a degree, 0..3599
         double anchoObjetivo = 0; // device pixels the text was fitted to
         double ascenso = 0; // the fitted font's ascent on the device, device pixels
-        // Unturned text on one line: the text laid out in the fitted font, drawn as it is.
+        // Text on one line: the text laid out in the fitted font, drawn as it is (turned as the
+        // label is). Without it the text is drawn with drawText.
         std::shared_ptr<const QTextLayout> linea;
         // With linea, its one run of glyphs when that was taken from it: drawn in its place.
         QGlyphRun tramo;
