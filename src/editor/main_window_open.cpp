@@ -327,7 +327,7 @@ void TFTallivero::aplicarProyecto(const QString& path, const ProjectReadResult& 
         static_cast<LabelData&>(*label) = record.data;
         label->setFuenteCanvas(fuenteDeProyecto(record));
         label->move(record.Left, record.Top);
-        if (label->Type != LabelNumero && label->Type != LabelTexto)
+        if (!esDeTexto(label->Type))
             label->resize(record.Width, record.Height);
         else if (leido.labelWidthRead.value(i))
             label->resize(record.Width, label->height());

@@ -38,7 +38,7 @@ QRect cajaEnPantalla(const ProjectLabel& label, const FuenteEtiqueta& fuente)
 {
     const QRect guardada(label.Left, label.Top, label.Width, label.Height);
     const LabelData& d = label.data;
-    if (d.Type != LabelNumero && d.Type != LabelTexto)
+    if (!esDeTexto(d.Type))
         return guardada;
     QString texto;
     try {

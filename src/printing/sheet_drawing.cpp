@@ -206,7 +206,7 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
     dibujo.m_elementos.reserve(size_t(pliego.etiquetas.size()));
     for (const EtiquetaPliego& e : pliego.etiquetas) {
         const LabelData& d = e.datos;
-        if (d.Type != LabelNumero && d.Type != LabelTexto) {
+        if (!esDeTexto(d.Type)) {
             // The next sheet's picture is read meanwhile.
             const QSize limite = limiteEnDispositivo(e.caja.size(), pagina, pliego.escala);
             // The pictures of the next sheets are read meanwhile, as many at once as there
