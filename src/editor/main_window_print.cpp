@@ -382,7 +382,7 @@ void TFTallivero::Imprimir1Click()
         return;
 
     // The run works on a copy of the labels, on the first sheet; the window's labels show what
-    // it leaves once it is over.
+    // it leaves once it is over, and the sheet count it was given.
     ContextoDocumento documento(pliegoDeEtiquetas(label_vector, scale()));
     documento.rebobina();
     const TrasImpresion tras(label_vector, documento, true);

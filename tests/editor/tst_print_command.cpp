@@ -398,6 +398,8 @@ private Q_SLOTS:
         QVERIFY(m_platform->messages->calls[0].text.contains(
             QStringLiteral("less than the numbers of pages to print (5)")));
         QCOMPARE(w.labelSeleccionado.data(), label);
+        // The run's copy gave the window's label the count it was checked with.
+        QCOMPARE(label->pliegos, 5u);
     }
 
     void warningAnsweredYesPrints()
