@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/message_service.h"
+#include "project/project_reader.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <variant>
@@ -16,9 +16,12 @@ struct FalloApertura {
     MessageService::Icon icono = MessageService::Icon::None;
 };
 
-// A project file read for opening: its bytes, checked whole (a regular file within the size
-// bound that the reader takes as a project), or why it cannot be opened.
-using LecturaProyecto = std::variant<QByteArray, FalloApertura>;
+// A project file read for opening, once: what the reader made of it (a regular file within the
+// size bound that the reader takes as a project; a read error leaves what came before it), or
+// why it cannot be opened. The document starts from ProjectDocument's defaults; keysRead tells
+// which file-level values the file gave, and the window keeps the new empty project's value for
+// the rest.
+using LecturaProyecto = std::variant<ProjectReadResult, FalloApertura>;
 
 // Reads and checks the project file at path; changes nothing of the window. escala is the
 // window's screen scale.

@@ -46,6 +46,7 @@ class QTimer;
 class QToolButton;
 class QWheelEvent;
 class QWidget;
+struct ProjectReadResult;
 struct TrabajoEnCola;
 
 // Settings of one of the window's file dialogs.
@@ -211,11 +212,15 @@ public:
     // after the sheet count of Edit10 and the label checks. Reports its own failures; throws
     // Exception only for an error of the label checks, before anything is printed.
     void imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, bool intercalar);
+    // The same over the run's copy of the labels (documento), for a run of pliegos sheets (the
+    // count of Edit10, read once by the caller): the count goes into the copy, and the label
+    // checks look at the copy.
     void imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, bool intercalar,
-        ContextoDocumento& documento);
-    // The checks before printing: selects and shows the first label that does not fit the run.
-    // Returns a warning to ask about (empty: nothing found); throws Exception for an error.
-    QString verificaLabels();
+        uint32_t pliegos, ContextoDocumento& documento);
+    // The checks before printing, on documento, the run's copy of label_vector (its labels in
+    // list order): selects and shows the window's label of the first one that does not fit the
+    // run. Returns a warning to ask about (empty: nothing found); throws Exception for an error.
+    QString verificaLabels(const ContextoDocumento& documento);
     // While a print run is in progress (work() runs Printing), New, Open, Close, drops, closing
     // the window and deleting, adding or editing labels are refused (a close is done after the
     // run).
@@ -459,10 +464,11 @@ private:
     // image (abrirImagenPendiente). While long work runs they wait until it is over.
     void abrirPendiente();
     void abrirImagenSoltada();
-    // Shows the project of a file read by leerProyecto, in place of the one just closed:
-    // archivoProyecto := path, every value the file gives over the empty project, then
-    // mostrarProyectoLeido. A read error is reported and leaves what was read, untitled.
-    void aplicarProyecto(const QString& path, const QByteArray& bytes);
+    // Shows the project leerProyecto read from the file at path, in place of the one just closed:
+    // archivoProyecto := path, every value the file gave over the empty project (a value it did
+    // not give stays as the empty project has it), then mostrarProyectoLeido. A read error is
+    // reported and leaves what was read, untitled.
+    void aplicarProyecto(const QString& path, const ProjectReadResult& leido);
     // Shows a read project: paper into the printer, sheet, rulers, paper caption, printable area,
     // the labels' texts for the first sheet, the first label selected, background image, first
     // pictures of image labels, every label visible, not modified. Throws what formatting throws.

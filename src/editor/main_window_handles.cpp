@@ -91,11 +91,6 @@ void redibujaImagen(MyLabel& label)
     }
 }
 
-bool esDeTexto(const MyLabel& label)
-{
-    return label.Type == LabelNumero || label.Type == LabelTexto;
-}
-
 // Turns a left click on a frame (the colour swatch) into a call.
 class ClicEnPanel : public QObject
 {
@@ -206,7 +201,7 @@ void TFTallivero::PiruloMouseUp(QWidget*, QMouseEvent*)
 void TFTallivero::BitBtn11Click()
 {
     const QPointer<MyLabel> label = labelSeleccionado;
-    if (!label || !esDeTexto(*label))
+    if (!label || !esDeTexto(label->Type))
         return;
     bool confirmado = false;
     try {
@@ -231,7 +226,7 @@ void TFTallivero::BitBtn11Click()
 void TFTallivero::BitBtn6Click(QObject*)
 {
     const QPointer<MyLabel> label = labelSeleccionado;
-    if (!label || !esDeTexto(*label))
+    if (!label || !esDeTexto(label->Type))
         return;
     if (!platform::fontColorDialogs().chooseColor(this, ColorDialog1) || !label)
         return;

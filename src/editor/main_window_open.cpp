@@ -232,7 +232,7 @@ void TFTallivero::abrirProyecto(const QString& pathIn)
     }
     if (!cerrarProyecto())
         return;
-    aplicarProyecto(path, std::get<QByteArray>(lectura));
+    aplicarProyecto(path, std::get<ProjectReadResult>(lectura));
 }
 
 LecturaProyecto leerProyecto(const QString& path, const ScreenScale& escala)
@@ -246,14 +246,14 @@ LecturaProyecto leerProyecto(const QString& path, const ScreenScale& escala)
                 + QStringLiteral(")"),
             textoIdioma(74), MessageService::Icon::Error };
     }
-    const ProjectReadResult prueba = readProjectBytes(archivo.bytes, ProjectDocument(), escala);
-    if (prueba.refused)
-        return FalloApertura { textoIdioma(84) + prueba.error, applicationTitle(),
+    ProjectReadResult leido = readProjectBytes(archivo.bytes, ProjectDocument(), escala);
+    if (leido.refused)
+        return FalloApertura { textoIdioma(84) + leido.error, applicationTitle(),
             MessageService::Icon::None };
-    return archivo.bytes;
+    return leido;
 }
 
-void TFTallivero::aplicarProyecto(const QString& path, const QByteArray& bytes)
+void TFTallivero::aplicarProyecto(const QString& path, const ProjectReadResult& leido)
 {
     archivoImagen.clear();
     imagenFondo = std::make_unique<QImage>();
@@ -263,9 +263,7 @@ void TFTallivero::aplicarProyecto(const QString& path, const QByteArray& bytes)
     borde_left = borde_top = borde_right = borde_bottom = 0;
     ajuste_predeterminado = 1;
 
-    // What a line missing from the file leaves: the empty project just set up.
-    const ProjectDocument inicio = documentoProyecto();
-    const ProjectReadResult leido = readProjectBytes(bytes, inicio, scale());
+    // A value the file does not give stays as the empty project just set up has it.
     const ProjectDocument& doc = leido.document;
 
     if (leido.has(ProjectKey::PrinterName)) {
@@ -286,29 +284,39 @@ void TFTallivero::aplicarProyecto(const QString& path, const QByteArray& bytes)
             LabelImpresora->setText(textoIdioma(98));
         }
     }
-    dmOrientation = doc.dmOrientation;
-    dmPaperSize = doc.dmPaperSize;
+    if (leido.has(ProjectKey::DmOrientation))
+        dmOrientation = doc.dmOrientation;
+    if (leido.has(ProjectKey::DmPaperSize))
+        dmPaperSize = doc.dmPaperSize;
     if (leido.has(ProjectKey::PaperSize)) {
         PaperSize = doc.PaperSize;
         LabelPapel->setText(PaperSize);
         LabelPapel->setToolTip(PaperSize);
     }
-    n_pliegos = doc.n_pliegos;
     if (leido.has(ProjectKey::NPliegos)) {
+        n_pliegos = doc.n_pliegos;
         const QSignalBlocker blocker(Edit10);
         Edit10->setText(QString::number(n_pliegos));
     }
-    papermmx = doc.papermmx;
-    papermmy = doc.papermmy;
+    if (leido.has(ProjectKey::PaperMmX))
+        papermmx = doc.papermmx;
+    if (leido.has(ProjectKey::PaperMmY))
+        papermmy = doc.papermmy;
     if (leido.has(ProjectKey::Path)) {
         archivoImagen = doc.archivoImagen;
         LblFile->setText(nombreConExtension(archivoImagen));
     }
-    {
+    if (leido.has(ProjectKey::ImprimirImagen)) {
         const QSignalBlocker blocker(IncluirImagen);
         IncluirImagen->setChecked(doc.ImprimirImagen);
     }
-    fijaCajaFondo(QRect(doc.img_Left, doc.img_Top, doc.img_Width, doc.img_Height));
+    {
+        const QRect antes = cajaFondo();
+        fijaCajaFondo(QRect(leido.has(ProjectKey::ImgLeft) ? doc.img_Left : antes.x(),
+            leido.has(ProjectKey::ImgTop) ? doc.img_Top : antes.y(),
+            leido.has(ProjectKey::ImgWidth) ? doc.img_Width : antes.width(),
+            leido.has(ProjectKey::ImgHeight) ? doc.img_Height : antes.height()));
+    }
     borde_left = doc.borde_left;
     borde_top = doc.borde_top;
     borde_right = doc.borde_right;
@@ -322,7 +330,7 @@ void TFTallivero::aplicarProyecto(const QString& path, const QByteArray& bytes)
         static_cast<LabelData&>(*label) = record.data;
         label->setFuenteCanvas(fuenteDeProyecto(record));
         label->mueveCaja(record.Left, record.Top);
-        if (label->Type != LabelNumero && label->Type != LabelTexto)
+        if (!esDeTexto(label->Type))
             label->dimensionaCaja(QSize(record.Width, record.Height));
         else if (leido.labelWidthRead.value(i))
             label->dimensionaCaja(QSize(record.Width, label->caja().height()));

@@ -256,12 +256,15 @@ void TFTallivero::connectPrinting()
     connect(BitBtn1, &QPushButton::clicked, this, &TFTallivero::Imprimir1Click);
 }
 
-QString TFTallivero::verificaLabels()
+QString TFTallivero::verificaLabels(const ContextoDocumento& documento)
 {
+    // The copy leaves null entries of the list out; they stay in the list checked, as errors.
+    const QList<EtiquetaPliego>& copia = documento.pliego().etiquetas;
     QList<const LabelData*> datos;
     datos.reserve(label_vector.size());
+    qsizetype k = 0;
     for (const MyLabel* label : label_vector)
-        datos.append(label);
+        datos.append(label && k < copia.size() ? &copia[k++].datos : nullptr);
     const VerificacionEtiquetas v = verificaEtiquetas(datos);
     if (v.resultado == VerificacionEtiquetas::Resultado::Correcto)
         return {};
@@ -295,18 +298,18 @@ void TFTallivero::imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, 
     // The run works on a copy of the labels; they carry what it leaves afterwards.
     ContextoDocumento documento(pliegoDeEtiquetas(label_vector, scale()));
     const TrasImpresion tras(label_vector, documento, false);
-    imprimirPliegos(desde, hasta, copias, intercalar, documento);
+    imprimirPliegos(desde, hasta, copias, intercalar, cantidadPliegos(Edit10->text()), documento);
 }
 
-void TFTallivero::imprimirPliegos(
-    int32_t desde, int32_t hasta, int32_t copias, bool intercalar, ContextoDocumento& documento)
+void TFTallivero::imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, bool intercalar,
+    uint32_t pliegos, ContextoDocumento& documento)
 {
     const CursorOcupado ocupado(*this);
     ScrollBox1->horizontalScrollBar()->setValue(0);
     ScrollBox1->verticalScrollBar()->setValue(0);
 
     // The count is unsigned; a run can reach sheet 2^31 - 1 at most.
-    n_pliegos = cantidadPliegos(Edit10->text());
+    n_pliegos = pliegos;
     const int32_t cuenta = int32_t(std::min<uint32_t>(n_pliegos, INT32_MAX));
     if (n_pliegos == 0) {
         muestraMensaje(this, textoIdioma(105), textoIdioma(42));
@@ -315,11 +318,9 @@ void TFTallivero::imprimirPliegos(
         Edit10->selectAll();
         return;
     }
-    for (MyLabel* label : label_vector)
-        if (label)
-            label->pliegos = n_pliegos;
+    documento.fijaPliegos(n_pliegos);
 
-    const QString aviso = verificaLabels();
+    const QString aviso = verificaLabels(documento);
     if (!aviso.isEmpty()
         && platform::messages().systemMessage(this, aviso, textoIdioma(93),
                MessageService::Buttons::YesNo, MessageService::Icon::Question)
@@ -381,22 +382,25 @@ void TFTallivero::Imprimir1Click()
         return;
 
     // The run works on a copy of the labels, on the first sheet; the window's labels show what
-    // it leaves once it is over.
+    // it leaves once it is over, and the sheet count it was given.
     ContextoDocumento documento(pliegoDeEtiquetas(label_vector, scale()));
     documento.rebobina();
     const TrasImpresion tras(label_vector, documento, true);
     const int32_t copias = dialogo->copias();
     const bool intercalar = dialogo->intercalar();
-    int32_t hasta = int32_t(std::min<uint32_t>(cantidadPliegos(Edit10->text()), INT32_MAX));
+    const uint32_t pliegos = cantidadPliegos(Edit10->text());
+    int32_t hasta = int32_t(std::min<uint32_t>(pliegos, INT32_MAX));
     int32_t desde = 1;
     try {
         if (dialogo->porPaginas()) {
             const Intervalo rango = armaIntervalos(dialogo->Edit1->text());
             desde = rango.desde;
             hasta = rango.hasta;
-            documento.posiciona(uint32_t(std::max(desde, 0)));
+            // The run puts the labels on the range's first sheet; a sheet they cannot be put on
+            // is refused here, before anything is asked.
+            documento.compruebaPliego(uint32_t(std::max(desde, 0)));
         }
-        imprimirPliegos(desde, hasta, copias, intercalar, documento);
+        imprimirPliegos(desde, hasta, copias, intercalar, pliegos, documento);
     } catch (const Exception& e) {
         muestraMensaje(this, textoIdioma(81) + e.message(), textoIdioma(34));
     }

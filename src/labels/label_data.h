@@ -8,6 +8,17 @@
 
 // Label kinds.
 enum LabelType : int32_t { LabelNumero = 0, LabelTexto = 1, LabelImagen = 2 };
+// Whether a label of kind tipo shows a text: its number, or the item of its list between its
+// texts before and after. Every other kind shows a picture, a kind no release knows included.
+constexpr bool esDeTexto(int32_t tipo)
+{
+    return tipo == LabelNumero || tipo == LabelTexto;
+}
+// Whether a label of kind tipo has a list (vData): of texts, or of picture paths.
+constexpr bool tieneLista(int32_t tipo)
+{
+    return tipo == LabelTexto || tipo == LabelImagen;
+}
 // Numeral systems of a number label.
 enum LabelNumeracion : int32_t {
     NumeracionArabiga = 0,

@@ -61,7 +61,7 @@ QString seleccionaDato(LabelData& label, uint32_t i)
 void rebobinaEtiqueta(LabelData& label)
 {
     // Sheet 1 gives Desde, which always fits: nothing can throw here.
-    if (label.Type == LabelNumero || label.Type == LabelTexto)
+    if (esDeTexto(label.Type))
         posicionaEtiqueta(label, 1);
 }
 

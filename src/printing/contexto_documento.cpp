@@ -38,7 +38,7 @@ QRect cajaEnPantalla(const ProjectLabel& label, const FuenteEtiqueta& fuente)
 {
     const QRect guardada(label.Left, label.Top, label.Width, label.Height);
     const LabelData& d = label.data;
-    if (d.Type != LabelNumero && d.Type != LabelTexto)
+    if (!esDeTexto(d.Type))
         return guardada;
     QString texto;
     try {
@@ -64,6 +64,18 @@ void ContextoDocumento::rebobina()
 void ContextoDocumento::posiciona(uint32_t p)
 {
     aplicaATodas(datosDe(m_pliego), [p](LabelData& d) { posicionaEtiqueta(d, p); });
+}
+
+void ContextoDocumento::compruebaPliego(uint32_t p) const
+{
+    PliegoImpresion copia = m_pliego;
+    aplicaATodas(datosDe(copia), [p](LabelData& d) { posicionaEtiqueta(d, p); });
+}
+
+void ContextoDocumento::fijaPliegos(uint32_t pliegos)
+{
+    for (EtiquetaPliego& e : m_pliego.etiquetas)
+        e.datos.pliegos = pliegos;
 }
 
 void ContextoDocumento::posicionaInicio(int32_t desde)

@@ -26,6 +26,10 @@ public:
     // Every label on sheet p (counted from 1; 0 gives the sheet before the first). Throws
     // Exception when a number would leave the 64-bit range; then no label has changed.
     void posiciona(uint32_t p);
+    // Throws as posiciona(p) would; changes nothing.
+    void compruebaPliego(uint32_t p) const;
+    // The document's sheet count, as every label's copy of it (LabelData::pliegos).
+    void fijaPliegos(uint32_t pliegos);
 
     void posicionaInicio(int32_t desde) override;
     void avanzaPliego() override;

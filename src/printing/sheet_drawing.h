@@ -2,6 +2,7 @@
 
 #include "labels/label_data.h"
 #include "labels/label_font.h"
+#include "printing/ajuste_fuente.h"
 #include "printing/imagen_para_imprimir.h"
 #include "printing/page_geometry.h"
 
@@ -24,7 +25,6 @@
 #include <utility>
 #include <vector>
 
-class MedidasTexto;
 class QPainter;
 class QThreadPool;
 class QTextLayout;
@@ -48,9 +48,6 @@ struct PliegoImpresion {
 // Reads an image file for an image label; throws (any exception) when it cannot.
 using CargadorImagen = std::function<QImage(const QString& path)>;
 
-// A font's number in a run's tables (CacheImagenes::claveFuente).
-using NumeroFuente = quint64;
-
 // The picture of an image file as the program loads every picture (loadImage). Throws what
 // loadImage throws, and Exception for a load that gave nothing (a cancelled conversion).
 QImage cargaImagenArchivo(const QString& path);
@@ -64,7 +61,7 @@ QImage cargaImagenArchivo(const QString& path);
 // then holds its pixels once); a picture dropped and shown again is read again. A file that fails
 // stays failed while the failure is kept.
 //
-// It also keeps the run's text measurements (see medidas). Used by one thread at a time.
+// It also keeps the run's fitting of printer fonts (see ajustes). Used by one thread at a time.
 class CacheImagenes
 {
 public:
@@ -100,12 +97,8 @@ public:
     // Bytes the kept pictures take now (with a small allowance for each entry).
     qint64 bytesGuardados() const { return m_bytes; }
 
-    // What tells fuente apart in the run's tables: a number given to each font of the run that
-    // differs from the others as a QFont, remembered for the few fonts of a run (comparing a font
-    // is cheaper than describing it on every sheet). Never 0.
-    NumeroFuente claveFuente(const QFont& fuente);
-    // The run's text measurements (see medidaPantalla, tamanoAjustado); owned by this object.
-    MedidasTexto* medidas() const { return m_medidas.get(); }
+    // The run's fitting of printer fonts, with what it keeps from sheet to sheet.
+    AjusteFuentes& ajustes() { return m_ajustes; }
 
     // A picture file read for a limit.
     struct ClaveImagen {
@@ -131,9 +124,7 @@ private:
     CargadorImagen m_cargador;
     bool m_anticipable = false; // m_cargador is cargaImagenArchivo
     qint64 m_presupuesto = kPresupuesto;
-    std::unique_ptr<MedidasTexto> m_medidas;
-    std::vector<std::pair<QFont, NumeroFuente>> m_claves;
-    NumeroFuente m_ultimaClave = 0;
+    AjusteFuentes m_ajustes;
     std::list<Guardada> m_guardadas; // the most recently used first
     QHash<ClaveImagen, std::list<Guardada>::iterator> m_indice;
     qint64 m_bytes = 0;
@@ -182,7 +173,8 @@ public:
         int angulo = 0; // tenths of a degree, 0..3599
         double anchoObjetivo = 0; // device pixels the text was fitted to
         double ascenso = 0; // the fitted font's ascent on the device, device pixels
-        // Unturned text on one line: the text laid out in the fitted font, drawn as it is.
+        // Text on one line: the text laid out in the fitted font, drawn as it is (turned as the
+        // label is). Without it the text is drawn with drawText.
         std::shared_ptr<const QTextLayout> linea;
         // With linea, its one run of glyphs when that was taken from it: drawn in its place.
         QGlyphRun tramo;
@@ -203,28 +195,3 @@ private:
 bool dibujaPliego(QPainter& painter, const GeometriaPagina& pagina, const PliegoImpresion& pliego,
     CacheImagenes& imagenes, const ImagenParaImprimir* fondo = nullptr,
     const std::atomic<bool>* abortar = nullptr);
-
-// A text as a label measures it on the sheet: the size of its cell and its advance alone, in
-// document pixels of 1/96 inch, whatever the screen (see mideTextoEtiqueta, sondaDocumento).
-struct MedidaPantalla {
-    QSize medida;
-    qreal ancho = 0;
-};
-
-// mideTextoEtiqueta of texto in the screen font fuente, numbered clave in the tables. With medidas
-// (may be null), a measurement made before in the same tables is reused and a new one kept.
-MedidaPantalla medidaPantalla(
-    const QFont& fuente, NumeroFuente clave, const QString& texto, MedidasTexto* medidas);
-
-// The pixel size of fuenteAjustada, for a fuente numbered clave in the tables. With medidas (may be
-// null), a size found before for the same text and target on a device of the same resolution
-// is reused, the search starts where the font was last fitted, and the answer is kept.
-int tamanoAjustado(const QFont& fuente, NumeroFuente clave, const QString& texto, double objetivo,
-    const QPaintDevice* dispositivo, MedidasTexto* medidas);
-
-// A font like fuente whose horizontal advance of texto on dispositivo is objetivo device pixels,
-// or the first whole pixel size above it: the smallest size not narrower than the target. The
-// search is bounded; a target no size reaches gives the nearest bound. With corrida (may be
-// null), the run's measurements are reused and kept (the answer is the same either way).
-QFont fuenteAjustada(const QFont& fuente, const QString& texto, double objetivo,
-    const QPaintDevice* dispositivo, CacheImagenes* corrida = nullptr);

@@ -327,7 +327,7 @@ private:
         ProjectLabel label;
         label.data.Type = kind;
         label.data.pliegos = m_doc.n_pliegos;
-        const bool image = kind != LabelNumero && kind != LabelTexto;
+        const bool image = !esDeTexto(kind);
         if (image) {
             label.Width = m_escala.mmToPxX(30);
             label.Height = m_escala.mmToPxY(30);
@@ -389,7 +389,7 @@ private:
             QString v;
             if (findKey(l, QLatin1StringView("Type="), v)) {
                 const int32_t t = leadingInt(v);
-                if (t == LabelTexto || t == LabelImagen) {
+                if (tieneLista(t)) {
                     last = variableData(index, pending);
                     kind = t;
                     if (t == LabelImagen) {

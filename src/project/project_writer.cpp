@@ -87,7 +87,7 @@ void writeLabel(LineWriter& out, const ProjectLabel& label, const ScreenScale& e
     const double xMm = tenthsOfMm(escala.pxToMmX(label.Left));
     const double yMm = tenthsOfMm(escala.pxToMmY(label.Top));
 
-    if (d.Type == LabelNumero || d.Type == LabelTexto) {
+    if (esDeTexto(d.Type)) {
         out.number("Type=", qint64(d.Type));
         if (d.Type == LabelTexto)
             writeVariableData(out, d.vData);

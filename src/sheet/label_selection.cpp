@@ -6,19 +6,9 @@
 
 #include <QListWidget>
 
-namespace
-{
-
-bool esDeTexto(const MyLabel& label)
-{
-    return label.Type == LabelNumero || label.Type == LabelTexto;
-}
-
-} // namespace
-
 void dibujaMarco(MyLabel& label)
 {
-    if (!esDeTexto(label) || label.marcoDibujado)
+    if (!esDeTexto(label.Type) || label.marcoDibujado)
         return;
     label.marcoDibujado = true;
     label.update();
@@ -26,7 +16,7 @@ void dibujaMarco(MyLabel& label)
 
 void borraMarco(MyLabel& label)
 {
-    if (!esDeTexto(label) || !label.marcoDibujado)
+    if (!esDeTexto(label.Type) || !label.marcoDibujado)
         return;
     label.marcoDibujado = false;
     label.update();
@@ -34,7 +24,7 @@ void borraMarco(MyLabel& label)
 
 void muestraSeleccion(MyLabel& label)
 {
-    if (esDeTexto(label))
+    if (esDeTexto(label.Type))
         label.setTransparent(false);
     else
         labelHost()->ubicarPirulitos(
@@ -43,7 +33,7 @@ void muestraSeleccion(MyLabel& label)
 
 void quitaSeleccion(MyLabel& label)
 {
-    if (esDeTexto(label)) {
+    if (esDeTexto(label.Type)) {
         label.setTransparent(true);
         borraMarco(label);
     } else {
@@ -53,7 +43,7 @@ void quitaSeleccion(MyLabel& label)
 
 void ocultaSeleccion(MyLabel& label)
 {
-    if (esDeTexto(label))
+    if (esDeTexto(label.Type))
         label.setTransparent(true);
     else
         labelHost()->mostrarPirulitos(false);

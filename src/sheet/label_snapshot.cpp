@@ -28,6 +28,7 @@ void escribeEstadoDeRun(const LabelVector& etiquetas, const PliegoImpresion& pli
         label->valorActual = d.valorActual;
         label->datoActual = d.datoActual;
         label->indiceDatoActual = d.indiceDatoActual;
+        label->pliegos = d.pliegos;
     }
 }
 

@@ -7,9 +7,9 @@
 // and run state, its box and its canvas font, in list order (null entries left out), at escala.
 PliegoImpresion pliegoDeEtiquetas(const LabelVector& etiquetas, const ScreenScale& escala);
 
-// Writes the run state that pliego holds (valorActual, datoActual, indiceDatoActual) back to the
-// labels it was copied from by pliegoDeEtiquetas: the same list, unchanged since. Nothing is
-// redrawn.
+// Writes the run state that pliego holds (valorActual, datoActual, indiceDatoActual) and the
+// sheet count the run was given (pliegos) back to the labels it was copied from by
+// pliegoDeEtiquetas: the same list, unchanged since. Nothing is redrawn.
 void escribeEstadoDeRun(const LabelVector& etiquetas, const PliegoImpresion& pliego);
 
 // Number and text labels back on their first sheet, their text formatted and redrawn; image labels

@@ -13,11 +13,6 @@
 namespace
 {
 
-bool esEtiquetaDeTexto(int32_t type)
-{
-    return type == LabelNumero || type == LabelTexto;
-}
-
 int claveHint(int32_t type)
 {
     if (type == LabelNumero)
@@ -99,7 +94,7 @@ MyLabel::MyLabel(CopyTag, const MyLabel& source)
     fijaCaja(source.m_caja);
     m_visibleDeseado = source.visibleDeseado();
 
-    if (esEtiquetaDeTexto(Type)) {
+    if (esDeTexto(Type)) {
         m_fuenteControl = source.m_fuenteControl;
         setFont(m_fuenteControl.fuente);
         m_fuenteCanvas = source.m_fuenteCanvas;

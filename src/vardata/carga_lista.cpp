@@ -34,7 +34,7 @@ void cargaLista(QWidget* owner, MyLabel* label, QListWidget& textList, QListWidg
 {
     if (!label)
         throw Exception(textoIdioma(95));
-    if (label->Type != LabelTexto && label->Type != LabelImagen)
+    if (!tieneLista(label->Type))
         return;
     const bool esTexto = label->Type == LabelTexto;
     QListWidget& lista = esTexto ? textList : imageList;

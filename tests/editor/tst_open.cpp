@@ -291,6 +291,33 @@ private Q_SLOTS:
         QCOMPARE(desdeLinea.archivoProyecto, file);
     }
 
+    // A value the file leaves out is the empty project's, as after File > New: never the value of
+    // the project that was on show before (here a background not printed, and its margins).
+    void valuesAFileLeavesOutAreTheEmptyProjects()
+    {
+        const QString completo = writeProject(QStringLiteral("completo.tlq"));
+        const QString escueto = writeProject(QStringLiteral("escueto.tlq"),
+            { "major_minor_version=701", "[Etiqueta_0]", "Type=1", "vDataSize=1", "vDataItem=Ana",
+                "Texto=Ana", "X_mm=100", "Y_mm=100" });
+
+        TFTallivero antes({ completo });
+        antes.show();
+        QTRY_COMPARE(antes.label_vector.size(), 4);
+        QVERIFY(!antes.IncluirImagen->isChecked());
+        QCOMPARE(antes.borde_top, 200);
+        m_platform->dialogs->paths << escueto;
+        antes.Abrir1->trigger();
+        QTRY_COMPARE(antes.label_vector.size(), 1);
+
+        TFTallivero vacio({ escueto });
+        vacio.show();
+        QTRY_COMPARE(vacio.label_vector.size(), 1);
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        QCOMPARE(estadoVentana(antes), estadoVentana(vacio));
+        QVERIFY(antes.IncluirImagen->isChecked());
+        QCOMPARE(antes.borde_top, 0);
+    }
+
     // A file that cannot be opened leaves the project on show as it was, whichever way it came.
     void failedOpenLeavesTheProjectUntouched_data()
     {

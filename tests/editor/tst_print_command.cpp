@@ -381,6 +381,27 @@ private Q_SLOTS:
         QCOMPARE(t->pliegos, 5u);
     }
 
+    // The checks count the sheets the box says, whatever count a label was made with.
+    void checksCountTheSheetsOfTheBox()
+    {
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("5"));
+        auto* label = new MyLabel(1, w.Panel2, LabelTexto, true);
+        label->vData = { QStringLiteral("a"), QStringLiteral("b") };
+        label->formateaDato(QStringLiteral("a"));
+        w.label_vector.append(label);
+        m_platform->messages->answers = { IdNo };
+        responde({});
+        w.Imprimir1->trigger();
+        QVERIFY(!QFile::exists(pdfPath()));
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QVERIFY(m_platform->messages->calls[0].text.contains(
+            QStringLiteral("less than the numbers of pages to print (5)")));
+        QCOMPARE(w.labelSeleccionado.data(), label);
+        // The run's copy gave the window's label the count it was checked with.
+        QCOMPARE(label->pliegos, 5u);
+    }
+
     void warningAnsweredYesPrints()
     {
         TFTallivero w;

@@ -2,6 +2,8 @@
 #include "labels/run_state.h"
 #include "platform/exception.h"
 
+#include "label_fixtures.h"
+
 #include <QtTest>
 
 #include <limits>
@@ -15,23 +17,6 @@ constexpr int64_t min64 = std::numeric_limits<int64_t>::min();
 constexpr int64_t max64 = std::numeric_limits<int64_t>::max();
 constexpr int32_t min32 = std::numeric_limits<int32_t>::min();
 constexpr int32_t max32 = std::numeric_limits<int32_t>::max();
-
-LabelData numero(int64_t desde, int32_t incremento)
-{
-    LabelData d;
-    d.Type = LabelNumero;
-    d.Desde = desde;
-    d.Incremento = incremento;
-    return d;
-}
-
-LabelData lista(int32_t type, const QStringList& items)
-{
-    LabelData d;
-    d.Type = type;
-    d.vData = items;
-    return d;
-}
 
 } // namespace
 

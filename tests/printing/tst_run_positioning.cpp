@@ -2,29 +2,14 @@
 #include "platform/exception.h"
 #include "printing/contexto_documento.h"
 
+#include "label_fixtures.h"
+
 #include <QTest>
 
 #include <limits>
 
 namespace
 {
-
-LabelData numero(int64_t desde, int32_t incremento)
-{
-    LabelData d;
-    d.Type = LabelNumero;
-    d.Desde = desde;
-    d.Incremento = incremento;
-    return d;
-}
-
-LabelData lista(int32_t tipo, const QStringList& items)
-{
-    LabelData d;
-    d.Type = tipo;
-    d.vData = items;
-    return d;
-}
 
 PliegoImpresion pliegoDe(const QList<LabelData>& datos)
 {

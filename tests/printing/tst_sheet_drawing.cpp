@@ -2,9 +2,10 @@
 #include "labels/rotated_text.h"
 #include "labels/run_state.h"
 #include "platform/exception.h"
-#include "printing/avance_por_pares.h"
 #include "printing/imagen_para_imprimir.h"
 #include "printing/sheet_drawing.h"
+
+#include "busqueda_completa.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -60,81 +61,6 @@ EtiquetaPliego numeroEn(int64_t valor, QRect caja, const QFont& fuente = QFont()
     e.caja = caja;
     e.fuente = { fuente, QColor(0, 0, 0) };
     return e;
-}
-
-// The search the fitting replaced, kept as the reference it must agree with: the smallest whole
-// pixel size from 1 to 40000 whose advance reaches the target, by bisection over the whole range.
-int tamanoPorBiseccion(
-    const QFont& fuente, const QString& texto, double objetivo, const QPaintDevice* dispositivo)
-{
-    const auto avance = [&](int size) {
-        QFont f = fuente;
-        f.setPixelSize(size);
-        return QFontMetricsF(f, dispositivo).horizontalAdvance(texto);
-    };
-    int bajo = 1;
-    int alto = 40000;
-    if (avance(bajo) >= objetivo) {
-        alto = bajo;
-    } else if (avance(alto) < objetivo) {
-        bajo = alto;
-    } else {
-        while (alto - bajo > 1) {
-            const int medio = bajo + (alto - bajo) / 2;
-            if (avance(medio) >= objetivo)
-                alto = medio;
-            else
-                bajo = medio;
-        }
-    }
-    return alto;
-}
-
-// A font of family at points (none given when not positive), bold and italic or not.
-QFont fuente(const char* family, int points, bool bold, bool italic)
-{
-    QFont f(QString::fromLatin1(family), points);
-    f.setBold(bold);
-    f.setItalic(italic);
-    return f;
-}
-
-QImage dispositivoA(int dpi)
-{
-    QImage img(10, 10, QImage::Format_RGB32);
-    img.setDotsPerMeterX(qRound(dpi / 0.0254));
-    img.setDotsPerMeterY(qRound(dpi / 0.0254));
-    return img;
-}
-
-// Texts whose shaping is more than their characters: kerning, ligatures, marks, fallback fonts,
-// spaces at either end, and texts that are only characters.
-const QStringList kTextosDeForma { QStringLiteral("AVATAR"), QStringLiteral("WAVE To Ty."),
-    QStringLiteral("office ffi fl"), QStringLiteral("Te\u0301st e\u0301\u0301"),
-    QStringLiteral("Tōkyō Ünïcödé"), QStringLiteral("abc 一二三 xyz"), QStringLiteral(" lead"),
-    QStringLiteral("trail "), QStringLiteral("No. 000123"), QStringLiteral("MMMDCCCLXXXVIII"),
-    QStringLiteral("一千二百三十四"), QStringLiteral("Ana García · row 3 seat 17"),
-    QStringLiteral("L'Hôpital «Y»"), QStringLiteral("1"), QStringLiteral("f"),
-    QStringLiteral("I\u0305V\u0305MMCCXXXIV"), QStringLiteral("X\u033FL\u0305V\u0305I"),
-    QStringLiteral("\u0305AV\u0305A\u0305\u0305T") };
-
-// Big-endian 16-bit values, as font tables hold them.
-QByteArray u16s(std::initializer_list<quint16> valores)
-{
-    QByteArray b;
-    for (const quint16 v : valores) {
-        b.append(char(v >> 8));
-        b.append(char(v & 0xFF));
-    }
-    return b;
-}
-
-// A GPOS table of one lookup of type tipo whose one subtable is subtabla.
-QByteArray gposDeUnaBusqueda(quint16 tipo, const QByteArray& subtabla)
-{
-    // Version 1.0, lookup list 10 bytes on: one lookup 4 bytes on, of type tipo, no flags, with
-    // one subtable 8 bytes on.
-    return u16s({ 1, 0, 0, 0, 10, 1, 4, tipo, 0, 1, 8 }) + subtabla;
 }
 
 } // namespace
@@ -480,95 +406,6 @@ private Q_SLOTS:
         QVERIFY(tinta(hoja).isNull());
     }
 
-    void fittedFontReachesItsTarget_data()
-    {
-        QTest::addColumn<QString>("texto");
-        QTest::addColumn<double>("objetivo");
-        QTest::newRow("short number") << "0042" << 300.0;
-        QTest::newRow("long text") << "Numbered sheet, series A" << 1234.5;
-        QTest::newRow("tiny") << "1" << 3.0;
-    }
-    void fittedFontReachesItsTarget()
-    {
-        QFETCH(QString, texto);
-        QFETCH(double, objetivo);
-        QImage dispositivo(10, 10, QImage::Format_RGB32);
-        dispositivo.setDotsPerMeterX(23622); // 600 dpi
-        dispositivo.setDotsPerMeterY(23622);
-        const QFont base(QStringLiteral("DejaVu Sans"), 20);
-        const QFont f = fuenteAjustada(base, texto, objetivo, &dispositivo);
-        QCOMPARE(f.family(), base.family());
-        const double ancho = QFontMetricsF(f, &dispositivo).horizontalAdvance(texto);
-        QVERIFY2(ancho >= objetivo, qPrintable(QString::number(ancho)));
-        if (f.pixelSize() > 1) {
-            QFont menor = f;
-            menor.setPixelSize(f.pixelSize() - 1);
-            QVERIFY(QFontMetricsF(menor, &dispositivo).horizontalAdvance(texto) < objetivo);
-        }
-    }
-
-    void fittedFontAgreesWithTheFullSearch_data()
-    {
-        QTest::addColumn<QFont>("base");
-        QTest::addColumn<int>("dpi");
-        QTest::newRow("DejaVu Sans at 600 dpi") << fuente("DejaVu Sans", 20, false, false) << 600;
-        QTest::newRow("DejaVu Serif bold italic at 300 dpi")
-            << fuente("DejaVu Serif", 11, true, true) << 300;
-        QTest::newRow("Liberation Sans at 1200 dpi")
-            << fuente("Liberation Sans", 20, false, false) << 1200;
-        QTest::newRow("Liberation Serif bold at 96 dpi")
-            << fuente("Liberation Serif", 36, true, false) << 96;
-        QTest::newRow("Liberation Mono italic at 600 dpi")
-            << fuente("Liberation Mono", 8, false, true) << 600;
-        QTest::newRow("Noto Sans CJK SC at 600 dpi")
-            << fuente("Noto Sans CJK SC", 20, false, false) << 600;
-        QTest::newRow("Noto Serif CJK JP bold at 1200 dpi")
-            << fuente("Noto Serif CJK JP", 14, true, false) << 1200;
-    }
-    void fittedFontAgreesWithTheFullSearch()
-    {
-        QFETCH(QFont, base);
-        QFETCH(int, dpi);
-        const QImage dispositivo = dispositivoA(dpi);
-        const QStringList textos { QStringLiteral("1"), QStringLiteral("0042"),
-            QStringLiteral("N.º 000123"), QStringLiteral("MMMDCCCLXXXVIII"),
-            QStringLiteral("iiiiiiiiii"), QStringLiteral("WWWW"), QStringLiteral("一千二百三十四"),
-            QStringLiteral("〇一二"), QStringLiteral("Serie A – pliego 7"),
-            QStringLiteral("Ticket  for row 12, seat 34 (balcony)"), QStringLiteral(" ") };
-        CacheImagenes corrida;
-        const QList<double> objetivos { -5.0, 0.0, 0.4, 1.0, 2.5, 7.0, 19.9, 64.0, 150.5, 333.0,
-            1000.0, 2345.6, 9000.0, 40000.0, 1e6, 1e9 };
-        for (const QString& texto : textos) {
-            QList<double> casos = objetivos;
-            // Targets on and just around the advance of a few whole sizes, where a search that is
-            // off by one shows.
-            for (const int size : { 3, 17, 50, 211, 777 }) {
-                QFont f = base;
-                f.setPixelSize(size);
-                const double a = QFontMetricsF(f, &dispositivo).horizontalAdvance(texto);
-                casos << a << a + 1e-6 << a - 1e-6 << std::nextafter(a, 0.0);
-            }
-            for (const double objetivo : casos) {
-                const int esperado = tamanoPorBiseccion(base, texto, objetivo, &dispositivo);
-                const QFont f = fuenteAjustada(base, texto, objetivo, &dispositivo);
-                QVERIFY2(f.pixelSize() == esperado,
-                    qPrintable(QStringLiteral("\"%1\" to %2: %3, the full search gives %4")
-                                   .arg(texto)
-                                   .arg(objetivo, 0, 'g', 17)
-                                   .arg(f.pixelSize())
-                                   .arg(esperado)));
-                // A second fitting gives the same.
-                QCOMPARE(fuenteAjustada(base, texto, objetivo, &dispositivo).pixelSize(), esperado);
-                // So does a run's fitting, which starts from the size it found last (for
-                // another text or target) and keeps what it found.
-                QCOMPARE(fuenteAjustada(base, texto, objetivo, &dispositivo, &corrida).pixelSize(),
-                    esperado);
-                QCOMPARE(fuenteAjustada(base, texto, objetivo, &dispositivo, &corrida).pixelSize(),
-                    esperado);
-            }
-        }
-    }
-
     void successiveSheetsFitAsTheFullSearch()
     {
         // Sheets prepared one after another, as a run prepares them with its tables of fitted
@@ -615,20 +452,6 @@ private Q_SLOTS:
         pliego.etiquetas[0].datos.valorActual = 95;
         seleccionaDato(pliego.etiquetas[1].datos, 0);
         compruebaPliegos(12);
-    }
-
-    void fittedFontKeepsEverythingButTheSize()
-    {
-        QFont base(QStringLiteral("Liberation Serif"), 20);
-        base.setBold(true);
-        base.setItalic(true);
-        base.setUnderline(true);
-        const QImage dispositivo = dispositivoA(600);
-        const QFont f = fuenteAjustada(base, QStringLiteral("0042"), 500.0, &dispositivo);
-        QCOMPARE(f.family(), base.family());
-        QVERIFY(f.bold());
-        QVERIFY(f.italic());
-        QVERIFY(f.underline());
     }
 
     void labelsWithFontsAlikeButForKerningKeepTheirOwn()
@@ -840,73 +663,6 @@ private Q_SLOTS:
         }
     }
 
-    void pairAdvancesAgreeWithShapingBelowACoincidingSize_data()
-    {
-        QTest::addColumn<QFont>("base");
-        QTest::addColumn<int>("dpi");
-        QTest::newRow("DejaVu Sans at 1200 dpi") << fuente("DejaVu Sans", -1, false, false) << 1200;
-        QTest::newRow("DejaVu Serif bold italic at 300 dpi")
-            << fuente("DejaVu Serif", -1, true, true) << 300;
-        QTest::newRow("Liberation Sans at 1200 dpi")
-            << fuente("Liberation Sans", -1, false, false) << 1200;
-        QTest::newRow("Liberation Serif bold at 600 dpi")
-            << fuente("Liberation Serif", -1, true, false) << 600;
-        QTest::newRow("Liberation Mono italic at 96 dpi")
-            << fuente("Liberation Mono", -1, false, true) << 96;
-        QTest::newRow("Noto Sans CJK SC bold at 1200 dpi")
-            << fuente("Noto Sans CJK SC", -1, true, false) << 1200;
-        QTest::newRow("Noto Serif CJK JP at 600 dpi")
-            << fuente("Noto Serif CJK JP", -1, false, false) << 600;
-    }
-    void pairAdvancesAgreeWithShapingBelowACoincidingSize()
-    {
-        // Where a layout coincides with the advances of its characters and pairs, those give
-        // what shaping gives at every smaller size; digits alone coincide in every font here.
-        QFETCH(QFont, base);
-        QFETCH(int, dpi);
-        const QImage dispositivo = dispositivoA(dpi);
-        QStringList textos = kTextosDeForma;
-        textos << QStringLiteral("0123456789");
-        for (const int verificado : { 31, 128, 466 }) {
-            QFont f = base;
-            f.setPixelSize(verificado);
-            const QFont enDispositivo(f, &dispositivo);
-            AvancesPorPares pares(enDispositivo, &dispositivo);
-            for (const QString& texto : textos) {
-                QTextLayout linea(texto, enDispositivo);
-                linea.beginLayout();
-                linea.createLine();
-                linea.endLayout();
-                const bool coincide = pares.coincide(linea, texto.toUcs4());
-                if (texto.front().isDigit() && texto.size() == 10)
-                    QVERIFY2(coincide, qPrintable(QString::number(verificado)));
-                // Overlined Roman numbers go by groups of a letter and its marks; the Latin
-                // faces here shape them so.
-                if (texto.startsWith(QStringLiteral("I\u0305V\u0305"))
-                    && !base.family().contains(QLatin1String("CJK")))
-                    QVERIFY2(coincide, qPrintable(QString::number(verificado)));
-                if (!coincide || !caraDeAvancesPorPares(pares.cara()))
-                    continue;
-                for (const int menor : { verificado - 1, verificado / 2 + 1, 13, 5, 1 }) {
-                    QFont g = base;
-                    g.setPixelSize(menor);
-                    const QFont gd(g, &dispositivo);
-                    const double esperado
-                        = QFontMetricsF(gd, &dispositivo).horizontalAdvance(texto);
-                    const double sumado = AvancesPorPares(gd, &dispositivo).avance(texto.toUcs4());
-                    QVERIFY2(sumado == esperado,
-                        qPrintable(QStringLiteral("\"%1\" at %2 px (coinciding at %3): %4, "
-                                                  "shaped %5")
-                                       .arg(texto)
-                                       .arg(menor)
-                                       .arg(verificado)
-                                       .arg(sumado, 0, 'g', 17)
-                                       .arg(esperado, 0, 'g', 17)));
-                }
-            }
-        }
-    }
-
     void sheetsMeasureAsWithNothingKept_data()
     {
         QTest::addColumn<QFont>("fuente");
@@ -969,78 +725,6 @@ private Q_SLOTS:
                 tamanoPorBiseccion(fuente, el.texto, el.anchoObjetivo, &dispositivo));
             avanzaEtiqueta(pliego.etiquetas[0].datos);
         }
-    }
-
-    void keyedTableFindsWhatItKeeps()
-    {
-        TablaPorClave t;
-        QVERIFY(!t.busca(7));
-        // Keys apart only in their low bits or only in their high bits, through every growth.
-        const quint64 n = TablaPorClave::kMaxAvances / 2;
-        for (quint64 i = 0; i < n; ++i) {
-            t.guarda(i, double(i));
-            t.guarda((i + 1) << 40, -double(i));
-        }
-        for (quint64 i = 0; i < n; ++i) {
-            QCOMPARE(t.busca(i) ? *t.busca(i) : 1e9, double(i));
-            QCOMPARE(t.busca((i + 1) << 40) ? *t.busca((i + 1) << 40) : 1e9, -double(i));
-        }
-        QVERIFY(!t.busca(n));
-        t.guarda(3, 0.5);
-        QCOMPARE(*t.busca(3), 0.5);
-        t.guarda(~quint64(0), 1); // the key that marks a free slot is not kept
-        QVERIFY(!t.busca(~quint64(0)));
-        // Full, it starts again with the next value.
-        t.guarda(n, 2);
-        QVERIFY(!t.busca(0));
-        QCOMPARE(*t.busca(n), 2.0);
-    }
-
-    void gposTablesThatMoveAdvancesBySize_data()
-    {
-        QTest::addColumn<QByteArray>("gpos");
-        QTest::addColumn<bool>("mueve");
-        QTest::newRow("no table") << QByteArray() << false;
-        QTest::newRow("no lookups") << u16s({ 1, 0, 0, 0, 0 }) << false;
-        QTest::newRow("version 2") << u16s({ 2, 0, 0, 0, 0 }) << true;
-        QTest::newRow("cut short") << u16s({ 1, 0, 0 }) << true;
-        QTest::newRow("lookup past the end") << u16s({ 1, 0, 0, 0, 10, 1, 400 }) << true;
-        // Pair adjustment, format 1: format, coverage, value format of the first and second.
-        QTest::newRow("pair kerning") << gposDeUnaBusqueda(2, u16s({ 1, 0, 0x0004, 0 })) << false;
-        QTest::newRow("pair kerning with device tables for placement")
-            << gposDeUnaBusqueda(2, u16s({ 1, 0, 0x0014, 0x0010 })) << false;
-        QTest::newRow("pair kerning with a device table on the first")
-            << gposDeUnaBusqueda(2, u16s({ 2, 0, 0x0044, 0 })) << true;
-        QTest::newRow("pair kerning with a device table on the second")
-            << gposDeUnaBusqueda(2, u16s({ 1, 0, 0x0004, 0x0040 })) << true;
-        QTest::newRow("single adjustment") << gposDeUnaBusqueda(1, u16s({ 1, 0, 0x0004 })) << false;
-        QTest::newRow("single adjustment with a device table")
-            << gposDeUnaBusqueda(1, u16s({ 1, 0, 0x0044 })) << true;
-        QTest::newRow("cursive attachment") << gposDeUnaBusqueda(3, u16s({ 1, 0, 0 })) << true;
-        QTest::newRow("mark to base") << gposDeUnaBusqueda(4, u16s({ 1, 0, 0, 0 })) << false;
-        // Extension: format, the type it holds, and where its subtable lies from it (32 bits).
-        QTest::newRow("extension of pair kerning")
-            << gposDeUnaBusqueda(9, u16s({ 1, 2, 0, 8, 1, 0, 0x0004, 0 })) << false;
-        QTest::newRow("extension of pair kerning with a device table")
-            << gposDeUnaBusqueda(9, u16s({ 1, 2, 0, 8, 1, 0, 0x0004, 0x0040 })) << true;
-        QTest::newRow("extension pointing past the end")
-            << gposDeUnaBusqueda(9, u16s({ 1, 2, 0x7FFF, 0xFFF0 })) << true;
-        QTest::newRow("subtable cut short") << gposDeUnaBusqueda(2, u16s({ 1, 0 })) << true;
-    }
-    void gposTablesThatMoveAdvancesBySize()
-    {
-        QFETCH(QByteArray, gpos);
-        QFETCH(bool, mueve);
-        QCOMPARE(gposMueveAvancesPorTamano(gpos), mueve);
-    }
-
-    void unreachableTargetsEnd()
-    {
-        QImage dispositivo(10, 10, QImage::Format_RGB32);
-        const QFont base(QStringLiteral("DejaVu Sans"), 20);
-        QCOMPARE(fuenteAjustada(base, QStringLiteral("x"), 0.0, &dispositivo).pixelSize(), 1);
-        QCOMPARE(fuenteAjustada(base, QStringLiteral("x"), -1.0, &dispositivo).pixelSize(), 1);
-        QVERIFY(fuenteAjustada(base, QStringLiteral("x"), 1e12, &dispositivo).pixelSize() > 1000);
     }
 };
 

@@ -1,0 +1,574 @@
+#include "printing/ajuste_fuente.h"
+
+#include "labels/label_text.h"
+#include "labels/rotated_text.h"
+#include "printing/avance_por_pares.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <tuple>
+
+namespace
+{
+
+// Largest pixel size tried when fitting a printer font: far above any sheet's height at 1200 dpi.
+constexpr int kMaxPixelSize = 40000;
+// Pixel size tried first for a font not fitted before.
+constexpr int kPrimeraPrueba = 1000;
+// Entries each fitting table holds at most; a full table is emptied, so it stays small whatever
+// the run's length.
+constexpr qsizetype kMaxEntradas = 512;
+
+QFont conPixelSize(const QFont& fuente, int pixelSize)
+{
+    QFont f = fuente;
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+// A font as fitted on a device: its number in the run (CacheImagenes::claveFuente) and the
+// device's resolution.
+struct ClaveFuente {
+    NumeroFuente fuente = 0;
+    int dpiX = 0;
+    int dpiY = 0;
+    friend bool operator==(const ClaveFuente&, const ClaveFuente&) = default;
+};
+size_t qHash(const ClaveFuente& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.fuente, k.dpiX, k.dpiY);
+}
+
+// A text fitted to a target width with a font on a device.
+struct ClaveAjuste {
+    ClaveFuente fuente;
+    double objetivo = 0;
+    QString texto;
+    friend bool operator==(const ClaveAjuste& a, const ClaveAjuste& b)
+    {
+        // Targets compare by their bits: a target that is not a number still finds itself.
+        return a.fuente == b.fuente && std::memcmp(&a.objetivo, &b.objetivo, sizeof(double)) == 0
+            && a.texto == b.texto;
+    }
+};
+size_t qHash(const ClaveAjuste& k, size_t seed = 0)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &k.objetivo, sizeof bits);
+    return qHashMulti(seed, k.fuente, bits, k.texto);
+}
+
+// A text in a screen font.
+struct ClaveTexto {
+    NumeroFuente fuente = 0;
+    QString texto;
+    friend bool operator==(const ClaveTexto&, const ClaveTexto&) = default;
+};
+size_t qHash(const ClaveTexto& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.fuente, k.texto);
+}
+
+// A fitted size of a font on a device.
+struct ClaveTamano {
+    ClaveFuente fuente;
+    int tamano = 0;
+    friend bool operator==(const ClaveTamano&, const ClaveTamano&) = default;
+};
+size_t qHash(const ClaveTamano& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.fuente, k.tamano);
+}
+
+// The device a label's text is measured on, as labels measure it when they draw themselves: in
+// document pixels, whatever the screen.
+const QImage& sondaPantalla()
+{
+    return sondaDocumento();
+}
+
+} // namespace
+
+// Measurements that do not change from sheet to sheet (copies, fixed texts, the size a font was
+// last fitted to). Each table holds at most kMaxEntradas entries; a full table is emptied, so it
+// stays small whatever the run's length.
+class MedidasTexto
+{
+public:
+    std::optional<MedidaPantalla> pantalla(const ClaveTexto& k) const
+    {
+        const auto it = m_pantalla.constFind(k);
+        return it == m_pantalla.constEnd() ? std::nullopt : std::optional(*it);
+    }
+    void guardaPantalla(const ClaveTexto& k, const MedidaPantalla& m) { guarda(m_pantalla, k, m); }
+    std::optional<int> ajuste(const ClaveAjuste& k) const
+    {
+        const auto it = m_ajustes.constFind(k);
+        return it == m_ajustes.constEnd() ? std::nullopt : std::optional(*it);
+    }
+    // The size the font was last fitted to, or none.
+    std::optional<int> ultimo(const ClaveFuente& k) const
+    {
+        const auto it = m_ultimos.constFind(k);
+        return it == m_ultimos.constEnd() ? std::nullopt : std::optional(*it);
+    }
+    void guardaAjuste(const ClaveAjuste& k, int tamano)
+    {
+        guarda(m_ajustes, k, tamano);
+        guardaUltimo(k.fuente, tamano);
+    }
+    void guardaUltimo(const ClaveFuente& k, int tamano) { guarda(m_ultimos, k, tamano); }
+    // fuente at a pixel size, made for the device: the same object every time, so Qt finds the
+    // font it stands for once, not with every measurement and every drawing of a text.
+    QFont fuente(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
+    {
+        return tamano(k, fuente, d).fuente;
+    }
+    // fuente at a pixel size made for the device, and its ascent there.
+    std::pair<QFont, double> fuenteYAscenso(
+        const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
+    {
+        Tamano& t = tamano(k, fuente, d);
+        if (!t.ascenso)
+            t.ascenso = QFontMetricsF(t.fuente, d).ascent();
+        return { t.fuente, *t.ascenso };
+    }
+    // The advances of characters and pairs of a font at a pixel size on the device, measured
+    // with the font as made for it.
+    AvancesPorPares& pares(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
+    {
+        Tamano& t = tamano(k, fuente, d);
+        if (!t.pares)
+            t.pares = std::make_shared<AvancesPorPares>(t.fuente, d);
+        return *t.pares;
+    }
+    // Whether a face's advances are those of its characters and pairs at every smaller size
+    // (caraDeAvancesPorPares), and its header table, which tells it from other faces.
+    struct Cara {
+        bool porPares = false;
+        QByteArray cabecera;
+    };
+    const Cara& cara(const QRawFont& f)
+    {
+        for (const auto& [conocida, c] : m_caras)
+            if (conocida == f) // the same font engine
+                return c;
+        if (m_caras.size() >= 32)
+            m_caras.clear();
+        m_caras.emplace_back(f, Cara { caraDeAvancesPorPares(f), f.fontTable("head") });
+        return m_caras.back().second;
+    }
+    // A screen font (numbered clave in the tables) as measured for a label's cell: its advances of
+    // characters and pairs, the face of its characters, its pixel size and its line height.
+    struct Pantalla {
+        AvancesPorPares pares;
+        QByteArray cabecera; // of the face it gives characters first
+        qreal pixeles = 0;
+        qreal alto = 0;
+        bool cursiva = false;
+    };
+    Pantalla& pantalla(NumeroFuente clave, const QFont& fuente)
+    {
+        auto it = m_pantallas.find(clave);
+        if (it == m_pantallas.end()) {
+            if (m_pantallas.size() >= 64)
+                m_pantallas.clear();
+            const QFontMetricsF fm(fuente, &sondaPantalla());
+            const QRawFont primera = QRawFont::fromFont(QFont(fuente, &sondaPantalla()));
+            it = m_pantallas.insert(clave,
+                std::make_shared<Pantalla>(
+                    Pantalla { AvancesPorPares(fuente, &sondaPantalla()), primera.fontTable("head"),
+                        primera.pixelSize(), fm.height(), fuente.italic() }));
+        }
+        return **it;
+    }
+
+private:
+    struct Tamano {
+        QFont base; // the font it was made from
+        QFont fuente;
+        std::optional<double> ascenso;
+        std::shared_ptr<AvancesPorPares> pares;
+    };
+
+    Tamano& tamano(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
+    {
+        auto it = m_tamanos.find(k);
+        // A font's description leaves a few settings out (kerning, for one): a font that
+        // differs from the one an entry was made from gets an entry of its own.
+        if (it == m_tamanos.end() || it->base != fuente) {
+            if (m_tamanos.size() >= kMaxEntradas && it == m_tamanos.end())
+                m_tamanos.clear();
+            QFont f = conPixelSize(fuente, k.tamano);
+            it = m_tamanos.insert(k, { fuente, d ? QFont(f, d) : f, std::nullopt, nullptr });
+        }
+        return *it;
+    }
+
+    template<typename K, typename T> static void guarda(QHash<K, T>& tabla, const K& k, T v)
+    {
+        if (tabla.size() >= kMaxEntradas && !tabla.contains(k))
+            tabla.clear();
+        tabla.insert(k, v);
+    }
+
+    QHash<ClaveTexto, MedidaPantalla> m_pantalla;
+    QHash<ClaveAjuste, int> m_ajustes;
+    QHash<ClaveFuente, int> m_ultimos;
+    QHash<ClaveTamano, Tamano> m_tamanos;
+    std::vector<std::pair<QRawFont, Cara>> m_caras;
+    QHash<NumeroFuente, std::shared_ptr<Pantalla>> m_pantallas;
+};
+
+AjusteFuentes::AjusteFuentes()
+    : m_medidas(std::make_unique<MedidasTexto>())
+{
+}
+
+AjusteFuentes::~AjusteFuentes() = default;
+
+NumeroFuente AjusteFuentes::claveFuente(const QFont& fuente)
+{
+    for (const auto& [f, clave] : m_claves)
+        if (f == fuente)
+            return clave;
+    if (m_claves.size() >= 16)
+        m_claves.clear();
+    // A number of the run's own, never given twice: the run's tables look it up for every text,
+    // and a description costs more to hash and compare. Fonts equal as QFonts measure alike.
+    m_claves.emplace_back(fuente, ++m_ultimaClave);
+    return m_claves.back().second;
+}
+
+namespace
+{
+
+// mideTextoEtiqueta of texto in the screen font fuente, numbered clave in the tables. With medidas
+// (may be null), a measurement made before in the same tables is reused and a new one kept.
+MedidaPantalla medidaPantalla(
+    const QFont& fuente, NumeroFuente clave, const QString& texto, MedidasTexto* medidas)
+{
+    const ClaveTexto k { clave, texto };
+    if (medidas)
+        if (const std::optional<MedidaPantalla> m = medidas->pantalla(k))
+            return *m;
+    MedidaPantalla m;
+    m.medida = mideTextoEtiqueta(texto, fuente, &sondaPantalla(), &m.ancho);
+    if (medidas)
+        medidas->guardaPantalla(k, m);
+    return m;
+}
+
+// fuente at a pixel size for the device: the run's font for that size when there are tables.
+QFont fuenteEn(const QFont& fuente, const ClaveFuente& clave, int pixelSize, const QPaintDevice* d,
+    MedidasTexto* medidas)
+{
+    return medidas ? medidas->fuente({ clave, pixelSize }, fuente, d)
+                   : conPixelSize(fuente, pixelSize);
+}
+
+// Whether QTextLayout lays texto out on one line as QPainter::drawText draws it: nothing written
+// right to left, and no control, format or separator character.
+bool textoDeUnaLinea(const QString& texto)
+{
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        char32_t c = texto.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(texto.at(i), texto.at(i + 1));
+            ++i;
+        }
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return false;
+        default:
+            break;
+        }
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirB:
+        case QChar::DirS:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirPDF:
+        case QChar::DirRLI:
+        case QChar::DirLRI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// texto laid out on one line in a font made for the device (f), kept for drawing; null when it
+// does not lie on one line.
+std::shared_ptr<QTextLayout> lineaDeTexto(const QString& texto, const QFont& f)
+{
+    auto linea = std::make_shared<QTextLayout>(texto, f);
+    QTextOption opcion;
+    opcion.setWrapMode(QTextOption::NoWrap);
+    linea->setTextOption(opcion);
+    linea->setCacheEnabled(true);
+    linea->beginLayout();
+    const QTextLine l = linea->createLine();
+    linea->endLayout();
+    if (!l.isValid() || linea->lineCount() != 1 || l.textLength() != texto.size())
+        return nullptr;
+    return linea;
+}
+
+// A text measured on the device before its fitting, at the size its font was last fitted to:
+// its advance there, and the text as laid out for that measurement. With puntos (its code points)
+// when the layout shows it shaped as its characters and pairs are (AvancesPorPares) in a face
+// whose advances keep so at smaller sizes: any smaller size is then measured by those.
+struct MedidaPrevia {
+    int tamano = 0;
+    double avance = 0;
+    std::shared_ptr<QTextLayout> linea;
+    QGlyphRun tramo; // the layout's one run of glyphs, when it is shaped by characters and pairs
+    const QList<uint>* puntos = nullptr;
+    QByteArray cabecera; // of the face it was shaped in, with puntos
+};
+
+// The advance of previa's text at a size below previa's by its characters and pairs, when the
+// font gives the same face at that size; else none.
+std::optional<double> avancePorPares(const MedidaPrevia& previa, const ClaveFuente& claveFuente,
+    int tamano, const QFont& fuente, const QPaintDevice* dispositivo, MedidasTexto& medidas)
+{
+    if (!previa.puntos || tamano >= previa.tamano)
+        return std::nullopt;
+    AvancesPorPares& pares = medidas.pares({ claveFuente, tamano }, fuente, dispositivo);
+    if (pares.cabecera().isEmpty() || pares.cabecera() != previa.cabecera)
+        return std::nullopt;
+    return pares.avance(*previa.puntos);
+}
+
+// The search of tamanoAjustado. With linea (may be null) and a text on one line, the text as
+// laid out for the measurement at the answer is handed out there, when that measurement laid it
+// out: a size the search expects to reach the target is measured by laying the text out, so
+// that drawing it need not shape it again. previa (may be null) is a measurement made before.
+int ajusta(const QFont& fuente, NumeroFuente clave, const QString& texto, double objetivo,
+    const QPaintDevice* dispositivo, MedidasTexto* medidas, std::shared_ptr<QTextLayout>* linea,
+    const MedidaPrevia* previa = nullptr)
+{
+    // What does not change from sheet to sheet is kept in medidas: the answer for a text fitted
+    // before to the same target (copies; fixed texts),
+    // and per font the size it was last fitted to, where the next text of a label most likely
+    // fits again.
+    const ClaveFuente claveFuente { clave, dispositivo ? dispositivo->logicalDpiX() : 0,
+        dispositivo ? dispositivo->logicalDpiY() : 0 };
+    const ClaveAjuste claveAjuste { claveFuente, objetivo, texto };
+    std::optional<int> ultimo;
+    // A text measured by its characters and pairs is fitted in a step or two: it is not kept.
+    const bool porPares = previa && previa->puntos;
+    if (medidas) {
+        if (const std::optional<int> t = porPares ? std::nullopt : medidas->ajuste(claveAjuste)) {
+            if (linea && previa && previa->tamano == *t)
+                *linea = previa->linea;
+            return *t;
+        }
+        ultimo = medidas->ultimo(claveFuente);
+    }
+    // A text measured before the search lies on one line.
+    const bool enLinea = linea && (previa || textoDeUnaLinea(texto));
+
+    // The smallest whole size from 1 to kMaxPixelSize whose advance reaches the target (the
+    // largest when none does), the advance growing with the size. Each measurement narrows the
+    // sizes between one known to fall short (bajo, 0 for none) and one known to reach it (alto,
+    // kMaxPixelSize + 1 for none); the next size tried is where the advance, nearly proportional
+    // to the size, says the answer lies (or just under it, to show that it falls short), so a
+    // text usually takes two measurements. Bisection takes over when that does not narrow.
+    int bajo = 0;
+    int alto = kMaxPixelSize + 1;
+    std::shared_ptr<QTextLayout> lineaAlto; // the text laid out at alto, when it was
+    bool debajo = false; // the size tried is aimed just under the answer
+    int prueba = ultimo.value_or(kPrimeraPrueba);
+    for (int vuelta = 0; alto - bajo > 1; ++vuelta) {
+        std::shared_ptr<QTextLayout> l;
+        double a = 0;
+        std::optional<double> sumado;
+        if (previa && prueba == previa->tamano) {
+            a = previa->avance;
+            l = previa->linea;
+        } else if (previa && medidas
+            && (sumado
+                = avancePorPares(*previa, claveFuente, prueba, fuente, dispositivo, *medidas))) {
+            a = *sumado;
+        } else {
+            const QFont f = fuenteEn(fuente, claveFuente, prueba, dispositivo, medidas);
+            if (enLinea && !debajo)
+                l = lineaDeTexto(texto, dispositivo ? QFont(f, dispositivo) : f);
+            a = l ? l->lineAt(0).horizontalAdvance()
+                  : QFontMetricsF(f, dispositivo).horizontalAdvance(texto);
+        }
+        const bool alcanza = a >= objetivo;
+        if (alcanza) {
+            alto = prueba;
+            lineaAlto = std::move(l);
+        } else {
+            bajo = prueba;
+        }
+        if (alto - bajo <= 1)
+            break;
+        double siguiente = -1;
+        if (vuelta < 4 && a > 0) {
+            siguiente = std::ceil(objetivo * prueba / a);
+            if (alcanza)
+                siguiente -= 1;
+        }
+        // A size outside the open range (or no number at all) gives way to bisection.
+        debajo = false;
+        if (siguiente > bajo && siguiente < alto) {
+            prueba = int(siguiente);
+            debajo = alcanza;
+        } else {
+            prueba = bajo + (alto - bajo) / 2;
+        }
+    }
+    const int tamano = std::min(alto, kMaxPixelSize);
+    if (medidas && porPares)
+        medidas->guardaUltimo(claveFuente, tamano);
+    else if (medidas)
+        medidas->guardaAjuste(claveAjuste, tamano);
+    if (linea && alto <= kMaxPixelSize)
+        *linea = std::move(lineaAlto);
+    return tamano;
+}
+
+// texto measured at the size its font f (numbered clave in the tables) was last fitted to on the
+// device, before its fitting, when that is known and the text lies on one line. When the text is
+// shaped there as its characters and pairs are, its screen cell is measured by those too, in
+// enPantalla, where the screen font is the same face at no bigger a size; puntos then holds its
+// code points for the search.
+std::optional<MedidaPrevia> midePrevia(const QString& texto, const QFont& f, NumeroFuente clave,
+    const QPaintDevice* dispositivo, MedidasTexto& medidas, QList<uint>& puntos,
+    std::optional<MedidaPantalla>& enPantalla)
+{
+    const ClaveFuente claveFuente { clave, dispositivo->logicalDpiX(), dispositivo->logicalDpiY() };
+    const std::optional<int> ultimo = medidas.ultimo(claveFuente);
+    if (!ultimo || texto.isEmpty() || !textoDeUnaLinea(texto))
+        return std::nullopt;
+    const ClaveTamano claveTamano { claveFuente, *ultimo };
+    MedidaPrevia previa;
+    previa.tamano = *ultimo;
+    AvancesPorPares& pares = medidas.pares(claveTamano, f, dispositivo);
+    previa.linea = lineaDeTexto(texto, QFont(pares.fuente(), dispositivo));
+    if (!previa.linea)
+        return std::nullopt;
+    previa.avance = previa.linea->lineAt(0).horizontalAdvance();
+    puntos = texto.toUcs4();
+    if (!pares.coincide(*previa.linea, puntos, &previa.tramo))
+        return previa;
+    const MedidasTexto::Cara& deLaCara = medidas.cara(pares.cara());
+    if (!deLaCara.porPares)
+        return previa;
+    previa.puntos = &puntos;
+    previa.cabecera = deLaCara.cabecera;
+    MedidasTexto::Pantalla& pantalla = medidas.pantalla(clave, f);
+    if (pantalla.pixeles <= previa.tamano && !pantalla.cabecera.isEmpty()
+        && pantalla.cabecera == deLaCara.cabecera) {
+        MedidaPantalla m;
+        m.ancho = pantalla.pares.avance(puntos);
+        m.medida = celdaTextoEtiqueta(
+            m.ancho, pantalla.cursiva ? pantalla.pares.avance({ uint('i') }) : 0, pantalla.alto);
+        enPantalla = m;
+    }
+    return previa;
+}
+
+// The pixel size of fuenteAjustada, for a fuente numbered clave in the tables. With medidas (may be
+// null), a size found before for the same text and target on a device of the same resolution
+// is reused, the search starts where the font was last fitted, and the answer is kept.
+int tamanoAjustado(const QFont& fuente, NumeroFuente clave, const QString& texto, double objetivo,
+    const QPaintDevice* dispositivo, MedidasTexto* medidas)
+{
+    return ajusta(fuente, clave, texto, objetivo, dispositivo, medidas, nullptr);
+}
+
+} // namespace
+
+QFont fuenteAjustada(const QFont& fuente, const QString& texto, double objetivo,
+    const QPaintDevice* dispositivo, AjusteFuentes* corrida)
+{
+    // Without a run there are no tables to name the font in.
+    const NumeroFuente clave = corrida ? corrida->claveFuente(fuente) : 0;
+    return conPixelSize(fuente,
+        tamanoAjustado(fuente, clave, texto, objetivo, dispositivo,
+            corrida ? corrida->m_medidas.get() : nullptr));
+}
+
+// What mide found on the device before the fitting: the text at the size its font was last
+// fitted to, with its code points (which previa may point to).
+struct AjusteFuentes::Medicion::Previa {
+    QList<uint> puntos;
+    MedidaPrevia medida;
+};
+
+AjusteFuentes::Medicion::Medicion() = default;
+AjusteFuentes::Medicion::~Medicion() = default;
+AjusteFuentes::Medicion::Medicion(Medicion&&) noexcept = default;
+
+AjusteFuentes::Medicion AjusteFuentes::mide(
+    const QString& texto, const QFont& fuente, const QPaintDevice* dispositivo, bool conLinea)
+{
+    Medicion m;
+    m.m_texto = texto;
+    m.m_fuente = fuente;
+    m.m_dispositivo = dispositivo;
+    m.m_clave = claveFuente(fuente);
+    m.m_conLinea = conLinea;
+    // A text measured at its size before is drawn as laid out for that measurement.
+    std::optional<MedidaPantalla> enPantalla;
+    if (conLinea && dispositivo) {
+        auto previa = std::make_unique<Medicion::Previa>();
+        std::optional<MedidaPrevia> medida = midePrevia(
+            texto, fuente, m.m_clave, dispositivo, *m_medidas, previa->puntos, enPantalla);
+        if (medida) {
+            previa->medida = std::move(*medida);
+            m.m_previa = std::move(previa);
+        }
+    }
+    m.m_pantalla
+        = enPantalla ? *enPantalla : medidaPantalla(fuente, m.m_clave, texto, m_medidas.get());
+    return m;
+}
+
+TextoAjustado AjusteFuentes::ajusta(const Medicion& m, double objetivo)
+{
+    TextoAjustado t;
+    t.fuente = m.m_fuente;
+    if (m.m_texto.isEmpty())
+        return t;
+    const QPaintDevice* dispositivo = m.m_dispositivo;
+    const MedidaPrevia* previa = m.m_previa ? &m.m_previa->medida : nullptr;
+    std::shared_ptr<QTextLayout> linea;
+    const ClaveTamano claveTamano { { m.m_clave, dispositivo ? dispositivo->logicalDpiX() : 0,
+                                        dispositivo ? dispositivo->logicalDpiY() : 0 },
+        ::ajusta(m.m_fuente, m.m_clave, m.m_texto, objetivo, dispositivo, m_medidas.get(),
+            m.m_conLinea ? &linea : nullptr, previa) };
+    std::tie(t.fuente, t.ascenso) = m_medidas->fuenteYAscenso(claveTamano, m.m_fuente, dispositivo);
+    if (m.m_conLinea && !linea && textoDeUnaLinea(m.m_texto))
+        linea = lineaDeTexto(m.m_texto, dispositivo ? QFont(t.fuente, dispositivo) : t.fuente);
+    if (previa && linea && linea == previa->linea)
+        t.tramo = previa->tramo;
+    t.linea = std::move(linea);
+    return t;
+}
