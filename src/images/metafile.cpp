@@ -4,6 +4,7 @@
 #include "images/dib.h"
 #include "images/emf_prepare.h"
 #include "images/emf_records.h"
+#include "images/svg_picture.h"
 #include "images/text_encodings.h"
 #include "platform/compat.h"
 
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
-#include <QSvgRenderer>
 
 #ifdef TALLIVERO_HAVE_EMF2SVG
 #include <emf2svg.h>
@@ -141,6 +141,14 @@ QImage whitePicture(QSize size)
     document = fixed;
 }
 
+// A bitmap record stretches its bitmap over the destination whatever their proportions, but the
+// decoder's <image> elements keep SVG's default, which fits the bitmap inside them instead.
+[[maybe_unused]] void stretchImages(QByteArray& document)
+{
+    document.replace(QByteArrayLiteral("<image width=\""),
+        QByteArrayLiteral("<image preserveAspectRatio=\"none\" width=\""));
+}
+
 // Antialiasing makes Qt's rasterizer follow each edge of a shape along its whole length, inside
 // the picture or not: a shape that a file stretches a few hundred times past the picture takes
 // minutes to fill, without antialiasing milliseconds. A drawing stays antialiased while what it
@@ -151,182 +159,6 @@ bool antialiased(const QRectF& reach, QSizeF picture)
     return r.left() >= -picture.width() && r.right() <= 2 * picture.width()
         && r.top() >= -picture.height() && r.bottom() <= 2 * picture.height();
 }
-
-// A device of a picture's size that paints nothing itself: its engine sees what is drawn.
-class EngineDevice : public QPaintDevice
-{
-public:
-    EngineDevice(QPaintEngine& engine, QSize size)
-        : m_engine(engine)
-        , m_size(size)
-    {
-    }
-    QPaintEngine* paintEngine() const override { return &m_engine; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-            return m_size.width();
-        case PdmHeight:
-            return m_size.height();
-        case PdmWidthMM:
-            return qRound(m_size.width() * 25.4 / 96);
-        case PdmHeightMM:
-            return qRound(m_size.height() * 25.4 / 96);
-        case PdmNumColors:
-            return INT_MAX;
-        case PdmDepth:
-            return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return qRound(devicePixelRatioFScale());
-        default:
-            return QPaintDevice::metric(metric);
-        }
-    }
-
-private:
-    QPaintEngine& m_engine;
-    QSize m_size;
-};
-
-// How far a drawing reaches on its device: the bounds of every shape, pens included, and of
-// every picture. Text comes as shapes.
-class ReachEngine : public QPaintEngine
-{
-public:
-    ReachEngine()
-        : QPaintEngine(QPaintEngine::AllFeatures)
-    {
-    }
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    Type type() const override { return QPaintEngine::User; }
-    void updateState(const QPaintEngineState& state) override
-    {
-        if (state.state() & DirtyTransform)
-            m_transform = state.transform();
-        if (state.state() & DirtyPen)
-            m_pen = state.pen();
-    }
-    void drawPath(const QPainterPath& path) override { add(path.controlPointRect(), true); }
-    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override
-    {
-        QRectF box;
-        if (count > 0)
-            box = QPolygonF(QList<QPointF>(points, points + count)).boundingRect();
-        add(box, true);
-    }
-    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { add(r, false); }
-    void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
-    {
-        add(r, false);
-    }
-    QRectF reach() const { return m_reach; }
-
-private:
-    void add(QRectF box, bool stroked)
-    {
-        qreal cosmetic = 0;
-        if (stroked && m_pen.style() != Qt::NoPen) {
-            // A mitred corner stands out at most the pen's width.
-            const qreal width = std::max<qreal>(m_pen.widthF(), 1);
-            if (m_pen.isCosmetic())
-                cosmetic = width;
-            else
-                box.adjust(-width, -width, width, width);
-        }
-        m_reach |= m_transform.mapRect(box).adjusted(-cosmetic, -cosmetic, cosmetic, cosmetic);
-    }
-
-    QTransform m_transform;
-    QPen m_pen;
-    QRectF m_reach;
-};
-
-// Passes what is drawn on to another painter, without antialiasing.
-class WithoutAntialiasingEngine : public QPaintEngine
-{
-public:
-    explicit WithoutAntialiasingEngine(QPainter& target)
-        : QPaintEngine(QPaintEngine::AllFeatures)
-        , m_target(target)
-    {
-    }
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    Type type() const override { return QPaintEngine::User; }
-    void updateState(const QPaintEngineState& state) override
-    {
-        const DirtyFlags dirty = state.state();
-        // The transform first: a clip set with it is in its coordinates.
-        if (dirty & DirtyTransform)
-            m_target.setTransform(state.transform());
-        if (dirty & DirtyPen)
-            m_target.setPen(state.pen());
-        if (dirty & DirtyBrush)
-            m_target.setBrush(state.brush());
-        if (dirty & DirtyBrushOrigin)
-            m_target.setBrushOrigin(state.brushOrigin());
-        if (dirty & DirtyBackground)
-            m_target.setBackground(state.backgroundBrush());
-        if (dirty & DirtyBackgroundMode)
-            m_target.setBackgroundMode(state.backgroundMode());
-        if (dirty & DirtyFont)
-            m_target.setFont(state.font());
-        if (dirty & DirtyClipRegion)
-            m_target.setClipRegion(state.clipRegion(), state.clipOperation());
-        if (dirty & DirtyClipPath)
-            m_target.setClipPath(state.clipPath(), state.clipOperation());
-        if (dirty & DirtyClipEnabled)
-            m_target.setClipping(state.isClipEnabled());
-        if (dirty & DirtyHints) {
-            const QPainter::RenderHints hints = state.renderHints();
-            m_target.setRenderHint(QPainter::Antialiasing, false);
-            m_target.setRenderHint(
-                QPainter::SmoothPixmapTransform, hints.testFlag(QPainter::SmoothPixmapTransform));
-        }
-        if (dirty & DirtyCompositionMode)
-            m_target.setCompositionMode(state.compositionMode());
-        if (dirty & DirtyOpacity)
-            m_target.setOpacity(state.opacity());
-    }
-    void drawPath(const QPainterPath& path) override { m_target.drawPath(path); }
-    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override
-    {
-        switch (mode) {
-        case PolylineMode:
-            m_target.drawPolyline(points, count);
-            break;
-        case WindingMode:
-            m_target.drawPolygon(points, count, Qt::WindingFill);
-            break;
-        default:
-            m_target.drawPolygon(points, count, Qt::OddEvenFill);
-            break;
-        }
-    }
-    void drawPixmap(const QRectF& r, const QPixmap& pixmap, const QRectF& source) override
-    {
-        m_target.drawPixmap(r, pixmap, source);
-    }
-    void drawImage(const QRectF& r, const QImage& image, const QRectF& source,
-        Qt::ImageConversionFlags flags) override
-    {
-        m_target.drawImage(r, image, source, flags);
-    }
-
-private:
-    QPainter& m_target;
-};
 
 } // namespace
 
@@ -380,30 +212,10 @@ QImage renderEmf(const QByteArray& data, QStringList* notices)
     if (!ok || document.isEmpty())
         damaged();
     placeRotatedText(document);
-    QSvgRenderer renderer(document);
-    if (!renderer.isValid())
+    stretchImages(document);
+    QImage picture = drawSvgPicture(document, size);
+    if (picture.isNull())
         damaged();
-    // The SVG renderer antialiases every shape: a drawing that reaches far past the picture
-    // goes to the picture through an engine that leaves antialiasing out.
-    const QRectF target(0, 0, size.width(), size.height());
-    ReachEngine reach;
-    EngineDevice measured(reach, size);
-    QPainter measuring(&measured);
-    renderer.render(&measuring, target);
-    measuring.end();
-    QImage picture = whitePicture(size);
-    QPainter painter(&picture);
-    if (antialiased(reach.reach(), target.size())) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, target);
-    } else {
-        WithoutAntialiasingEngine engine(painter);
-        EngineDevice device(engine, size);
-        QPainter through(&device);
-        renderer.render(&through, target);
-        through.end();
-    }
-    painter.end();
     if (notices)
         *notices += told;
     return picture;

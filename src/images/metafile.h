@@ -34,12 +34,13 @@ inline constexpr int64_t kMetafileScaledPixels = int64_t(4096) * 4096;
 // when given, gets a line (in the interface's language) for each part of the drawing that could not
 // be drawn as the file asks.
 
-// Enhanced metafile (EMF), rendered through libemf2svg after every record passed walkEmf (see
-// emf_records.h) and was prepared for it (emf_prepare.h); a file with an unsound record is
-// refused. EMF+ records are not played (the plain records of the same file are): a file drawn
-// only with them is refused with a message that says so. Text drawn by glyph index is drawn
-// through its font's characters, or left out with a notice when that font is not installed.
-// Throws InvalidGraphic when the program was built without libemf2svg.
+// Enhanced metafile (EMF), turned into SVG by libemf2svg after every record passed walkEmf (see
+// emf_records.h) and was prepared for it (emf_prepare.h), and that SVG drawn by librsvg, clip
+// paths and clip rectangles applied; a file with an unsound record is refused. EMF+ records are
+// not played (the plain records of the same file are): a file drawn only with them is refused
+// with a message that says so. Text drawn by glyph index is drawn through its font's characters,
+// or left out with a notice when that font is not installed. Throws InvalidGraphic when the
+// program was built without libemf2svg and librsvg.
 QImage renderEmf(const QByteArray& data, QStringList* notices = nullptr);
 // Windows metafile (WMF), placeable (with its 22-byte header) or not (its size then comes from the
 // first window extent). Plays the common records: window origin and extent, pens, solid and

@@ -230,6 +230,59 @@ private slots:
         QVERIFY(int64_t(picture.width()) * picture.height() <= kMetafileScaledPixels);
     }
 
+    void emfClipsAreApplied_data()
+    {
+        QTest::addColumn<QByteArray>("clip");
+        // The red brush's rectangle covers the whole picture; the clip keeps (20, 10)-(60, 40).
+        QTest::newRow("clip path of lines") << emfRecord(59, {}) + emfRecord(27, { 20, 10 })
+                + emfRecord(54, { 60, 10 }) + emfRecord(54, { 60, 40 }) + emfRecord(54, { 20, 40 })
+                + emfRecord(61, {}) + emfRecord(60, {}) + emfRecord(67, { 5 });
+        QTest::newRow("clip path of a polygon") << emfRecord(59, {})
+                + emfRecord(86,
+                    { 0, 0, -1, -1, 4, 20 | (10 << 16), 60 | (10 << 16), 60 | (40 << 16),
+                        20 | (40 << 16) })
+                + emfRecord(60, {}) + emfRecord(67, { 1 });
+        QTest::newRow("clip rectangle") << emfRecord(30, { 20, 10, 60, 40 });
+    }
+    void emfClipsAreApplied()
+    {
+        QFETCH(QByteArray, clip);
+        const QByteArray redBrushNoPen = emfRecord(39, { 1, 0, 0x000000FF, 0 })
+            + emfRecord(37, { 1 }) + emfRecord(37, { 0x80000008 });
+        QImage picture;
+        RENDER_EMF_OR_SKIP(
+            renderEmf(emf(redBrushNoPen + clip + emfRecord(43, { 0, 0, 100, 50 }))), picture);
+        const auto expect = [&](int x, int y, QRgb colour) {
+            const QRgb got = picture.pixel(x, y);
+            QVERIFY2(near(got, colour),
+                qPrintable(QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(rgb(got))));
+        };
+        expect(40, 25, qRgb(255, 0, 0));
+        expect(22, 12, qRgb(255, 0, 0));
+        expect(10, 25, qRgb(255, 255, 255));
+        expect(70, 25, qRgb(255, 255, 255));
+        expect(40, 5, qRgb(255, 255, 255));
+        expect(40, 45, qRgb(255, 255, 255));
+    }
+
+    void emfBitmapsStretchToTheirDestination()
+    {
+        // A 2 x 1 bitmap (blue, green) stretched over a square of 40 x 40 fills all of it.
+        const QByteArray info = bitmapInfo(8, 2, 1, { 0x000000FF, 0x0000FF00 }, 2);
+        const QByteArray stretched = emfRecord(81,
+            { 0, 0, -1, -1, 10, 5, 0, 0, 2, 1, 80, info.size(), 80 + info.size(), 4, 0, 0x00CC0020,
+                40, 40 },
+            info + QByteArray("\x00\x01\x00\x00", 4));
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(stretched)), picture);
+        QVERIFY2(
+            near(picture.pixel(15, 8), qRgb(0, 0, 255)), qPrintable(rgb(picture.pixel(15, 8))));
+        QVERIFY2(
+            near(picture.pixel(45, 42), qRgb(0, 255, 0)), qPrintable(rgb(picture.pixel(45, 42))));
+        QVERIFY2(near(picture.pixel(55, 25), qRgb(255, 255, 255)),
+            qPrintable(rgb(picture.pixel(55, 25))));
+    }
+
     void emfDrawnOnlyWithEmfPlusSaysSo()
     {
         // An EMF+ fill of rectangles (type 0x400A, 12 bytes, no data).
