@@ -10,10 +10,10 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRegion>
 
 #ifdef TALLIVERO_HAVE_EMF2SVG
 #include <emf2svg.h>
@@ -237,9 +237,22 @@ struct WmfFont {
     int charset = 0; // lfCharSet: how the text's bytes are encoded
     QString family; // as the file names it
 };
+// A region: rectangles in logical units (right and bottom edges outside), or, for one of too
+// many rectangles, its bounding box.
+struct WmfRegion {
+    QList<QRectF> rectangles;
+    QPainterPath area() const
+    {
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        for (const QRectF& r : rectangles)
+            path.addRect(r);
+        return path;
+    }
+};
 struct WmfOther {
 };
-using WmfObject = std::variant<QPen, QBrush, WmfFont, WmfOther>;
+using WmfObject = std::variant<QPen, QBrush, WmfFont, WmfRegion, WmfOther>;
 
 struct WmfState {
     QPen pen { QColor(Qt::black), 0 };
@@ -254,7 +267,10 @@ struct WmfState {
     QPoint windowOrg;
     QSize windowExt;
     int rop2 = 13; // how pens and brushes combine with the picture (R2_COPYPEN)
-    std::optional<QPainterPath> clip; // in device pixels; none: the whole picture
+    // In whole device pixels, as a device context keeps it; none: the whole picture. A region
+    // of bands of rectangles: each clip record costs time in proportion to its size, where an
+    // outline would grow with every record and take seconds each.
+    std::optional<QRegion> clip;
 };
 
 class WmfPlayer
@@ -333,10 +349,27 @@ private:
     // of the window does not move it.
     void applyClip()
     {
-        if (s.clip)
-            p.setClipPath(p.combinedTransform().inverted().map(*s.clip));
-        else
+        if (!s.clip) {
             p.setClipping(false);
+            return;
+        }
+        // Set with the window's mapping off, the region stays in device pixels.
+        const QTransform world = p.worldTransform();
+        p.setWorldTransform(QTransform());
+        p.setViewTransformEnabled(false);
+        p.setClipRegion(*s.clip);
+        p.setViewTransformEnabled(true);
+        p.setWorldTransform(world);
+    }
+
+    // Logical units to whole device pixels; a rectangle's right and bottom edges are outside
+    // it, as in the file.
+    QRect devicePixels(const QRectF& logical) const
+    {
+        const QRectF mapped = p.combinedTransform().mapRect(logical.normalized());
+        const auto clamp = [](qreal v) { return int(std::clamp<qreal>(std::round(v), -1e8, 1e8)); };
+        return QRect(QPoint(clamp(mapped.left()), clamp(mapped.top())),
+            QPoint(clamp(mapped.right()) - 1, clamp(mapped.bottom()) - 1));
     }
 
     void changeClip(bool exclude)
@@ -344,13 +377,8 @@ private:
         if (!need(4))
             return;
         // bottom, right, top, left in logical units; the right and bottom edges are outside
-        const QRectF box = QRectF(QPointF(w(3), w(2)), QPointF(w(1), w(0))).normalized();
-        QPainterPath area;
-        area.addRect(box);
-        area = p.combinedTransform().map(area);
-        QPainterPath whole;
-        whole.addRect(QRectF(QPointF(0, 0), QSizeF(m_device)));
-        const QPainterPath current = s.clip ? *s.clip : whole;
+        const QRegion area(devicePixels(QRectF(QPointF(w(3), w(2)), QPointF(w(1), w(0)))));
+        const QRegion current = s.clip ? *s.clip : QRegion(QRect(QPoint(0, 0), m_device));
         s.clip = exclude ? current.subtracted(area) : current.intersected(area);
         applyClip();
     }
@@ -459,8 +487,8 @@ private:
             break;
         case 0x00F7: // CREATEPALETTE
         case 0x01F9: // CREATEPATTERNBRUSH
-        case 0x06FF: // CREATEREGION
-            addObject(WmfOther {});
+        case 0x06FF:
+            createRegion();
             break;
         case 0x0142: // DIBCREATEPATTERNBRUSH: stands in as a grey brush
             addObject(QBrush(Qt::gray));
@@ -561,15 +589,43 @@ private:
         case 0x0415: // EXCLUDECLIPRECT
             changeClip(true);
             break;
-        case 0x012C: // SELECTCLIPREGION: regions are not read, so the clip is lifted
-            s.clip.reset();
-            applyClip();
+        case 0x012C: // SELECTCLIPREGION; no region (or not one): the whole picture
+            if (need(1))
+                selectClip(region(uw(0)));
+            break;
+        case 0x0228: // FILLREGION region, brush
+            if (need(2)) {
+                const QBrush* brush = object<QBrush>(uw(1));
+                if (const WmfRegion* area = region(uw(0)); area && brush)
+                    fillRegion(area->area(), *brush);
+            }
+            break;
+        case 0x012B: // PAINTREGION region: with the selected brush
+            if (need(1)) {
+                if (const WmfRegion* area = region(uw(0)))
+                    fillRegion(area->area(), s.brush);
+            }
+            break;
+        case 0x012A: // INVERTREGION
+            if (need(1)) {
+                if (const WmfRegion* area = region(uw(0))) {
+                    p.save();
+                    p.setRenderHint(QPainter::Antialiasing, false);
+                    p.setCompositionMode(QPainter::RasterOp_NotDestination);
+                    p.fillPath(area->area(), Qt::black);
+                    p.restore();
+                }
+            }
+            break;
+        case 0x061D: // PATBLT raster operation (2 words), height, width, y, x
+            patBlt();
             break;
         case 0x0220: // OFFSETCLIPRGN y, x
             if (need(2) && s.clip) {
                 const QPointF shift = p.combinedTransform().map(QPointF(w(1), w(0)))
                     - p.combinedTransform().map(QPointF(0, 0));
-                s.clip->translate(shift);
+                if (std::abs(shift.x()) < 1e8 && std::abs(shift.y()) < 1e8)
+                    s.clip->translate(shift.toPoint());
                 applyClip();
             }
             break;
@@ -686,6 +742,119 @@ private:
         addObject(f);
     }
 
+    template<typename T> const T* object(std::size_t index) const
+    {
+        if (index >= m_objects.size() || !m_objects[index])
+            return nullptr;
+        return std::get_if<T>(&*m_objects[index]);
+    }
+    const WmfRegion* region(std::size_t index) const { return object<WmfRegion>(index); }
+
+    // Regions are read as their records give them: scans of a top and a bottom, each with
+    // left-right pairs, in logical units. A region of more than kMaxRegionRectangles
+    // rectangles stands as its bounding box (clipping less, never hiding what it holds), so a
+    // few bytes cannot make clipping take minutes; a damaged scan ends the region.
+    static constexpr int kMaxRegionRectangles = 2048;
+    void createRegion()
+    {
+        // Next in chain, type, object count, size in bytes, scans, largest scan, bounding box,
+        // scans. The object count takes two words as documented, or one as some writers have
+        // it: the size, which covers the whole record's parameters, tells which.
+        qsizetype at = 4;
+        if (need(10) && uw(3) == 2 * m_paramWords && uw(4) != 2 * m_paramWords)
+            at = 3;
+        if (!need(at + 7)) {
+            addObject(WmfOther {});
+            return;
+        }
+        const qsizetype scans = uw(at + 1);
+        const QRectF box
+            = QRectF(QPointF(w(at + 3), w(at + 4)), QPointF(w(at + 5), w(at + 6))).normalized();
+        QList<QRectF> area;
+        qsizetype word = at + 7;
+        int rectangles = 0;
+        bool tooMany = false;
+        for (qsizetype i = 0; i < scans && !tooMany; ++i) {
+            if (!need(word + 3))
+                break;
+            const qsizetype count = uw(word); // left and right values of the scan
+            const int top = w(word + 1), bottom = w(word + 2);
+            if (count % 2 || !need(word + 3 + count + 1))
+                break;
+            for (qsizetype k = 0; k < count; k += 2) {
+                if (++rectangles > kMaxRegionRectangles) {
+                    tooMany = true;
+                    break;
+                }
+                area.append(QRectF(QPointF(w(word + 3 + k), top), QPointF(w(word + 4 + k), bottom))
+                                .normalized());
+            }
+            word += 3 + count + 1;
+        }
+        // A region without scans is its bounding box, as writers store a rectangle.
+        if (tooMany || scans == 0)
+            area = { box };
+        addObject(WmfRegion { area });
+    }
+
+    // The clip becomes the region (in the present window's mapping) or, without one, the whole
+    // picture.
+    void selectClip(const WmfRegion* area)
+    {
+        if (area) {
+            QRegion clip;
+            for (const QRectF& r : area->rectangles)
+                clip += devicePixels(r);
+            s.clip = clip;
+        } else {
+            s.clip.reset();
+        }
+        applyClip();
+    }
+
+    void fillRegion(const QPainterPath& area, const QBrush& brush)
+    {
+        p.save();
+        // A region is whole pixels: its edges are not smoothed.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.fillPath(area, brush);
+        p.restore();
+    }
+
+    void patBlt()
+    {
+        if (!need(6))
+            return;
+        const uint32_t rop = dw(0);
+        const QRectF box = QRectF(w(5), w(4), w(3), w(2)).normalized();
+        p.save();
+        antialiasFor(box, false);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        switch (rop) {
+        case 0x00F00021: // PATCOPY
+            p.fillRect(box, s.brush);
+            break;
+        case 0x005A0049: // PATINVERT
+            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            p.fillRect(box, s.brush);
+            break;
+        case 0x00550009: // DSTINVERT
+            p.setCompositionMode(QPainter::RasterOp_NotDestination);
+            p.fillRect(box, Qt::black);
+            break;
+        case 0x00000042: // BLACKNESS
+            p.fillRect(box, Qt::black);
+            break;
+        case 0x00FF0062: // WHITENESS
+            p.fillRect(box, Qt::white);
+            break;
+        default:
+            break; // the destination kept (or an operation with a source, which PATBLT has not)
+        }
+        p.restore();
+    }
+
     void selectObject()
     {
         if (!need(1) || std::size_t(uw(0)) >= m_objects.size() || !m_objects[uw(0)])
@@ -697,6 +866,9 @@ private:
             s.brush = *brush;
         else if (const auto* font = std::get_if<WmfFont>(&object))
             s.font = *font;
+        // A region selected this way is not taken as the clip: writers set a clip region with
+        // SELECTCLIPREGION, and files that select a region object by mistake would otherwise
+        // hide the rest of their drawing.
     }
 
     void restoreDc()

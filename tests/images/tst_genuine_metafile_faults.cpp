@@ -458,6 +458,67 @@ private slots:
         expect(70, 42, qRgb(255, 255, 255));
         expect(2, 2, qRgb(255, 0, 0));
     }
+
+    void wmfRegionsClipAndFill_data()
+    {
+        // A region of two scans: (10, 10)-(40, 20) and, below it, (10, 20)-(20, 40) and
+        // (30, 20)-(40, 40): a block with a notch cut out of its bottom.
+        QTest::addColumn<QByteArray>("region");
+        QByteArray r;
+        wmfRecord(r, 0x06FF,
+            { 0, 6, 0, 0, 0, 2, 4, 10, 10, 40, 40, //
+                2, 10, 20, 10, 40, 2, //
+                4, 20, 40, 10, 20, 30, 40, 4 });
+        QTest::newRow("object count of two words") << r;
+        r.clear();
+        // Some writers give the object count one word; the region's size in bytes (48, all of
+        // the record's parameters) then stands where the documented layout has its second word.
+        wmfRecord(r, 0x06FF,
+            { 0, 6, 0, 48, 2, 4, 10, 10, 40, 40, //
+                2, 10, 20, 10, 40, 2, //
+                4, 20, 40, 10, 20, 30, 40, 4 });
+        QTest::newRow("object count of one word") << r;
+    }
+    void wmfRegionsClipAndFill()
+    {
+        QFETCH(QByteArray, region);
+        QByteArray r;
+        wmfRecord(r, 0x020B, { 0, 0 });
+        wmfRecord(r, 0x020C, { 50, 100 });
+        r += region;
+        wmfRecord(r, 0x02FC, { 0, 0x00FF, 0x0000, 0 }); // red brush: object 1
+        wmfRecord(r, 0x012D, { 1 });
+        wmfRecord(r, 0x02FA, { 5, 0, 0, 0, 0 }); // null pen: object 2
+        wmfRecord(r, 0x012D, { 2 });
+        wmfRecord(r, 0x001E, {});
+        wmfRecord(r, 0x012C, { 0 });
+        wmfRecord(r, 0x041B, { 50, 100, 0, 0 }); // the whole picture, clipped to the region
+        wmfRecord(r, 0x0127, { -1 }); // restore: no clip
+        // The same region filled blue further right, through an offset window; a pattern
+        // inverted over a strip at the bottom.
+        wmfRecord(r, 0x02FC, { 0, 0x0000, 0x00FF, 0 }); // blue brush: object 3
+        wmfRecord(r, 0x020B, { 0, -50 });
+        wmfRecord(r, 0x0228, { 0, 3 });
+        wmfRecord(r, 0x020B, { 0, 0 });
+        wmfRecord(r, 0x061D, { 0x0049, 0x005A, 4, 100, 45, 0 }); // PATINVERT with red
+        const QImage picture = renderWmf(wmf(r));
+        const auto expect = [&](int x, int y, QRgb colour) {
+            const QRgb got = picture.pixel(x, y);
+            QVERIFY2(near(got, colour),
+                qPrintable(QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(rgb(got))));
+        };
+        const QRgb red = qRgb(255, 0, 0), white = qRgb(255, 255, 255), blue = qRgb(0, 0, 255);
+        expect(25, 15, red);
+        expect(15, 35, red);
+        expect(35, 35, red);
+        expect(25, 35, white); // the notch
+        expect(5, 15, white);
+        expect(45, 15, white);
+        expect(75, 15, blue);
+        expect(75, 35, white);
+        expect(65, 35, blue);
+        expect(20, 47, qRgb(0, 255, 255)); // white XOR red
+    }
 };
 
 QTEST_MAIN(TestGenuineMetafileFaults)
