@@ -1,6 +1,7 @@
 #include "printing/print_run.h"
 
 #include "app/string_tables.h"
+#include "images/load_image.h"
 #include "platform/exception.h"
 #include "platform/printer_backend.h"
 #include "printing/last_error.h"
@@ -29,6 +30,53 @@ QString conDetalle(const QString& texto, const QString& detalle)
     return detalle.isEmpty() ? texto : texto + QStringLiteral("\n\n") + detalle;
 }
 
+// While it lives, the notices of the pictures that load (parts of a drawing that could not be
+// drawn, such as text in a font that is not installed) go to notas, each once; the rest of what
+// a load tells goes on to the host it stands in for, if any.
+class NotasDeCarga : public ImageLoadHost
+{
+public:
+    explicit NotasDeCarga(QStringList& notas)
+        : m_anterior(imageLoadHost())
+        , m_notas(notas)
+    {
+        setImageLoadHost(this);
+    }
+    ~NotasDeCarga() override { setImageLoadHost(m_anterior); }
+    NotasDeCarga(const NotasDeCarga&) = delete;
+    NotasDeCarga& operator=(const NotasDeCarga&) = delete;
+
+    void beginBusy() override
+    {
+        if (m_anterior)
+            m_anterior->beginBusy();
+    }
+    void endBusy() override
+    {
+        if (m_anterior)
+            m_anterior->endBusy();
+    }
+    void showProgress(const QString& caption) override
+    {
+        if (m_anterior)
+            m_anterior->showProgress(caption);
+    }
+    void hideProgress() override
+    {
+        if (m_anterior)
+            m_anterior->hideProgress();
+    }
+    void showNotice(const QString& text) override
+    {
+        if (!m_notas.contains(text))
+            m_notas.append(text);
+    }
+
+private:
+    ImageLoadHost* m_anterior;
+    QStringList& m_notas;
+};
+
 class Trabajo
 {
 public:
@@ -38,7 +86,7 @@ public:
         , m_contexto(contexto)
         , m_lote(lote)
         , m_abortar(abortar)
-        , m_imagenes(cargador)
+        , m_imagenes(conNotas(cargador))
     {
     }
 
@@ -75,13 +123,15 @@ public:
         // whether it took the job.
         if (enviado && m_printer && r.estado != ResultadoImpresion::Estado::Fallido)
             compruebaTrabajo(r);
-        // The run printed on; the user learns which pictures it could not print.
-        if (const QString faltantes = avisoFaltantes(); !faltantes.isEmpty()) {
+        // The run printed on; the user learns which pictures it could not print, and which it
+        // printed without parts of them.
+        for (const QString& texto : { avisoFaltantes(), avisoNotas() }) {
+            if (texto.isEmpty())
+                continue;
             if (r.estado == ResultadoImpresion::Estado::Fallido)
-                r.mensaje += QStringLiteral("\n\n") + faltantes;
+                r.mensaje += QStringLiteral("\n\n") + texto;
             else
-                r.aviso
-                    = r.aviso.isEmpty() ? faltantes : r.aviso + QStringLiteral("\n\n") + faltantes;
+                r.aviso = r.aviso.isEmpty() ? texto : r.aviso + QStringLiteral("\n\n") + texto;
         }
         r.paginas = m_paginas;
         return r;
@@ -132,6 +182,53 @@ private:
                                     : QStringLiteral("%1 sheet(s) (%2)"))
                       .arg(it->pliegos)
                       .arg(lista);
+        }
+        return texto;
+    }
+
+    // The loader, with what each picture's load tells kept by picture (the run's window shows
+    // no notice while it runs).
+    CargadorImagen conNotas(const CargadorImagen& cargador)
+    {
+        if (!cargador)
+            return cargador;
+        return [this, cargador](const QString& path) {
+            QStringList notas;
+            QImage imagen;
+            {
+                const NotasDeCarga toma(notas);
+                imagen = cargador(path);
+            }
+            if (!notas.isEmpty()) {
+                QStringList& guardadas = m_notas[path];
+                for (const QString& n : std::as_const(notas))
+                    if (!guardadas.contains(n))
+                        guardadas.append(n);
+            }
+            return imagen;
+        };
+    }
+
+    // What the user is told at the end about pictures printed without parts of them (a
+    // picture read again later tells the same once); empty when none.
+    QString avisoNotas() const
+    {
+        if (m_notas.isEmpty())
+            return {};
+        QString texto = idiomaCastellano
+            ? QStringLiteral("Estas imágenes se imprimieron sin una parte de su dibujo:")
+            : QStringLiteral("These pictures were printed without part of their drawing:");
+        int nombradas = 0;
+        for (auto it = m_notas.constBegin(); it != m_notas.constEnd(); ++it) {
+            if (nombradas++ == kImagenesNombradas) {
+                texto += QLatin1Char('\n')
+                    + (idiomaCastellano ? QStringLiteral("... y %1 más")
+                                        : QStringLiteral("... and %1 more"))
+                          .arg(m_notas.size() - kImagenesNombradas);
+                break;
+            }
+            texto
+                += QLatin1Char('\n') + it.key() + QStringLiteral(": ") + it->join(QLatin1Char(' '));
         }
         return texto;
     }
@@ -335,6 +432,7 @@ private:
     static constexpr int kPliegosNombrados = 5;
     static constexpr int kImagenesNombradas = 10;
     QMap<QString, Faltante> m_faltantes; // by picture path
+    QMap<QString, QStringList> m_notas; // what loading a picture told, by picture path
 };
 
 } // namespace

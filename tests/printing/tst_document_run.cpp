@@ -302,6 +302,60 @@ private Q_SLOTS:
                 + QStringLiteral(": 6 sheet(s) (2, 3, 4, 5, 6, ...)"));
     }
 
+    // A picture that loads with part of its drawing left out (here text in a symbol font that
+    // is not installed) prints without it; at the end of the run the user is told which picture
+    // and what was left out, once however many sheets show it.
+    void picturesPrintedWithoutPartOfTheirDrawingAreNamedAtTheEnd()
+    {
+        // A placeable WMF of 100 x 50 pixels that writes "JK" in the symbol font "Tallivero
+        // Symbols", which no machine has.
+        QByteArray wmf;
+        const auto put16 = [&wmf](int v) {
+            wmf.append(char(v & 0xFF));
+            wmf.append(char((v >> 8) & 0xFF));
+        };
+        const auto put32 = [&](int v) {
+            put16(v & 0xFFFF);
+            put16((v >> 16) & 0xFFFF);
+        };
+        put32(int(0x9AC6CDD7));
+        for (int v : { 0, 0, 0, 100, 50, 96, 0, 0, 0 })
+            put16(v);
+        for (int v : { 1, 9, 0x0300, 0, 0, 1, 0, 0, 0 })
+            put16(v);
+        const QByteArray face("Tallivero Symbols\0", 18);
+        put32(3 + 9 + face.size() / 2);
+        // CREATEFONTINDIRECT: height, width, escapement, orientation, weight, italic and
+        // underline, strike-out and character set (2, symbol), precisions, quality; the face.
+        put16(0x02FB);
+        for (int v : { -30, 0, 0, 0, 400, 0, 2 << 8, 0, 0 })
+            put16(v);
+        wmf += face;
+        put32(4);
+        put16(0x012D); // SELECTOBJECT 0
+        put16(0);
+        put32(3 + 4);
+        for (int v : { 0x0521, 2, 'J' | ('K' << 8), 5, 5 }) // TEXTOUT "JK" at (5, 5)
+            put16(v);
+        put32(3);
+        put16(0);
+        const QString dibujo = m_platform->dataDir.filePath(QStringLiteral("symbols.wmf"));
+        QFile archivo(dibujo);
+        QVERIFY(archivo.open(QIODevice::WriteOnly));
+        archivo.write(wmf);
+        archivo.close();
+
+        ContextoDocumento contexto(
+            guardadoYLeido(documento({ imagen({ dibujo }, QPoint(100, 100)) }, 3)));
+        const ResultadoImpresion r = imprime(contexto, 1, 3);
+        QCOMPARE(r.estado, ResultadoImpresion::Estado::Terminado);
+        QCOMPARE(r.paginas, 3);
+        QCOMPARE(r.aviso,
+            QStringLiteral("These pictures were printed without part of their drawing:\n") + dibujo
+                + QStringLiteral(": Text in the symbol font \"Tallivero Symbols\" is not drawn: "
+                                 "that font is not installed."));
+    }
+
     void aRunWithEveryPictureHasNoNotice()
     {
         const QString bueno = m_platform->dataDir.filePath(QStringLiteral("good.png"));
