@@ -12,8 +12,8 @@
 namespace
 {
 
-struct HandleUnref {
-    void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
+struct ObjectUnref {
+    void operator()(void* object) const { g_object_unref(object); }
 };
 struct SurfaceDestroy {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -29,9 +29,14 @@ QImage drawSvgPicture(const QByteArray& document, QSize size)
     if (size.isEmpty() || document.isEmpty())
         return {};
     GError* error = nullptr;
-    // Without a base file every reference outside the document is refused.
-    std::unique_ptr<RsvgHandle, HandleUnref> handle(rsvg_handle_new_from_data(
-        reinterpret_cast<const guint8*>(document.constData()), gsize(document.size()), &error));
+    // The XML parser's limits are lifted: a photo in a metafile becomes one attribute of
+    // several megabytes, past them. The document is the decoder's, written from records that
+    // were checked first: flat (no nesting beyond a group), without a document type, of a size
+    // bounded by the file's. Without a base file every reference outside it is refused.
+    std::unique_ptr<GInputStream, ObjectUnref> stream(g_memory_input_stream_new_from_data(
+        document.constData(), gssize(document.size()), nullptr));
+    std::unique_ptr<RsvgHandle, ObjectUnref> handle(rsvg_handle_new_from_stream_sync(
+        stream.get(), nullptr, RSVG_HANDLE_FLAG_UNLIMITED, nullptr, &error));
     if (error)
         g_error_free(error);
     if (!handle)

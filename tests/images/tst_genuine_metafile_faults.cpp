@@ -283,6 +283,27 @@ private slots:
             qPrintable(rgb(picture.pixel(55, 25))));
     }
 
+    void emfWithAPhotoLoads()
+    {
+        // A photo of 1728 x 1728 pixels whose pixels do not compress (as noise does not): the
+        // decoder's document holds it as an attribute of over 10 MB.
+        constexpr int side = 1728;
+        QByteArray pixels(qsizetype(side) * side * 3, Qt::Uninitialized);
+        uint32_t seed = 12345;
+        for (char& c : pixels) {
+            seed = seed * 1664525u + 1013904223u;
+            c = char(seed >> 24);
+        }
+        const int frame = side * 2540 / 96;
+        const QByteArray data
+            = emf(emfStretchDib(0, 0, side, side, bitmapInfo(24, side, side, {}, 0), pixels, 1),
+                { 0, 0, frame, frame }, { 0, 0, side - 1, side - 1 });
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(data), picture);
+        QCOMPARE(picture.size(), QSize(side, side));
+        QVERIFY(darkPixels(picture, QRect(0, 0, side, side)) > side * side / 4);
+    }
+
     void emfDrawnOnlyWithEmfPlusSaysSo()
     {
         // An EMF+ fill of rectangles (type 0x400A, 12 bytes, no data).
