@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -249,6 +251,146 @@ const QHash<quint32, char32_t>& glyphCharacters(const QString& family, int weigh
     return map;
 }
 
+namespace
+{
+
+// Office suites confine a gradient to an outline by XOR: the gradient drawn with R2_XORPEN, the
+// outline filled black with another mode, the same gradient again with R2_XORPEN. The decoder
+// plays no raster operation, so it would show the whole gradient over the outline's box. Such a
+// run of records is drawn instead as the gradient clipped to the outline.
+struct XorClip {
+    qsizetype start = 0; // the first XOR mode record
+    QByteArray outline; // the outline's object records and a saved device context
+    qsizetype gradient = 0; // the second drawing of the gradient: kept
+    qsizetype gradientEnd = 0;
+    // The outline's shapes as a path made the clip, placed before the record at clipAt: after
+    // the gradient's own clip rectangle, since the decoder does not intersect a later clip
+    // rectangle with a clip path.
+    QByteArray path;
+    qsizetype clipAt = 0;
+    bool ownSave = false; // the gradient saves and restores the device context itself
+};
+
+constexpr uint32_t kSetRop2 = 20;
+constexpr uint32_t kXorPen = 7;
+
+// Shapes the decoder turns into a clip path, and what may stand beside them in an outline.
+bool outlineShape(uint32_t type)
+{
+    return type == 3 || type == 8 || type == 86 || type == 91; // polygons, poly-polygons
+}
+bool outlineState(uint32_t type)
+{
+    return type == 37 || type == 38 || type == 39 || type == 40; // objects
+}
+
+QList<XorClip> xorClips(const QByteArray& data, qsizetype first, qsizetype end)
+{
+    struct Record {
+        qsizetype offset;
+        uint32_t type;
+        uint32_t size;
+    };
+    std::vector<Record> records;
+    for (qsizetype offset = first; offset < end;) {
+        const uint32_t size = u32(data, offset + 4);
+        if (size < 8)
+            break;
+        records.push_back({ offset, u32(data, offset), size });
+        offset += size;
+    }
+    const auto xor_ = [&](std::size_t i) {
+        return records[i].type == kSetRop2 && records[i].size >= 12
+            && u32(data, records[i].offset + 8) == kXorPen;
+    };
+    QList<XorClip> found;
+    const std::size_t n = records.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!xor_(k))
+            continue;
+        // The first gradient runs to the next mode record; after the modes that follow it, the
+        // last of which is not XOR, comes the outline, up to the next XOR mode record.
+        std::size_t j = k + 1;
+        while (j < n && records[j].type != kSetRop2)
+            ++j;
+        if (j == k + 1 || j >= n)
+            continue;
+        std::size_t m0 = j;
+        while (m0 < n && records[m0].type == kSetRop2)
+            ++m0;
+        if (m0 >= n || xor_(m0 - 1))
+            continue;
+        std::size_t m1 = m0;
+        bool shapes = false, plain = true;
+        while (m1 < n && records[m1].type != kSetRop2) {
+            shapes = shapes || outlineShape(records[m1].type);
+            plain = plain && (outlineShape(records[m1].type) || outlineState(records[m1].type));
+            ++m1;
+        }
+        if (m1 >= n || !xor_(m1) || !shapes || !plain)
+            continue;
+        // The second gradient must be the first one again, record for record.
+        const qsizetype gradientBytes = records[j].offset - records[k + 1].offset;
+        const qsizetype second = records[m1].offset + records[m1].size;
+        if (second + gradientBytes > end
+            || std::memcmp(data.constData() + records[k + 1].offset, data.constData() + second,
+                   std::size_t(gradientBytes))
+                != 0)
+            continue;
+        XorClip clip;
+        clip.start = records[k].offset;
+        clip.gradient = second;
+        clip.gradientEnd = second + gradientBytes;
+        clip.clipAt = second;
+        for (std::size_t i = k + 1; i < j; ++i) {
+            const uint32_t type = records[i].type;
+            if (type == 30 || type == 67 || type == 75) { // clip rectangle, path or region
+                clip.clipAt
+                    = second + (records[i].offset + records[i].size - records[k + 1].offset);
+                break;
+            }
+        }
+        append32(clip.path, 59); // begin path
+        append32(clip.path, 8);
+        for (std::size_t i = m0; i < m1; ++i) {
+            const QByteArray record = data.mid(records[i].offset, records[i].size);
+            if (outlineShape(records[i].type))
+                clip.path += record;
+            else
+                clip.outline += record;
+        }
+        append32(clip.path, 60); // end path
+        append32(clip.path, 8);
+        append32(clip.path, 67); // select clip path, intersected with the clip
+        append32(clip.path, 12);
+        append32(clip.path, 1);
+        // A gradient that saves the device context around its own clip restores the clip path
+        // with it; another is given a save and a restore of its own (which also restore the
+        // objects it selected).
+        clip.ownSave
+            = clip.clipAt != second && records[k + 1].type == 33 && records[j - 1].type == 34;
+        if (!clip.ownSave) {
+            append32(clip.outline, 33); // save the device context
+            append32(clip.outline, 8);
+        }
+        found.append(clip);
+        while (k + 1 < n && records[k + 1].offset < clip.gradientEnd)
+            ++k;
+    }
+    return found;
+}
+
+int recordCount(const QByteArray& records)
+{
+    int count = 0;
+    for (qsizetype at = 0; at + 8 <= records.size() && u32(records, at + 4) >= 8;
+         at += u32(records, at + 4))
+        ++count;
+    return count;
+}
+
+} // namespace
+
 QByteArray prepareEmfForDecoder(
     const QByteArray& data, const EmfLayout& layout, QStringList& notices)
 {
@@ -261,11 +403,39 @@ QByteArray prepareEmfForDecoder(
         append32(out, 12);
         append32(out, stock);
     }
-    set32(out, 52, u32(data, 52) + 2); // records
+    int64_t records = int64_t(u32(data, 52)) + 2;
     std::map<uint32_t, FontRef> fonts;
     FontRef current;
     qsizetype glyphText = 0, expandAt = 0;
+    const QList<XorClip> clips = xorClips(data, headerSize, layout.end);
+    qsizetype clipAt = 0;
+    bool pathPending = false;
     for (qsizetype offset = headerSize; offset < layout.end;) {
+        if (clipAt < clips.size() && clips[clipAt].start == offset) {
+            // The outline made the clip, and from there on the second drawing of the gradient.
+            const XorClip& clip = clips[clipAt];
+            out += clip.outline;
+            pathPending = true;
+            records += recordCount(clip.outline)
+                - recordCount(data.mid(offset, clip.gradient - offset));
+            offset = clip.gradient;
+            continue;
+        }
+        if (pathPending && clips[clipAt].clipAt == offset) {
+            out += clips[clipAt].path;
+            records += recordCount(clips[clipAt].path);
+            pathPending = false;
+        }
+        if (clipAt < clips.size() && clips[clipAt].gradientEnd == offset) {
+            if (!clips[clipAt].ownSave) {
+                append32(out, 34); // restore the device context saved before the clip
+                append32(out, 12);
+                append32(out, uint32_t(-1));
+                ++records;
+            }
+            ++clipAt;
+            continue;
+        }
         const uint32_t type = u32(data, offset);
         const uint32_t size = u32(data, offset + 4);
         QByteArray record = data.mid(offset, size);
@@ -325,5 +495,6 @@ QByteArray prepareEmfForDecoder(
         offset += size;
     }
     set32(out, 48, uint32_t(out.size()));
+    set32(out, 52, uint32_t(std::clamp<int64_t>(records, 0, UINT32_MAX)));
     return out;
 }

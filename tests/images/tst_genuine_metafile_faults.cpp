@@ -265,6 +265,44 @@ private slots:
         expect(40, 45, qRgb(255, 255, 255));
     }
 
+    void emfGradientsConfinedByXorStayInsideTheirOutline_data()
+    {
+        QTest::addColumn<QByteArray>("gradient");
+        QTest::newRow("gradient with a clip of its own") << emfRecord(33, {})
+                + emfRecord(30, { 0, 0, 100, 50 }) + emfRecord(37, { 1 })
+                + emfRecord(43, { 0, 0, 100, 50 }) + emfRecord(34, { -1 });
+        QTest::newRow("gradient without a clip")
+            << emfRecord(37, { 1 }) + emfRecord(43, { 0, 0, 100, 50 });
+    }
+    void emfGradientsConfinedByXorStayInsideTheirOutline()
+    {
+        // As office suites write a gradient confined to an outline: the gradient (here a red
+        // rectangle over the whole picture) drawn by XOR, the outline (a diamond) filled black,
+        // the gradient again by XOR. What is left is the gradient inside the diamond only; a
+        // red corner drawn after it is not clipped.
+        QFETCH(QByteArray, gradient);
+        const QByteArray xorPen = emfRecord(20, { 7 }), copyPen = emfRecord(20, { 13 });
+        const QByteArray outline = emfRecord(39, { 2, 0, 0x00000000, 0 }) + emfRecord(37, { 2 })
+            + emfRecord(3, { 10, 5, 90, 45, 4, 50, 5, 90, 25, 50, 45, 10, 25 });
+        const QByteArray data = emf(emfRecord(39, { 1, 0, 0x000000FF, 0 })
+            + emfRecord(37, { 0x80000008 }) + xorPen + gradient + copyPen + outline + xorPen
+            + gradient + copyPen + emfRecord(37, { 1 }) + emfRecord(43, { 95, 0, 100, 5 }));
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(data), picture);
+        const auto expect = [&](int x, int y, QRgb colour) {
+            const QRgb got = picture.pixel(x, y);
+            QVERIFY2(near(got, colour),
+                qPrintable(QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(rgb(got))));
+        };
+        expect(50, 25, qRgb(255, 0, 0));
+        expect(30, 20, qRgb(255, 0, 0));
+        expect(5, 5, qRgb(255, 255, 255));
+        expect(90, 45, qRgb(255, 255, 255));
+        expect(15, 45, qRgb(255, 255, 255));
+        expect(97, 2, qRgb(255, 0, 0));
+        expect(95, 10, qRgb(255, 255, 255));
+    }
+
     void emfBitmapsStretchToTheirDestination()
     {
         // A 2 x 1 bitmap (blue, green) stretched over a square of 40 x 40 fills all of it.
