@@ -149,6 +149,45 @@ QImage whitePicture(QSize size)
         QByteArrayLiteral("<image preserveAspectRatio=\"none\" width=\""));
 }
 
+// The SVG renderer lays text out in 32-bit units of 1/1024 of its own units and stops the
+// program outright when a line's size overflows them. A text element whose font size times its
+// length (with room for glyphs two em wide) could reach that is left out: it would be a letter
+// tens of thousands of times the picture's size.
+[[maybe_unused]] void dropOversizedText(QByteArray& document)
+{
+    static const QByteArray open = "<text ", close = "</text>", size = "font-size=\"";
+    constexpr double kLimit = double(1 << 20);
+    if (!document.contains(open))
+        return;
+    QByteArray kept;
+    kept.reserve(document.size());
+    qsizetype from = 0;
+    for (qsizetype at = document.indexOf(open); at >= 0; at = document.indexOf(open, from)) {
+        const qsizetype tagEnd = document.indexOf('>', at);
+        const qsizetype end = tagEnd < 0 ? -1 : document.indexOf(close, tagEnd);
+        if (end < 0)
+            break;
+        const qsizetype sizeAt = document.indexOf(size, at);
+        double fontSize = 0;
+        bool read = false;
+        if (sizeAt >= 0 && sizeAt < tagEnd) {
+            const qsizetype value = sizeAt + size.size();
+            const qsizetype quote = document.indexOf('"', value);
+            if (quote > value && quote < tagEnd)
+                fontSize = document.mid(value, quote - value).toDouble(&read);
+        }
+        // Bytes count at least as many characters as the text has.
+        const double length = double(end - tagEnd) + 1;
+        const qsizetype after = end + close.size();
+        kept += document.mid(from, at - from);
+        if (!read || !std::isfinite(fontSize) || std::abs(fontSize) * length * 2 < kLimit)
+            kept += document.mid(at, after - at);
+        from = after;
+    }
+    kept += document.mid(from);
+    document = kept;
+}
+
 // Antialiasing makes Qt's rasterizer follow each edge of a shape along its whole length, inside
 // the picture or not: a shape that a file stretches a few hundred times past the picture takes
 // minutes to fill, without antialiasing milliseconds. A drawing stays antialiased while what it
@@ -213,6 +252,7 @@ QImage renderEmf(const QByteArray& data, QStringList* notices)
         damaged();
     placeRotatedText(document);
     stretchImages(document);
+    dropOversizedText(document);
     QImage picture = drawSvgPicture(document, size);
     if (picture.isNull())
         damaged();
