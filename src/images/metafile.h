@@ -44,7 +44,9 @@ inline constexpr int64_t kMetafileScaledPixels = int64_t(4096) * 4096;
 QImage renderEmf(const QByteArray& data, QStringList* notices = nullptr);
 // Windows metafile (WMF), placeable (with its 22-byte header) or not (its size then comes from the
 // first window extent). Plays the common records: window origin and extent, pens, solid and
-// hatched brushes, fonts, colours, modes, save and restore, lines, rectangles, rounded
-// rectangles, ellipses, polylines, polygons, poly-polygons, text, and device-independent
-// bitmaps. Other records are skipped; a record that would reach past the data ends the picture.
+// hatched brushes, fonts, colours, modes and the common raster operations, save and restore,
+// clip rectangles and clip regions, lines, rectangles, rounded rectangles, ellipses, polylines,
+// polygons, poly-polygons, regions filled, painted and inverted, pattern blits, text, and
+// device-independent bitmaps. Other records are skipped; a record that would reach past the
+// data ends the picture.
 QImage renderWmf(const QByteArray& data, QStringList* notices = nullptr);
