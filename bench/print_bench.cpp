@@ -73,6 +73,19 @@ double mediana(std::vector<double> v)
     return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
 }
 
+// The result line, the benchmark's last: the medians of both sides' rounds and their ratio.
+void imprimeResultado(int pliegos, const std::vector<double>& programa,
+    const std::vector<double>& desnudo, double pico, int objetos)
+{
+    const double mp = mediana(programa);
+    const double md = mediana(desnudo);
+    salida() << "sheets=" << pliegos << " project_s=" << QString::number(mp, 'f', 3)
+             << " bare_s=" << QString::number(md, 'f', 3)
+             << " ratio=" << QString::number(md > 0 ? mp / md : 0, 'f', 3)
+             << " peak_rss_mb=" << QString::number(pico, 'f', 1) << " image_objects=" << objetos
+             << Qt::endl;
+}
+
 // A memory figure of this process in MiB from /proc ("VmHWM:" the peak resident size since the
 // last reset, "VmRSS:" the present one).
 double memoriaMb(const char* campo)
@@ -410,13 +423,7 @@ int bancoFotos(int pliegos, int rondas, const QString& carpeta, const QString& c
     QFile::remove(banco.pdfPrograma());
     QFile::remove(banco.pdfDesnudo());
 
-    const double mp = mediana(programa);
-    const double md = mediana(desnudo);
-    salida() << "sheets=" << pliegos << " project_s=" << QString::number(mp, 'f', 3)
-             << " bare_s=" << QString::number(md, 'f', 3)
-             << " ratio=" << QString::number(md > 0 ? mp / md : 0, 'f', 3)
-             << " peak_rss_mb=" << QString::number(pico, 'f', 1) << " image_objects=" << objetos
-             << Qt::endl;
+    imprimeResultado(pliegos, programa, desnudo, pico, objetos);
     return ok ? 0 : 1;
 }
 
@@ -529,12 +536,6 @@ int main(int argc, char** argv)
              << QString::number(bytesDesnudo ? double(bytesPrograma) / bytesDesnudo : 0, 'f', 4)
              << Qt::endl;
 
-    const double mp = mediana(programa);
-    const double md = mediana(desnudo);
-    salida() << "sheets=" << pliegos << " project_s=" << QString::number(mp, 'f', 3)
-             << " bare_s=" << QString::number(md, 'f', 3)
-             << " ratio=" << QString::number(md > 0 ? mp / md : 0, 'f', 3)
-             << " peak_rss_mb=" << QString::number(pico, 'f', 1) << " image_objects=" << objetos
-             << Qt::endl;
+    imprimeResultado(pliegos, programa, desnudo, pico, objetos);
     return ok ? 0 : 1;
 }
