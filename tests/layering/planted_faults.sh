@@ -53,6 +53,27 @@ checked fail "labels links widgets" \
   "printf 'target_link_libraries(tallivero_labels PUBLIC Qt6::Widgets)\n' >>src/labels/CMakeLists.txt"
 checked fail "a folder with no place in the order" \
   "mkdir src/extra && printf 'tallivero_library(extra DEPS tallivero_app)\n' >src/extra/CMakeLists.txt"
+checked fail "labels includes printing by a relative path" \
+  "$(include labels/numerals.cpp ../printing/print_run.h)"
+checked fail "a relative path two folders up" \
+  "$(include platform/dialogs/printer_setup_dialog.cpp ../../editor/main_window.h)"
+checked fail "a relative path down the layers" \
+  "$(include printing/print_run.cpp ../labels/numerals.h)"
+checked fail "a relative path that climbs and comes back" \
+  "$(include images/load_image.cpp ../images/../project/project_reader.h)"
+checked fail "a relative path out of src" "$(include app/settings.cpp ../../CMakeLists.txt)"
+checked fail "printing includes the print dialog" \
+  "printf '#include <QPrintDialog>\n' >>src/printing/print_run.cpp"
+checked fail "platform includes the page setup dialog by its folder" \
+  "printf '#include <QtPrintSupport/QPageSetupDialog>\n' >>src/platform/printer_backend.cpp"
+checked fail "project includes the print preview widget's header file" \
+  "printf '#include <qprintpreviewwidget.h>\n' >>src/project/project_writer.cpp"
+checked fail "images includes the whole print support module" \
+  "printf '#include <QtPrintSupport>\n' >>src/images/load_image.cpp"
+checked pass "a relative path within its own library" \
+  "$(include printing/print_run.cpp ../printing/paper.h)"
+checked pass "printing includes the printer" "printf '#include <QPrinter>\n' >>src/printing/print_run.cpp"
+checked pass "ui includes the print dialog" "printf '#include <QPrintDialog>\n' >>src/ui/tfprint.cpp"
 checked pass "printing includes labels" "$(include printing/print_run.cpp labels/numerals.h)"
 checked pass "sheet includes printing" "$(include sheet/mylabel.cpp printing/print_run.h)"
 checked pass "ui includes the platform's dialogs" \
