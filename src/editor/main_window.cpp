@@ -145,6 +145,7 @@ void TFTallivero::nuevoProyecto()
     arrastreX = 0;
     arrastreY = 0;
     tomarMetricasPantalla();
+    mostrarHojaSinPapel();
     imagenCargada = false;
     fijaCajaFondo(QRect());
     Image1->clear();

@@ -433,7 +433,6 @@ void TFTallivero::createSheetArea()
     ReglaHor->setGeometry(15, 0, 100, 15);
     Panel2 = named<QWidget>("Panel2", ScrollContent);
     Panel2->setGeometry(15, 15, 785, 700);
-    m_hojaPx = Panel2->size(); // the sheet until a paper sizes it
     Panel2->setAutoFillBackground(true);
     QPalette sheet = Panel2->palette();
     sheet.setColor(QPalette::Window, Qt::white);

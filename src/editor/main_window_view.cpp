@@ -23,6 +23,17 @@ void TFTallivero::dimensionarHoja()
     // The paper's millimetres at the screen's: the sheet at real size, as the rulers measure it.
     Panel2->resize(
         ladoDeHoja(vista.sheetLength(papermmx)), ladoDeHoja(vista.sheetLength(papermmy)));
+    m_hojaConPapel = true;
+}
+
+void TFTallivero::mostrarHojaSinPapel()
+{
+    if (m_hojaConPapel)
+        return;
+    const QRect hoja(QPoint(0, 0), m_hojaPx);
+    Panel2->resize(vista.toView(hoja).size());
+    ubicarMarcoImprimible(hoja);
+    ajustarAreaHoja(); // the rulers stay as they are
 }
 
 void TFTallivero::fijaCajaFondo(const QRect& caja)
@@ -34,7 +45,17 @@ void TFTallivero::fijaCajaFondo(const QRect& caja)
 
 void TFTallivero::ubicarMarcoImprimible(const QRect& caja)
 {
-    Shape1->setGeometry(vista.toView(caja));
+    Shape1->setGeometry(vistaEnHoja(caja));
+}
+
+QRect TFTallivero::vistaEnHoja(const QRect& caja) const
+{
+    QRect enVista = vista.toView(caja);
+    if (int64_t(caja.x()) + caja.width() == m_hojaPx.width())
+        enVista.setRight(Panel2->width() - 1);
+    if (int64_t(caja.y()) + caja.height() == m_hojaPx.height())
+        enVista.setBottom(Panel2->height() - 1);
+    return enVista;
 }
 
 QPoint TFTallivero::documentoDesdeGlobal(const QPoint& globalPos) const

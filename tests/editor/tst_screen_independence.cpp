@@ -268,6 +268,16 @@ class TestScreenIndependence : public QObject
         return w.label_vector.size() == 4 && m_platform->messages->calls.isEmpty();
     }
 
+    // A point of the sheet panel as a position in the window, with the scroll area moved so that
+    // it is shown.
+    static QPoint enVentana(TFTallivero& w, QPoint enHoja)
+    {
+        const QPoint enContenido = w.Panel2->mapToParent(enHoja);
+        w.ScrollBox1->ensureVisible(enContenido.x(), enContenido.y(), 60, 60);
+        QCoreApplication::processEvents();
+        return w.Panel2->mapTo(&w, enHoja);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -279,6 +289,8 @@ private Q_SLOTS:
 
     void sameSheetOnEveryScreen_data() { pantallas(); }
     void dragMovesByTheScreensMillimetres_data() { pantallas(); }
+    void noPrinterSheetHoldsDraggedLabels_data() { pantallas(); }
+    void frameCoversTheWholeSheet_data() { pantallas(); }
 
     // Opened, printed, shown and saved again on each screen.
     void sameSheetOnEveryScreen()
@@ -423,6 +435,107 @@ private Q_SLOTS:
                                .arg(b.top())
                                .arg(b.width())
                                .arg(b.height())));
+        }
+    }
+
+    // With no printer installed the sheet has no paper: it is a sheet of document pixels like
+    // any other, the same on every screen, shown at the screen's real size. A label dragged past
+    // its right and bottom edges stops on the sheet as the panel shows it, at its very edges:
+    // never beyond the visible panel, never short of its far part.
+    void noPrinterSheetHoldsDraggedLabels()
+    {
+        QFETCH(int, px);
+        QFETCH(int, mm);
+        m_platform->printers->printers.clear();
+        m_platform->printers->defaultPrinter.clear();
+        platform::install(std::make_unique<FixedScreenMetrics>(px, mm));
+        TFTallivero w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        // A window that shows the whole sheet with room beyond it, so that the drag stays in it.
+        w.resize(w.size() - w.ScrollBox1->viewport()->size() + w.Panel2->size() + QSize(100, 100));
+        QCoreApplication::processEvents();
+
+        // The same sheet in document pixels on every screen, at the screen's real size.
+        static std::optional<QSize> s_hojaSinPapel;
+        const QSize hoja = w.hojaPx();
+        if (!s_hojaSinPapel)
+            s_hojaSinPapel = hoja;
+        QCOMPARE(hoja, *s_hojaSinPapel);
+        const double porDocumento = pxPorMmReal(px, mm) * 25.4 / 96;
+        const QSize panel = w.Panel2->size();
+        QVERIFY2(std::abs(panel.width() - hoja.width() * porDocumento) <= 1.0
+                && std::abs(panel.height() - hoja.height() * porDocumento) <= 1.0,
+            qPrintable(QStringLiteral("panel %1x%2 px, sheet %3x%4 document px at %5")
+                           .arg(panel.width())
+                           .arg(panel.height())
+                           .arg(hoja.width())
+                           .arg(hoja.height())
+                           .arg(porDocumento)));
+        QCOMPARE(w.Shape1->geometry(), w.Panel2->rect());
+
+        // A number label placed near the corner, then dragged far past the far corner.
+        w.Sequential1->trigger();
+        QWindow* ventana = w.windowHandle();
+        QPoint cursor = enVentana(w, QPoint(20, 20));
+        QTest::mouseClick(ventana, Qt::LeftButton, {}, cursor);
+        QCOMPARE(w.label_vector.size(), 1);
+        MyLabel* label = w.label_vector.constFirst();
+        cursor = enVentana(w, label->geometry().center());
+        const QPoint destino = enVentana(w, QPoint(panel.width() + 40, panel.height() + 40));
+        QVERIFY(w.rect().contains(destino));
+        QTest::mousePress(ventana, Qt::LeftButton, {}, cursor);
+        constexpr int kPasos = 30;
+        const QPoint inicio = cursor;
+        for (int i = 1; i <= kPasos; ++i) {
+            cursor = inicio + (destino - inicio) * i / kPasos;
+            QTest::mouseMove(ventana, cursor);
+        }
+        QTest::mouseRelease(ventana, Qt::LeftButton, {}, cursor);
+        const QRect caja = label->caja();
+        QCOMPARE(caja.x() + caja.width(), hoja.width());
+        QCOMPARE(caja.y() + caja.height(), hoja.height());
+        const QRect enPanel = label->geometry();
+        QVERIFY2(w.Panel2->rect().contains(enPanel) && enPanel.right() >= w.Panel2->width() - 2
+                && enPanel.bottom() >= w.Panel2->height() - 2,
+            qPrintable(QStringLiteral("label at %1,%2 %3x%4 on a panel of %5x%6")
+                           .arg(enPanel.x())
+                           .arg(enPanel.y())
+                           .arg(enPanel.width())
+                           .arg(enPanel.height())
+                           .arg(w.Panel2->width())
+                           .arg(w.Panel2->height())));
+    }
+
+    // A new project's printable-area frame is the whole sheet, and covers the sheet panel to its
+    // last pixel: a press on the sheet's last column or row goes to the frame (which places a
+    // label at once in placing mode), not to the panel under it (which waits for the release).
+    void frameCoversTheWholeSheet()
+    {
+        QFETCH(int, px);
+        QFETCH(int, mm);
+        platform::install(std::make_unique<FixedScreenMetrics>(px, mm));
+        TFTallivero w;
+        w.resize(1200, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.Shape1->geometry(), w.Panel2->rect());
+        QWindow* ventana = w.windowHandle();
+        const QSize panel = w.Panel2->size();
+        for (const QPoint& borde :
+            { QPoint(panel.width() - 1, 40), QPoint(40, panel.height() - 1) }) {
+            w.Sequential1->trigger();
+            const qsizetype antes = w.label_vector.size();
+            const QPoint cursor = enVentana(w, borde);
+            QTest::mousePress(ventana, Qt::LeftButton, {}, cursor);
+            QVERIFY2(w.label_vector.size() == antes + 1,
+                qPrintable(QStringLiteral("a press at %1,%2 of a panel of %3x%4 placed nothing")
+                               .arg(borde.x())
+                               .arg(borde.y())
+                               .arg(panel.width())
+                               .arg(panel.height())));
+            QTest::mouseRelease(ventana, Qt::LeftButton, {}, cursor);
         }
     }
 
