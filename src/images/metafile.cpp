@@ -525,11 +525,13 @@ private:
         case 0x02FB:
             createFont();
             break;
-        case 0x00F7: // CREATEPALETTE
-        case 0x01F9: // CREATEPATTERNBRUSH
         case 0x06FF:
             createRegion();
             break;
+        case 0x00F7: // CREATEPALETTE: an object of its own, never drawn with
+            addObject(WmfOther {});
+            break;
+        case 0x01F9: // CREATEPATTERNBRUSH
         case 0x0142: // DIBCREATEPATTERNBRUSH: stands in as a grey brush
             addObject(QBrush(Qt::gray));
             break;

@@ -518,6 +518,136 @@ private slots:
         expect(2, 2, qRgb(255, 0, 0));
     }
 
+    // A clip rectangle is given in the window's logical units and kept in device pixels: under a
+    // window of 200 x 100 units over the picture's 100 x 50 pixels, moved by its origin, the
+    // rectangle (40, 20)-(120, 80) units clips to pixels (20, 10)-(60, 40) after the origin, and a
+    // window changed later does not move it.
+    void wmfClipRectanglesFollowAScaledWindow_data()
+    {
+        QTest::addColumn<QByteArray>("records");
+        const auto build = [](int orgX, int orgY, bool windowAfter) {
+            QByteArray r;
+            wmfRecord(r, 0x020B, { orgY, orgX });
+            wmfRecord(r, 0x020C, { 100, 200 });
+            wmfRecord(r, 0x02FC, { 0, 0x00FF, 0x0000, 0 }); // red brush
+            wmfRecord(r, 0x012D, { 0 });
+            wmfRecord(r, 0x02FA, { 5, 0, 0, 0, 0 }); // null pen
+            wmfRecord(r, 0x012D, { 1 });
+            // INTERSECTCLIPRECT bottom, right, top, left
+            wmfRecord(r, 0x0416, { orgY + 80, orgX + 120, orgY + 20, orgX + 40 });
+            if (windowAfter) {
+                wmfRecord(r, 0x020B, { 0, 0 });
+                wmfRecord(r, 0x020C, { 50, 100 });
+            }
+            // The whole picture, in the window's units.
+            const int x0 = windowAfter ? 0 : orgX, y0 = windowAfter ? 0 : orgY;
+            const int w = windowAfter ? 100 : 200, h = windowAfter ? 50 : 100;
+            wmfRecord(r, 0x041B, { y0 + h, x0 + w, y0, x0 });
+            return r;
+        };
+        QTest::newRow("scaled window") << build(0, 0, false);
+        QTest::newRow("scaled window moved by its origin") << build(-60, 40, false);
+        QTest::newRow("window changed after the clip") << build(-60, 40, true);
+    }
+    void wmfClipRectanglesFollowAScaledWindow()
+    {
+        QFETCH(QByteArray, records);
+        const QImage picture = renderWmf(wmf(records));
+        QCOMPARE(picture.size(), QSize(100, 50));
+        const QRect clip(20, 10, 40, 30);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                // The edges of the clip may be smoothed by the filling's antialiasing.
+                if (clip.adjusted(-1, -1, 1, 1).contains(x, y)
+                    && !clip.adjusted(1, 1, -1, -1).contains(x, y))
+                    continue;
+                const QRgb expected = clip.contains(x, y) ? qRgb(255, 0, 0) : qRgb(255, 255, 255);
+                const QRgb got = picture.pixel(x, y);
+                if (!near(got, expected))
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2): %3, the clip %4,%5 %6x%7")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(rgb(got))
+                                         .arg(clip.x())
+                                         .arg(clip.y())
+                                         .arg(clip.width())
+                                         .arg(clip.height())));
+            }
+        }
+    }
+
+    // OFFSETCLIPRGN moves the clip by logical units, as the window scales them (not by its
+    // origin): under a window of 200 x 100 units at origin (100, 50), the clip (20, 10)-(40, 30)
+    // pixels moved by (60, 20) units stands at (50, 20)-(70, 40) pixels.
+    void wmfClipOffsetMovesTheClipByTheWindowsUnits()
+    {
+        QByteArray r;
+        wmfRecord(r, 0x020B, { 50, 100 });
+        wmfRecord(r, 0x020C, { 100, 200 });
+        wmfRecord(r, 0x02FC, { 0, 0x00FF, 0x0000, 0 }); // red brush
+        wmfRecord(r, 0x012D, { 0 });
+        wmfRecord(r, 0x02FA, { 5, 0, 0, 0, 0 }); // null pen
+        wmfRecord(r, 0x012D, { 1 });
+        wmfRecord(r, 0x0416, { 110, 180, 70, 140 }); // clip: pixels (20, 10)-(40, 30)
+        wmfRecord(r, 0x0220, { 20, 60 }); // OFFSETCLIPRGN y, x
+        wmfRecord(r, 0x041B, { 150, 300, 50, 100 }); // the whole picture
+        const QImage picture = renderWmf(wmf(r));
+        const auto expect = [&](int x, int y, QRgb colour) {
+            const QRgb got = picture.pixel(x, y);
+            QVERIFY2(near(got, colour),
+                qPrintable(QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(rgb(got))));
+        };
+        const QRgb red = qRgb(255, 0, 0), white = qRgb(255, 255, 255);
+        expect(60, 30, red);
+        expect(51, 21, red);
+        expect(68, 38, red);
+        expect(30, 20, white); // where the clip was
+        expect(45, 30, white);
+        expect(75, 30, white);
+        expect(60, 15, white);
+        expect(60, 45, white);
+        expect(10, 5, white);
+    }
+
+    // A palette and a pattern brush are objects of their own kinds: a palette never clips as a
+    // region (even one whose colours read like a region's words), and a pattern brush paints as
+    // a brush (grey, standing in for its pattern). Each takes one slot of the object table.
+    void wmfPalettesAndPatternBrushesAreTheirOwnObjects()
+    {
+        QByteArray r;
+        wmfRecord(r, 0x020B, { 0, 0 });
+        wmfRecord(r, 0x020C, { 50, 100 });
+        // CREATEPALETTE: version, 5 entries of red, green, blue, flags. Read as a region's
+        // words, the colours would make a region without scans boxed (10, 10)-(20, 20).
+        wmfRecord(r, 0x00F7, { 0x0300, 5, 0, 0, 0, 0, 0, 10, 10, 20, 20, 0 }); // object 0
+        wmfRecord(r, 0x02FC, { 0, 0x00FF, 0x0000, 0 }); // red brush: object 1
+        wmfRecord(r, 0x012D, { 1 });
+        wmfRecord(r, 0x02FA, { 5, 0, 0, 0, 0 }); // null pen: object 2
+        wmfRecord(r, 0x012D, { 2 });
+        wmfRecord(r, 0x001E, {});
+        wmfRecord(r, 0x012C, { 0 }); // SELECTCLIPREGION of the palette: no region, no clip
+        wmfRecord(r, 0x041B, { 50, 50, 0, 0 }); // left half, red
+        wmfRecord(r, 0x0127, { -1 });
+        // CREATEPATTERNBRUSH: a 2 x 2 monochrome bitmap's header and bits.
+        wmfRecord(r, 0x01F9, { 0, 2, 2, 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0 }); // object 3
+        wmfRecord(r, 0x012D, { 3 });
+        wmfRecord(r, 0x041B, { 50, 100, 0, 50 }); // right half, with the pattern brush
+        wmfRecord(r, 0x02FC, { 0, 0x0000, 0x00FF, 0 }); // blue brush: object 4
+        wmfRecord(r, 0x012D, { 4 });
+        wmfRecord(r, 0x041B, { 50, 100, 45, 0 }); // bottom strip, blue
+        const QImage picture = renderWmf(wmf(r));
+        const auto expect = [&](int x, int y, QRgb colour) {
+            const QRgb got = picture.pixel(x, y);
+            QVERIFY2(near(got, colour),
+                qPrintable(QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(rgb(got))));
+        };
+        expect(5, 5, qRgb(255, 0, 0));
+        expect(40, 35, qRgb(255, 0, 0));
+        expect(75, 20, QColor(Qt::gray).rgb());
+        expect(20, 47, qRgb(0, 0, 255));
+        expect(80, 47, qRgb(0, 0, 255));
+    }
+
     void wmfRegionsClipAndFill_data()
     {
         // A region of two scans: (10, 10)-(40, 20) and, below it, (10, 20)-(20, 40) and
