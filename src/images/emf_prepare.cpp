@@ -4,6 +4,7 @@
 #include "images/dib.h"
 #include "images/text_encodings.h"
 
+#include <QCache>
 #include <QFont>
 #include <QFontInfo>
 #include <QHash>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <tuple>
 #include <vector>
 
 namespace
@@ -219,16 +219,17 @@ void symbolFontText(QByteArray& record, uint32_t type, const FontRef& font, QStr
     }
 }
 
-} // namespace
-
-const QHash<quint32, char32_t>& glyphCharacters(const QString& family, int weight, bool italic)
+// The fonts glyphCharacters mapped last, each costing its glyphs and kGlyphFontCost for its key
+// and table; the least recently used go first once the cost passes kGlyphCharactersKept.
+QCache<QString, QHash<quint32, char32_t>>& glyphCache()
 {
-    static std::map<std::tuple<QString, int, bool>, QHash<quint32, char32_t>> cache;
-    const auto key = std::make_tuple(family.toCaseFolded(), weight, italic);
-    const auto found = cache.find(key);
-    if (found != cache.end())
-        return found->second;
-    QHash<quint32, char32_t>& map = cache[key];
+    static QCache<QString, QHash<quint32, char32_t>> cache(kGlyphCharactersKept);
+    return cache;
+}
+
+QHash<quint32, char32_t> mapGlyphs(const QString& family, int weight, bool italic)
+{
+    QHash<quint32, char32_t> map;
     QFont font(family);
     font.setPixelSize(64);
     font.setWeight(QFont::Weight(std::clamp(weight, 1, 1000)));
@@ -249,6 +250,28 @@ const QHash<quint32, char32_t>& glyphCharacters(const QString& family, int weigh
         if (glyphs[i] != 0 && !map.contains(glyphs[i]))
             map.insert(glyphs[i], all.at(i).unicode());
     return map;
+}
+
+} // namespace
+
+QHash<quint32, char32_t> glyphCharacters(const QString& family, int weight, bool italic)
+{
+    // The family is the key's head: weight and slant after the last two bars are never
+    // ambiguous.
+    const QString key = family.toCaseFolded() + QLatin1Char('|') + QString::number(weight)
+        + QLatin1Char('|') + QLatin1Char(italic ? '1' : '0');
+    QCache<QString, QHash<quint32, char32_t>>& cache = glyphCache();
+    if (const QHash<quint32, char32_t>* kept = cache.object(key))
+        return *kept;
+    QHash<quint32, char32_t> map = mapGlyphs(family, weight, italic);
+    // A font of more glyphs than the whole budget is not kept (QCache drops it at once).
+    cache.insert(key, new QHash<quint32, char32_t>(map), map.size() + kGlyphFontCost);
+    return map;
+}
+
+qsizetype glyphCharactersKept()
+{
+    return glyphCache().totalCost();
 }
 
 namespace

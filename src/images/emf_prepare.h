@@ -3,6 +3,7 @@
 #include "images/emf_records.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringList>
 
 // The bytes the EMF decoder is given for data that walkEmf found sound (layout is its answer):
@@ -18,5 +19,11 @@ QByteArray prepareEmfForDecoder(
 
 // The character each glyph of the installed font `family` shows (lowest code point first), for
 // weight (1-1000) and italic; empty when no font of that family is installed. Cached per family,
-// weight and slant; user-interface thread only.
-const QHash<quint32, char32_t>& glyphCharacters(const QString& family, int weight, bool italic);
+// weight and slant, for the fonts asked for last: at most kGlyphCharactersKept in all, counting
+// each glyph kept and kGlyphFontCost for each font (so a file naming thousands of fonts that are
+// not installed keeps no more than some thousands of empty maps). glyphCharactersKept says what
+// is kept now, in the same count. User-interface thread only.
+inline constexpr qsizetype kGlyphCharactersKept = qsizetype(1) << 18;
+inline constexpr qsizetype kGlyphFontCost = 64;
+QHash<quint32, char32_t> glyphCharacters(const QString& family, int weight, bool italic);
+qsizetype glyphCharactersKept();

@@ -4,6 +4,7 @@
 
 #include "metafile_fixtures.h"
 
+#include "images/emf_prepare.h"
 #include "images/load_image.h"
 #include "images/metafile.h"
 
@@ -318,6 +319,35 @@ private slots:
             for (int x = 0; x < 100; ++x)
                 dark += qGray(picture.pixel(x, y)) < 128;
         QCOMPARE(dark > 50, drawn);
+    }
+
+    // Text by glyph index is turned into characters through a map per font, weight and slant:
+    // a file can name any number of them (every weight from 1 to 1000, thousands of families that
+    // are not installed), and what is kept of those maps stays within its budget; a map asked
+    // for again after others pushed it out is the same.
+    void emfGlyphMapsStayWithinTheirBudget()
+    {
+        const QHash<quint32, char32_t> first
+            = glyphCharacters(QStringLiteral("DejaVu Sans"), 400, false);
+        if (first.isEmpty())
+            QSKIP("DejaVu Sans is not installed");
+        // DejaVu Sans maps some thousands of glyphs: twice the budget's worth of its weights.
+        const qsizetype weights = 2 * kGlyphCharactersKept / first.size() + 2;
+        QVERIFY2(weights < 1000, qPrintable(QString::number(weights)));
+        for (int weight = 1; weight <= weights; ++weight) {
+            QVERIFY(!glyphCharacters(QStringLiteral("DejaVu Sans"), weight, weight % 2).isEmpty());
+            QVERIFY2(glyphCharactersKept() <= kGlyphCharactersKept,
+                qPrintable(QStringLiteral("%1 kept after %2 weights")
+                               .arg(glyphCharactersKept())
+                               .arg(weight)));
+        }
+        for (int i = 0; i < 2 * kGlyphCharactersKept / kGlyphFontCost; ++i)
+            QVERIFY(
+                glyphCharacters(QStringLiteral("No Such Font %1").arg(i), 400, false).isEmpty());
+        QVERIFY2(glyphCharactersKept() <= kGlyphCharactersKept,
+            qPrintable(QString::number(glyphCharactersKept())));
+        QCOMPARE(glyphCharacters(QStringLiteral("DejaVu Sans"), 400, false), first);
+        QVERIFY(glyphCharactersKept() > first.size());
     }
 
     void rotatedEmfTextStandsWhereWmfPutsIt_data()
