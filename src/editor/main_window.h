@@ -417,8 +417,6 @@ private:
     void PageControl1Change();
     // The user chose a numeral system in ComboLang.
     void ComboLangChange();
-    // labelSeleccionado's Incremento := text as a signed 32-bit integer, 0 when it is not one.
-    void fijarIncremento(const QString& text);
     void Edit6Change();
     void AlignBtnLeftClick(QObject* sender);
     // Writes text, as the box pending reads it, into label; false when the value is refused

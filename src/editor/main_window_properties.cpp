@@ -391,12 +391,6 @@ void TFTallivero::ComboLangChange()
     ultimoControl = ComboLang;
 }
 
-void TFTallivero::fijarIncremento(const QString& text)
-{
-    if (labelSeleccionado)
-        labelSeleccionado->Incremento = enteroDeTexto(text);
-}
-
 void TFTallivero::mostrarErrorActualiza(const QString& detalle)
 {
     QString text = textoIdioma(85);

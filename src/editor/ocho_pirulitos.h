@@ -50,7 +50,6 @@ public:
     // Makes parent (the sheet) the parent of the eight handles, index 0 first.
     void fijarPadre(QWidget* parent);
     void setParent(QWidget* parent) { fijarPadre(parent); }
-    void ocultar() { mostrar(false); }
     void mostrar(bool visible);
     // True while the handles are shown (whatever their parent's visibility).
     bool visible() const;

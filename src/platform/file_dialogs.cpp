@@ -1,6 +1,5 @@
 #include "platform/file_dialogs.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace
@@ -39,22 +38,6 @@ QString qtFileFilter(const QString& storedFilter)
         filters << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
     }
     return filters.join(QStringLiteral(";;"));
-}
-
-bool fileMatchesFilter(const QString& fileName, const QString& storedFilter)
-{
-    const QStringList parts = storedFilter.split(QLatin1Char('|'));
-    const QString name = QFileInfo(fileName).fileName();
-    for (qsizetype i = 1; i < parts.size(); i += 2) {
-        for (const QString& pattern : parts.at(i).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QRegularExpression re(
-                QRegularExpression::wildcardToRegularExpression(pattern.trimmed()),
-                QRegularExpression::CaseInsensitiveOption);
-            if (re.match(name).hasMatch())
-                return true;
-        }
-    }
-    return false;
 }
 
 QString FakeFileDialogs::next()

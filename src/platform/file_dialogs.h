@@ -53,5 +53,3 @@ private:
 // with its patterns in brackets ("File (*.tlq)|*.TLQ") shows them once; patterns that differ only
 // in case are one pattern, since the chooser matches names in either case.
 QString qtFileFilter(const QString& storedFilter);
-// True when fileName matches one of the stored filter's patterns, ignoring case.
-bool fileMatchesFilter(const QString& fileName, const QString& storedFilter);

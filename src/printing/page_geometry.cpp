@@ -1,7 +1,5 @@
 #include "printing/page_geometry.h"
 
-#include "platform/compat.h"
-
 #include <QPrinter>
 
 GeometriaPagina GeometriaPagina::deImpresora(const QPrinter& printer)
@@ -23,16 +21,6 @@ GeometriaPagina GeometriaPagina::dePapel(QSize papelPx, int dpiX, int dpiY)
     g.dpiX = dpiX;
     g.dpiY = dpiY;
     return g;
-}
-
-int32_t GeometriaPagina::centesimasAPxX(int32_t centesimas) const
-{
-    return compat::mulDiv(centesimas, dpiX, 2540);
-}
-
-int32_t GeometriaPagina::centesimasAPxY(int32_t centesimas) const
-{
-    return compat::mulDiv(centesimas, dpiY, 2540);
 }
 
 namespace

@@ -24,10 +24,6 @@ struct GeometriaPagina {
     // A whole-paper surface (an image for a preview or a test): origin at the paper's corner.
     static GeometriaPagina dePapel(QSize papelPx, int dpiX, int dpiY);
 
-    // Hundredths of a millimetre to device pixels, rounded to nearest (halves away from zero).
-    int32_t centesimasAPxX(int32_t centesimas) const;
-    int32_t centesimasAPxY(int32_t centesimas) const;
-
     // A point of the sheet panel (screen pixels, possibly fractional, scale from the screen) to
     // painter coordinates: through millimetres, per axis, then less the printable area's offset.
     QPointF desdePantalla(QPointF px, const ScreenScale& escala) const;

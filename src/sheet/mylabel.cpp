@@ -181,14 +181,6 @@ void MyLabel::setTransparent(bool transparent)
     update();
 }
 
-void MyLabel::setCenter(bool center)
-{
-    if (m_center == center)
-        return;
-    m_center = center;
-    update();
-}
-
 void MyLabel::setFuenteControl(const FuenteEtiqueta& fuente)
 {
     m_fuenteControl = fuente;

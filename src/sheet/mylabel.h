@@ -84,7 +84,6 @@ public:
     void setTransparent(bool transparent);
 
     bool center() const { return m_center; }
-    void setCenter(bool center);
 
     // Font of the control, and the font the text is drawn with (kept apart as a canvas's font is).
     const FuenteEtiqueta& fuenteControl() const { return m_fuenteControl; }

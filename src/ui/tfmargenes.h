@@ -31,7 +31,6 @@ public:
         const EntornoMargenes& entorno);
 
     const Bordes& bordesActuales() const { return bordes; }
-    int32_t ajusteActual() const { return ajuste; }
 
     QGroupBox *GroupBox3, *GroupBox4, *GroupBox1, *GroupBox2;
     QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4;
