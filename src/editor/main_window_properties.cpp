@@ -217,7 +217,7 @@ QString TFTallivero::textoDeCaja(const QLineEdit* box, const MyLabel& label) con
         return textoPosicionMm(label.caja().x(), escalaXPx, escalaXMm);
     if (box == Edit2)
         return textoPosicionMm(label.caja().y(), escalaYPx, escalaYMm);
-    if (uint32_t(label.Type) > 1) {
+    if (!esDeTexto(label.Type)) {
         if (box == Edit7)
             return textoTamanoMm(label.caja().height(), escalaYPx, escalaYMm);
         if (box == Edit8)
@@ -272,7 +272,7 @@ void TFTallivero::mostrarPropiedades(MyLabel* label)
     }
     Edit7->setText(textoDeCaja(Edit7, *label));
     Edit8->setText(textoDeCaja(Edit8, *label));
-    if (uint32_t(label->Type) <= 1) {
+    if (esDeTexto(label->Type)) {
         QPalette palette = Panel4->palette();
         palette.setColor(QPalette::Window, label->fuenteCanvas().color);
         Panel4->setPalette(palette);
@@ -444,7 +444,7 @@ bool TFTallivero::aplicaCaja(QLineEdit* pendiente, const QString& text, MyLabel&
         posicion = *px;
     }
 
-    if (uint32_t(label.Type) > 1) {
+    if (!esDeTexto(label.Type)) {
         QSize size = label.caja().size();
         if (pendiente == Edit7 || pendiente == Edit8) {
             const std::optional<int32_t> mm = tamanoDeTexto(text);

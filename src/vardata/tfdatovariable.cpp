@@ -125,8 +125,8 @@ TFDatoVariable::TFDatoVariable(QWidget* owner, MyLabel* label, const QListWidget
     info.setColor(QPalette::WindowText, compat::colorFromTColor(6175007));
     LabelInfo->setPalette(info);
 
-    tipoLista = label ? label->Type : 0;
-    if (tipoLista == 1) {
+    tipoLista = label ? label->Type : LabelNumero;
+    if (tipoLista == LabelTexto) {
         LabelInfo->move(8, 23);
         LabelInfo->setText(textoIdioma(18));
         BtnDir->hide();
@@ -145,7 +145,7 @@ TFDatoVariable::TFDatoVariable(QWidget* owner, MyLabel* label, const QListWidget
     if (width() < header)
         resize(header, height());
 
-    if (tipoLista == 2 && label) {
+    if (tipoLista == LabelImagen && label) {
         for (int i = 0; i < source.count(); ++i) {
             if (label->datosFallidos.contains(i))
                 problemas.insert(source.item(i)->text());
@@ -156,7 +156,7 @@ TFDatoVariable::TFDatoVariable(QWidget* owner, MyLabel* label, const QListWidget
         for (int i = 0; i < source.count(); ++i)
             ListBox1->addItem(source.item(i)->text());
         ListBox1->setUpdatesEnabled(true);
-        if (tipoLista == 2)
+        if (tipoLista == LabelImagen)
             revisaProblemas();
     }
     ListBox1->setCurrentRow(-1);
@@ -384,7 +384,7 @@ void TFDatoVariable::hazActual(int row)
 
 void TFDatoVariable::seguimientoLista()
 {
-    if (tipoLista != 2)
+    if (tipoLista != LabelImagen)
         return;
     revisaProblemas();
     muestraPrimerDato();
@@ -408,7 +408,7 @@ void TFDatoVariable::BtnAddClick()
     if (text.isEmpty())
         return;
     ListBox1->addItem(text);
-    if (tipoLista != 2)
+    if (tipoLista != LabelImagen)
         return;
     hazActual(ListBox1->count() - 1);
     ListBox1Click();
@@ -418,7 +418,7 @@ void TFDatoVariable::BtnAddClick()
 
 void TFDatoVariable::eliminaSeleccionados()
 {
-    if (tipoLista == 2) {
+    if (tipoLista == LabelImagen) {
         for (int i = 0; i < ListBox1->count(); ++i) {
             if (ListBox1->item(i)->isSelected())
                 problemas.erase(ListBox1->item(i)->text());
@@ -430,7 +430,7 @@ void TFDatoVariable::eliminaSeleccionados()
             delete ListBox1->takeItem(i);
     }
     ListBox1->setUpdatesEnabled(true);
-    if (tipoLista != 2)
+    if (tipoLista != LabelImagen)
         return;
     if (ListBox1->count() > 0)
         revisaProblemas();
@@ -473,7 +473,7 @@ void TFDatoVariable::PopupMenu1Popup()
 
 void TFDatoVariable::BtnDirClick()
 {
-    if (tipoLista != 2)
+    if (tipoLista != LabelImagen)
         return;
     const QStringList folders = platform::fileDialogs().chooseFolders(this, textoIdioma(14));
     if (folders.isEmpty())
@@ -521,7 +521,7 @@ bool TFDatoVariable::revisaProblemas()
 
 void TFDatoVariable::muestraPrimerDato()
 {
-    if (tipoLista != 2)
+    if (tipoLista != LabelImagen)
         return;
     if (ListBox1->count() == 0) {
         vaciaVistaPrevia();
@@ -554,7 +554,7 @@ void TFDatoVariable::ListBox1Click()
 {
     // A document page being converted for the preview lets other events run; a second preview
     // waits until the first has finished.
-    if (clicEnVacio || tipoLista != 2 || m_cargandoVista)
+    if (clicEnVacio || tipoLista != LabelImagen || m_cargandoVista)
         return;
     const int i = ListBox1->currentRow();
     if (i < 0)
@@ -615,7 +615,7 @@ void TFDatoVariable::dibujaVistaPrevia(const QImage& image)
 
 void TFDatoVariable::ListBox1DblClick()
 {
-    if (tipoLista != 2)
+    if (tipoLista != LabelImagen)
         return;
     const int i = ListBox1->currentRow();
     if (i >= 0)
@@ -635,8 +635,8 @@ void TFDatoVariable::ListBox1DrawItem(
     const QPalette& palette = ListBox1->palette();
     painter.fillRect(rect, selected ? palette.highlight() : palette.base());
     const QString text = ListBox1->item(index)->text();
-    QColor color = tipoLista == 2 ? palette.color(QPalette::Text) : QColor(Qt::black);
-    if (tipoLista == 2 && esProblema(text, index))
+    QColor color = tipoLista == LabelImagen ? palette.color(QPalette::Text) : QColor(Qt::black);
+    if (tipoLista == LabelImagen && esProblema(text, index))
         color = QColor(255, 0, 0);
     if (selected)
         color = palette.color(QPalette::HighlightedText);

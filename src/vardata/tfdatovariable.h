@@ -1,5 +1,7 @@
 #pragma once
 
+#include "labels/label_data.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
@@ -71,7 +73,7 @@ public:
     // The preview box as last drawn; null when empty.
     QImage vistaPrevia() const { return m_vista; }
 
-    int32_t tipoLista = 0; // 1 text list, 2 image list
+    int32_t tipoLista = LabelNumero; // LabelTexto: texts, LabelImagen: picture paths
     bool clicEnVacio = false;
     std::set<QString> problemas; // image items known to be unusable; exact, case-sensitive texts
     std::unique_ptr<QImage> imagenPrevia; // the image last loaded for the preview
