@@ -353,12 +353,6 @@ QString textoIdioma(int key)
     return (idiomaCastellano ? textosCastellano() : textosIngles()).value(key);
 }
 
-QString textoSoloNumeros()
-{
-    return idiomaCastellano ? QStringLiteral("Solo puede escribir un número aquí")
-                            : QStringLiteral("You can only type a number here");
-}
-
 QString messageText(Message message)
 {
     const bool es = idiomaCastellano;
@@ -398,6 +392,116 @@ QString messageText(Message message)
                              "\"%3\", pliegos %4 a %5. Se imprimirá cuando lo liberen.")
             : QStringLiteral("Job %1 on \"%2\" is held in the queue: the run of \"%3\", "
                              "sheets %4 to %5. It prints once it is released.");
+    case Message::BoxTakesWholeMillimetres:
+        return es ? QStringLiteral("Aquí se escriben milímetros enteros: solo cifras, sin coma "
+                                   "decimal ni signo.")
+                  : QStringLiteral("This box takes whole millimetres: digits only, without a "
+                                   "decimal point or a sign.");
+    case Message::BoxTakesWholeNumber:
+        return es ? QStringLiteral("Aquí se escribe un número entero: solo cifras, sin coma "
+                                   "decimal ni signo.")
+                  : QStringLiteral("This box takes a whole number: digits only, without a "
+                                   "decimal point or a sign.");
+    case Message::BoxTakesDigitCount:
+        return es ? QStringLiteral("Aquí se escribe la cantidad de dígitos, un número entero: "
+                                   "solo cifras.")
+                  : QStringLiteral("This box takes the number of digits, a whole number: digits "
+                                   "only.");
+    case Message::BoxTakesWholePages:
+        return es ? QStringLiteral("Aquí se escribe una cantidad entera de pliegos: solo cifras.")
+                  : QStringLiteral("This box takes a whole number of pages: digits only.");
+    case Message::ProjectTooLarge:
+        return es ? QStringLiteral("El archivo ocupa %1 bytes; un archivo de proyecto ocupa a lo "
+                                   "sumo %2 MB.")
+                  : QStringLiteral("The file holds %1 bytes; a project file holds at most %2 MB.");
+    case Message::ProjectBinary:
+        return es ? QStringLiteral("El archivo no es un proyecto: contiene datos binarios.")
+                  : QStringLiteral("The file is not a project: it holds binary data.");
+    case Message::ProjectNoKey:
+        return es ? QStringLiteral("El archivo no es un proyecto: ninguna de sus primeras %1 "
+                                   "líneas contiene un ajuste de proyecto.")
+                  : QStringLiteral("The file is not a project: none of its first %1 lines holds "
+                                   "a project setting.");
+    case Message::ProjectTooManyLines:
+        return es ? QStringLiteral("El archivo tiene más de %1 líneas, más de las que tiene un "
+                                   "proyecto.")
+                  : QStringLiteral("The file has more than %1 lines, more than a project holds.");
+    case Message::ProjectLineTooLong:
+        return es ? QStringLiteral("Una línea del archivo tiene %1 caracteres; una línea de un "
+                                   "proyecto tiene a lo sumo %2.")
+                  : QStringLiteral("A line of the file holds %1 characters; a project's line "
+                                   "holds at most %2.");
+    case Message::ProjectTooManyLabels:
+        return es ? QStringLiteral("El proyecto tiene más de %1 etiquetas, más de las que caben "
+                                   "en un pliego.")
+                  : QStringLiteral("The project has more than %1 labels, more than a sheet can "
+                                   "hold.");
+    case Message::SheetWidthNegative:
+        return es ? QStringLiteral("El ancho del pliego, %1 mm, es negativo: un lado del pliego "
+                                   "mide 0 mm o más.")
+                  : QStringLiteral("The sheet's width of %1 mm is negative: a sheet's side is 0 "
+                                   "mm or more.");
+    case Message::SheetHeightNegative:
+        return es ? QStringLiteral("El alto del pliego, %1 mm, es negativo: un lado del pliego "
+                                   "mide 0 mm o más.")
+                  : QStringLiteral("The sheet's height of %1 mm is negative: a sheet's side is 0 "
+                                   "mm or more.");
+    case Message::SheetWidthTooLarge:
+        return es ? QStringLiteral("El ancho del pliego, %1 mm, supera el del pliego más grande, "
+                                   "%2 mm.")
+                  : QStringLiteral("The sheet's width of %1 mm is beyond the largest sheet, %2 "
+                                   "mm.");
+    case Message::SheetHeightTooLarge:
+        return es ? QStringLiteral("El alto del pliego, %1 mm, supera el del pliego más grande, "
+                                   "%2 mm.")
+                  : QStringLiteral("The sheet's height of %1 mm is beyond the largest sheet, %2 "
+                                   "mm.");
+    case Message::LabelTooFar:
+        return es ? QStringLiteral("La posición de una etiqueta, %1 mm, está a más de %2 mm del "
+                                   "pliego.")
+                  : QStringLiteral("A label's position of %1 mm is more than %2 mm away from the "
+                                   "sheet.");
+    case Message::LabelWidthTooLarge:
+        return es ? QStringLiteral("El ancho de una etiqueta, %1 píxeles, supera el del pliego más "
+                                   "grande, %2 píxeles.")
+                  : QStringLiteral("A label's width of %1 pixels is more than the largest sheet, "
+                                   "%2 pixels.");
+    case Message::LabelHeightTooLarge:
+        return es ? QStringLiteral("El alto de una etiqueta, %1 píxeles, supera el del pliego más "
+                                   "grande, %2 píxeles.")
+                  : QStringLiteral("A label's height of %1 pixels is more than the largest sheet, "
+                                   "%2 pixels.");
+    case Message::ProjectCannotOpen:
+        return es ? QStringLiteral("No se puede abrir el archivo \"%1\". %2")
+                  : QStringLiteral("Cannot open file \"%1\". %2");
+    case Message::FileIsDirectory:
+        return es ? QStringLiteral("Es una carpeta") : QStringLiteral("Is a directory");
+    case Message::FileIsPipe:
+        return es ? QStringLiteral("Es una tubería con nombre (FIFO)")
+                  : QStringLiteral("Is a named pipe (FIFO)");
+    case Message::FileIsSocket:
+        return es ? QStringLiteral("Es un socket") : QStringLiteral("Is a socket");
+    case Message::FileIsDevice:
+        return es ? QStringLiteral("Es un dispositivo") : QStringLiteral("Is a device");
+    case Message::FileNotRegular:
+        return es ? QStringLiteral("No es un archivo común") : QStringLiteral("Not a regular file");
+    case Message::OpenerExitedWithError:
+        return es ? QStringLiteral("%1 terminó con el estado de salida %2.")
+                  : QStringLiteral("%1 ended with exit status %2.");
+    case Message::OpenerCrashed:
+        return es ? QStringLiteral("%1 se detuvo de forma anormal.")
+                  : QStringLiteral("%1 stopped abnormally.");
+    case Message::OpenerNoAnswer:
+        return es ? QStringLiteral("%1 no había terminado tras esperarlo %2 s.")
+                  : QStringLiteral("%1 had not finished after a wait of %2 s.");
     }
     return {};
+}
+
+QList<Message> allMessages()
+{
+    QList<Message> all;
+    for (int m = int(Message::SpoolerUnanswered); m <= int(kLastMessage); ++m)
+        all.append(Message(m));
+    return all;
 }

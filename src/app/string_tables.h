@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 // The interface language: true = Spanish, false = English. Set once by the main window's
@@ -15,10 +16,6 @@ void cargaTextos();
 // The text of key in the current language; empty for a key neither table holds.
 QString textoIdioma(int key);
 
-// Shown beside a box that takes digits only when it refuses a typed key, in the current language.
-// Not one of the keyed texts: the keys are the vocabulary project files and dialogs share.
-QString textoSoloNumeros();
-
 // Messages of this program that have no key in the tables above, in both languages. Their
 // arguments (%1, %2, ...) are filled in by the caller.
 enum class Message {
@@ -27,7 +24,42 @@ enum class Message {
     JobAborted, // %1 job number, %2 printer, %3 project, %4 and %5 first and last sheet
     JobCancelled, // as JobAborted
     JobHeld, // as JobAborted
+    // Shown beside a box that takes digits only when it refuses a typed key: what the box takes.
+    BoxTakesWholeMillimetres, // a position or a picture's size
+    BoxTakesWholeNumber, // a number label's first or last number
+    BoxTakesDigitCount, // a number label's least number of digits
+    BoxTakesWholePages, // the count of pages to print
+    // Why a project file was refused as a whole, shown after text 84 or 82.
+    ProjectTooLarge, // %1 bytes of the file, %2 megabytes at most
+    ProjectBinary,
+    ProjectNoKey, // %1 lines searched
+    ProjectTooManyLines, // %1 lines at most
+    ProjectLineTooLong, // %1 characters of the line, %2 at most
+    ProjectTooManyLabels, // %1 labels at most
+    SheetWidthNegative, // %1 millimetres
+    SheetHeightNegative, // %1 millimetres
+    SheetWidthTooLarge, // %1 millimetres, %2 millimetres at most
+    SheetHeightTooLarge, // %1 millimetres, %2 millimetres at most
+    LabelTooFar, // %1 millimetres, %2 millimetres at most
+    LabelWidthTooLarge, // %1 pixels, %2 pixels at most
+    LabelHeightTooLarge, // %1 pixels, %2 pixels at most
+    ProjectCannotOpen, // %1 path, %2 why
+    FileIsDirectory, // why a file cannot be opened as a project
+    FileIsPipe,
+    FileIsSocket,
+    FileIsDevice,
+    FileNotRegular,
+    // What the desktop's opener did when it did not open a document or an address.
+    OpenerExitedWithError, // %1 the opener, %2 its exit status
+    OpenerCrashed, // %1 the opener
+    OpenerNoAnswer, // %1 the opener, %2 seconds waited
 };
+
+// The last message of the enumeration; a message added after it moves this.
+inline constexpr Message kLastMessage = Message::OpenerNoAnswer;
+
+// Every message, in the order of the enumeration: for tests that walk them all.
+QList<Message> allMessages();
 
 // The text of message in the current language.
 QString messageText(Message message);

@@ -12,7 +12,6 @@
 #include "platform/message_service.h"
 #include "platform/platform.h"
 #include "platform/printer_backend.h"
-#include "platform/shell_open.h"
 #include "printing/paper.h"
 #include "project/project_label.h"
 #include "project/project_reader.h"
@@ -549,8 +548,13 @@ void TFTallivero::AyudadeTallivero1Click()
         muestraMensaje(this, textoIdioma(86) + QLatin1Char('\n') + path, textoIdioma(75));
         return;
     }
-    if (!platform::shell().open(path))
-        muestraMensaje(this, textoIdioma(77), textoIdioma(75));
+    // The note names the guide and, when the desktop's opener ran, what it did.
+    abreConEscritorio(this, path, [this, path](const QString& porque) {
+        QString text = textoIdioma(77) + QStringLiteral("\n\n") + path;
+        if (!porque.isEmpty())
+            text += QStringLiteral("\n\n") + porque;
+        muestraMensaje(this, text, textoIdioma(75));
+    });
 }
 
 void TFTallivero::WebSite1Click()

@@ -49,12 +49,24 @@ bool esSoloDigitos(const QObject* box)
     return box->property(soloDigitos).toBool();
 }
 
-// Tells the user beside box, in a balloon under it, that it takes digits only: a refused key
-// must not look like a key that was lost.
-void avisaSoloNumeros(QLineEdit* box)
+// What a box that takes digits only takes, in the words of its balloon.
+Message queAdmite(const TFTallivero& form, const QLineEdit* box)
 {
-    QToolTip::showText(
-        box->mapToGlobal(QPoint(0, box->height())), textoSoloNumeros(), box, QRect(), 5000);
+    if (box == form.Edit10)
+        return Message::BoxTakesWholePages;
+    if (box == form.Edit3 || box == form.Edit4)
+        return Message::BoxTakesWholeNumber;
+    if (box == form.Edit5)
+        return Message::BoxTakesDigitCount;
+    return Message::BoxTakesWholeMillimetres; // Edit1, Edit2; Edit7, Edit8 of a picture
+}
+
+// Tells the user beside box, in a balloon under it, what it takes: a refused key must not look
+// like a key that was lost.
+void avisaSoloNumeros(const TFTallivero& form, QLineEdit* box)
+{
+    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
+        messageText(queAdmite(form, box)), box, QRect(), 5000);
 }
 
 // A drag or drop that carries files or addresses.
@@ -104,7 +116,7 @@ protected:
                 const QString text = static_cast<QKeyEvent*>(event)->text();
                 if (!text.isEmpty() && text.front().isPrint()
                     && !(text.front() >= u'0' && text.front() <= u'9'))
-                    avisaSoloNumeros(box);
+                    avisaSoloNumeros(m_form, box);
             }
             return false;
         }
@@ -160,7 +172,7 @@ private:
         const bool digito = c >= u'0' && c <= u'9';
         if (!c.isPrint() || digito || !esSoloDigitos(box))
             return false;
-        avisaSoloNumeros(box);
+        avisaSoloNumeros(m_form, box);
         return true;
     }
 

@@ -30,7 +30,9 @@ class FontColorDialogs
 public:
     virtual ~FontColorDialogs() = default;
     // Shows the font dialog starting from state.font and state.color. OK stores the user's choice
-    // into state and returns true; Cancel returns false and leaves state as it was. May throw
+    // into state and returns true (what the user did not change keeps state's own value: a family
+    // the system stands in for keeps its name, so OK without a change gives state back as it
+    // was); Cancel returns false and leaves state as it was. May throw
     // Exception when the dialog cannot be prepared or shown.
     virtual bool chooseFont(QWidget* owner, FontDialogState& state) = 0;
     // Shows the colour dialog starting from state.color. OK stores the chosen colour and returns

@@ -1,5 +1,6 @@
 #include "project/project_reader.h"
 
+#include "app/string_tables.h"
 #include "labels/label_text.h"
 #include "platform/bounded_file.h"
 #include "platform/compat.h"
@@ -17,16 +18,19 @@
 namespace
 {
 
-// A file refused as a whole; what() is the words for the user.
+// A file refused as a whole; what() is the words for the user in the interface language, UTF-8.
 class ProjectRefused : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ProjectRefused(const QString& text)
+        : std::runtime_error(text.toStdString())
+    {
+    }
 };
 
-QByteArray millimetres(double mm)
+QString millimetres(double mm)
 {
-    return QByteArray::number(mm, 'g', 10);
+    return QString::number(mm, 'g', 10);
 }
 
 // The blanks a number may be preceded by.
@@ -254,12 +258,12 @@ private:
             mark(ProjectKey::NPliegos);
         } else if (findKey(l, QLatin1StringView("papermmx="), v)) {
             if (const std::optional<double> mm = streamDouble(v)) {
-                m_doc.papermmx = sheetSide(*mm, "width");
+                m_doc.papermmx = sheetSide(*mm, true);
                 mark(ProjectKey::PaperMmX);
             }
         } else if (findKey(l, QLatin1StringView("papermmy="), v)) {
             if (const std::optional<double> mm = streamDouble(v)) {
-                m_doc.papermmy = sheetSide(*mm, "height");
+                m_doc.papermmy = sheetSide(*mm, false);
                 mark(ProjectKey::PaperMmY);
             }
         } else if (findKey(l, QLatin1StringView("Path="), v)) {
@@ -305,15 +309,17 @@ private:
     ProjectLabel& current() { return m_doc.labels.last(); }
 
     // The message names the bound that mm crosses: below 0, or above the largest sheet.
-    static double sheetSide(double mm, const char* side)
+    static double sheetSide(double mm, bool width)
     {
-        const std::string lead
-            = "The sheet's " + std::string(side) + " of " + millimetres(mm).toStdString() + " mm";
-        if (mm < 0)
-            throw ProjectRefused(lead + " is negative: a sheet's side is 0 mm or more.");
+        if (mm < 0) {
+            throw ProjectRefused(
+                messageText(width ? Message::SheetWidthNegative : Message::SheetHeightNegative)
+                    .arg(millimetres(mm)));
+        }
         if (!(mm <= kProjectMaxPaperMm)) {
-            throw ProjectRefused(lead + " is beyond the largest sheet, "
-                + millimetres(kProjectMaxPaperMm).toStdString() + " mm.");
+            throw ProjectRefused(
+                messageText(width ? Message::SheetWidthTooLarge : Message::SheetHeightTooLarge)
+                    .arg(millimetres(mm), millimetres(kProjectMaxPaperMm)));
         }
         return mm;
     }
@@ -321,8 +327,7 @@ private:
     void createLabel(int32_t kind)
     {
         if (m_doc.labels.size() >= kProjectMaxLabels) {
-            throw ProjectRefused("The project has more than " + std::to_string(kProjectMaxLabels)
-                + " labels, more than a sheet can hold.");
+            throw ProjectRefused(messageText(Message::ProjectTooManyLabels).arg(kProjectMaxLabels));
         }
         ProjectLabel label;
         label.data.Type = kind;
@@ -342,9 +347,8 @@ private:
     {
         const double mm = tenths ? value / 10.0 : value;
         if (!(std::fabs(mm) <= kProjectMaxPositionMm)) {
-            throw ProjectRefused("A label's position of " + millimetres(mm).toStdString()
-                + " mm is more than " + millimetres(kProjectMaxPositionMm).toStdString()
-                + " mm away from the sheet.");
+            throw ProjectRefused(messageText(Message::LabelTooFar)
+                                     .arg(millimetres(mm), millimetres(kProjectMaxPositionMm)));
         }
     }
     // A label's width or height in pixels: no larger than the largest sheet. A box beyond it
@@ -354,9 +358,10 @@ private:
         const int32_t largest = horizontal ? m_escala.mmToPxX(kProjectMaxPaperMm)
                                            : m_escala.mmToPxY(kProjectMaxPaperMm);
         if (px > largest) {
-            throw ProjectRefused(std::string("A label's ") + (horizontal ? "width" : "height")
-                + " of " + std::to_string(px) + " pixels is more than the largest sheet, "
-                + std::to_string(largest) + " pixels.");
+            throw ProjectRefused(
+                messageText(horizontal ? Message::LabelWidthTooLarge : Message::LabelHeightTooLarge)
+                    .arg(px)
+                    .arg(largest));
         }
         return px;
     }
@@ -582,7 +587,7 @@ namespace
 QString notAProject(const QString& text)
 {
     if (text.contains(QChar(0)))
-        return QStringLiteral("The file is not a project: it holds binary data.");
+        return messageText(Message::ProjectBinary);
     static const char* const keys[] = { "major_minor_version=", "[Impresora]",
         "PrinterName=", "dmOrientation=", "dmPaperSize=", "PaperSize=", "PrintableArea=",
         "papermmx=", "papermmy=", "n_pliegos=", "[Imagen]", "Path=", "ImprimirImagen=", "img_Left=",
@@ -602,9 +607,7 @@ QString notAProject(const QString& text)
         if (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n')
             ++start;
     }
-    return QStringLiteral("The file is not a project: none of its first %1 lines holds a "
-                          "project setting.")
-        .arg(kProjectKeyLines);
+    return messageText(Message::ProjectNoKey).arg(kProjectKeyLines);
 }
 
 struct LineStats {
@@ -634,6 +637,31 @@ LineStats lineStats(const QString& text)
     return stats;
 }
 
+QString tooLarge(int64_t bytes)
+{
+    return messageText(Message::ProjectTooLarge)
+        .arg(bytes)
+        .arg(kProjectMaxFileBytes / (1024 * 1024));
+}
+
+// The kind of a file that is not a regular one, as readBoundedFile names it, in the interface
+// language; a reason of another wording is kept.
+QString kindInLanguage(const QString& reason)
+{
+    static const std::pair<const char*, Message> kinds[] = {
+        { "Is a directory", Message::FileIsDirectory },
+        { "Is a named pipe (FIFO)", Message::FileIsPipe },
+        { "Is a socket", Message::FileIsSocket },
+        { "Is a device", Message::FileIsDevice },
+        { "Not a regular file", Message::FileNotRegular },
+    };
+    for (const auto& [english, message] : kinds) {
+        if (reason == QLatin1StringView(english))
+            return messageText(message);
+    }
+    return reason;
+}
+
 ProjectReadResult refusedRead(
     const ProjectDocument& start, const ScreenScale& escala, const QString& why)
 {
@@ -652,26 +680,19 @@ ProjectReadResult readProjectBytes(
     const QByteArray& bytes, const ProjectDocument& start, const ScreenScale& escala)
 {
     if (bytes.size() > kProjectMaxFileBytes) {
-        return refusedRead(start, escala,
-            QStringLiteral("The file holds %1 bytes; a project file holds at most %2 MB.")
-                .arg(bytes.size())
-                .arg(kProjectMaxFileBytes / (1024 * 1024)));
+        return refusedRead(start, escala, tooLarge(bytes.size()));
     }
     QString text = decodeTextFile(bytes);
     if (const QString why = notAProject(text); !why.isEmpty())
         return refusedRead(start, escala, why);
     const LineStats stats = lineStats(text);
     if (stats.count > kProjectMaxLines) {
-        return refusedRead(start, escala,
-            QStringLiteral("The file has more than %1 lines, more than a project holds.")
-                .arg(kProjectMaxLines));
+        return refusedRead(
+            start, escala, messageText(Message::ProjectTooManyLines).arg(kProjectMaxLines));
     }
     if (stats.longest > kProjectMaxLineChars) {
         return refusedRead(start, escala,
-            QStringLiteral("A line of the file holds %1 characters; a project's line holds at "
-                           "most %2.")
-                .arg(stats.longest)
-                .arg(kProjectMaxLineChars));
+            messageText(Message::ProjectLineTooLong).arg(stats.longest).arg(kProjectMaxLineChars));
     }
     QStringList lines = splitTextLines(text);
     text = QString();
@@ -688,16 +709,16 @@ ProjectFileBytes readProjectFile(const QString& path)
         break;
     case BoundedFileRead::TooLarge:
         result.tooLarge = true;
-        result.reason
-            = QStringLiteral("The file holds %1 bytes; a project file holds at most %2 MB.")
-                  .arg(read.size)
-                  .arg(kProjectMaxFileBytes / (1024 * 1024));
+        result.reason = tooLarge(read.size);
         break;
     case BoundedFileRead::NotFound:
     case BoundedFileRead::NotRegular:
     case BoundedFileRead::Failed:
-        result.reason = QStringLiteral("Cannot open file \"%1\". %2")
-                            .arg(QDir::toNativeSeparators(path), read.reason);
+        result.reason
+            = messageText(Message::ProjectCannotOpen)
+                  .arg(QDir::toNativeSeparators(path),
+                      read.status == BoundedFileRead::NotRegular ? kindInLanguage(read.reason)
+                                                                 : read.reason);
         break;
     }
     return result;

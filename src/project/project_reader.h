@@ -84,7 +84,8 @@ struct ProjectReadResult {
     QString error;
     // Set with failed when the file is refused as a whole (it is not a project, or it goes beyond
     // one of the bounds above): nothing of document may be applied, and the window keeps the
-    // project it shows. error says why in words for the user.
+    // project it shows. error says why in words for the user, in the interface language of the
+    // read (messageText).
     bool refused = false;
 
     bool has(ProjectKey key) const { return (keysRead & uint32_t(key)) != 0; }
@@ -109,8 +110,10 @@ ProjectReadResult readProjectBytes(
 struct ProjectFileBytes {
     QByteArray bytes;
     // When the file cannot be read: the reason in the form of the system's open error
-    // ("Cannot open file \"/p/x.tlq\". Is a named pipe (FIFO)"). A file that is too large is
-    // read-refused instead: tooLarge is set and reason is the words for the user.
+    // ("Cannot open file \"/p/x.tlq\". Is a named pipe (FIFO)"), in the interface language
+    // (the system's own reasons, such as "Permission denied", as the system words them). A file
+    // that is too large is read-refused instead: tooLarge is set and reason is the words for the
+    // user.
     QString reason;
     bool tooLarge = false;
     bool ok() const { return reason.isEmpty(); }

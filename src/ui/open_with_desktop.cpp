@@ -6,7 +6,9 @@
 #include "platform/shell_open.h"
 #include "ui/application.h"
 
+#include <QPointer>
 #include <QUrl>
+#include <QWidget>
 
 namespace
 {
@@ -36,11 +38,44 @@ QString textoNoSeAbrio(const QString& target)
                             : QStringLiteral("\n\nNo program on this system opens this file."));
 }
 
-bool abreConEscritorio(QWidget* owner, const QString& target)
+QString textoFalloAbridor(const OpenerFailure& failure)
 {
-    if (platform::shell().open(target))
-        return true;
-    platform::messages().systemMessage(owner, textoNoSeAbrio(target), applicationTitle(),
-        MessageService::Buttons::Ok, MessageService::Icon::Warning);
-    return false;
+    switch (failure.status) {
+    case OpenerFailure::Status::ExitedWithError:
+        return messageText(Message::OpenerExitedWithError)
+            .arg(failure.program)
+            .arg(failure.exitCode);
+    case OpenerFailure::Status::Crashed:
+        return messageText(Message::OpenerCrashed).arg(failure.program);
+    case OpenerFailure::Status::NoAnswer:
+        return messageText(Message::OpenerNoAnswer).arg(failure.program).arg(failure.seconds);
+    }
+    return {};
+}
+
+void abreConEscritorio(
+    QWidget* owner, const QString& target, std::function<void(const QString& porque)> avisa)
+{
+    const QPointer<QWidget> dueno = owner;
+    const bool empezo
+        = platform::shell().open(target, [dueno, owner, avisa](const OpenerFailure& f) {
+              // A window that has gone hears nothing; a message without an owner hears it all.
+              if (owner && !dueno)
+                  return;
+              avisa(textoFalloAbridor(f));
+          });
+    if (!empezo)
+        avisa(QString());
+}
+
+void abreConEscritorio(QWidget* owner, const QString& target)
+{
+    const QPointer<QWidget> dueno = owner;
+    abreConEscritorio(owner, target, [dueno, target](const QString& porque) {
+        QString text = textoNoSeAbrio(target);
+        if (!porque.isEmpty())
+            text += QStringLiteral("\n\n") + porque;
+        platform::messages().systemMessage(dueno.data(), text, applicationTitle(),
+            MessageService::Buttons::Ok, MessageService::Icon::Warning);
+    });
 }

@@ -1,6 +1,7 @@
 #include "app/string_tables.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace
@@ -100,6 +101,36 @@ private Q_SLOTS:
             idiomaCastellano = spanish;
             QVERIFY(textoIdioma(key).isEmpty());
             QVERIFY(textoIdioma(key).isEmpty());
+        }
+    }
+
+    // Every message has a text in each language, the two differ, and both take the same
+    // arguments: a message added to one language only, or an argument lost in translation, fails.
+    void everyMessageHasBothTexts()
+    {
+        const QList<Message> all = allMessages();
+        QVERIFY(all.size() >= 30);
+        QCOMPARE(all.constFirst(), Message::SpoolerUnanswered);
+        QCOMPARE(all.constLast(), kLastMessage);
+        const QRegularExpression argument(QStringLiteral("%[1-9]"));
+        const auto arguments = [&argument](const QString& text) {
+            QStringList found;
+            for (auto it = argument.globalMatch(text); it.hasNext();)
+                found << it.next().captured(0);
+            found.sort();
+            found.removeDuplicates();
+            return found;
+        };
+        for (const Message message : all) {
+            idiomaCastellano = true;
+            const QString spanish = messageText(message);
+            idiomaCastellano = false;
+            const QString english = messageText(message);
+            const QByteArray which = QByteArray::number(int(message));
+            QVERIFY2(!spanish.isEmpty(), which.constData());
+            QVERIFY2(!english.isEmpty(), which.constData());
+            QVERIFY2(spanish != english, which.constData());
+            QVERIFY2(arguments(spanish) == arguments(english), which.constData());
         }
     }
 

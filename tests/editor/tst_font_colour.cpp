@@ -1,6 +1,8 @@
 #include "app/string_tables.h"
 #include "editor/main_window.h"
 #include "platform/dialogs/qt_font_color_dialogs.h"
+#include "platform/platform.h"
+#include "project/save_result.h"
 #include "sheet/label_selection.h"
 #include "sheet/mylabel.h"
 #include "ui/application.h"
@@ -9,10 +11,15 @@
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -73,6 +80,25 @@ void whenModal(std::function<void(QWidget*)> answer, bool colours = false)
         }
         answer(modal);
     });
+}
+
+// The part of Qt's font chooser that the caption (without its "&") names: the family and style
+// lists, the size box.
+QWidget* chooserBox(QFontDialog* fonts, const QString& caption)
+{
+    if (!fonts)
+        return nullptr;
+    for (QLabel* label : fonts->findChildren<QLabel*>()) {
+        if (QString(label->text()).remove(QLatin1Char('&')) == caption)
+            return label->buddy();
+    }
+    return nullptr;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 enum Control { FontButton, ColourButton, Swatch };
@@ -351,6 +377,147 @@ private Q_SLOTS:
         QVERIFY(state.font.underline());
         QVERIFY(state.font.strikeOut());
         QCOMPARE(state.color, QColor(0, 0, 255)); // the colour was not touched
+    }
+
+    // The real dialog opened on a label's font and left with OK (or Return in one of its boxes)
+    // without a change gives the label back its font: the saved project is the same, byte for
+    // byte, whether the label's family is installed, stood in for by the system, or missing.
+    // Changing the size alone changes the size alone.
+    void realFontDialogWithoutAChangeKeepsTheProject_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("size");
+        QFont installed(QStringLiteral("DejaVu Serif"));
+        installed.setPointSize(14);
+        installed.setBold(true);
+        QFont missing(QStringLiteral("Tallivero Missing Sans"));
+        missing.setPointSize(12);
+        missing.setItalic(true);
+        const QList<std::pair<const char*, QFont>> fonts { { "default Arial",
+                                                               fuenteInicialEtiqueta().fuente },
+            { "installed DejaVu Serif bold", installed }, { "missing family italic", missing } };
+        for (const auto& [name, font] : fonts) {
+            QTest::addRow("%s, OK", name) << font << "OK"
+                                          << "";
+            QTest::addRow("%s, Return in the family box", name) << font << "Font"
+                                                                << "";
+            QTest::addRow("%s, Return in the style box", name) << font << "Font style"
+                                                               << "";
+            QTest::addRow("%s, Return in the size box", name) << font << "Size"
+                                                              << "";
+            QTest::addRow("%s, size 31 typed", name) << font << "Size"
+                                                     << "31";
+        }
+    }
+    void realFontDialogWithoutAChangeKeepsTheProject()
+    {
+        QFETCH(QFont, font);
+        QFETCH(QString, how);
+        QFETCH(QString, size);
+        MyLabel* label = addLabel(window(), LabelTexto);
+        label->cambiaFuente(FuenteEtiqueta { font, QColor(0, 0, 255) });
+        select(window(), label);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("fonts.tlq"));
+        m_platform->dialogs->paths = { path };
+        QCOMPARE(window().guardarComo().status, SaveResult::Saved);
+        const QByteArray before = bytesOf(path);
+        const QByteArray eol("\n");
+        QVERIFY(before.contains("Font_name=" + font.family().toUtf8() + eol));
+
+        platform::install(std::make_unique<QtFontColorDialogs>());
+        QString opened;
+        bool found = true;
+        bool stillOpen = false;
+        whenModal([&](QWidget* modal) {
+            auto* fonts = modal->findChild<QFontDialog*>();
+            QWidget* box = chooserBox(fonts, how);
+            if (!fonts || (how != QLatin1String("OK") && !box)) {
+                found = false;
+                static_cast<QDialog*>(modal)->reject();
+                return;
+            }
+            opened = fonts->currentFont().family();
+            if (how == QLatin1String("OK")) {
+                modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                return;
+            }
+            box->setFocus(Qt::OtherFocusReason);
+            if (!size.isEmpty()) {
+                qobject_cast<QLineEdit*>(box)->selectAll();
+                for (const QChar c : size)
+                    QTest::keyClick(modal->windowHandle(), c.toLatin1());
+            }
+            QTest::keyClick(modal->windowHandle(), Qt::Key_Return);
+            if (modal->isVisible()) { // so that the test goes on after a failure
+                stillOpen = true;
+                static_cast<QDialog*>(modal)->reject();
+            }
+        });
+        click(window(), FontButton);
+        QVERIFY(found);
+        QVERIFY2(!stillOpen, "Return left the dialog open");
+        QVERIFY(!QApplication::activeModalWidget());
+        // The chooser opened on the family the label's text is drawn in.
+        QCOMPARE(opened, QFontInfo(font).family());
+        QVERIFY(window().modificado());
+
+        QVERIFY(window().guardarProyecto().isSaved());
+        const QByteArray after = bytesOf(path);
+        if (size.isEmpty()) {
+            QCOMPARE(after, before);
+            return;
+        }
+        // The size and the width of the label's box (which follows its text) change, nothing
+        // else: the family name is the label's own.
+        const QList<QByteArray> was = before.split('\n');
+        const QList<QByteArray> is = after.split('\n');
+        QCOMPARE(is.size(), was.size());
+        QStringList changed;
+        for (qsizetype i = 0; i < is.size(); ++i) {
+            if (is[i] != was[i])
+                changed << QString::fromUtf8(is[i]);
+        }
+        QCOMPARE(changed.filter(QStringLiteral("Font_size=")), QStringList { "Font_size=" + size });
+        QCOMPARE(changed.size(), changed.filter(QRegularExpression("^(Font_size|Width)=")).size());
+        QVERIFY(after.contains("Font_name=" + font.family().toUtf8() + eol));
+    }
+
+    // Esc, wherever it is pressed in the dialog, closes the dialog and changes nothing.
+    void realFontDialogEscapeClosesIt_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("family box") << "Font";
+        QTest::newRow("style box") << "Font style";
+        QTest::newRow("size box") << "Size";
+    }
+    void realFontDialogEscapeClosesIt()
+    {
+        QFETCH(QString, box);
+        MyLabel* label = addLabel(window(), LabelNumero);
+        const FuenteEtiqueta before { styledFont(), QColor(0, 0, 255) };
+        label->cambiaFuente(before);
+        select(window(), label);
+        window().setModificado(false);
+        platform::install(std::make_unique<QtFontColorDialogs>());
+        bool visibleAfterEsc = true;
+        whenModal([&](QWidget* modal) {
+            QWidget* part = chooserBox(modal->findChild<QFontDialog*>(), box);
+            if (part) {
+                part->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(modal->windowHandle(), Qt::Key_Down); // a choice, then abandoned
+                QTest::keyClick(modal->windowHandle(), Qt::Key_Escape);
+                visibleAfterEsc = modal->isVisible();
+            }
+            if (modal->isVisible()) // so that the test goes on after a failure
+                static_cast<QDialog*>(modal)->reject();
+        });
+        click(window(), FontButton);
+        QVERIFY(!visibleAfterEsc);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(label->fuenteCanvas(), before);
+        QVERIFY(!window().modificado());
     }
 
     void realFontDialogColourButton_data()

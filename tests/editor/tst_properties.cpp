@@ -817,14 +817,35 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("boxName");
         QTest::addColumn<QString>("balloon");
-        const QString english = QStringLiteral("You can only type a number here");
-        const QString spanish = QStringLiteral("Solo puede escribir un número aquí");
-        QTest::newRow("X, English") << false << 0 << "Edit1" << english;
-        QTest::newRow("X, Spanish") << true << 0 << "Edit1" << spanish;
-        QTest::newRow("width of an image, English") << false << 2 << "Edit8" << english;
-        QTest::newRow("height of an image, Spanish") << true << 2 << "Edit7" << spanish;
-        QTest::newRow("Desde, English") << false << 0 << "Edit3" << english;
-        QTest::newRow("sheet count, Spanish") << true << 0 << "Edit10" << spanish;
+        const QString mmEn = QStringLiteral(
+            "This box takes whole millimetres: digits only, without a decimal point or a sign.");
+        const QString mmEs = QStringLiteral(
+            "Aquí se escriben milímetros enteros: solo cifras, sin coma decimal ni signo.");
+        QTest::newRow("X, English") << false << 0 << "Edit1" << mmEn;
+        QTest::newRow("Y, Spanish") << true << 0 << "Edit2" << mmEs;
+        QTest::newRow("width of an image, English") << false << 2 << "Edit8" << mmEn;
+        QTest::newRow("height of an image, Spanish") << true << 2 << "Edit7" << mmEs;
+        QTest::newRow("Desde, English")
+            << false << 0 << "Edit3"
+            << QStringLiteral("This box takes a whole number: digits only, without a decimal point "
+                              "or a sign.");
+        QTest::newRow("Hasta, Spanish")
+            << true << 0 << "Edit4"
+            << QStringLiteral(
+                   "Aquí se escribe un número entero: solo cifras, sin coma decimal ni signo.");
+        QTest::newRow("number of digits, English")
+            << false << 0 << "Edit5"
+            << QStringLiteral("This box takes the number of digits, a whole number: digits only.");
+        QTest::newRow("number of digits, Spanish")
+            << true << 0 << "Edit5"
+            << QStringLiteral("Aquí se escribe la cantidad de dígitos, un número entero: solo "
+                              "cifras.");
+        QTest::newRow("sheet count, English")
+            << false << 0 << "Edit10"
+            << QStringLiteral("This box takes a whole number of pages: digits only.");
+        QTest::newRow("sheet count, Spanish")
+            << true << 0 << "Edit10"
+            << QStringLiteral("Aquí se escribe una cantidad entera de pliegos: solo cifras.");
     }
     void refusedKeySaysWhy()
     {

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 namespace
@@ -189,6 +190,39 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("MMXXVI")));
         QVERIFY(text.contains(QStringLiteral("貳仟零貳拾陸")));
         QVERIFY(text.contains(QStringLiteral("弐千弐拾六")));
+    }
+
+    // The text of a page holds what the page shows and nothing of the page before: a line drawn
+    // again above a page's top and clipped from sight would still be read by a search, a copy
+    // or a screen reader.
+    void noPageRepeatsTheLastLineOfThePageBefore_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("English") << "Tallivero_en_hlp.pdf";
+        QTest::newRow("Spanish") << "Ayuda de Tallivero.pdf";
+    }
+    void noPageRepeatsTheLastLineOfThePageBefore()
+    {
+        QFETCH(QString, file);
+        const QString document = QDir(QCoreApplication::applicationDirPath()).filePath(file);
+        const QString text = run(QStringLiteral("pdftotext"),
+            { QStringLiteral("-enc"), QStringLiteral("UTF-8"), document, QStringLiteral("-") });
+        QVERIFY2(!text.isNull(), qPrintable(document));
+        const QStringList pages = text.split(QLatin1Char('\f'));
+        QVERIFY(pages.size() > 2);
+        QSet<QString> seen;
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            const QStringList lines = pages[i].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString& raw : lines) {
+                const QString line = raw.simplified();
+                // Page numbers, table cells and short list words may well come twice.
+                if (line.size() < 40)
+                    continue;
+                QVERIFY2(!seen.contains(line),
+                    qPrintable(QStringLiteral("page %1 repeats \"%2\"").arg(i + 1).arg(line)));
+                seen.insert(line);
+            }
+        }
     }
 
     // The buttons the guide sends the user to carry the captions the window gives them.

@@ -1,9 +1,12 @@
+#include "app/string_tables.h"
 #include "platform/text_lines.h"
 #include "project/project_reader.h"
 #include "project/project_writer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -646,6 +649,113 @@ private slots:
             QCOMPARE(r.document.n_pliegos, 4u); // read before the error
             QCOMPARE(r.document.papermmx, 0.0); // after it: not read
         }
+    }
+
+    // A file refused as a whole says why in the language of the window that reads it; the
+    // words come from the program's message table, not from the reader.
+    void refusalsInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("spanish");
+        QTest::addColumn<QString>("reason");
+        const QByteArray head("major_minor_version=701\n[Impresora]\n");
+        const QByteArray label("[Etiqueta_0]\nType=0\nTexto=a\n");
+        QByteArray labels = head;
+        for (int i = 0; i <= kProjectMaxLabels; ++i)
+            labels += "[Etiqueta_" + QByteArray::number(i) + "]\nType=0\nTexto=1\n";
+        struct Case {
+            const char* name;
+            QByteArray bytes;
+            QString english;
+            QString spanish;
+        };
+        const QList<Case> cases {
+            { "too large", QByteArray(kProjectMaxFileBytes + 1, 'x'),
+                "The file holds 33554433 bytes; a project file holds at most 32 MB.",
+                "El archivo ocupa 33554433 bytes; un archivo de proyecto ocupa a lo sumo 32 MB." },
+            { "binary data", head + QByteArray(3, '\0'),
+                "The file is not a project: it holds binary data.",
+                "El archivo no es un proyecto: contiene datos binarios." },
+            { "no project key", QByteArray("Dear reader,\nthis is a letter.\n"),
+                "The file is not a project: none of its first 20 lines holds a project setting.",
+                "El archivo no es un proyecto: ninguna de sus primeras 20 líneas contiene un "
+                "ajuste de proyecto." },
+            { "too many lines", head + QByteArray(kProjectMaxLines, '\n'),
+                "The file has more than 1000000 lines, more than a project holds.",
+                "El archivo tiene más de 1000000 líneas, más de las que tiene un proyecto." },
+            { "line too long", head + "Path=" + QByteArray(kProjectMaxLineChars, 'x'),
+                "A line of the file holds 65541 characters; a project's line holds at most 65536.",
+                "Una línea del archivo tiene 65541 caracteres; una línea de un proyecto tiene a "
+                "lo sumo 65536." },
+            { "too many labels", labels,
+                "The project has more than 5000 labels, more than a sheet can hold.",
+                "El proyecto tiene más de 5000 etiquetas, más de las que caben en un pliego." },
+            { "negative sheet width", head + "papermmx=-210\n",
+                "The sheet's width of -210 mm is negative: a sheet's side is 0 mm or more.",
+                "El ancho del pliego, -210 mm, es negativo: un lado del pliego mide 0 mm o más." },
+            { "negative sheet height", head + "papermmy=-0.5\n",
+                "The sheet's height of -0.5 mm is negative: a sheet's side is 0 mm or more.",
+                "El alto del pliego, -0.5 mm, es negativo: un lado del pliego mide 0 mm o más." },
+            { "sheet too wide", head + "papermmx=20000\n",
+                "The sheet's width of 20000 mm is beyond the largest sheet, 10000 mm.",
+                "El ancho del pliego, 20000 mm, supera el del pliego más grande, 10000 mm." },
+            { "sheet too high", head + "papermmy=10000.5\n",
+                "The sheet's height of 10000.5 mm is beyond the largest sheet, 10000 mm.",
+                "El alto del pliego, 10000.5 mm, supera el del pliego más grande, 10000 mm." },
+            { "label far off the sheet", head + label + "X_mm=-200000\n",
+                "A label's position of -20000 mm is more than 10000 mm away from the sheet.",
+                "La posición de una etiqueta, -20000 mm, está a más de 10000 mm del pliego." },
+            { "label too wide", head + label + "Width=50000\n",
+                "A label's width of 50000 pixels is more than the largest sheet, 37795 pixels.",
+                "El ancho de una etiqueta, 50000 píxeles, supera el del pliego más grande, 37795 "
+                "píxeles." },
+            { "picture too high",
+                head
+                    + "[Etiqueta_0]\nType=2\nvDataSize=0\nX_mm=10\nY_mm=10\nWidth=30\n"
+                      "Height=40000\n",
+                "A label's height of 40000 pixels is more than the largest sheet, 37795 pixels.",
+                "El alto de una etiqueta, 40000 píxeles, supera el del pliego más grande, 37795 "
+                "píxeles." },
+        };
+        for (const Case& c : cases) {
+            QTest::addRow("%s, English", c.name) << c.bytes << false << c.english;
+            QTest::addRow("%s, Spanish", c.name) << c.bytes << true << c.spanish;
+        }
+    }
+    void refusalsInTheInterfaceLanguage()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, spanish);
+        QFETCH(QString, reason);
+        idiomaCastellano = spanish;
+        const ProjectReadResult r = readProjectBytes(bytes, {}, kScale);
+        idiomaCastellano = false;
+        QVERIFY(r.failed);
+        QVERIFY(r.refused);
+        QCOMPARE(r.error, reason);
+    }
+
+    // A file that cannot be read names itself and the reason in the window's language.
+    void unreadableFileInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<bool>("spanish");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("English") << false << "Cannot open file \"%1\". Is a directory";
+        QTest::newRow("Spanish") << true << "No se puede abrir el archivo \"%1\". Es una carpeta";
+    }
+    void unreadableFileInTheInterfaceLanguage()
+    {
+        QFETCH(bool, spanish);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("project.tlq"));
+        QVERIFY(QDir().mkdir(path));
+        idiomaCastellano = spanish;
+        const ProjectFileBytes read = readProjectFile(path);
+        idiomaCastellano = false;
+        QVERIFY(!read.ok());
+        QCOMPARE(read.reason, reason.arg(path));
     }
 };
 

@@ -26,6 +26,7 @@
 #include <QTextFragment>
 #include <QTextFrame>
 #include <QTextImageFormat>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QUrl>
 
@@ -80,6 +81,78 @@ QString placePictures(QTextDocument& document, const QString& folder)
     return {};
 }
 
+// The page (from 0) that the line at y of block's layout falls on.
+int pageOf(const QTextBlock& block, qreal y, qreal pageHeight)
+{
+    const QRectF box = block.document()->documentLayout()->blockBoundingRect(block);
+    return int((box.top() + y) / pageHeight);
+}
+
+// The page (from 0) of block's first line; -1 for a block without lines.
+int firstLinePage(const QTextBlock& block, qreal pageHeight)
+{
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return -1;
+    return pageOf(block, layout->lineAt(0).y(), pageHeight);
+}
+
+// Starts each paragraph that a page break would split on a new page, with its heading when the
+// heading stands right before it, and moves a heading left at the foot of a page to the next.
+// Drawing a page draws every paragraph that reaches into it, and the line before the page's first
+// one too: clipped from the picture, that line would still stand in the page's text, read twice by
+// a search or a copy.
+void keepParagraphsWhole(QTextDocument& document, qreal pageHeight)
+{
+    const auto breaksBefore = [](const QTextBlock& block) {
+        return block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+    };
+    const auto breakBefore = [](const QTextBlock& block) {
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).setBlockFormat(format);
+    };
+    for (;;) {
+        document.pageCount(); // lays the whole document out again
+        QTextBlock split;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            // A paragraph that starts a page already and still does not fit stays split; table
+            // cells are left to the table.
+            if (!layout || layout->lineCount() < 2 || breaksBefore(block)
+                || QTextCursor(block).currentFrame() != document.rootFrame())
+                continue;
+            const QTextLine first = layout->lineAt(0);
+            const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+            if (pageOf(block, first.y(), pageHeight) != pageOf(block, last.y(), pageHeight)) {
+                split = block;
+                break;
+            }
+        }
+        // A heading left at the foot of a page goes to the next one, with what it heads.
+        QTextBlock stranded;
+        for (QTextBlock block = document.begin(); block.isValid() && !stranded.isValid();
+             block = block.next()) {
+            const QTextBlock next = block.next();
+            if (block.blockFormat().headingLevel() > 0 && !breaksBefore(block) && next.isValid()
+                && firstLinePage(block, pageHeight) != firstLinePage(next, pageHeight))
+                stranded = block;
+        }
+        if (stranded.isValid()) {
+            breakBefore(stranded);
+            continue;
+        }
+        if (!split.isValid())
+            return;
+        const QTextBlock before = split.previous();
+        if (before.isValid() && before.blockFormat().headingLevel() > 0 && !breaksBefore(before)
+            && firstLinePage(before, pageHeight) == firstLinePage(split, pageHeight))
+            breakBefore(before);
+        else
+            breakBefore(split);
+    }
+}
+
 // Sets the document on A4 pages with their numbers at the foot. Pictures are embedded without
 // loss, so the text in the window pictures stays sharp. Returns false when a page fails.
 bool print(QTextDocument& document, const QString& title, QIODevice& out)
@@ -93,6 +166,7 @@ bool print(QTextDocument& document, const QString& title, QIODevice& out)
     document.documentLayout()->setPaintDevice(&writer);
     const QSizeF page(writer.width(), writer.height());
     document.setPageSize(page);
+    keepParagraphsWhole(document, page.height());
 
     QPainter painter;
     if (!painter.begin(&writer))
