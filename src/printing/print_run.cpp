@@ -86,7 +86,9 @@ public:
         , m_contexto(contexto)
         , m_lote(lote)
         , m_abortar(abortar)
-        , m_imagenes(conNotas(cargador))
+        // Rasters give no notices: the cache reads them itself (ahead, at their printed size)
+        // when the run's loader is the standard one, and the wrapper sees the rest.
+        , m_imagenes(conNotas(cargador), CacheImagenes::kPresupuesto, esCargadorEstandar(cargador))
     {
     }
 
@@ -134,6 +136,7 @@ public:
                 r.aviso = r.aviso.isEmpty() ? texto : r.aviso + QStringLiteral("\n\n") + texto;
         }
         r.paginas = m_paginas;
+        r.imagenes = m_imagenes.cuentas();
         return r;
     }
 

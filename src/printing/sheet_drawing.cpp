@@ -44,13 +44,23 @@ QImage cargaImagenArchivo(const QString& path)
     return imagen;
 }
 
-CacheImagenes::CacheImagenes(CargadorImagen cargador, qint64 presupuesto)
-    : m_cargador(std::move(cargador))
-    , m_presupuesto(presupuesto)
+bool esCargadorEstandar(const CargadorImagen& cargador)
 {
     using Cargador = QImage (*)(const QString&);
-    const Cargador* c = m_cargador.target<Cargador>();
-    m_anticipable = c && *c == &cargaImagenArchivo;
+    const Cargador* c = cargador.target<Cargador>();
+    return c && *c == &cargaImagenArchivo;
+}
+
+CacheImagenes::CacheImagenes(CargadorImagen cargador, qint64 presupuesto)
+    : CacheImagenes(cargador, presupuesto, esCargadorEstandar(cargador))
+{
+}
+
+CacheImagenes::CacheImagenes(CargadorImagen cargador, qint64 presupuesto, bool rastersEstandar)
+    : m_cargador(std::move(cargador))
+    , m_anticipable(rastersEstandar)
+    , m_presupuesto(presupuesto)
+{
 }
 
 CacheImagenes::~CacheImagenes() = default;
@@ -124,6 +134,7 @@ CacheImagenes::Guardada& CacheImagenes::entrada(const QString& path, QSize limit
     bool anticipada = false;
     for (auto a = m_anticipadas.begin(); a != m_anticipadas.end(); ++a) {
         if (a->clave == clave) {
+            ++m_cuentas.tomadas;
             leida = a->leida.get();
             m_anticipadas.erase(a);
             anticipada = !leida.imagen.isNull();
@@ -136,8 +147,10 @@ CacheImagenes::Guardada& CacheImagenes::entrada(const QString& path, QSize limit
         leida = {};
         try {
             if (m_anticipable && esImagenRaster(path)) {
+                ++m_cuentas.alTamano;
                 leida.imagen = leeImagenRaster(path, limite, &leida.original);
             } else if (m_cargador) {
+                ++m_cuentas.delCargador;
                 const QImage entera = m_cargador(path);
                 leida.original = entera.size();
                 leida.imagen = ajustaALimite(entera, limite);
@@ -171,6 +184,7 @@ void CacheImagenes::anticipa(const QString& path, QSize limite)
         m_lector = std::make_unique<QThreadPool>();
         m_lector->setMaxThreadCount(kLectores);
     }
+    ++m_cuentas.anticipadas;
     auto promesa = std::make_shared<std::promise<Leida>>();
     m_anticipadas.push_back({ clave, promesa->get_future() });
     m_lector->start([promesa, path, limite] {

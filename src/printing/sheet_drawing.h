@@ -51,6 +51,8 @@ using CargadorImagen = std::function<QImage(const QString& path)>;
 // The picture of an image file as the program loads every picture (loadImage). Throws what
 // loadImage throws, and Exception for a load that gave nothing (a cancelled conversion).
 QImage cargaImagenArchivo(const QString& path);
+// Whether cargador is cargaImagenArchivo itself.
+bool esCargadorEstandar(const CargadorImagen& cargador);
 
 // The pictures of image labels for one print run. A picture is read for the place it is printed
 // in: no bigger than that place on the device (its limite), so a photo of a camera is kept at
@@ -72,8 +74,16 @@ public:
     // pictures of the next sheets are read side by side.
     static constexpr int kLectores = 2;
 
+    // Pictures are read by cargador. When cargador is the standard loader (cargaImagenArchivo),
+    // the pictures it would read through Qt's image readers are read by the cache itself instead:
+    // at their printed size, and ahead on the reader threads (see anticipa).
     explicit CacheImagenes(
         CargadorImagen cargador = cargaImagenArchivo, qint64 presupuesto = kPresupuesto);
+    // As above, saying whether cargador reads raster pictures (esImagenRaster) as the standard
+    // loader does: true for a loader that calls cargaImagenArchivo and only watches what it does
+    // (a loader that collects a load's notices, which a raster's load never gives). The cache
+    // then reads those pictures itself and calls cargador for the rest only.
+    CacheImagenes(CargadorImagen cargador, qint64 presupuesto, bool rastersEstandar);
     ~CacheImagenes();
     CacheImagenes(const CacheImagenes&) = delete;
     CacheImagenes& operator=(const CacheImagenes&) = delete;
@@ -86,7 +96,8 @@ public:
     // Starts reading the picture of path for limite on a reader thread, for imagen(path,
     // limite) to take it when it is asked for; a picture the standard loader (cargaImagenArchivo)
     // would read through Qt's image readers, not kept yet. A few are read ahead at most: the
-    // oldest of them is dropped for a new one. Does nothing with another loader.
+    // oldest of them is dropped for a new one. Does nothing when the cache's loader does not read
+    // rasters as the standard loader does.
     void anticipa(const QString& path, QSize limite = {});
     // The picture of path for limite placed at destino's top-left corner and width (painter
     // coordinates), its height following the whole picture's proportions; null when it cannot be
@@ -96,6 +107,15 @@ public:
 
     // Bytes the kept pictures take now (with a small allowance for each entry).
     qint64 bytesGuardados() const { return m_bytes; }
+
+    // How the cache's pictures were read, counted from its start.
+    struct Cuentas {
+        qint64 anticipadas = 0; // reads started on a reader thread
+        qint64 tomadas = 0; // pictures taken from a read ahead (read or failed there)
+        qint64 alTamano = 0; // rasters read at their printed size on the caller's thread
+        qint64 delCargador = 0; // pictures the loader was asked for
+    };
+    const Cuentas& cuentas() const { return m_cuentas; }
 
     // The run's fitting of printer fonts, with what it keeps from sheet to sheet.
     AjusteFuentes& ajustes() { return m_ajustes; }
@@ -122,9 +142,10 @@ private:
     Guardada& entrada(const QString& path, QSize limite);
 
     CargadorImagen m_cargador;
-    bool m_anticipable = false; // m_cargador is cargaImagenArchivo
-    qint64 m_presupuesto = kPresupuesto;
+    bool m_anticipable = false; // rasters are read as cargaImagenArchivo reads them
+    Cuentas m_cuentas;
     AjusteFuentes m_ajustes;
+    qint64 m_presupuesto = kPresupuesto;
     std::list<Guardada> m_guardadas; // the most recently used first
     QHash<ClaveImagen, std::list<Guardada>::iterator> m_indice;
     qint64 m_bytes = 0;
