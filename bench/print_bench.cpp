@@ -283,8 +283,9 @@ private:
         ContextoProyecto contexto(m_proyecto.documento);
         contexto.posicionaInicio(1);
         CacheImagenes imagenes;
-        const DibujoPliego dibujo
-            = DibujoPliego::prepara(contexto.pliegoActual(), pagina, printer.get(), imagenes);
+        AjusteFuentes ajustes;
+        const DibujoPliego dibujo = DibujoPliego::prepara(
+            contexto.pliegoActual(), pagina, printer.get(), imagenes, ajustes);
         Plantilla t;
         for (const DibujoPliego::Elemento& e : dibujo.elementos()) {
             if (e.imagen) {

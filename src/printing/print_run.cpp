@@ -363,8 +363,8 @@ private:
                     if (parar())
                         break;
                     // Everything that can fail is done before the page starts.
-                    const DibujoPliego dibujo = DibujoPliego::prepara(
-                        m_contexto.pliegoActual(), m_pagina, m_printer.get(), m_imagenes);
+                    const DibujoPliego dibujo = DibujoPliego::prepara(m_contexto.pliegoActual(),
+                        m_pagina, m_printer.get(), m_imagenes, m_ajustes);
                     if (pasada == 0 && k == 0)
                         anotaFaltantes(dibujo, pliego);
                     iniciaPagina();
@@ -419,6 +419,7 @@ private:
     const LoteImpresion& m_lote;
     const std::atomic<bool>& m_abortar;
     CacheImagenes m_imagenes;
+    AjusteFuentes m_ajustes; // the fitting of printer fonts, with what it keeps from sheet to sheet
     std::unique_ptr<QPrinter> m_printer;
     QPainter m_painter; // declared after the printer: ends before the device goes
     GeometriaPagina m_pagina;

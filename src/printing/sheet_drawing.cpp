@@ -214,7 +214,7 @@ std::shared_ptr<const ImagenParaImprimir> CacheImagenes::colocada(
 }
 
 DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const GeometriaPagina& pagina,
-    const QPaintDevice* dispositivo, CacheImagenes& imagenes)
+    const QPaintDevice* dispositivo, CacheImagenes& imagenes, AjusteFuentes& ajustes)
 {
     DibujoPliego dibujo;
     dibujo.m_elementos.reserve(size_t(pliego.etiquetas.size()));
@@ -280,7 +280,6 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
         // drawText.
         const QFont& f = e.fuente.fuente;
         const bool recto = !f.underline() && !f.strikeOut() && !f.overline();
-        AjusteFuentes& ajustes = imagenes.ajustes();
         const AjusteFuentes::Medicion medicion = ajustes.mide(texto, f, dispositivo, recto);
         const MedidaPantalla& pantalla = medicion.pantalla();
         const GeometriaTextoRotado g
@@ -371,9 +370,11 @@ bool DibujoPliego::dibuja(QPainter& painter, const std::atomic<bool>* abortar) c
 }
 
 bool dibujaPliego(QPainter& painter, const GeometriaPagina& pagina, const PliegoImpresion& pliego,
-    CacheImagenes& imagenes, const ImagenParaImprimir* fondo, const std::atomic<bool>* abortar)
+    CacheImagenes& imagenes, AjusteFuentes& ajustes, const ImagenParaImprimir* fondo,
+    const std::atomic<bool>* abortar)
 {
-    const DibujoPliego dibujo = DibujoPliego::prepara(pliego, pagina, painter.device(), imagenes);
+    const DibujoPliego dibujo
+        = DibujoPliego::prepara(pliego, pagina, painter.device(), imagenes, ajustes);
     if (fondo)
         fondo->imprimir(painter);
     return dibujo.dibuja(painter, abortar);

@@ -61,9 +61,7 @@ bool esCargadorEstandar(const CargadorImagen& cargador);
 // whatever its size), so a run with a different photo on every sheet holds a few at a time.
 // While a picture is kept, every page that shows it at one place draws the same QImage (a PDF
 // then holds its pixels once); a picture dropped and shown again is read again. A file that fails
-// stays failed while the failure is kept.
-//
-// It also keeps the run's fitting of printer fonts (see ajustes). Used by one thread at a time.
+// stays failed while the failure is kept. Used by one thread at a time.
 class CacheImagenes
 {
 public:
@@ -117,9 +115,6 @@ public:
     };
     const Cuentas& cuentas() const { return m_cuentas; }
 
-    // The run's fitting of printer fonts, with what it keeps from sheet to sheet.
-    AjusteFuentes& ajustes() { return m_ajustes; }
-
     // A picture file read for a limit.
     struct ClaveImagen {
         QString path;
@@ -144,7 +139,6 @@ private:
     CargadorImagen m_cargador;
     bool m_anticipable = false; // rasters are read as cargaImagenArchivo reads them
     Cuentas m_cuentas;
-    AjusteFuentes m_ajustes;
     qint64 m_presupuesto = kPresupuesto;
     std::list<Guardada> m_guardadas; // the most recently used first
     QHash<ClaveImagen, std::list<Guardada>::iterator> m_indice;
@@ -169,11 +163,12 @@ class DibujoPliego
 {
 public:
     // Prepares pliego for a page of geometry pagina, measuring printer text on dispositivo (the
-    // device painted on). Throws Exception when a label's text cannot be formatted (a standard
+    // device painted on), its pictures taken from the run's imagenes and its fonts fitted with the
+    // run's ajustes. Throws Exception when a label's text cannot be formatted (a standard
     // exception is turned into Exception with its text). Image labels whose picture cannot be
     // read or placed are left out without a word.
     static DibujoPliego prepara(const PliegoImpresion& pliego, const GeometriaPagina& pagina,
-        const QPaintDevice* dispositivo, CacheImagenes& imagenes);
+        const QPaintDevice* dispositivo, CacheImagenes& imagenes, AjusteFuentes& ajustes);
 
     // Draws the labels on the painter's current page, in list order. Stops before the next label
     // when abortar (may be null) is set or the painter is no longer active; returns false then.
@@ -214,5 +209,5 @@ private:
 // given, then the labels. The painter must be active on a device that pagina describes.
 // Throws as DibujoPliego::prepara, before anything is drawn.
 bool dibujaPliego(QPainter& painter, const GeometriaPagina& pagina, const PliegoImpresion& pliego,
-    CacheImagenes& imagenes, const ImagenParaImprimir* fondo = nullptr,
+    CacheImagenes& imagenes, AjusteFuentes& ajustes, const ImagenParaImprimir* fondo = nullptr,
     const std::atomic<bool>* abortar = nullptr);
