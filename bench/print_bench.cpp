@@ -17,7 +17,9 @@
 // one for the background), or when a run fails.
 //
 // "photos" prints SHEETS sheets with a different 3000 x 2000 JPEG photo on each, over a PDF
-// background; the bare loop reads each photo once, draws it at the same place and lets it go.
+// background; the bare loop reads each photo once with QImageReader at the size it is printed
+// (the program's place of it on sheet 1) and upright (setAutoTransform), draws it there with the
+// same PDF writer and lets it go. The program reads ahead on two threads; the bare loop does not.
 // R defaults to 1 there. The photos are made once into --photos-dir (by default bench-cache/ next
 // to the program) and kept for later runs: about 0.6 MB each, delete the folder when done. Each
 // side of each round runs in a process of its own, and peak_rss_mb is the peak of the program's
@@ -40,6 +42,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -163,6 +166,8 @@ public:
     // CPU seconds of every thread of the process during the last run, and of its main thread.
     double cpuUltima() const { return m_cpu; }
     double cpuHiloUltima() const { return m_cpuHilo; }
+    // How the program's last run read its pictures.
+    const CacheImagenes::Cuentas& lecturasUltima() const { return m_lecturas; }
 
     // The program's run: the document's labels through the print run to the PDF printer.
     // Returns seconds, or a negative value when the run did not finish.
@@ -186,6 +191,7 @@ public:
         const double s = reloj.nsecsElapsed() / 1e9;
         m_cpu = cpuProceso() - cpu;
         m_cpuHilo = cpuProceso(CLOCK_THREAD_CPUTIME_ID) - cpuHilo;
+        m_lecturas = r.imagenes;
         if (r.estado != ResultadoImpresion::Estado::Terminado || r.paginas != pliegos) {
             salida() << "program run failed: " << r.mensaje << Qt::endl;
             return -1;
@@ -248,11 +254,25 @@ private:
                     it = cache.insert(path, QImage(path));
                 painter.drawImage(plantilla.imagen, *it);
             } else {
-                // Each photo is shown once: read, drawn and let go.
-                painter.drawImage(plantilla.imagen, QImage(path));
+                // Each photo is shown once: read at the size it is printed, upright as its EXIF
+                // orientation says, drawn and let go.
+                painter.drawImage(plantilla.imagen, fotoAlTamano(path, plantilla.imagen.size()));
             }
         }
         return painter.end();
+    }
+
+    // The photo at path as a plain Qt program reads it for a place of tamano device pixels:
+    // decoded at that size (a JPEG then decodes at a fraction of its own), turned upright.
+    static QImage fotoAlTamano(const QString& path, QSize tamano)
+    {
+        QImageReader lector(path);
+        lector.setAutoTransform(true);
+        // The size asked for is the stored picture's, before it is turned.
+        if (lector.transformation() & QImageIOHandler::TransformationRotate90)
+            tamano.transpose();
+        lector.setScaledSize(tamano);
+        return lector.read();
     }
 
     Plantilla plantilla()
@@ -263,8 +283,9 @@ private:
         ContextoProyecto contexto(m_proyecto.documento);
         contexto.posicionaInicio(1);
         CacheImagenes imagenes;
-        const DibujoPliego dibujo
-            = DibujoPliego::prepara(contexto.pliegoActual(), pagina, printer.get(), imagenes);
+        AjusteFuentes ajustes;
+        const DibujoPliego dibujo = DibujoPliego::prepara(
+            contexto.pliegoActual(), pagina, printer.get(), imagenes, ajustes);
         Plantilla t;
         for (const DibujoPliego::Elemento& e : dibujo.elementos()) {
             if (e.imagen) {
@@ -291,6 +312,7 @@ private:
     FakePrinterBackend m_impresoras;
     double m_cpu = 0;
     double m_cpuHilo = 0;
+    CacheImagenes::Cuentas m_lecturas;
 };
 
 // Pages, texts and images of the program's PDF. Returns false (and says why) when a checked page
@@ -350,7 +372,13 @@ int corridaHija(const QString& carpeta, const QString& solo, int pliegos, bool f
     const double s = desnuda ? banco.corridaDesnuda(pliegos) : banco.corridaPrograma(pliegos);
     salida() << (desnuda ? "bare" : "project") << "_s=" << QString::number(s, 'f', 3)
              << " cpu_s=" << QString::number(banco.cpuUltima(), 'f', 3)
-             << " peak_rss_mb=" << QString::number(memoriaMb("VmHWM:"), 'f', 1) << Qt::endl;
+             << " peak_rss_mb=" << QString::number(memoriaMb("VmHWM:"), 'f', 1);
+    if (!desnuda) {
+        const CacheImagenes::Cuentas& c = banco.lecturasUltima();
+        salida() << " read_ahead=" << c.tomadas << " read_in_turn=" << c.alTamano
+                 << " loader_reads=" << c.delCargador;
+    }
+    salida() << Qt::endl;
     return s >= 0 ? 0 : 1;
 }
 
@@ -408,7 +436,9 @@ int bancoFotos(int pliegos, int rondas, const QString& carpeta, const QString& c
                  << " project_peak_mb="
                  << QString::number(figura(tp, QStringLiteral("peak_rss_mb")), 'f', 1)
                  << " bare_peak_mb="
-                 << QString::number(figura(td, QStringLiteral("peak_rss_mb")), 'f', 1) << Qt::endl;
+                 << QString::number(figura(td, QStringLiteral("peak_rss_mb")), 'f', 1)
+                 << " read_ahead=" << figura(tp, QStringLiteral("read_ahead"))
+                 << " loader_reads=" << figura(tp, QStringLiteral("loader_reads")) << Qt::endl;
         if (!ok)
             salida() << "a run failed:\n" << tp << "\n" << td << Qt::endl;
     }

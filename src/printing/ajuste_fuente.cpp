@@ -34,7 +34,7 @@ QFont conPixelSize(const QFont& fuente, int pixelSize)
     return f;
 }
 
-// A font as fitted on a device: its number in the run (CacheImagenes::claveFuente) and the
+// A font as fitted on a device: its number in the run (AjusteFuentes::claveFuente) and the
 // device's resolution.
 struct ClaveFuente {
     NumeroFuente fuente = 0;
@@ -361,71 +361,27 @@ std::optional<double> avancePorPares(const MedidaPrevia& previa, const ClaveFuen
     return pares.avance(*previa.puntos);
 }
 
-// The search of tamanoAjustado. With linea (may be null) and a text on one line, the text as
-// laid out for the measurement at the answer is handed out there, when that measurement laid it
-// out: a size the search expects to reach the target is measured by laying the text out, so
-// that drawing it need not shape it again. previa (may be null) is a measurement made before.
-int ajusta(const QFont& fuente, NumeroFuente clave, const QString& texto, double objetivo,
-    const QPaintDevice* dispositivo, MedidasTexto* medidas, std::shared_ptr<QTextLayout>* linea,
-    const MedidaPrevia* previa = nullptr)
+// The smallest whole size from 1 to kMaxPixelSize whose advance reaches objetivo, the advance
+// growing with the size; none when no size reaches it. avance(tamano, debajo) measures a size,
+// debajo saying that the size is aimed just under the answer (to show that it falls short). Each
+// measurement narrows the sizes between one known to fall short (bajo, 0 for none) and one known
+// to reach the target (alto, kMaxPixelSize + 1 for none); the search starts at primera and then
+// tries where the advance, nearly proportional to the size, says the answer lies (or just under
+// it), so a text usually takes two measurements. Bisection takes over when that does not narrow.
+template<typename Avance>
+std::optional<int> buscaTamano(double objetivo, int primera, Avance&& avance)
 {
-    // What does not change from sheet to sheet is kept in medidas: the answer for a text fitted
-    // before to the same target (copies; fixed texts),
-    // and per font the size it was last fitted to, where the next text of a label most likely
-    // fits again.
-    const ClaveFuente claveFuente { clave, dispositivo ? dispositivo->logicalDpiX() : 0,
-        dispositivo ? dispositivo->logicalDpiY() : 0 };
-    const ClaveAjuste claveAjuste { claveFuente, objetivo, texto };
-    std::optional<int> ultimo;
-    // A text measured by its characters and pairs is fitted in a step or two: it is not kept.
-    const bool porPares = previa && previa->puntos;
-    if (medidas) {
-        if (const std::optional<int> t = porPares ? std::nullopt : medidas->ajuste(claveAjuste)) {
-            if (linea && previa && previa->tamano == *t)
-                *linea = previa->linea;
-            return *t;
-        }
-        ultimo = medidas->ultimo(claveFuente);
-    }
-    // A text measured before the search lies on one line.
-    const bool enLinea = linea && (previa || textoDeUnaLinea(texto));
-
-    // The smallest whole size from 1 to kMaxPixelSize whose advance reaches the target (the
-    // largest when none does), the advance growing with the size. Each measurement narrows the
-    // sizes between one known to fall short (bajo, 0 for none) and one known to reach it (alto,
-    // kMaxPixelSize + 1 for none); the next size tried is where the advance, nearly proportional
-    // to the size, says the answer lies (or just under it, to show that it falls short), so a
-    // text usually takes two measurements. Bisection takes over when that does not narrow.
     int bajo = 0;
     int alto = kMaxPixelSize + 1;
-    std::shared_ptr<QTextLayout> lineaAlto; // the text laid out at alto, when it was
-    bool debajo = false; // the size tried is aimed just under the answer
-    int prueba = ultimo.value_or(kPrimeraPrueba);
+    bool debajo = false;
+    int prueba = primera;
     for (int vuelta = 0; alto - bajo > 1; ++vuelta) {
-        std::shared_ptr<QTextLayout> l;
-        double a = 0;
-        std::optional<double> sumado;
-        if (previa && prueba == previa->tamano) {
-            a = previa->avance;
-            l = previa->linea;
-        } else if (previa && medidas
-            && (sumado
-                = avancePorPares(*previa, claveFuente, prueba, fuente, dispositivo, *medidas))) {
-            a = *sumado;
-        } else {
-            const QFont f = fuenteEn(fuente, claveFuente, prueba, dispositivo, medidas);
-            if (enLinea && !debajo)
-                l = lineaDeTexto(texto, dispositivo ? QFont(f, dispositivo) : f);
-            a = l ? l->lineAt(0).horizontalAdvance()
-                  : QFontMetricsF(f, dispositivo).horizontalAdvance(texto);
-        }
+        const double a = avance(prueba, debajo);
         const bool alcanza = a >= objetivo;
-        if (alcanza) {
+        if (alcanza)
             alto = prueba;
-            lineaAlto = std::move(l);
-        } else {
+        else
             bajo = prueba;
-        }
         if (alto - bajo <= 1)
             break;
         double siguiente = -1;
@@ -443,14 +399,129 @@ int ajusta(const QFont& fuente, NumeroFuente clave, const QString& texto, double
             prueba = bajo + (alto - bajo) / 2;
         }
     }
-    const int tamano = std::min(alto, kMaxPixelSize);
+    return alto <= kMaxPixelSize ? std::optional(alto) : std::nullopt;
+}
+
+// A text in a font on a device, as the fitting measures it.
+struct TextoEnDispositivo {
+    const QFont& fuente;
+    ClaveFuente clave; // the font's number in the run's tables, with the device's resolution
+    const QString& texto;
+    const QPaintDevice* dispositivo; // may be null: the screen's resolution
+};
+
+// The ways the search measures a size of a text, the cheapest that applies first: the
+// measurement made before the search (previa, may be null) at its own size; below that size, the
+// sum of its characters and pairs in the same face (with medidas, may be null); the text laid out
+// on one line (enLinea, unless the size is aimed under the answer), the layout kept for drawing;
+// or its advance from the font's metrics.
+class MedidasDeTamano
+{
+public:
+    MedidasDeTamano(const TextoEnDispositivo& t, MedidasTexto* medidas, const MedidaPrevia* previa,
+        bool enLinea)
+        : m_t(t)
+        , m_medidas(medidas)
+        , m_previa(previa)
+        , m_enLinea(enLinea)
+    {
+    }
+
+    double operator()(int tamano, bool debajo)
+    {
+        if (m_previa && tamano == m_previa->tamano) {
+            guardaLinea(tamano, m_previa->linea);
+            return m_previa->avance;
+        }
+        if (m_previa && m_medidas)
+            if (const std::optional<double> sumado = avancePorPares(
+                    *m_previa, m_t.clave, tamano, m_t.fuente, m_t.dispositivo, *m_medidas))
+                return *sumado;
+        const QFont f = fuenteEn(m_t.fuente, m_t.clave, tamano, m_t.dispositivo, m_medidas);
+        if (m_enLinea && !debajo) {
+            std::shared_ptr<QTextLayout> l
+                = lineaDeTexto(m_t.texto, m_t.dispositivo ? QFont(f, m_t.dispositivo) : f);
+            if (l) {
+                const double a = l->lineAt(0).horizontalAdvance();
+                guardaLinea(tamano, std::move(l));
+                return a;
+            }
+        }
+        return QFontMetricsF(f, m_t.dispositivo).horizontalAdvance(m_t.texto);
+    }
+
+    // The text as laid out when tamano was measured; null when it was not laid out.
+    std::shared_ptr<QTextLayout> lineaEn(int tamano) const
+    {
+        for (const auto& [t, l] : m_lineas)
+            if (t == tamano)
+                return l;
+        return nullptr;
+    }
+
+private:
+    void guardaLinea(int tamano, std::shared_ptr<QTextLayout> l)
+    {
+        if (l)
+            m_lineas.emplace_back(tamano, std::move(l));
+    }
+
+    const TextoEnDispositivo& m_t;
+    MedidasTexto* m_medidas;
+    const MedidaPrevia* m_previa;
+    bool m_enLinea;
+    // The layouts made by the search (a few: it takes a handful of measurements).
+    std::vector<std::pair<int, std::shared_ptr<QTextLayout>>> m_lineas;
+};
+
+// A fitted size, with the text as laid out for its measurement when that was asked for and made.
+struct TamanoAjustado {
+    int tamano = 0;
+    std::shared_ptr<QTextLayout> linea;
+};
+
+// The pixel size of fuenteAjustada for t and objetivo. With medidas (may be null), a size found
+// before for the same text and target on a device of the same resolution is reused, the search
+// starts where the font was last fitted, and the answer is kept. With conLinea and a text on one
+// line, the layout of the measurement at the answer is handed out, when the search laid it out:
+// a size the search expects to reach the target is measured by laying the text out, so that
+// drawing it need not shape it again. previa (may be null) is a measurement made before.
+TamanoAjustado ajusta(const TextoEnDispositivo& t, double objetivo, MedidasTexto* medidas,
+    bool conLinea, const MedidaPrevia* previa = nullptr)
+{
+    // What does not change from sheet to sheet is kept in medidas: the answer for a text fitted
+    // before to the same target (copies; fixed texts), and per font the size it was last fitted
+    // to, where the next text of a label most likely fits again.
+    const ClaveAjuste claveAjuste { t.clave, objetivo, t.texto };
+    // A text measured by its characters and pairs is fitted in a step or two: it is not kept.
+    const bool porPares = previa && previa->puntos;
+    std::optional<int> ultimo;
+    if (medidas) {
+        if (const std::optional<int> k = porPares ? std::nullopt : medidas->ajuste(claveAjuste)) {
+            TamanoAjustado r { *k, nullptr };
+            if (conLinea && previa && previa->tamano == *k)
+                r.linea = previa->linea;
+            return r;
+        }
+        ultimo = medidas->ultimo(t.clave);
+    }
+    // A text measured before the search lies on one line.
+    MedidasDeTamano mide(t, medidas, previa, conLinea && (previa || textoDeUnaLinea(t.texto)));
+    const std::optional<int> alcanza = buscaTamano(objetivo, ultimo.value_or(kPrimeraPrueba), mide);
+    TamanoAjustado r { alcanza.value_or(kMaxPixelSize), nullptr };
     if (medidas && porPares)
-        medidas->guardaUltimo(claveFuente, tamano);
+        medidas->guardaUltimo(t.clave, r.tamano);
     else if (medidas)
-        medidas->guardaAjuste(claveAjuste, tamano);
-    if (linea && alto <= kMaxPixelSize)
-        *linea = std::move(lineaAlto);
-    return tamano;
+        medidas->guardaAjuste(claveAjuste, r.tamano);
+    if (conLinea && alcanza)
+        r.linea = mide.lineaEn(*alcanza);
+    return r;
+}
+
+ClaveFuente claveEn(NumeroFuente fuente, const QPaintDevice* dispositivo)
+{
+    return { fuente, dispositivo ? dispositivo->logicalDpiX() : 0,
+        dispositivo ? dispositivo->logicalDpiY() : 0 };
 }
 
 // texto measured at the size its font f (numbered clave in the tables) was last fitted to on the
@@ -494,15 +565,6 @@ std::optional<MedidaPrevia> midePrevia(const QString& texto, const QFont& f, Num
     return previa;
 }
 
-// The pixel size of fuenteAjustada, for a fuente numbered clave in the tables. With medidas (may be
-// null), a size found before for the same text and target on a device of the same resolution
-// is reused, the search starts where the font was last fitted, and the answer is kept.
-int tamanoAjustado(const QFont& fuente, NumeroFuente clave, const QString& texto, double objetivo,
-    const QPaintDevice* dispositivo, MedidasTexto* medidas)
-{
-    return ajusta(fuente, clave, texto, objetivo, dispositivo, medidas, nullptr);
-}
-
 } // namespace
 
 QFont fuenteAjustada(const QFont& fuente, const QString& texto, double objetivo,
@@ -510,9 +572,9 @@ QFont fuenteAjustada(const QFont& fuente, const QString& texto, double objetivo,
 {
     // Without a run there are no tables to name the font in.
     const NumeroFuente clave = corrida ? corrida->claveFuente(fuente) : 0;
-    return conPixelSize(fuente,
-        tamanoAjustado(fuente, clave, texto, objetivo, dispositivo,
-            corrida ? corrida->m_medidas.get() : nullptr));
+    const TextoEnDispositivo t { fuente, claveEn(clave, dispositivo), texto, dispositivo };
+    return conPixelSize(
+        fuente, ajusta(t, objetivo, corrida ? corrida->m_medidas.get() : nullptr, false).tamano);
 }
 
 // What mide found on the device before the fitting: the text at the size its font was last
@@ -559,12 +621,12 @@ TextoAjustado AjusteFuentes::ajusta(const Medicion& m, double objetivo)
         return t;
     const QPaintDevice* dispositivo = m.m_dispositivo;
     const MedidaPrevia* previa = m.m_previa ? &m.m_previa->medida : nullptr;
-    std::shared_ptr<QTextLayout> linea;
-    const ClaveTamano claveTamano { { m.m_clave, dispositivo ? dispositivo->logicalDpiX() : 0,
-                                        dispositivo ? dispositivo->logicalDpiY() : 0 },
-        ::ajusta(m.m_fuente, m.m_clave, m.m_texto, objetivo, dispositivo, m_medidas.get(),
-            m.m_conLinea ? &linea : nullptr, previa) };
-    std::tie(t.fuente, t.ascenso) = m_medidas->fuenteYAscenso(claveTamano, m.m_fuente, dispositivo);
+    const TextoEnDispositivo texto { m.m_fuente, claveEn(m.m_clave, dispositivo), m.m_texto,
+        dispositivo };
+    TamanoAjustado ajustado = ::ajusta(texto, objetivo, m_medidas.get(), m.m_conLinea, previa);
+    std::shared_ptr<QTextLayout> linea = std::move(ajustado.linea);
+    std::tie(t.fuente, t.ascenso)
+        = m_medidas->fuenteYAscenso({ texto.clave, ajustado.tamano }, m.m_fuente, dispositivo);
     if (m.m_conLinea && !linea && textoDeUnaLinea(m.m_texto))
         linea = lineaDeTexto(m.m_texto, dispositivo ? QFont(t.fuente, dispositivo) : t.fuente);
     if (previa && linea && linea == previa->linea)

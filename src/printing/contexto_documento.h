@@ -13,7 +13,7 @@ struct ProjectDocument;
 // Progress and event handling do nothing here; a window overrides them.
 //
 // A whole run: imprimeLote(impresoras, contexto, lote, abortar). Sheet n alone on any painter:
-// posiciona(n), then dibujaPliego(painter, pagina, pliegoActual(), imagenes).
+// posiciona(n), then dibujaPliego(painter, pagina, pliegoActual(), imagenes, ajustes).
 class ContextoDocumento : public ContextoImpresion
 {
 public:

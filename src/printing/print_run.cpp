@@ -86,7 +86,9 @@ public:
         , m_contexto(contexto)
         , m_lote(lote)
         , m_abortar(abortar)
-        , m_imagenes(conNotas(cargador))
+        // Rasters give no notices: the cache reads them itself (ahead, at their printed size)
+        // when the run's loader is the standard one, and the wrapper sees the rest.
+        , m_imagenes(conNotas(cargador), CacheImagenes::kPresupuesto, esCargadorEstandar(cargador))
     {
     }
 
@@ -134,6 +136,7 @@ public:
                 r.aviso = r.aviso.isEmpty() ? texto : r.aviso + QStringLiteral("\n\n") + texto;
         }
         r.paginas = m_paginas;
+        r.imagenes = m_imagenes.cuentas();
         return r;
     }
 
@@ -360,8 +363,8 @@ private:
                     if (parar())
                         break;
                     // Everything that can fail is done before the page starts.
-                    const DibujoPliego dibujo = DibujoPliego::prepara(
-                        m_contexto.pliegoActual(), m_pagina, m_printer.get(), m_imagenes);
+                    const DibujoPliego dibujo = DibujoPliego::prepara(m_contexto.pliegoActual(),
+                        m_pagina, m_printer.get(), m_imagenes, m_ajustes);
                     if (pasada == 0 && k == 0)
                         anotaFaltantes(dibujo, pliego);
                     iniciaPagina();
@@ -416,6 +419,7 @@ private:
     const LoteImpresion& m_lote;
     const std::atomic<bool>& m_abortar;
     CacheImagenes m_imagenes;
+    AjusteFuentes m_ajustes; // the fitting of printer fonts, with what it keeps from sheet to sheet
     std::unique_ptr<QPrinter> m_printer;
     QPainter m_painter; // declared after the printer: ends before the device goes
     GeometriaPagina m_pagina;

@@ -64,6 +64,8 @@ struct ResultadoImpresion {
     // The job the print service took and had not finished when it was last asked; the window
     // follows it (SeguimientoTrabajo).
     std::optional<TrabajoEnCola> enCola;
+    // How the run's pictures were read.
+    CacheImagenes::Cuentas imagenes;
 };
 
 // Prints lote on the selected printer of impresoras: one printer job titled lote.titulo, its own

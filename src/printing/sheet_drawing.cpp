@@ -44,13 +44,23 @@ QImage cargaImagenArchivo(const QString& path)
     return imagen;
 }
 
-CacheImagenes::CacheImagenes(CargadorImagen cargador, qint64 presupuesto)
-    : m_cargador(std::move(cargador))
-    , m_presupuesto(presupuesto)
+bool esCargadorEstandar(const CargadorImagen& cargador)
 {
     using Cargador = QImage (*)(const QString&);
-    const Cargador* c = m_cargador.target<Cargador>();
-    m_anticipable = c && *c == &cargaImagenArchivo;
+    const Cargador* c = cargador.target<Cargador>();
+    return c && *c == &cargaImagenArchivo;
+}
+
+CacheImagenes::CacheImagenes(CargadorImagen cargador, qint64 presupuesto)
+    : CacheImagenes(cargador, presupuesto, esCargadorEstandar(cargador))
+{
+}
+
+CacheImagenes::CacheImagenes(CargadorImagen cargador, qint64 presupuesto, bool rastersEstandar)
+    : m_cargador(std::move(cargador))
+    , m_anticipable(rastersEstandar)
+    , m_presupuesto(presupuesto)
+{
 }
 
 CacheImagenes::~CacheImagenes() = default;
@@ -124,6 +134,7 @@ CacheImagenes::Guardada& CacheImagenes::entrada(const QString& path, QSize limit
     bool anticipada = false;
     for (auto a = m_anticipadas.begin(); a != m_anticipadas.end(); ++a) {
         if (a->clave == clave) {
+            ++m_cuentas.tomadas;
             leida = a->leida.get();
             m_anticipadas.erase(a);
             anticipada = !leida.imagen.isNull();
@@ -136,8 +147,10 @@ CacheImagenes::Guardada& CacheImagenes::entrada(const QString& path, QSize limit
         leida = {};
         try {
             if (m_anticipable && esImagenRaster(path)) {
+                ++m_cuentas.alTamano;
                 leida.imagen = leeImagenRaster(path, limite, &leida.original);
             } else if (m_cargador) {
+                ++m_cuentas.delCargador;
                 const QImage entera = m_cargador(path);
                 leida.original = entera.size();
                 leida.imagen = ajustaALimite(entera, limite);
@@ -171,6 +184,7 @@ void CacheImagenes::anticipa(const QString& path, QSize limite)
         m_lector = std::make_unique<QThreadPool>();
         m_lector->setMaxThreadCount(kLectores);
     }
+    ++m_cuentas.anticipadas;
     auto promesa = std::make_shared<std::promise<Leida>>();
     m_anticipadas.push_back({ clave, promesa->get_future() });
     m_lector->start([promesa, path, limite] {
@@ -200,7 +214,7 @@ std::shared_ptr<const ImagenParaImprimir> CacheImagenes::colocada(
 }
 
 DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const GeometriaPagina& pagina,
-    const QPaintDevice* dispositivo, CacheImagenes& imagenes)
+    const QPaintDevice* dispositivo, CacheImagenes& imagenes, AjusteFuentes& ajustes)
 {
     DibujoPliego dibujo;
     dibujo.m_elementos.reserve(size_t(pliego.etiquetas.size()));
@@ -266,7 +280,6 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
         // drawText.
         const QFont& f = e.fuente.fuente;
         const bool recto = !f.underline() && !f.strikeOut() && !f.overline();
-        AjusteFuentes& ajustes = imagenes.ajustes();
         const AjusteFuentes::Medicion medicion = ajustes.mide(texto, f, dispositivo, recto);
         const MedidaPantalla& pantalla = medicion.pantalla();
         const GeometriaTextoRotado g
@@ -357,9 +370,11 @@ bool DibujoPliego::dibuja(QPainter& painter, const std::atomic<bool>* abortar) c
 }
 
 bool dibujaPliego(QPainter& painter, const GeometriaPagina& pagina, const PliegoImpresion& pliego,
-    CacheImagenes& imagenes, const ImagenParaImprimir* fondo, const std::atomic<bool>* abortar)
+    CacheImagenes& imagenes, AjusteFuentes& ajustes, const ImagenParaImprimir* fondo,
+    const std::atomic<bool>* abortar)
 {
-    const DibujoPliego dibujo = DibujoPliego::prepara(pliego, pagina, painter.device(), imagenes);
+    const DibujoPliego dibujo
+        = DibujoPliego::prepara(pliego, pagina, painter.device(), imagenes, ajustes);
     if (fondo)
         fondo->imprimir(painter);
     return dibujo.dibuja(painter, abortar);

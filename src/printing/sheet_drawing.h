@@ -51,6 +51,8 @@ using CargadorImagen = std::function<QImage(const QString& path)>;
 // The picture of an image file as the program loads every picture (loadImage). Throws what
 // loadImage throws, and Exception for a load that gave nothing (a cancelled conversion).
 QImage cargaImagenArchivo(const QString& path);
+// Whether cargador is cargaImagenArchivo itself.
+bool esCargadorEstandar(const CargadorImagen& cargador);
 
 // The pictures of image labels for one print run. A picture is read for the place it is printed
 // in: no bigger than that place on the device (its limite), so a photo of a camera is kept at
@@ -59,9 +61,7 @@ QImage cargaImagenArchivo(const QString& path);
 // whatever its size), so a run with a different photo on every sheet holds a few at a time.
 // While a picture is kept, every page that shows it at one place draws the same QImage (a PDF
 // then holds its pixels once); a picture dropped and shown again is read again. A file that fails
-// stays failed while the failure is kept.
-//
-// It also keeps the run's fitting of printer fonts (see ajustes). Used by one thread at a time.
+// stays failed while the failure is kept. Used by one thread at a time.
 class CacheImagenes
 {
 public:
@@ -72,8 +72,16 @@ public:
     // pictures of the next sheets are read side by side.
     static constexpr int kLectores = 2;
 
+    // Pictures are read by cargador. When cargador is the standard loader (cargaImagenArchivo),
+    // the pictures it would read through Qt's image readers are read by the cache itself instead:
+    // at their printed size, and ahead on the reader threads (see anticipa).
     explicit CacheImagenes(
         CargadorImagen cargador = cargaImagenArchivo, qint64 presupuesto = kPresupuesto);
+    // As above, saying whether cargador reads raster pictures (esImagenRaster) as the standard
+    // loader does: true for a loader that calls cargaImagenArchivo and only watches what it does
+    // (a loader that collects a load's notices, which a raster's load never gives). The cache
+    // then reads those pictures itself and calls cargador for the rest only.
+    CacheImagenes(CargadorImagen cargador, qint64 presupuesto, bool rastersEstandar);
     ~CacheImagenes();
     CacheImagenes(const CacheImagenes&) = delete;
     CacheImagenes& operator=(const CacheImagenes&) = delete;
@@ -86,7 +94,8 @@ public:
     // Starts reading the picture of path for limite on a reader thread, for imagen(path,
     // limite) to take it when it is asked for; a picture the standard loader (cargaImagenArchivo)
     // would read through Qt's image readers, not kept yet. A few are read ahead at most: the
-    // oldest of them is dropped for a new one. Does nothing with another loader.
+    // oldest of them is dropped for a new one. Does nothing when the cache's loader does not read
+    // rasters as the standard loader does.
     void anticipa(const QString& path, QSize limite = {});
     // The picture of path for limite placed at destino's top-left corner and width (painter
     // coordinates), its height following the whole picture's proportions; null when it cannot be
@@ -97,8 +106,14 @@ public:
     // Bytes the kept pictures take now (with a small allowance for each entry).
     qint64 bytesGuardados() const { return m_bytes; }
 
-    // The run's fitting of printer fonts, with what it keeps from sheet to sheet.
-    AjusteFuentes& ajustes() { return m_ajustes; }
+    // How the cache's pictures were read, counted from its start.
+    struct Cuentas {
+        qint64 anticipadas = 0; // reads started on a reader thread
+        qint64 tomadas = 0; // pictures taken from a read ahead (read or failed there)
+        qint64 alTamano = 0; // rasters read at their printed size on the caller's thread
+        qint64 delCargador = 0; // pictures the loader was asked for
+    };
+    const Cuentas& cuentas() const { return m_cuentas; }
 
     // A picture file read for a limit.
     struct ClaveImagen {
@@ -122,9 +137,9 @@ private:
     Guardada& entrada(const QString& path, QSize limite);
 
     CargadorImagen m_cargador;
-    bool m_anticipable = false; // m_cargador is cargaImagenArchivo
+    bool m_anticipable = false; // rasters are read as cargaImagenArchivo reads them
+    Cuentas m_cuentas;
     qint64 m_presupuesto = kPresupuesto;
-    AjusteFuentes m_ajustes;
     std::list<Guardada> m_guardadas; // the most recently used first
     QHash<ClaveImagen, std::list<Guardada>::iterator> m_indice;
     qint64 m_bytes = 0;
@@ -148,11 +163,12 @@ class DibujoPliego
 {
 public:
     // Prepares pliego for a page of geometry pagina, measuring printer text on dispositivo (the
-    // device painted on). Throws Exception when a label's text cannot be formatted (a standard
+    // device painted on), its pictures taken from the run's imagenes and its fonts fitted with the
+    // run's ajustes. Throws Exception when a label's text cannot be formatted (a standard
     // exception is turned into Exception with its text). Image labels whose picture cannot be
     // read or placed are left out without a word.
     static DibujoPliego prepara(const PliegoImpresion& pliego, const GeometriaPagina& pagina,
-        const QPaintDevice* dispositivo, CacheImagenes& imagenes);
+        const QPaintDevice* dispositivo, CacheImagenes& imagenes, AjusteFuentes& ajustes);
 
     // Draws the labels on the painter's current page, in list order. Stops before the next label
     // when abortar (may be null) is set or the painter is no longer active; returns false then.
@@ -193,5 +209,5 @@ private:
 // given, then the labels. The painter must be active on a device that pagina describes.
 // Throws as DibujoPliego::prepara, before anything is drawn.
 bool dibujaPliego(QPainter& painter, const GeometriaPagina& pagina, const PliegoImpresion& pliego,
-    CacheImagenes& imagenes, const ImagenParaImprimir* fondo = nullptr,
+    CacheImagenes& imagenes, AjusteFuentes& ajustes, const ImagenParaImprimir* fondo = nullptr,
     const std::atomic<bool>* abortar = nullptr);

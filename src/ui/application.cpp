@@ -4,6 +4,7 @@
 #include "platform/message_service.h"
 #include "platform/platform.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -20,23 +21,76 @@ TalliveroApplication::TalliveroApplication(int& argc, char** argv)
     setDesktopFileName(QStringLiteral("tallivero"));
 }
 
-QIcon applicationIcon()
+// Q_INIT_RESOURCE may not be used inside a namespace.
+static void iniciaRecursoIcono()
 {
     // The resource lives in this static library, which nothing else would pull in.
     Q_INIT_RESOURCE(tallivero_icon);
-    QSvgRenderer drawing(QStringLiteral(":/tallivero/tallivero.svg"));
-    QIcon icon;
-    if (!drawing.isValid())
-        return icon;
-    for (const int side : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
-        QPixmap pixmap(side, side);
+}
+
+namespace
+{
+
+// The program's drawing as an icon, drawn at a size only when that size is first asked for: the
+// start of the program draws none of it (a desktop that shows the icon asks for its sizes when
+// it shows a window).
+class IconoPrograma : public QIconEngine
+{
+public:
+    IconoPrograma() = default;
+    IconoPrograma(const IconoPrograma& otro)
+        : QIconEngine(otro)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->drawPixmap(rect, dibujo(rect.size()));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override { return dibujo(size); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> lados;
+        for (const int lado : kLados)
+            lados.append(QSize(lado, lado));
+        return lados;
+    }
+    QIconEngine* clone() const override { return new IconoPrograma(*this); }
+    QString key() const override { return QStringLiteral("TalliveroProgramIcon"); }
+
+private:
+    static constexpr int kLados[] = { 16, 22, 24, 32, 48, 64, 128, 256 };
+
+    // The drawing at size, kept once drawn; an empty pixmap for an empty size or a drawing that
+    // cannot be read.
+    QPixmap dibujo(QSize size)
+    {
+        if (size.isEmpty())
+            return {};
+        for (const QPixmap& p : std::as_const(m_dibujos))
+            if (p.size() == size)
+                return p;
+        iniciaRecursoIcono();
+        QSvgRenderer drawing(QStringLiteral(":/tallivero/tallivero.svg"));
+        if (!drawing.isValid())
+            return {};
+        QPixmap pixmap(size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         drawing.render(&painter);
         painter.end();
-        icon.addPixmap(pixmap);
+        m_dibujos.append(pixmap);
+        return pixmap;
     }
-    return icon;
+
+    QList<QPixmap> m_dibujos;
+};
+
+} // namespace
+
+QIcon applicationIcon()
+{
+    return QIcon(new IconoPrograma);
 }
 
 QString applicationTitle()

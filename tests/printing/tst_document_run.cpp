@@ -132,6 +132,44 @@ class TestDocumentRun : public QObject
         return leido.document;
     }
 
+    // A placeable WMF of 100 x 50 pixels at path that writes "JK" in the symbol font "Tallivero
+    // Symbols", which no machine has: it loads with a notice saying so.
+    static bool escribeWmfConSimbolos(const QString& path)
+    {
+        QByteArray wmf;
+        const auto put16 = [&wmf](int v) {
+            wmf.append(char(v & 0xFF));
+            wmf.append(char((v >> 8) & 0xFF));
+        };
+        const auto put32 = [&](int v) {
+            put16(v & 0xFFFF);
+            put16((v >> 16) & 0xFFFF);
+        };
+        put32(int(0x9AC6CDD7));
+        for (int v : { 0, 0, 0, 100, 50, 96, 0, 0, 0 })
+            put16(v);
+        for (int v : { 1, 9, 0x0300, 0, 0, 1, 0, 0, 0 })
+            put16(v);
+        const QByteArray face("Tallivero Symbols\0", 18);
+        put32(3 + 9 + face.size() / 2);
+        // CREATEFONTINDIRECT: height, width, escapement, orientation, weight, italic and
+        // underline, strike-out and character set (2, symbol), precisions, quality; the face.
+        put16(0x02FB);
+        for (int v : { -30, 0, 0, 0, 400, 0, 2 << 8, 0, 0 })
+            put16(v);
+        wmf += face;
+        put32(4);
+        put16(0x012D); // SELECTOBJECT 0
+        put16(0);
+        put32(3 + 4);
+        for (int v : { 0x0521, 2, 'J' | ('K' << 8), 5, 5 }) // TEXTOUT "JK" at (5, 5)
+            put16(v);
+        put32(3);
+        put16(0);
+        QFile archivo(path);
+        return archivo.open(QIODevice::WriteOnly) && archivo.write(wmf) == wmf.size();
+    }
+
     ResultadoImpresion imprime(
         ContextoDocumento& contexto, int desde, int hasta, int copias = 1, bool intercalar = true)
     {
@@ -307,44 +345,8 @@ private Q_SLOTS:
     // and what was left out, once however many sheets show it.
     void picturesPrintedWithoutPartOfTheirDrawingAreNamedAtTheEnd()
     {
-        // A placeable WMF of 100 x 50 pixels that writes "JK" in the symbol font "Tallivero
-        // Symbols", which no machine has.
-        QByteArray wmf;
-        const auto put16 = [&wmf](int v) {
-            wmf.append(char(v & 0xFF));
-            wmf.append(char((v >> 8) & 0xFF));
-        };
-        const auto put32 = [&](int v) {
-            put16(v & 0xFFFF);
-            put16((v >> 16) & 0xFFFF);
-        };
-        put32(int(0x9AC6CDD7));
-        for (int v : { 0, 0, 0, 100, 50, 96, 0, 0, 0 })
-            put16(v);
-        for (int v : { 1, 9, 0x0300, 0, 0, 1, 0, 0, 0 })
-            put16(v);
-        const QByteArray face("Tallivero Symbols\0", 18);
-        put32(3 + 9 + face.size() / 2);
-        // CREATEFONTINDIRECT: height, width, escapement, orientation, weight, italic and
-        // underline, strike-out and character set (2, symbol), precisions, quality; the face.
-        put16(0x02FB);
-        for (int v : { -30, 0, 0, 0, 400, 0, 2 << 8, 0, 0 })
-            put16(v);
-        wmf += face;
-        put32(4);
-        put16(0x012D); // SELECTOBJECT 0
-        put16(0);
-        put32(3 + 4);
-        for (int v : { 0x0521, 2, 'J' | ('K' << 8), 5, 5 }) // TEXTOUT "JK" at (5, 5)
-            put16(v);
-        put32(3);
-        put16(0);
         const QString dibujo = m_platform->dataDir.filePath(QStringLiteral("symbols.wmf"));
-        QFile archivo(dibujo);
-        QVERIFY(archivo.open(QIODevice::WriteOnly));
-        archivo.write(wmf);
-        archivo.close();
-
+        QVERIFY(escribeWmfConSimbolos(dibujo));
         ContextoDocumento contexto(
             guardadoYLeido(documento({ imagen({ dibujo }, QPoint(100, 100)) }, 3)));
         const ResultadoImpresion r = imprime(contexto, 1, 3);
@@ -354,6 +356,59 @@ private Q_SLOTS:
             QStringLiteral("These pictures were printed without part of their drawing:\n") + dibujo
                 + QStringLiteral(": Text in the symbol font \"Tallivero Symbols\" is not drawn: "
                                  "that font is not installed."));
+    }
+
+    // A run started as the window starts it (the standard loader, which the run wraps to collect
+    // what each load tells) reads its photos on the cache's reader threads, at their printed
+    // size and upright, while the sheets before them print; only the metafile goes through the
+    // loader, and what its load told still reaches the run's closing notice.
+    void photosAreReadAheadWhileAMetafileKeepsItsNotice()
+    {
+        QStringList paths;
+        for (int i = 0; i < 6; ++i) {
+            QImage foto(2400, 1600, QImage::Format_RGB32);
+            foto.fill(QColor(20 * i, 100, 200 - 20 * i));
+            paths << m_platform->dataDir.filePath(QStringLiteral("photo%1.jpg").arg(i));
+            QVERIFY(foto.save(paths.back(), "JPEG", 90));
+        }
+        const QString movil = m_platform->dataDir.filePath(QStringLiteral("phone.jpg"));
+        QFile archivo(movil);
+        QVERIFY(archivo.open(QIODevice::WriteOnly));
+        archivo.write(jpegWithOrientation(quarterMarked(), 6));
+        archivo.close();
+        const QString dibujo = m_platform->dataDir.filePath(QStringLiteral("symbols.wmf"));
+        QVERIFY(escribeWmfConSimbolos(dibujo));
+        // Sheet by sheet: photo0, photo1, the metafile, the phone's photo, photo2 ... photo5.
+        const QStringList lista = QStringList { paths[0], paths[1], dibujo, movil } + paths.mid(2);
+
+        ContextoDocumento contexto(
+            guardadoYLeido(documento({ imagen(lista, QPoint(100, 100)) }, uint32_t(lista.size()))));
+        const ResultadoImpresion r = imprime(contexto, 1, int(lista.size()));
+        QCOMPARE(r.estado, ResultadoImpresion::Estado::Terminado);
+        QCOMPARE(r.paginas, lista.size());
+
+        // The first photo is read when its sheet needs it; every later photo was read ahead.
+        const qint64 fotos = lista.size() - 1;
+        QCOMPARE(r.imagenes.delCargador, 1); // the metafile alone
+        QCOMPARE(r.imagenes.alTamano, 1);
+        QCOMPARE(r.imagenes.tomadas, fotos - 1);
+        QVERIFY(r.imagenes.anticipadas >= fotos - 1);
+        QCOMPARE(r.aviso,
+            QStringLiteral("These pictures were printed without part of their drawing:\n") + dibujo
+                + QStringLiteral(": Text in the symbol font \"Tallivero Symbols\" is not drawn: "
+                                 "that font is not installed."));
+
+        // Embedded at the size they are printed (1250 device pixels wide at 600 dpi), the phone's
+        // photo upright.
+        const QList<pdf::ImagenPdf> imagenes = pdf::imagenes(pdfPath());
+        QCOMPARE(imagenes.size(), lista.size());
+        for (const pdf::ImagenPdf& im : imagenes) {
+            const QString& path = lista[im.pagina - 1];
+            if (path == movil)
+                QCOMPARE(QSize(im.ancho, im.alto), QSize(80, 120));
+            else if (path != dibujo)
+                QCOMPARE(QSize(im.ancho, im.alto), QSize(1250, 833));
+        }
     }
 
     void aRunWithEveryPictureHasNoNotice()

@@ -144,11 +144,12 @@ private Q_SLOTS:
         QImage img(imagen, QImage::Format_RGB32);
         img.fill(Qt::red);
         CacheImagenes cache([img](const QString&) { return img; });
+        AjusteFuentes ajustes;
         PliegoImpresion pliego { kEscala, { imagenEn(QStringLiteral("x.png"), caja) } };
         QImage hoja = hojaBlanca();
         QPainter painter(&hoja);
         QVERIFY(dibujaPliego(
-            painter, GeometriaPagina::dePapel(hoja.size(), kDpi, kDpi), pliego, cache));
+            painter, GeometriaPagina::dePapel(hoja.size(), kDpi, kDpi), pliego, cache, ajustes));
         painter.end();
         const QRect r = tinta(hoja);
         QVERIFY2(qAbs(r.left() - esperado.left()) <= 1 && qAbs(r.top() - esperado.top()) <= 1
@@ -275,9 +276,10 @@ private Q_SLOTS:
         const auto cache = archivo
             ? std::make_unique<CacheImagenes>()
             : std::make_unique<CacheImagenes>([foto](const QString&) { return foto; });
+        AjusteFuentes ajustes;
         const GeometriaPagina pagina = GeometriaPagina::dePapel(QSize(1600, 2000), 192, 192);
         const PliegoImpresion pliego { kEscala, { imagenEn(path, QRect(100, 100, 300, 300)) } };
-        const DibujoPliego dibujo = DibujoPliego::prepara(pliego, pagina, nullptr, *cache);
+        const DibujoPliego dibujo = DibujoPliego::prepara(pliego, pagina, nullptr, *cache, ajustes);
         QCOMPARE(dibujo.elementos().size(), size_t(1));
         const ImagenParaImprimir& colocada = *dibujo.elementos().front().imagen;
         QCOMPARE(colocada.imagen().size(), QSize(600, 400));
@@ -301,14 +303,15 @@ private Q_SLOTS:
             ++cargas;
             throw Exception(QStringLiteral("unreadable"));
         });
+        AjusteFuentes ajustes;
         PliegoImpresion pliego { kEscala,
             { imagenEn(QStringLiteral("bad.png"), QRect(0, 0, 50, 50)),
                 imagenEn(QString(), QRect(60, 0, 50, 50)) } };
         QImage hoja = hojaBlanca();
         QPainter painter(&hoja);
         const GeometriaPagina pagina = GeometriaPagina::dePapel(hoja.size(), kDpi, kDpi);
-        QVERIFY(dibujaPliego(painter, pagina, pliego, cache));
-        QVERIFY(dibujaPliego(painter, pagina, pliego, cache));
+        QVERIFY(dibujaPliego(painter, pagina, pliego, cache, ajustes));
+        QVERIFY(dibujaPliego(painter, pagina, pliego, cache, ajustes));
         painter.end();
         QVERIFY(tinta(hoja).isNull());
         QCOMPARE(cargas, 1); // a file that failed is not read again in the same run
@@ -380,11 +383,12 @@ private Q_SLOTS:
         t.fuente.fuente = QFont(QStringLiteral("DejaVu Sans"), 12);
         PliegoImpresion pliego { kEscala, { t } };
         CacheImagenes cache;
+        AjusteFuentes ajustes;
         QImage hoja = hojaBlanca();
         QPainter painter(&hoja);
         std::atomic<bool> abortar { true };
         QVERIFY(!dibujaPliego(painter, GeometriaPagina::dePapel(hoja.size(), kDpi, kDpi), pliego,
-            cache, nullptr, &abortar));
+            cache, ajustes, nullptr, &abortar));
         painter.end();
         QVERIFY(tinta(hoja).isNull());
     }
@@ -397,11 +401,12 @@ private Q_SLOTS:
         romano.datos.valorActual = -1;
         PliegoImpresion pliego { kEscala, { bien, romano } };
         CacheImagenes cache;
+        AjusteFuentes ajustes;
         QImage hoja = hojaBlanca();
         QPainter painter(&hoja);
         QVERIFY_THROWS_EXCEPTION(Exception,
-            dibujaPliego(
-                painter, GeometriaPagina::dePapel(hoja.size(), kDpi, kDpi), pliego, cache));
+            dibujaPliego(painter, GeometriaPagina::dePapel(hoja.size(), kDpi, kDpi), pliego, cache,
+                ajustes));
         painter.end();
         QVERIFY(tinta(hoja).isNull());
     }
@@ -427,10 +432,11 @@ private Q_SLOTS:
         pliego.etiquetas = { numero, lista };
 
         CacheImagenes cache;
+        AjusteFuentes ajustes;
         const auto compruebaPliegos = [&](int cuantos) {
             for (int p = 0; p < cuantos; ++p) {
                 const DibujoPliego dibujo
-                    = DibujoPliego::prepara(pliego, pagina, &dispositivo, cache);
+                    = DibujoPliego::prepara(pliego, pagina, &dispositivo, cache, ajustes);
                 QCOMPARE(dibujo.elementos().size(), size_t(2));
                 for (const DibujoPliego::Elemento& el : dibujo.elementos()) {
                     QFont base = el.fuente.fuente;
@@ -471,8 +477,10 @@ private Q_SLOTS:
         pliego.etiquetas = { con, sin, con, sin };
 
         CacheImagenes cache;
+        AjusteFuentes ajustes;
         for (int vuelta = 0; vuelta < 2; ++vuelta) {
-            const DibujoPliego dibujo = DibujoPliego::prepara(pliego, pagina, &dispositivo, cache);
+            const DibujoPliego dibujo
+                = DibujoPliego::prepara(pliego, pagina, &dispositivo, cache, ajustes);
             QCOMPARE(dibujo.elementos().size(), size_t(4));
             for (size_t i = 0; i < 4; ++i) {
                 const QFont& f = dibujo.elementos()[i].fuente.fuente;
@@ -490,16 +498,18 @@ private Q_SLOTS:
         sinTexto.fuente.fuente.setKerning(false);
         pliego.etiquetas = { texto, sinTexto, texto, sinTexto };
         CacheImagenes corrida;
+        AjusteFuentes ajustesCorrida;
         for (int vuelta = 0; vuelta < 3; ++vuelta) {
             const DibujoPliego dibujo
-                = DibujoPliego::prepara(pliego, pagina, &dispositivo, corrida);
+                = DibujoPliego::prepara(pliego, pagina, &dispositivo, corrida, ajustesCorrida);
             QCOMPARE(dibujo.elementos().size(), size_t(4));
             for (qsizetype i = 0; i < 4; ++i) {
                 PliegoImpresion solo = pliego;
                 solo.etiquetas = { pliego.etiquetas[i] };
                 CacheImagenes nada;
+                AjusteFuentes ajustesNada;
                 const DibujoPliego esperado
-                    = DibujoPliego::prepara(solo, pagina, &dispositivo, nada);
+                    = DibujoPliego::prepara(solo, pagina, &dispositivo, nada, ajustesNada);
                 const DibujoPliego::Elemento& el = dibujo.elementos()[size_t(i)];
                 const DibujoPliego::Elemento& e = esperado.elementos().front();
                 QVERIFY2(el.anchoObjetivo == e.anchoObjetivo, qPrintable(QString::number(i)));
@@ -561,11 +571,13 @@ private Q_SLOTS:
         hoja.setDotsPerMeterY(qRound(dpi / 0.0254));
         QImage esperada = hoja;
         CacheImagenes cache;
+        AjusteFuentes ajustes;
         // Two sheets: the second finds the first's sizes in the run's tables.
         for (int vuelta = 0; vuelta < 2; ++vuelta) {
             hoja.fill(Qt::white);
             QPainter painter(&hoja);
-            const DibujoPliego dibujo = DibujoPliego::prepara(pliego, pagina, &hoja, cache);
+            const DibujoPliego dibujo
+                = DibujoPliego::prepara(pliego, pagina, &hoja, cache, ajustes);
             QVERIFY(dibujo.dibuja(painter));
             painter.end();
 
@@ -629,11 +641,13 @@ private Q_SLOTS:
         hoja.setDotsPerMeterY(qRound(dpi / 0.0254));
         QImage esperada = hoja;
         CacheImagenes cache;
+        AjusteFuentes ajustes;
         // Two sheets: the second measures by the first's sizes.
         for (int vuelta = 0; vuelta < 2; ++vuelta) {
             hoja.fill(Qt::white);
             QPainter painter(&hoja);
-            const DibujoPliego dibujo = DibujoPliego::prepara(pliego, pagina, &hoja, cache);
+            const DibujoPliego dibujo
+                = DibujoPliego::prepara(pliego, pagina, &hoja, cache, ajustes);
             QVERIFY(dibujo.dibuja(painter));
             QCOMPARE(painter.transform(), QTransform());
             painter.end();
@@ -648,9 +662,12 @@ private Q_SLOTS:
                     QCOMPARE(!el.tramo.isEmpty(), deUnTramo);
                 // At the size and place the label takes with nothing measured before.
                 CacheImagenes nada;
+                AjusteFuentes ajustesNada;
                 const PliegoImpresion solo { kEscala, { pliego.etiquetas[qsizetype(i)] } };
                 const DibujoPliego::Elemento e
-                    = DibujoPliego::prepara(solo, pagina, &hoja, nada).elementos().front();
+                    = DibujoPliego::prepara(solo, pagina, &hoja, nada, ajustesNada)
+                          .elementos()
+                          .front();
                 QCOMPARE(el.fuente.fuente.pixelSize(), e.fuente.fuente.pixelSize());
                 QCOMPARE(el.origen, e.origen);
                 QCOMPARE(el.anchoObjetivo, e.anchoObjetivo);
@@ -701,12 +718,15 @@ private Q_SLOTS:
         pliego.etiquetas = { lista };
 
         CacheImagenes corrida;
+        AjusteFuentes ajustesCorrida;
         // Twice through the list: the second pass starts each text where the last one fitted.
         for (int p = 0; p < 2 * kTextosDeForma.size(); ++p) {
             const DibujoPliego dibujo
-                = DibujoPliego::prepara(pliego, pagina, &dispositivo, corrida);
+                = DibujoPliego::prepara(pliego, pagina, &dispositivo, corrida, ajustesCorrida);
             CacheImagenes nada;
-            const DibujoPliego solo = DibujoPliego::prepara(pliego, pagina, &dispositivo, nada);
+            AjusteFuentes ajustesNada;
+            const DibujoPliego solo
+                = DibujoPliego::prepara(pliego, pagina, &dispositivo, nada, ajustesNada);
             QCOMPARE(dibujo.elementos().size(), size_t(1));
             QCOMPARE(solo.elementos().size(), size_t(1));
             const DibujoPliego::Elemento& el = dibujo.elementos().front();

@@ -1,0 +1,176 @@
+// Start-up of the program beside a bare Qt window, in processes of their own, alternating:
+//
+//   tallivero_startup_bench [--rounds R]
+//
+// Each round starts the bare window (tallivero_startup_bare), the same bare window linked with
+// librsvg (tallivero_startup_bare_rsvg, when built: what that library's loading costs a
+// process), and the program (tallivero_startup_program, src/main.cpp's start with a probe), each
+// once, and takes from each the milliseconds from its start to its first paint and to its first
+// idle after that (see startup_probe.h). One round of each is run first and not counted (files
+// in the disk cache). R defaults to 21. The last line is
+//   startup paint_ratio=P idle_ratio=I bare_paint_ms=.. program_paint_ms=.. bare_idle_ms=..
+//   program_idle_ms=.. rsvg_paint_ms=..
+// the ratios being the medians of each round's program / bare ratios, the times medians (wall
+// time: the line before it gives the same for the processes' CPU time, which a loaded machine
+// disturbs less). The
+// children run with QT_QPA_PLATFORM=offscreen unless it is set, and with their settings in a
+// folder of their own.
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+
+QTextStream& salida()
+{
+    static QTextStream out(stdout);
+    return out;
+}
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+struct Tiempos {
+    double pintado = -1;
+    double ocioso = -1;
+    double cpuPintado = -1; // CPU of the process (every thread) up to the first paint
+    double cpuOcioso = -1;
+};
+
+double figura(const QString& texto, const QString& nombre)
+{
+    const QRegularExpressionMatch m
+        = QRegularExpression(QStringLiteral("\\b%1=([0-9.]+)").arg(nombre)).match(texto);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
+Tiempos arranca(const QString& programa, const QProcessEnvironment& entorno)
+{
+    QProcess p;
+    QProcessEnvironment e = entorno;
+    timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    e.insert(QStringLiteral("TALLIVERO_STARTUP_T0"),
+        QString::number(double(t.tv_sec) * 1e9 + double(t.tv_nsec), 'f', 0));
+    p.setProcessEnvironment(e);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(programa, {});
+    if (!p.waitForStarted(10000) || !p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    return { figura(texto, QStringLiteral("paint_ms")), figura(texto, QStringLiteral("idle_ms")),
+        figura(texto, QStringLiteral("paint_cpu_ms")),
+        figura(texto, QStringLiteral("idle_cpu_ms")) };
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int rondas = 21;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
+            rondas = args[++i].toInt();
+    }
+    if (rondas < 1) {
+        std::fprintf(stderr, "usage: tallivero_startup_bench [--rounds R]\n");
+        return 2;
+    }
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString desnudo = dir + QStringLiteral("/tallivero_startup_bare");
+    const QString conRsvg = dir + QStringLiteral("/tallivero_startup_bare_rsvg");
+    const QString programa = dir + QStringLiteral("/tallivero_startup_program");
+    const bool hayRsvg = QFileInfo::exists(conRsvg);
+
+    QTemporaryDir casa;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    if (!entorno.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    entorno.insert(QStringLiteral("HOME"), casa.path());
+    entorno.insert(QStringLiteral("XDG_CONFIG_HOME"), casa.path() + QStringLiteral("/config"));
+    entorno.insert(QStringLiteral("XDG_DATA_HOME"), casa.path() + QStringLiteral("/data"));
+    entorno.insert(QStringLiteral("XDG_CACHE_HOME"), casa.path() + QStringLiteral("/cache"));
+
+    arranca(desnudo, entorno);
+    arranca(programa, entorno);
+    if (hayRsvg)
+        arranca(conRsvg, entorno);
+
+    std::vector<double> razonPintado;
+    std::vector<double> razonOcioso;
+    std::vector<double> razonCpuPintado;
+    std::vector<double> razonCpuOcioso;
+    std::vector<double> pd, pp, od, op, pr, cd, cp, cr;
+    for (int r = 0; r < rondas; ++r) {
+        // The order changes every round, so neither side always follows the other.
+        Tiempos d;
+        Tiempos p;
+        if (r % 2 == 0) {
+            d = arranca(desnudo, entorno);
+            p = arranca(programa, entorno);
+        } else {
+            p = arranca(programa, entorno);
+            d = arranca(desnudo, entorno);
+        }
+        const Tiempos s = hayRsvg ? arranca(conRsvg, entorno) : Tiempos {};
+        if (d.pintado <= 0 || p.pintado <= 0 || d.ocioso <= 0 || p.ocioso <= 0) {
+            salida() << "round " << (r + 1) << ": a start failed" << Qt::endl;
+            return 1;
+        }
+        razonPintado.push_back(p.pintado / d.pintado);
+        razonOcioso.push_back(p.ocioso / d.ocioso);
+        razonCpuPintado.push_back(p.cpuPintado / d.cpuPintado);
+        razonCpuOcioso.push_back(p.cpuOcioso / d.cpuOcioso);
+        cd.push_back(d.cpuPintado);
+        cp.push_back(p.cpuPintado);
+        if (s.cpuPintado > 0)
+            cr.push_back(s.cpuPintado);
+        pd.push_back(d.pintado);
+        pp.push_back(p.pintado);
+        od.push_back(d.ocioso);
+        op.push_back(p.ocioso);
+        if (s.pintado > 0)
+            pr.push_back(s.pintado);
+        salida() << "round " << (r + 1) << ": bare_paint_ms=" << QString::number(d.pintado, 'f', 1)
+                 << " program_paint_ms=" << QString::number(p.pintado, 'f', 1)
+                 << " bare_idle_ms=" << QString::number(d.ocioso, 'f', 1)
+                 << " program_idle_ms=" << QString::number(p.ocioso, 'f', 1)
+                 << " rsvg_paint_ms=" << QString::number(s.pintado, 'f', 1)
+                 << " bare_paint_cpu_ms=" << QString::number(d.cpuPintado, 'f', 1)
+                 << " program_paint_cpu_ms=" << QString::number(p.cpuPintado, 'f', 1)
+                 << " rsvg_paint_cpu_ms=" << QString::number(s.cpuPintado, 'f', 1) << Qt::endl;
+    }
+    salida() << "cpu paint_ratio=" << QString::number(mediana(razonCpuPintado), 'f', 3)
+             << " idle_ratio=" << QString::number(mediana(razonCpuOcioso), 'f', 3)
+             << " bare_paint_cpu_ms=" << QString::number(mediana(cd), 'f', 1)
+             << " program_paint_cpu_ms=" << QString::number(mediana(cp), 'f', 1)
+             << " rsvg_paint_cpu_ms=" << QString::number(mediana(cr), 'f', 1) << Qt::endl;
+    salida() << "startup paint_ratio=" << QString::number(mediana(razonPintado), 'f', 3)
+             << " idle_ratio=" << QString::number(mediana(razonOcioso), 'f', 3)
+             << " bare_paint_ms=" << QString::number(mediana(pd), 'f', 1)
+             << " program_paint_ms=" << QString::number(mediana(pp), 'f', 1)
+             << " bare_idle_ms=" << QString::number(mediana(od), 'f', 1)
+             << " program_idle_ms=" << QString::number(mediana(op), 'f', 1)
+             << " rsvg_paint_ms=" << QString::number(mediana(pr), 'f', 1) << Qt::endl;
+    return 0;
+}
