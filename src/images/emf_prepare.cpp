@@ -2,6 +2,7 @@
 
 #include "app/string_tables.h"
 #include "images/dib.h"
+#include "images/emf_amend.h"
 #include "images/text_encodings.h"
 
 #include <QFont>
@@ -403,7 +404,20 @@ QByteArray prepareEmfForDecoder(
         append32(out, 12);
         append32(out, stock);
     }
-    int64_t records = int64_t(u32(data, 52)) + 2;
+    // A device context also starts with window and viewport extents of 1 × 1, which a file in
+    // an isotropic or anisotropic mapping mode may leave as they are; the decoder starts at 0.
+    for (const uint32_t extent : { 9u, 11u }) {
+        append32(out, extent);
+        append32(out, 16);
+        append32(out, 1);
+        append32(out, 1);
+    }
+    int64_t records = int64_t(u32(data, 52)) + 4;
+    // One object-table entry more, for what EmfAmender draws pixels with.
+    const uint16_t handles = u16(data, 56);
+    if (handles < 0xFFFF)
+        set16(out, 56, uint16_t(handles + 1));
+    EmfAmender amender(data.left(headerSize), handles >= 1 && handles < 0xFFFF ? handles : 0);
     std::map<uint32_t, FontRef> fonts;
     FontRef current;
     qsizetype glyphText = 0, expandAt = 0;
@@ -411,6 +425,7 @@ QByteArray prepareEmfForDecoder(
     qsizetype clipAt = 0;
     bool pathPending = false;
     for (qsizetype offset = headerSize; offset < layout.end;) {
+        out += amender.before(u32(data, offset));
         if (clipAt < clips.size() && clips[clipAt].start == offset) {
             // The outline made the clip, and from there on the second drawing of the gradient.
             const XorClip& clip = clips[clipAt];
@@ -491,9 +506,12 @@ QByteArray prepareEmfForDecoder(
             symbolFontText(record, type, current, notices);
         if (record.isEmpty())
             return {};
-        out += record;
+        out += amender.pass(type, record);
         offset += size;
     }
+    records += amender.addedRecords();
+    if (!amender.notice().isEmpty())
+        notices << amender.notice();
     set32(out, 48, uint32_t(out.size()));
     set32(out, 52, uint32_t(std::clamp<int64_t>(records, 0, UINT32_MAX)));
     return out;

@@ -2,6 +2,7 @@
 
 #include "app/string_tables.h"
 #include "images/dib.h"
+#include "images/emf_amend.h"
 #include "images/emf_prepare.h"
 #include "images/emf_records.h"
 #include "images/svg_picture.h"
@@ -253,6 +254,7 @@ QImage renderEmf(const QByteArray& data, QStringList* notices)
     placeRotatedText(document);
     stretchImages(document);
     dropOversizedText(document);
+    viewFrame(document, data);
     QImage picture = drawSvgPicture(document, size);
     if (picture.isNull())
         damaged();
