@@ -5,6 +5,7 @@
 #include "images/image_format_exception.h"
 #include "images/known_extensions.h"
 #include "images/metafile.h"
+#include "images/raster_checks.h"
 #include "platform/converter.h"
 #include "platform/exception.h"
 #include "platform/platform.h"
@@ -167,6 +168,17 @@ QString dimensions(QSize size)
                              .arg(kImageAllocationLimitMb));
 }
 
+// A picture read in part is refused rather than shown or printed as if it were whole: its
+// missing rows come out grey, and a run would print that on every sheet without a word.
+[[noreturn]] void cutShort(const QString& path)
+{
+    throw InvalidGraphic(bilingual("La imagen \"%1\" está incompleta: el archivo termina antes "
+                                   "que la imagen, y una parte de ella no se puede leer.",
+        "The picture \"%1\" is incomplete: the file ends before the picture does, and part of it "
+        "cannot be read.")
+                             .arg(nativePath(path)));
+}
+
 // The size that fits size within bound with its proportions kept, each side at least 1; size
 // itself when it fits already or bound is empty.
 QSize fitWithin(QSize size, QSize bound)
@@ -226,6 +238,7 @@ QImage readRaster(const QString& path, QSize bound = {}, QSize* upright = nullpt
         if (scaledOnRead)
             reader.setScaledSize(turned ? scaled.transposed() : scaled);
     }
+    const QByteArray kind = reader.format(); // empty once read
     QImage image = reader.read();
     if (image.isNull()) {
         const QString reason = reader.errorString();
@@ -238,6 +251,8 @@ QImage readRaster(const QString& path, QSize bound = {}, QSize* upright = nullpt
             bilingual("No se puede leer la imagen \"%1\": %2", "Cannot read the picture \"%1\": %2")
                 .arg(nativePath(path), reason));
     }
+    if (kind == "jpeg" && !jpegComplete(file))
+        cutShort(path);
     if (int64_t(image.width()) * image.height() > kImageMaxPixels
         || keptBytes(image.size(), image.format()) > kLimitBytes)
         tooLarge(path, image.size());
