@@ -258,6 +258,13 @@ QImage renderEmf(const QByteArray& data, QStringList* notices)
     QImage picture = drawSvgPicture(document, size);
     if (picture.isNull())
         damaged();
+    if (layout.emfPlusText && layout.textRecords == 0) {
+        told << QString::fromUtf8(idiomaCastellano
+                ? "El texto de esta imagen no se dibuja: está escrito solo con registros EMF+, "
+                  "que este programa no dibuja."
+                : "The text of this picture is not drawn: it is written only with EMF+ records, "
+                  "which this program does not draw.");
+    }
     if (notices)
         *notices += told;
     return picture;

@@ -210,6 +210,34 @@ private slots:
         QCOMPARE(notices.size(), 1);
         QVERIFY2(notices.first().contains(QLatin1String("not drawn")), qPrintable(notices.first()));
     }
+
+    void textDrawnOnlyWithEmfPlusIsNamed_data()
+    {
+        QTest::addColumn<bool>("plainText");
+        QTest::newRow("EMF+ text alone") << false;
+        QTest::newRow("EMF+ text with its plain text beside it") << true;
+    }
+    void textDrawnOnlyWithEmfPlusIsNamed()
+    {
+        QFETCH(bool, plainText);
+        // An EMF+ string record (type 0x401C, 12 bytes, no data) beside a plain drawing.
+        const QByteArray plusText
+            = emfRecord(70, { 16 }, QByteArray("EMF+\x1C\x40\x00\x00\x0C\0\0\0\0\0\0\0", 16));
+        QByteArray records = plusText + solidBrush(1, 0x0000FF) + emfRecord(43, { 10, 10, 50, 40 });
+        if (plainText)
+            records += emfRecord(82, { 2 }, logFont(-20, 0, QStringLiteral("DejaVu Sans")))
+                + emfRecord(37, { 2 }) + emfText(60, 10, QStringLiteral("A"));
+        QImage picture;
+        QStringList notices;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records), &notices), picture);
+        EXPECT_AT(picture, 30, 25, kRed);
+        if (plainText) {
+            QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+        } else {
+            QCOMPARE(notices.size(), 1);
+            QVERIFY2(notices.first().contains(QLatin1String("EMF+")), qPrintable(notices.first()));
+        }
+    }
 };
 
 QTEST_MAIN(TestEmfDeviceContext)
