@@ -272,7 +272,7 @@ QImage readRaster(const QString& path, QSize bound = {}, QSize* upright = nullpt
     return kept;
 }
 
-QImage readMetafile(const QString& path, bool enhanced)
+QImage readMetafile(const QString& path, bool enhanced, QSize requested = {})
 {
     QFile file(path);
     openForReading(file);
@@ -281,7 +281,8 @@ QImage readMetafile(const QString& path, bool enhanced)
         throw InvalidGraphic(QStringLiteral("Invalid metafile."));
     const QByteArray data = file.readAll();
     QStringList notices;
-    QImage picture = enhanced ? renderEmf(data, &notices) : renderWmf(data, &notices);
+    QImage picture
+        = enhanced ? renderEmf(data, &notices, requested) : renderWmf(data, &notices, requested);
     for (const QString& notice : std::as_const(notices)) {
         if (g_host)
             g_host->showNotice(notice);
@@ -419,12 +420,18 @@ bool esImagenRaster(const QString& path)
         || is(".tiff");
 }
 
+bool esMetarchivo(const QString& path)
+{
+    const QString extension = fileExtension(path).toLower();
+    return extension == QLatin1String(".wmf") || extension == QLatin1String(".emf");
+}
+
 QImage leeImagenRaster(const QString& path, QSize limite, QSize* original)
 {
     return readRaster(path, limite, original);
 }
 
-bool loadImage(const QString& path, QImage& dest)
+bool loadImage(const QString& path, QImage& dest, QSize requested)
 {
     if (path.isEmpty())
         return false;
@@ -436,7 +443,7 @@ bool loadImage(const QString& path, QImage& dest)
         return true;
     }
     if (is(".wmf") || is(".emf")) {
-        dest = readMetafile(path, is(".emf"));
+        dest = readMetafile(path, is(".emf"), requested);
         return true;
     }
     if (is(".pdf") || is(".xps")) {

@@ -93,6 +93,22 @@ QSize checkedSize(int64_t width, int64_t height)
     return QSize(std::max(1, int(double(width) * scale)), std::max(1, int(double(height) * scale)));
 }
 
+// size scaled to fit within requested (larger or smaller), proportions kept, within
+// kMetafileMaxSide and kMetafileScaledPixels; size itself for an invalid or empty requested.
+QSize requestedSize(QSize size, QSize requested)
+{
+    if (!requested.isValid() || requested.isEmpty() || size.isEmpty())
+        return size;
+    double scale = std::min(
+        double(requested.width()) / size.width(), double(requested.height()) / size.height());
+    const double pixels = double(size.width()) * size.height();
+    scale = std::min(
+        { scale, double(kMetafileMaxSide) / size.width(), double(kMetafileMaxSide) / size.height(),
+            std::sqrt(double(kMetafileScaledPixels) / pixels) });
+    return QSize(std::max(1, int(std::lround(size.width() * scale))),
+        std::max(1, int(std::lround(size.height() * scale))));
+}
+
 QImage whitePicture(QSize size)
 {
     QImage picture(size, QImage::Format_RGB32);
@@ -204,7 +220,7 @@ bool antialiased(const QRectF& reach, QSizeF picture)
 
 // --- EMF -------------------------------------------------------------------------------------
 
-QImage renderEmf(const QByteArray& data, QStringList* notices)
+QImage renderEmf(const QByteArray& data, QStringList* notices, QSize requested)
 {
     // Every record is checked before the decoder sees the file: sizes, counts, offsets, bitmaps
     // and object indexes against the data, and the last record must be the end record.
@@ -230,6 +246,7 @@ QImage renderEmf(const QByteArray& data, QStringList* notices)
     else
         size = checkedSize(int64_t(layout.boundsRight) - layout.boundsLeft + 1,
             int64_t(layout.boundsBottom) - layout.boundsTop + 1);
+    size = requestedSize(size, requested);
 
 #ifdef TALLIVERO_HAVE_EMF2SVG
     QStringList told;
@@ -1221,7 +1238,7 @@ private:
 
 } // namespace
 
-QImage renderWmf(const QByteArray& data, QStringList* notices)
+QImage renderWmf(const QByteArray& data, QStringList* notices, QSize requested)
 {
     const Bytes b(data.constData(), data.size());
     constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
@@ -1272,6 +1289,7 @@ QImage renderWmf(const QByteArray& data, QStringList* notices)
             damaged();
     }
 
+    size = requestedSize(size, requested);
     QImage picture = whitePicture(size);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -36,10 +36,10 @@ QSize limiteEnDispositivo(QSize caja, const GeometriaPagina& pagina, const Scree
 
 } // namespace
 
-QImage cargaImagenArchivo(const QString& path)
+QImage cargaImagenArchivo(const QString& path, QSize limite)
 {
     QImage imagen;
-    if (!loadImage(path, imagen))
+    if (!loadImage(path, imagen, limite))
         throw Exception(QStringLiteral("No picture was loaded from \"%1\".").arg(path));
     return imagen;
 }
@@ -48,9 +48,16 @@ CacheImagenes::CacheImagenes(CargadorImagen cargador, qint64 presupuesto)
     : m_cargador(std::move(cargador))
     , m_presupuesto(presupuesto)
 {
-    using Cargador = QImage (*)(const QString&);
+    using Cargador = QImage (*)(const QString&, QSize);
     const Cargador* c = m_cargador.target<Cargador>();
     m_anticipable = c && *c == &cargaImagenArchivo;
+}
+
+CacheImagenes::CacheImagenes(std::function<QImage(const QString&)> cargador, qint64 presupuesto)
+    : CacheImagenes(
+        [cargador = std::move(cargador)](const QString& path, QSize) { return cargador(path); },
+        presupuesto)
+{
 }
 
 CacheImagenes::~CacheImagenes() = default;
@@ -138,7 +145,7 @@ CacheImagenes::Guardada& CacheImagenes::entrada(const QString& path, QSize limit
             if (m_anticipable && esImagenRaster(path)) {
                 leida.imagen = leeImagenRaster(path, limite, &leida.original);
             } else if (m_cargador) {
-                const QImage entera = m_cargador(path);
+                const QImage entera = m_cargador(path, limite);
                 leida.original = entera.size();
                 leida.imagen = ajustaALimite(entera, limite);
             }
@@ -195,7 +202,9 @@ std::shared_ptr<const ImagenParaImprimir> CacheImagenes::colocada(
             return c;
     if (g.colocadas.size() >= kMaxColocaciones)
         g.colocadas.erase(g.colocadas.begin());
-    g.colocadas.push_back(std::make_shared<ImagenParaImprimir>(g.imagen, destino, g.original));
+    auto colocada = std::make_shared<ImagenParaImprimir>(g.imagen, destino, g.original);
+    colocada->sinPerdida = esMetarchivo(path);
+    g.colocadas.push_back(std::move(colocada));
     return g.colocadas.back();
 }
 
