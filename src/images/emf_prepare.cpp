@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <tuple>
 #include <vector>
 
@@ -225,6 +226,9 @@ void symbolFontText(QByteArray& record, uint32_t type, const FontRef& font, QStr
 const QHash<quint32, char32_t>& glyphCharacters(const QString& family, int weight, bool italic)
 {
     static std::map<std::tuple<QString, int, bool>, QHash<quint32, char32_t>> cache;
+    // A drawing abandoned by its window may still run beside the next one.
+    static std::mutex guard;
+    const std::lock_guard<std::mutex> lock(guard);
     const auto key = std::make_tuple(family.toCaseFolded(), weight, italic);
     const auto found = cache.find(key);
     if (found != cache.end())

@@ -18,5 +18,5 @@ QByteArray prepareEmfForDecoder(
 
 // The character each glyph of the installed font `family` shows (lowest code point first), for
 // weight (1-1000) and italic; empty when no font of that family is installed. Cached per family,
-// weight and slant; user-interface thread only.
+// weight and slant; any thread (an entry, once made, is never changed).
 const QHash<quint32, char32_t>& glyphCharacters(const QString& family, int weight, bool italic);

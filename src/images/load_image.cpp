@@ -5,6 +5,7 @@
 #include "images/image_format_exception.h"
 #include "images/known_extensions.h"
 #include "images/metafile.h"
+#include "images/metafile_wait.h"
 #include "images/raster_checks.h"
 #include "platform/converter.h"
 #include "platform/exception.h"
@@ -281,8 +282,14 @@ QImage readMetafile(const QString& path, bool enhanced, QSize requested = {})
         throw InvalidGraphic(QStringLiteral("Invalid metafile."));
     const QByteArray data = file.readAll();
     QStringList notices;
-    QImage picture
-        = enhanced ? renderEmf(data, &notices, requested) : renderWmf(data, &notices, requested);
+    const std::optional<QImage> drawn = drawWhileWaiting(
+        [data, enhanced, requested](QStringList* told) {
+            return enhanced ? renderEmf(data, told, requested) : renderWmf(data, told, requested);
+        },
+        notices);
+    if (!drawn)
+        return {}; // cancelled
+    const QImage& picture = *drawn;
     for (const QString& notice : std::as_const(notices)) {
         if (g_host)
             g_host->showNotice(notice);
@@ -443,7 +450,10 @@ bool loadImage(const QString& path, QImage& dest, QSize requested)
         return true;
     }
     if (is(".wmf") || is(".emf")) {
-        dest = readMetafile(path, is(".emf"), requested);
+        QImage picture = readMetafile(path, is(".emf"), requested);
+        if (picture.isNull())
+            return false;
+        dest = std::move(picture);
         return true;
     }
     if (is(".pdf") || is(".xps")) {

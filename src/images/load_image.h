@@ -30,7 +30,8 @@ ImageLoadHost* imageLoadHost();
 // Loads the picture file at path into dest, choosing the decoder by the file's extension
 // (letter case ignored): .gif .jpg .jpeg .png .bmp .tif .tiff through Qt's image readers, turned
 // upright as their EXIF orientation says (as cameras and phones mark them); .wmf and
-// .emf drawn on white at the metafile's size; .pdf and .xps as their first page, converted to
+// .emf drawn on white at the metafile's size, on a worker thread as a conversion waits (below);
+// .pdf and .xps as their first page, converted to
 // PNG by the converter service on a worker thread while this thread keeps the window's events
 // going and, after 500 ms, shows the host's progress panel. The conversion runs as work of kind
 // Converting (app/work_state.h) and stops when work() is told to stop.
@@ -38,7 +39,7 @@ ImageLoadHost* imageLoadHost();
 // own (see renderEmf: a printed label or background draws it at the printer's resolution for
 // its printed size); other pictures ignore it.
 // Returns true when dest now holds the picture; false (dest untouched, nothing thrown) for an
-// empty path and for a cancelled conversion.
+// empty path and for a cancelled conversion or metafile drawing.
 // Throws ImageFormatException for any other extension (none included), FileOpenError for a file
 // that cannot be opened, InvalidGraphic for contents that cannot be decoded, and Exception when a
 // conversion cannot run or fails (its message says why), or when another conversion is still
