@@ -338,6 +338,7 @@ void TFTallivero::imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, 
     if (imagenCargada && IncluirImagen->isChecked() && imagenFondo && !imagenFondo->isNull()) {
         lote.fondo = *imagenFondo; // shared, not copied: the run keeps it alive
         lote.bordesFondo = Bordes { borde_left, borde_top, borde_right, borde_bottom };
+        lote.archivoFondo = archivoImagen;
     }
 
     ResultadoImpresion resultado;

@@ -2,6 +2,7 @@
 
 #include "app/string_tables.h"
 #include "images/dib.h"
+#include "images/emf_amend.h"
 #include "images/text_encodings.h"
 
 #include <QCache>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -227,6 +229,12 @@ QCache<QString, QHash<quint32, char32_t>>& glyphCache()
     return cache;
 }
 
+std::mutex& glyphCacheGuard()
+{
+    static std::mutex guard;
+    return guard;
+}
+
 QHash<quint32, char32_t> mapGlyphs(const QString& family, int weight, bool italic)
 {
     QHash<quint32, char32_t> map;
@@ -260,6 +268,8 @@ QHash<quint32, char32_t> glyphCharacters(const QString& family, int weight, bool
     // ambiguous.
     const QString key = family.toCaseFolded() + QLatin1Char('|') + QString::number(weight)
         + QLatin1Char('|') + QLatin1Char(italic ? '1' : '0');
+    // A drawing abandoned by its window may still run beside the next one.
+    const std::lock_guard<std::mutex> lock(glyphCacheGuard());
     QCache<QString, QHash<quint32, char32_t>>& cache = glyphCache();
     if (const QHash<quint32, char32_t>* kept = cache.object(key))
         return *kept;
@@ -271,6 +281,7 @@ QHash<quint32, char32_t> glyphCharacters(const QString& family, int weight, bool
 
 qsizetype glyphCharactersKept()
 {
+    const std::lock_guard<std::mutex> lock(glyphCacheGuard());
     return glyphCache().totalCost();
 }
 
@@ -426,7 +437,20 @@ QByteArray prepareEmfForDecoder(
         append32(out, 12);
         append32(out, stock);
     }
-    int64_t records = int64_t(u32(data, 52)) + 2;
+    // A device context also starts with window and viewport extents of 1 × 1, which a file in
+    // an isotropic or anisotropic mapping mode may leave as they are; the decoder starts at 0.
+    for (const uint32_t extent : { 9u, 11u }) {
+        append32(out, extent);
+        append32(out, 16);
+        append32(out, 1);
+        append32(out, 1);
+    }
+    int64_t records = int64_t(u32(data, 52)) + 4;
+    // One object-table entry more, for what EmfAmender draws pixels with.
+    const uint16_t handles = u16(data, 56);
+    if (handles < 0xFFFF)
+        set16(out, 56, uint16_t(handles + 1));
+    EmfAmender amender(data.left(headerSize), handles >= 1 && handles < 0xFFFF ? handles : 0);
     std::map<uint32_t, FontRef> fonts;
     FontRef current;
     qsizetype glyphText = 0, expandAt = 0;
@@ -434,6 +458,7 @@ QByteArray prepareEmfForDecoder(
     qsizetype clipAt = 0;
     bool pathPending = false;
     for (qsizetype offset = headerSize; offset < layout.end;) {
+        out += amender.before(u32(data, offset));
         if (clipAt < clips.size() && clips[clipAt].start == offset) {
             // The outline made the clip, and from there on the second drawing of the gradient.
             const XorClip& clip = clips[clipAt];
@@ -514,9 +539,12 @@ QByteArray prepareEmfForDecoder(
             symbolFontText(record, type, current, notices);
         if (record.isEmpty())
             return {};
-        out += record;
+        out += amender.pass(type, record);
         offset += size;
     }
+    records += amender.addedRecords();
+    if (!amender.notice().isEmpty())
+        notices << amender.notice();
     set32(out, 48, uint32_t(out.size()));
     set32(out, 52, uint32_t(std::clamp<int64_t>(records, 0, UINT32_MAX)));
     return out;

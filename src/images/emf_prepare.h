@@ -22,7 +22,7 @@ QByteArray prepareEmfForDecoder(
 // weight and slant, for the fonts asked for last: at most kGlyphCharactersKept in all, counting
 // each glyph kept and kGlyphFontCost for each font (so a file naming thousands of fonts that are
 // not installed keeps no more than some thousands of empty maps). glyphCharactersKept says what
-// is kept now, in the same count. User-interface thread only.
+// is kept now, in the same count. Any thread.
 inline constexpr qsizetype kGlyphCharactersKept = qsizetype(1) << 18;
 inline constexpr qsizetype kGlyphFontCost = 64;
 QHash<quint32, char32_t> glyphCharacters(const QString& family, int weight, bool italic);

@@ -522,6 +522,21 @@ bool emfPlusDraws(const Record& comment, int64_t end)
     return false;
 }
 
+// Whether they draw text: string and driver-string records.
+bool emfPlusDrawsText(const Record& comment, int64_t end)
+{
+    for (int64_t at = 16; at + 12 <= end && comment.holds(at, 12);) {
+        const uint16_t type = comment.u16(at);
+        const uint32_t size = comment.u32(at + 4);
+        if (type == 0x401C || type == 0x4036)
+            return true;
+        if (size < 12)
+            return false;
+        at += size;
+    }
+    return false;
+}
+
 // The most that expanding bitmaps may add to a file, in bytes.
 constexpr int64_t kMaxExpandedBytes = int64_t(512) * 1024 * 1024;
 
@@ -600,6 +615,11 @@ EmfLayout walkEmf(const QByteArray& data, int64_t maxBitmapPixels)
         }
         if (draws(type))
             ++layout.drawingRecords;
+        if (type == 83 || type == 84 || type == 96 || type == 97 || type == 108)
+            ++layout.textRecords;
+        if (type == 70 && record.u32(8) >= 4 && record.u32(12) == 0x2B464D45
+            && emfPlusDrawsText(record, 12 + int64_t(record.u32(8))))
+            layout.emfPlusText = true;
         constexpr uint32_t kEmfPlus = 0x2B464D45; // "EMF+"
         if (type == 70 && record.u32(8) >= 4 && record.u32(12) == kEmfPlus
             && emfPlusDraws(record, 12 + int64_t(record.u32(8))))

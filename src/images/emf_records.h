@@ -28,6 +28,10 @@ struct EmfLayout {
     // only through EMF+.
     int drawingRecords = 0;
     bool emfPlus = false;
+    // Text records of the file's own, and whether its EMF+ records draw text: EMF+ text with no
+    // text of the file's own beside it is not drawn.
+    int textRecords = 0;
+    bool emfPlusText = false;
     bool sound() const { return end > 0; }
 };
 

@@ -5,6 +5,8 @@
 #include "images/image_format_exception.h"
 #include "images/known_extensions.h"
 #include "images/metafile.h"
+#include "images/metafile_wait.h"
+#include "images/raster_checks.h"
 #include "platform/converter.h"
 #include "platform/exception.h"
 #include "platform/platform.h"
@@ -167,6 +169,17 @@ QString dimensions(QSize size)
                              .arg(kImageAllocationLimitMb));
 }
 
+// A picture read in part is refused rather than shown or printed as if it were whole: its
+// missing rows come out grey, and a run would print that on every sheet without a word.
+[[noreturn]] void cutShort(const QString& path)
+{
+    throw InvalidGraphic(bilingual("La imagen \"%1\" está incompleta: el archivo termina antes "
+                                   "que la imagen, y una parte de ella no se puede leer.",
+        "The picture \"%1\" is incomplete: the file ends before the picture does, and part of it "
+        "cannot be read.")
+                             .arg(nativePath(path)));
+}
+
 // The size that fits size within bound with its proportions kept, each side at least 1; size
 // itself when it fits already or bound is empty.
 QSize fitWithin(QSize size, QSize bound)
@@ -226,6 +239,7 @@ QImage readRaster(const QString& path, QSize bound = {}, QSize* upright = nullpt
         if (scaledOnRead)
             reader.setScaledSize(turned ? scaled.transposed() : scaled);
     }
+    const QByteArray kind = reader.format(); // empty once read
     QImage image = reader.read();
     if (image.isNull()) {
         const QString reason = reader.errorString();
@@ -238,6 +252,8 @@ QImage readRaster(const QString& path, QSize bound = {}, QSize* upright = nullpt
             bilingual("No se puede leer la imagen \"%1\": %2", "Cannot read the picture \"%1\": %2")
                 .arg(nativePath(path), reason));
     }
+    if (kind == "jpeg" && !jpegComplete(file))
+        cutShort(path);
     if (int64_t(image.width()) * image.height() > kImageMaxPixels
         || keptBytes(image.size(), image.format()) > kLimitBytes)
         tooLarge(path, image.size());
@@ -257,7 +273,7 @@ QImage readRaster(const QString& path, QSize bound = {}, QSize* upright = nullpt
     return kept;
 }
 
-QImage readMetafile(const QString& path, bool enhanced)
+QImage readMetafile(const QString& path, bool enhanced, QSize requested = {})
 {
     QFile file(path);
     openForReading(file);
@@ -266,7 +282,14 @@ QImage readMetafile(const QString& path, bool enhanced)
         throw InvalidGraphic(QStringLiteral("Invalid metafile."));
     const QByteArray data = file.readAll();
     QStringList notices;
-    QImage picture = enhanced ? renderEmf(data, &notices) : renderWmf(data, &notices);
+    const std::optional<QImage> drawn = drawWhileWaiting(
+        [data, enhanced, requested](QStringList* told) {
+            return enhanced ? renderEmf(data, told, requested) : renderWmf(data, told, requested);
+        },
+        notices);
+    if (!drawn)
+        return {}; // cancelled
+    const QImage& picture = *drawn;
     for (const QString& notice : std::as_const(notices)) {
         if (g_host)
             g_host->showNotice(notice);
@@ -404,12 +427,18 @@ bool esImagenRaster(const QString& path)
         || is(".tiff");
 }
 
+bool esMetarchivo(const QString& path)
+{
+    const QString extension = fileExtension(path).toLower();
+    return extension == QLatin1String(".wmf") || extension == QLatin1String(".emf");
+}
+
 QImage leeImagenRaster(const QString& path, QSize limite, QSize* original)
 {
     return readRaster(path, limite, original);
 }
 
-bool loadImage(const QString& path, QImage& dest)
+bool loadImage(const QString& path, QImage& dest, QSize requested)
 {
     if (path.isEmpty())
         return false;
@@ -421,7 +450,10 @@ bool loadImage(const QString& path, QImage& dest)
         return true;
     }
     if (is(".wmf") || is(".emf")) {
-        dest = readMetafile(path, is(".emf"));
+        QImage picture = readMetafile(path, is(".emf"), requested);
+        if (picture.isNull())
+            return false;
+        dest = std::move(picture);
         return true;
     }
     if (is(".pdf") || is(".xps")) {

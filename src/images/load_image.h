@@ -30,21 +30,28 @@ ImageLoadHost* imageLoadHost();
 // Loads the picture file at path into dest, choosing the decoder by the file's extension
 // (letter case ignored): .gif .jpg .jpeg .png .bmp .tif .tiff through Qt's image readers, turned
 // upright as their EXIF orientation says (as cameras and phones mark them); .wmf and
-// .emf drawn on white at the metafile's size; .pdf and .xps as their first page, converted to
+// .emf drawn on white at the metafile's size, on a worker thread as a conversion waits (below);
+// .pdf and .xps as their first page, converted to
 // PNG by the converter service on a worker thread while this thread keeps the window's events
 // going and, after 500 ms, shows the host's progress panel. The conversion runs as work of kind
 // Converting (app/work_state.h) and stops when work() is told to stop.
+// requested, when valid, is the size in pixels a metafile is drawn to fit within instead of its
+// own (see renderEmf: a printed label or background draws it at the printer's resolution for
+// its printed size); other pictures ignore it.
 // Returns true when dest now holds the picture; false (dest untouched, nothing thrown) for an
-// empty path and for a cancelled conversion.
+// empty path and for a cancelled conversion or metafile drawing.
 // Throws ImageFormatException for any other extension (none included), FileOpenError for a file
 // that cannot be opened, InvalidGraphic for contents that cannot be decoded, and Exception when a
 // conversion cannot run or fails (its message says why), or when another conversion is still
 // running. dest is only replaced on success. User-interface thread only; the cursor shows busy
 // meanwhile.
-bool loadImage(const QString& path, QImage& dest);
+bool loadImage(const QString& path, QImage& dest, QSize requested = {});
 
 // Whether loadImage reads path through Qt's image readers (by its extension).
 bool esImagenRaster(const QString& path);
+// Whether loadImage draws path as a metafile, WMF or EMF (by its extension): line art and text
+// that can be drawn at any size.
+bool esMetarchivo(const QString& path);
 // What loadImage gives for such a path, from any thread: the same picture, or the same exception.
 // Nothing is shown meanwhile. With a valid limite, a picture bigger than limite in either
 // direction is read scaled down to fit within it, its proportions kept (a JPEG is then decoded

@@ -2,6 +2,7 @@
 
 #include "app/string_tables.h"
 #include "images/dib.h"
+#include "images/emf_amend.h"
 #include "images/emf_prepare.h"
 #include "images/emf_records.h"
 #include "images/svg_picture.h"
@@ -90,6 +91,22 @@ QSize checkedSize(int64_t width, int64_t height)
         { double(kMetafileMaxSide) / double(width), double(kMetafileMaxSide) / double(height),
             std::sqrt(double(kMetafileScaledPixels) / double(width) / double(height)) });
     return QSize(std::max(1, int(double(width) * scale)), std::max(1, int(double(height) * scale)));
+}
+
+// size scaled to fit within requested (larger or smaller), proportions kept, within
+// kMetafileMaxSide and kMetafileScaledPixels; size itself for an invalid or empty requested.
+QSize requestedSize(QSize size, QSize requested)
+{
+    if (!requested.isValid() || requested.isEmpty() || size.isEmpty())
+        return size;
+    double scale = std::min(
+        double(requested.width()) / size.width(), double(requested.height()) / size.height());
+    const double pixels = double(size.width()) * size.height();
+    scale = std::min(
+        { scale, double(kMetafileMaxSide) / size.width(), double(kMetafileMaxSide) / size.height(),
+            std::sqrt(double(kMetafileScaledPixels) / pixels) });
+    return QSize(std::max(1, int(std::lround(size.width() * scale))),
+        std::max(1, int(std::lround(size.height() * scale))));
 }
 
 QImage whitePicture(QSize size)
@@ -203,7 +220,7 @@ bool antialiased(const QRectF& reach, QSizeF picture)
 
 // --- EMF -------------------------------------------------------------------------------------
 
-QImage renderEmf(const QByteArray& data, QStringList* notices)
+QImage renderEmf(const QByteArray& data, QStringList* notices, QSize requested)
 {
     // Every record is checked before the decoder sees the file: sizes, counts, offsets, bitmaps
     // and object indexes against the data, and the last record must be the end record.
@@ -229,6 +246,7 @@ QImage renderEmf(const QByteArray& data, QStringList* notices)
     else
         size = checkedSize(int64_t(layout.boundsRight) - layout.boundsLeft + 1,
             int64_t(layout.boundsBottom) - layout.boundsTop + 1);
+    size = requestedSize(size, requested);
 
 #ifdef TALLIVERO_HAVE_EMF2SVG
     QStringList told;
@@ -253,9 +271,17 @@ QImage renderEmf(const QByteArray& data, QStringList* notices)
     placeRotatedText(document);
     stretchImages(document);
     dropOversizedText(document);
+    viewFrame(document, data);
     QImage picture = drawSvgPicture(document, size);
     if (picture.isNull())
         damaged();
+    if (layout.emfPlusText && layout.textRecords == 0) {
+        told << QString::fromUtf8(idiomaCastellano
+                ? "El texto de esta imagen no se dibuja: está escrito solo con registros EMF+, "
+                  "que este programa no dibuja."
+                : "The text of this picture is not drawn: it is written only with EMF+ records, "
+                  "which this program does not draw.");
+    }
     if (notices)
         *notices += told;
     return picture;
@@ -1214,7 +1240,7 @@ private:
 
 } // namespace
 
-QImage renderWmf(const QByteArray& data, QStringList* notices)
+QImage renderWmf(const QByteArray& data, QStringList* notices, QSize requested)
 {
     const Bytes b(data.constData(), data.size());
     constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
@@ -1265,6 +1291,7 @@ QImage renderWmf(const QByteArray& data, QStringList* notices)
             damaged();
     }
 
+    size = requestedSize(size, requested);
     QImage picture = whitePicture(size);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);

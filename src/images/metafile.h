@@ -41,7 +41,11 @@ inline constexpr int64_t kMetafileScaledPixels = int64_t(4096) * 4096;
 // with a message that says so. Text drawn by glyph index is drawn through its font's characters,
 // or left out with a notice when that font is not installed. Throws InvalidGraphic when the
 // program was built without libemf2svg and librsvg.
-QImage renderEmf(const QByteArray& data, QStringList* notices = nullptr);
+//
+// requested, when valid: the picture is drawn to fit within that many pixels instead (its
+// proportions kept, larger or smaller than its own size), within kMetafileMaxSide and
+// kMetafileScaledPixels; a printer's page draws its lines and text sharp so. The same for WMF.
+QImage renderEmf(const QByteArray& data, QStringList* notices = nullptr, QSize requested = {});
 // Windows metafile (WMF), placeable (with its 22-byte header) or not (its size then comes from the
 // first window extent). Plays the common records: window origin and extent, pens, solid and
 // hatched brushes, fonts, colours, modes and the common raster operations, save and restore,
@@ -49,4 +53,4 @@ QImage renderEmf(const QByteArray& data, QStringList* notices = nullptr);
 // polygons, poly-polygons, regions filled, painted and inverted, pattern blits, text, and
 // device-independent bitmaps. Other records are skipped; a record that would reach past the
 // data ends the picture.
-QImage renderWmf(const QByteArray& data, QStringList* notices = nullptr);
+QImage renderWmf(const QByteArray& data, QStringList* notices = nullptr, QSize requested = {});

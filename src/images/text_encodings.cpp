@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <iconv.h>
+#include <mutex>
 
 namespace
 {
@@ -340,6 +341,8 @@ QString symbolText(const QString& codes)
 bool fontInstalled(const QString& family)
 {
     static QHash<QString, bool> known;
+    static std::mutex guard; // metafiles are drawn on worker threads
+    const std::lock_guard<std::mutex> lock(guard);
     const QString key = family.toCaseFolded();
     const auto found = known.constFind(key);
     if (found != known.cend())

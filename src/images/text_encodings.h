@@ -20,5 +20,5 @@ QString symbolText(const QString& codes);
 // whose codes show pictures no other font has (Wingdings and the like).
 bool needsOwnFont(const QString& family, int charset);
 
-// Whether a font of exactly this family is installed.
+// Whether a font of exactly this family is installed. Any thread.
 bool fontInstalled(const QString& family);

@@ -71,7 +71,12 @@ bool ImagenParaImprimir::imprimir(QPainter& painter) const
     const bool suave = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     if (!suave)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const bool exacta = painter.testRenderHint(QPainter::LosslessImageRendering);
+    if (sinPerdida != exacta)
+        painter.setRenderHint(QPainter::LosslessImageRendering, sinPerdida);
     painter.drawImage(QRect(destX, destY, destWidth, destHeight), m_imagen);
+    if (sinPerdida != exacta)
+        painter.setRenderHint(QPainter::LosslessImageRendering, exacta);
     if (!suave)
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     return true;

@@ -39,6 +39,9 @@ public:
     // The picture's width and the number of its rows, from the top, that are printed.
     int32_t srcWidth = 0;
     int32_t srcHeight = 0;
+    // Line art (a metafile's drawing): stored without loss in a PDF, where a photo is stored as
+    // JPEG; its edges and letters would ring otherwise.
+    bool sinPerdida = false;
 
     const QImage& imagen() const { return m_imagen; }
 

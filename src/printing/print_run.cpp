@@ -2,6 +2,7 @@
 
 #include "app/string_tables.h"
 #include "images/load_image.h"
+#include "platform/compat.h"
 #include "platform/exception.h"
 #include "platform/printer_backend.h"
 #include "printing/last_error.h"
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -195,12 +197,12 @@ private:
     {
         if (!cargador)
             return cargador;
-        return [this, cargador](const QString& path) {
+        return [this, cargador](const QString& path, QSize limite) {
             QStringList notas;
             QImage imagen;
             {
                 const NotasDeCarga toma(notas);
-                imagen = cargador(path);
+                imagen = cargador(path, limite);
             }
             if (!notas.isEmpty()) {
                 QStringList& guardadas = m_notas[path];
@@ -210,6 +212,24 @@ private:
             }
             return imagen;
         };
+    }
+
+    // The background metafile drawn again for the width it prints at on this printer (a picture
+    // within the run's pictures' budget, its notices kept as theirs), stored without loss; the
+    // window's picture when that drawing fails.
+    std::unique_ptr<ImagenParaImprimir> fondoNitido(std::unique_ptr<ImagenParaImprimir> fondo)
+    {
+        if (fondo->destWidth <= 0 || fondo->srcWidth <= 0)
+            return fondo;
+        const QImage& pantalla = *m_lote.fondo;
+        const QSize impresa(fondo->destWidth,
+            std::max(1, compat::mulDiv(pantalla.height(), fondo->destWidth, pantalla.width())));
+        const QImage nitida = m_imagenes.imagen(m_lote.archivoFondo, impresa);
+        if (nitida.isNull())
+            return fondo;
+        auto nuevo = std::make_unique<ImagenParaImprimir>(nitida, m_pagina, m_lote.bordesFondo);
+        nuevo->sinPerdida = true;
+        return nuevo;
     }
 
     // What the user is told at the end about pictures printed without parts of them (a
@@ -341,6 +361,8 @@ private:
         if (m_lote.fondo)
             fondo
                 = std::make_unique<ImagenParaImprimir>(*m_lote.fondo, m_pagina, m_lote.bordesFondo);
+        if (fondo && esMetarchivo(m_lote.archivoFondo))
+            fondo = fondoNitido(std::move(fondo));
 
         const int32_t pasadas = m_lote.intercalar ? m_lote.copias : 1;
         const int32_t copiasPorPasada = m_lote.intercalar ? 1 : m_lote.copias;

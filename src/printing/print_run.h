@@ -46,6 +46,9 @@ struct LoteImpresion {
     // The background picture and its margins on the paper; none when it is not printed.
     std::optional<QImage> fondo;
     Bordes bordesFondo;
+    // The background's file, when it is known: a metafile is drawn again for the size it prints
+    // at (fondo stays what prints when that fails).
+    QString archivoFondo;
 };
 
 struct ResultadoImpresion {

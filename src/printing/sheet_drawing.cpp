@@ -36,17 +36,17 @@ QSize limiteEnDispositivo(QSize caja, const GeometriaPagina& pagina, const Scree
 
 } // namespace
 
-QImage cargaImagenArchivo(const QString& path)
+QImage cargaImagenArchivo(const QString& path, QSize limite)
 {
     QImage imagen;
-    if (!loadImage(path, imagen))
+    if (!loadImage(path, imagen, limite))
         throw Exception(QStringLiteral("No picture was loaded from \"%1\".").arg(path));
     return imagen;
 }
 
 bool esCargadorEstandar(const CargadorImagen& cargador)
 {
-    using Cargador = QImage (*)(const QString&);
+    using Cargador = QImage (*)(const QString&, QSize);
     const Cargador* c = cargador.target<Cargador>();
     return c && *c == &cargaImagenArchivo;
 }
@@ -60,6 +60,13 @@ CacheImagenes::CacheImagenes(CargadorImagen cargador, qint64 presupuesto, bool r
     : m_cargador(std::move(cargador))
     , m_anticipable(rastersEstandar)
     , m_presupuesto(presupuesto)
+{
+}
+
+CacheImagenes::CacheImagenes(std::function<QImage(const QString&)> cargador, qint64 presupuesto)
+    : CacheImagenes(
+        [cargador = std::move(cargador)](const QString& path, QSize) { return cargador(path); },
+        presupuesto)
 {
 }
 
@@ -151,7 +158,7 @@ CacheImagenes::Guardada& CacheImagenes::entrada(const QString& path, QSize limit
                 leida.imagen = leeImagenRaster(path, limite, &leida.original);
             } else if (m_cargador) {
                 ++m_cuentas.delCargador;
-                const QImage entera = m_cargador(path);
+                const QImage entera = m_cargador(path, limite);
                 leida.original = entera.size();
                 leida.imagen = ajustaALimite(entera, limite);
             }
@@ -209,7 +216,9 @@ std::shared_ptr<const ImagenParaImprimir> CacheImagenes::colocada(
             return c;
     if (g.colocadas.size() >= kMaxColocaciones)
         g.colocadas.erase(g.colocadas.begin());
-    g.colocadas.push_back(std::make_shared<ImagenParaImprimir>(g.imagen, destino, g.original));
+    auto colocada = std::make_shared<ImagenParaImprimir>(g.imagen, destino, g.original);
+    colocada->sinPerdida = esMetarchivo(path);
+    g.colocadas.push_back(std::move(colocada));
     return g.colocadas.back();
 }
 

@@ -45,12 +45,15 @@ struct PliegoImpresion {
     QList<EtiquetaPliego> etiquetas;
 };
 
-// Reads an image file for an image label; throws (any exception) when it cannot.
-using CargadorImagen = std::function<QImage(const QString& path)>;
+// Reads an image file for an image label; throws (any exception) when it cannot. limite is the
+// size the picture prints at in device pixels (none: unknown): a loader may draw a metafile to
+// fit within it, so that its lines and text print at the printer's resolution.
+using CargadorImagen = std::function<QImage(const QString& path, QSize limite)>;
 
-// The picture of an image file as the program loads every picture (loadImage). Throws what
-// loadImage throws, and Exception for a load that gave nothing (a cancelled conversion).
-QImage cargaImagenArchivo(const QString& path);
+// The picture of an image file as the program loads every picture (loadImage), a metafile drawn
+// for limite. Throws what loadImage throws, and Exception for a load that gave nothing (a
+// cancelled conversion).
+QImage cargaImagenArchivo(const QString& path, QSize limite = {});
 // Whether cargador is cargaImagenArchivo itself.
 bool esCargadorEstandar(const CargadorImagen& cargador);
 
@@ -82,6 +85,9 @@ public:
     // (a loader that collects a load's notices, which a raster's load never gives). The cache
     // then reads those pictures itself and calls cargador for the rest only.
     CacheImagenes(CargadorImagen cargador, qint64 presupuesto, bool rastersEstandar);
+    // With a loader that reads every picture at one size, whatever it prints at.
+    explicit CacheImagenes(
+        std::function<QImage(const QString& path)> cargador, qint64 presupuesto = kPresupuesto);
     ~CacheImagenes();
     CacheImagenes(const CacheImagenes&) = delete;
     CacheImagenes& operator=(const CacheImagenes&) = delete;

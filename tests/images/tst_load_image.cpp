@@ -6,6 +6,7 @@
 #include "images/metafile.h"
 #include "platform/exception.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -113,6 +114,62 @@ private slots:
         QCOMPARE(host.ends, 1);
         QVERIFY(host.cursorWasBusy);
         QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void picturesCutShortAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("keep"); // bytes kept of the whole file; negative: from its end
+        QTest::addColumn<QByteArray>("appended");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("jpeg cut in the middle")
+            << QByteArray("JPEG") << 50 << QByteArray() << false;
+        QTest::newRow("jpeg without its end marker")
+            << QByteArray("JPEG") << -2 << QByteArray() << false;
+        QTest::newRow("jpeg whole") << QByteArray("JPEG") << 100 << QByteArray() << true;
+        QTest::newRow("jpeg with a camera's bytes after its end")
+            << QByteArray("JPEG") << 100 << QByteArray("\xFF\xD8trailer\x00\xFF", 11) << true;
+        QTest::newRow("png cut in the middle") << QByteArray("PNG") << 50 << QByteArray() << false;
+        QTest::newRow("png whole") << QByteArray("PNG") << 100 << QByteArray() << true;
+    }
+    void picturesCutShortAreRefused()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(int, keep);
+        QFETCH(QByteArray, appended);
+        QFETCH(bool, loads);
+        // A picture of noise, so that its coded data fills the file.
+        QImage picture(200, 200, QImage::Format_RGB32);
+        uint32_t seed = 7;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                picture.setPixel(x, y, seed >> 8);
+            }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(picture.save(&buffer, format.constData()));
+        bytes = keep < 0 ? bytes.left(bytes.size() + keep) : bytes.left(bytes.size() * keep / 100);
+        bytes += appended;
+        const QString path
+            = dir.filePath(QStringLiteral("cut.") + QString::fromLatin1(format).toLower());
+        writeFile(path, bytes);
+        QImage dest;
+        if (loads) {
+            QVERIFY(loadImage(path, dest));
+            QCOMPARE(dest.size(), QSize(200, 200));
+            return;
+        }
+        try {
+            loadImage(path, dest);
+            QFAIL("a picture cut short loaded as if it were whole");
+        } catch (const InvalidGraphic& e) {
+            QVERIFY2(e.message().contains(QLatin1String("cut.")), qPrintable(e.message()));
+        }
+        QVERIFY(dest.isNull());
+        // From any thread, as a print run reads ahead, the same.
+        QVERIFY_THROWS_EXCEPTION(InvalidGraphic, leeImagenRaster(path));
     }
 
     void gif()

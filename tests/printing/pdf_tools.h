@@ -104,6 +104,8 @@ struct ImagenPdf {
     int objeto = 0;
     int ancho = 0;
     int alto = 0;
+    QString codificacion; // "image" (lossless), "jpeg", ...
+    int ppiX = 0; // pixels per inch as drawn on the page
 };
 
 // Every image drawn, in page order; an image embedded once and drawn on several pages shows
@@ -117,7 +119,8 @@ inline QList<ImagenPdf> imagenes(const QString& path)
         const QStringList c = lineas[i].simplified().split(QLatin1Char(' '));
         if (c.size() < 12 || c[2] != QLatin1String("image"))
             continue;
-        lista.append({ c[0].toInt(), c[10].toInt(), c[3].toInt(), c[4].toInt() });
+        lista.append(
+            { c[0].toInt(), c[10].toInt(), c[3].toInt(), c[4].toInt(), c[8], c[12].toInt() });
     }
     return lista;
 }

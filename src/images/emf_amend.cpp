@@ -1,0 +1,542 @@
+#include "images/emf_amend.h"
+
+#include "app/string_tables.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+uint32_t u32(const QByteArray& b, qsizetype at)
+{
+    if (at < 0 || at > b.size() - 4)
+        return 0;
+    return uint32_t(uchar(b[at])) | uint32_t(uchar(b[at + 1])) << 8
+        | uint32_t(uchar(b[at + 2])) << 16 | uint32_t(uchar(b[at + 3])) << 24;
+}
+int32_t i32(const QByteArray& b, qsizetype at)
+{
+    return int32_t(u32(b, at));
+}
+uint16_t u16(const QByteArray& b, qsizetype at)
+{
+    if (at < 0 || at > b.size() - 2)
+        return 0;
+    return uint16_t(uchar(b[at]) | uchar(b[at + 1]) << 8);
+}
+void set32(QByteArray& b, qsizetype at, uint32_t v)
+{
+    if (at < 0 || at > b.size() - 4)
+        return;
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+void append32(QByteArray& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b += char((v >> (8 * i)) & 0xFF);
+}
+QByteArray record(uint32_t type, std::initializer_list<uint32_t> fields)
+{
+    QByteArray r;
+    append32(r, type);
+    append32(r, uint32_t(8 + 4 * fields.size()));
+    for (uint32_t f : fields)
+        append32(r, f);
+    return r;
+}
+
+constexpr uint32_t kSetPixel = 15;
+constexpr uint32_t kBitBlt = 76, kStretchBlt = 77, kStretchDib = 81;
+constexpr uint32_t kMaskedPaint = 0x00E20746; // DSPDxax: brush through the source's 1 bits
+constexpr uint32_t kSourceCopy = 0x00CC0020;
+constexpr uint32_t kNullPen = 0x80000008u;
+
+// Drawing records the decoder does not play (pixels are turned into shapes before it).
+bool unplayed(uint32_t type)
+{
+    switch (type) {
+    case 53: // flood fill
+    case 56: // polydraw
+    case 71: // fill region
+    case 72: // frame region
+    case 73: // invert region
+    case 74: // paint region
+    case 78: // maskblt
+    case 79: // plgblt
+    case 80: // set DIB bits to device
+    case 92: // polydraw16
+    case 116: // transparent blt
+    case 118: // gradient fill
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Where a blit keeps its destination, source rectangle and raster operation.
+struct BlitFields {
+    int xDest, yDest, cxDest, cyDest, rop, xSrc, ySrc, cxSrc, cySrc; // offsets; -1: none
+    int usage, infoAt, bitsAt, fixed;
+};
+bool blitFields(uint32_t type, BlitFields& f)
+{
+    switch (type) {
+    case kBitBlt:
+        f = { 24, 28, 32, 36, 40, 44, 48, -1, -1, 80, 84, 92, 100 };
+        return true;
+    case kStretchBlt:
+        f = { 24, 28, 32, 36, 40, 44, 48, 100, 104, 80, 84, 92, 108 };
+        return true;
+    case kStretchDib:
+        f = { 24, 28, 72, 76, 68, 32, 36, 40, 44, 64, 48, 56, 80 };
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The bitmap of a blit as an image, top row first; null for one this code does not read (only
+// uncompressed 1-bit bitmaps with their colour table are read). white receives, per index,
+// whether its colour is light.
+QImage monoBitmap(const QByteArray& r, const BlitFields& f)
+{
+    const uint32_t infoAt = u32(r, f.infoAt), bitsAt = u32(r, f.bitsAt);
+    const uint32_t headerSize = u32(r, infoAt);
+    const int32_t width = i32(r, infoAt + 4), height = i32(r, infoAt + 8);
+    if (u16(r, infoAt + 14) != 1 || u32(r, infoAt + 16) != 0 || width < 1 || height == 0
+        || std::abs(int64_t(height)) > 20000 || width > 20000)
+        return {};
+    const int rows = std::abs(height);
+    const int64_t stride = (int64_t(width) + 31) / 32 * 4;
+    if (int64_t(bitsAt) + stride * rows > r.size())
+        return {};
+    bool light[2] = { false, true };
+    if (u32(r, f.usage) == 0) {
+        for (int i = 0; i < 2; ++i) {
+            const uint32_t at = infoAt + headerSize + 4 * uint32_t(i);
+            if (at + 4 <= uint32_t(r.size())) {
+                const uint32_t c = u32(r, at);
+                light[i] = qGray(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)) > 127;
+            }
+        }
+    }
+    QImage mask(width, rows, QImage::Format_Grayscale8);
+    if (mask.isNull())
+        return {};
+    for (int y = 0; y < rows; ++y) {
+        const int stored = height > 0 ? rows - 1 - y : y;
+        const char* row = r.constData() + bitsAt + stride * stored;
+        uchar* out = mask.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            out[x] = light[(uchar(row[x / 8]) >> (7 - x % 8)) & 1] ? 255 : 0;
+    }
+    return mask;
+}
+
+QString bilingual(const char* spanish, const char* english)
+{
+    return QString::fromUtf8(idiomaCastellano ? spanish : english);
+}
+
+} // namespace
+
+EmfAmender::EmfAmender(const QByteArray& header, uint32_t extraHandle)
+    : m_extraHandle(extraHandle)
+{
+    const double device = i32(header, 72), millimetres = i32(header, 80);
+    if (device > 0 && millimetres > 0)
+        m_refPerMm = device / millimetres;
+}
+
+QString EmfAmender::notice() const
+{
+    if (m_skipped == 0)
+        return {};
+    return bilingual("Una parte de esta imagen no se dibuja: %1 registros de dibujo de clases que "
+                     "este programa no dibuja (degradados, regiones, rellenos o copias de bits "
+                     "con máscara).",
+        "Part of this picture is not drawn: %1 drawing records of kinds this program does not "
+        "draw (gradients, regions, flood fills or masked bit copies).")
+        .arg(m_skipped);
+}
+
+EmfAmender::Brush EmfAmender::currentBrush() const
+{
+    const uint32_t b = m_state.brush;
+    if (b & 0x80000000u) {
+        static constexpr uint32_t grey[] = { 0xFF, 0xC0, 0x80, 0x40, 0x00 };
+        const uint32_t stock = b & 0x7FFFFFFFu;
+        if (stock <= 4)
+            return { false, grey[stock] * 0x010101u };
+        return { true, 0 };
+    }
+    const auto found = m_brushes.find(b);
+    return found == m_brushes.end() ? Brush {} : found->second;
+}
+
+int EmfAmender::pixelSide() const
+{
+    // Logical units in one reference-device pixel, by the mapping mode.
+    double units = 1;
+    const double perMm = m_refPerMm;
+    switch (m_state.mapMode) {
+    case 2: // tenths of a millimetre
+        units = 10 / perMm;
+        break;
+    case 3: // hundredths of a millimetre
+        units = 100 / perMm;
+        break;
+    case 4: // hundredths of an inch
+        units = 100 / 25.4 / perMm;
+        break;
+    case 5: // thousandths of an inch
+        units = 1000 / 25.4 / perMm;
+        break;
+    case 6: // twips
+        units = 1440 / 25.4 / perMm;
+        break;
+    case 7:
+    case 8:
+        if (m_state.viewportX != 0)
+            units = std::abs(m_state.windowX / m_state.viewportX);
+        break;
+    default:
+        break;
+    }
+    // A pixel of the picture as it is shown, at 96 pixels per inch: a finer reference device
+    // would make it too thin to see.
+    const double reference = std::max(1.0, perMm * 25.4 / 96);
+    const double side = units * reference;
+    return std::isfinite(side) ? int(std::clamp(std::lround(side), 1L, 1L << 20)) : 1;
+}
+
+QByteArray EmfAmender::before(uint32_t type)
+{
+    return type == kSetPixel && !m_inPath && m_extraHandle ? QByteArray() : flushPixels();
+}
+
+QByteArray EmfAmender::flushPixels()
+{
+    if (m_pixels.empty())
+        return {};
+    const int side = pixelSide();
+    const int64_t count = int64_t(m_pixels.size());
+    QByteArray polys;
+    append32(polys, 8); // polypolygon, 32-bit points
+    append32(polys, uint32_t(32 + 4 * count + 32 * count));
+    int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    for (const auto& [x, y] : m_pixels) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, int32_t(std::min<int64_t>(INT32_MAX, int64_t(x) + side)));
+        bottom = std::max(bottom, int32_t(std::min<int64_t>(INT32_MAX, int64_t(y) + side)));
+    }
+    for (int32_t v : { left, top, right, bottom })
+        append32(polys, uint32_t(v));
+    append32(polys, uint32_t(count));
+    append32(polys, uint32_t(4 * count));
+    for (int64_t i = 0; i < count; ++i)
+        append32(polys, 4);
+    for (const auto& [x, y] : m_pixels) {
+        const int32_t x1 = int32_t(std::min<int64_t>(INT32_MAX, int64_t(x) + side));
+        const int32_t y1 = int32_t(std::min<int64_t>(INT32_MAX, int64_t(y) + side));
+        for (const auto& [px, py] : { std::pair { x, y }, std::pair { x1, y }, std::pair { x1, y1 },
+                 std::pair { x, y1 } }) {
+            append32(polys, uint32_t(px));
+            append32(polys, uint32_t(py));
+        }
+    }
+    QByteArray out = record(39, { m_extraHandle, 0, m_pixelColour & 0xFFFFFF, 0 });
+    out += record(37, { m_extraHandle });
+    out += record(37, { kNullPen });
+    out += polys;
+    out += record(37, { m_state.pen });
+    out += record(37, { m_state.brush });
+    out += record(40, { m_extraHandle });
+    m_added += 7 - count;
+    m_pixels.clear();
+    return out;
+}
+
+QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
+{
+    switch (type) {
+    case kSetPixel:
+        if (m_inPath || !m_extraHandle)
+            break;
+        if (!m_pixels.empty() && u32(r, 16) != m_pixelColour) {
+            QByteArray out = flushPixels();
+            m_pixelColour = u32(r, 16);
+            m_pixels.emplace_back(i32(r, 8), i32(r, 12));
+            return out;
+        }
+        m_pixelColour = u32(r, 16);
+        m_pixels.emplace_back(i32(r, 8), i32(r, 12));
+        return {};
+    case 9: // window extent
+        m_state.windowX = i32(r, 8);
+        m_state.windowY = i32(r, 12);
+        break;
+    case 11: // viewport extent
+        m_state.viewportX = i32(r, 8);
+        m_state.viewportY = i32(r, 12);
+        break;
+    case 17: // map mode
+        m_state.mapMode = u32(r, 8);
+        break;
+    case 33: // save
+        if (m_saved.size() < 4096)
+            m_saved.push_back(m_state);
+        break;
+    case 34: { // restore: relative (negative) or absolute
+        const int32_t level = i32(r, 8);
+        const int64_t keep = level < 0 ? int64_t(m_saved.size()) + level : int64_t(level) - 1;
+        if (keep >= 0 && keep < int64_t(m_saved.size())) {
+            m_state = m_saved[std::size_t(keep)];
+            m_saved.resize(std::size_t(keep));
+        }
+        break;
+    }
+    case 37: { // select
+        const uint32_t index = u32(r, 8);
+        if (index & 0x80000000u) {
+            const uint32_t stock = index & 0x7FFFFFFFu;
+            if (stock <= 5)
+                m_state.brush = index;
+            else if (stock <= 8)
+                m_state.pen = index;
+        } else if (m_brushes.count(index)) {
+            m_state.brush = index;
+        } else if (m_isPen.count(index)) {
+            m_state.pen = index;
+        }
+        break;
+    }
+    case 38:
+    case 95:
+        m_brushes.erase(u32(r, 8));
+        m_isPen[u32(r, 8)] = true;
+        break;
+    case 39:
+        m_isPen.erase(u32(r, 8));
+        m_brushes[u32(r, 8)] = { u32(r, 12) == 1, u32(r, 16) };
+        break;
+    case 93:
+    case 94: // pattern brushes: drawn as black where a colour is needed
+        m_isPen.erase(u32(r, 8));
+        m_brushes[u32(r, 8)] = { false, 0 };
+        break;
+    case 82: // a font takes the index
+        m_isPen.erase(u32(r, 8));
+        m_brushes.erase(u32(r, 8));
+        break;
+    case 59:
+        m_inPath = true;
+        break;
+    case 60:
+    case 68:
+        m_inPath = false;
+        break;
+    default:
+        break;
+    }
+    if (unplayed(type))
+        ++m_skipped;
+    BlitFields f;
+    if (!blitFields(type, f))
+        return r;
+    if (u32(r, f.rop) == kMaskedPaint) {
+        const QByteArray masked = maskedBlit(type, r);
+        if (!masked.isNull()) {
+            if (masked.isEmpty())
+                --m_added;
+            return masked;
+        }
+    }
+    QByteArray out = r;
+    opaque(type, out);
+    return mirrored(type, out);
+}
+
+QByteArray EmfAmender::maskedBlit(uint32_t type, const QByteArray& r) const
+{
+    BlitFields f;
+    if (!blitFields(type, f))
+        return {};
+    QImage mask = monoBitmap(r, f);
+    if (mask.isNull())
+        return {};
+    // The source rectangle, in the bitmap's rows from the top.
+    int32_t cxDest = i32(r, f.cxDest), cyDest = i32(r, f.cyDest);
+    const int32_t cxSrc = f.cxSrc < 0 ? cxDest : i32(r, f.cxSrc);
+    const int32_t cySrc = f.cySrc < 0 ? cyDest : i32(r, f.cySrc);
+    QRect source(i32(r, f.xSrc), i32(r, f.ySrc), cxSrc, cySrc);
+    source = source.normalized() & mask.rect();
+    if (source.isEmpty())
+        return QByteArray(""); // nothing of the bitmap is painted
+    mask = mask.copy(source);
+    int32_t x = i32(r, f.xDest), y = i32(r, f.yDest);
+    const bool flipX = cxDest < 0, flipY = cyDest < 0;
+    if (flipX) {
+        x += cxDest;
+        cxDest = -cxDest;
+    }
+    if (flipY) {
+        y += cyDest;
+        cyDest = -cyDest;
+    }
+    if (flipX || flipY)
+        mask = mask.mirrored(flipX, flipY);
+    const Brush brush = currentBrush();
+    const int width = mask.width(), height = mask.height();
+    QByteArray pixels;
+    pixels.reserve(qsizetype(width) * height * 4);
+    bool painted = false;
+    for (int row = height - 1; row >= 0; --row) { // bottom-up
+        const uchar* line = mask.constScanLine(row);
+        for (int col = 0; col < width; ++col) {
+            const bool on = line[col] && !brush.null;
+            painted = painted || on;
+            pixels += char(on ? (brush.colour >> 16) & 0xFF : 0); // blue
+            pixels += char(on ? (brush.colour >> 8) & 0xFF : 0);
+            pixels += char(on ? brush.colour & 0xFF : 0);
+            pixels += char(on ? 0xFF : 0);
+        }
+    }
+    if (!painted)
+        return QByteArray(""); // the picture is left as it was
+    QByteArray out;
+    append32(out, kStretchBlt);
+    append32(out, 0); // size, below
+    out += r.mid(8, 16); // bounds
+    for (int32_t v : { x, y, cxDest, cyDest })
+        append32(out, uint32_t(v));
+    append32(out, kSourceCopy);
+    append32(out, 0);
+    append32(out, 0);
+    for (float v : { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f }) { // source transform
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, 4);
+        append32(out, bits);
+    }
+    append32(out, 0xFFFFFF); // background
+    append32(out, 0); // RGB colours
+    append32(out, 108);
+    append32(out, 40);
+    append32(out, 148);
+    append32(out, uint32_t(pixels.size()));
+    append32(out, uint32_t(width));
+    append32(out, uint32_t(height));
+    for (uint32_t v : { 40u, uint32_t(width), uint32_t(height), 1u | 32u << 16, 0u,
+             uint32_t(pixels.size()), 0u, 0u, 0u, 0u })
+        append32(out, v);
+    out += pixels;
+    set32(out, 4, uint32_t(out.size()));
+    return out;
+}
+
+void EmfAmender::opaque(uint32_t type, QByteArray& r) const
+{
+    BlitFields f;
+    if (!blitFields(type, f))
+        return;
+    const uint32_t infoAt = u32(r, f.infoAt), bitsAt = u32(r, f.bitsAt);
+    if (u16(r, infoAt + 14) != 32)
+        return;
+    const uint32_t compression = u32(r, infoAt + 16);
+    // Bit fields count only when they are the plain ones: blue, green, red in the low bytes.
+    if (compression == 3) {
+        const uint32_t masksAt = infoAt + 40; // after the 40-byte header, or inside a longer one
+        if (u32(r, masksAt) != 0xFF0000 || u32(r, masksAt + 4) != 0xFF00
+            || u32(r, masksAt + 8) != 0xFF)
+            return;
+    } else if (compression != 0) {
+        return;
+    }
+    const int64_t pixels
+        = int64_t(std::abs(i32(r, infoAt + 4))) * std::abs(int64_t(i32(r, infoAt + 8)));
+    const int64_t end = std::min<int64_t>(r.size(), int64_t(bitsAt) + 4 * pixels);
+    for (int64_t at = int64_t(bitsAt) + 3; at < end; at += 4)
+        r[qsizetype(at)] = char(0xFF);
+}
+
+QByteArray EmfAmender::mirrored(uint32_t type, const QByteArray& r) const
+{
+    // Only an uncompressed bitmap the walk checked is turned: its rows are swapped, its columns
+    // reversed, and the destination made positive.
+    BlitFields f;
+    if (!blitFields(type, f))
+        return r;
+    const int32_t cxDest = i32(r, f.cxDest), cyDest = i32(r, f.cyDest);
+    if (cxDest >= 0 && cyDest >= 0)
+        return r;
+    const uint32_t infoAt = u32(r, f.infoAt), bitsAt = u32(r, f.bitsAt);
+    const int32_t width = i32(r, infoAt + 4), height = i32(r, infoAt + 8);
+    const int bits = u16(r, infoAt + 14);
+    const uint32_t compression = u32(r, infoAt + 16);
+    if (u32(r, f.infoAt + 4) == 0 || width < 1 || height == 0
+        || (compression != 0 && compression != 3) || bits == 0 || (cxDest < 0 && bits % 8 != 0))
+        return r;
+    const int bytes = bits / 8;
+    const int rows = std::abs(height);
+    const int64_t stride = (int64_t(width) * bits + 31) / 32 * 4;
+    if (int64_t(bitsAt) + stride * rows > r.size())
+        return r;
+    QByteArray out = r;
+    if (cyDest < 0) {
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(out.data() + bitsAt + stride * y,
+                r.constData() + bitsAt + stride * (rows - 1 - y), std::size_t(stride));
+        set32(out, f.yDest, uint32_t(i32(r, f.yDest) + cyDest));
+        set32(out, f.cyDest, uint32_t(-cyDest));
+    }
+    if (cxDest < 0) {
+        const QByteArray rowsNow = out.mid(bitsAt, stride * rows);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < width; ++x)
+                std::memcpy(out.data() + bitsAt + stride * y + int64_t(x) * bytes,
+                    rowsNow.constData() + stride * y + int64_t(width - 1 - x) * bytes,
+                    std::size_t(bytes));
+        set32(out, f.xDest, uint32_t(i32(r, f.xDest) + cxDest));
+        set32(out, f.cxDest, uint32_t(-cxDest));
+    }
+    return out;
+}
+
+void viewFrame(QByteArray& document, const QByteArray& header)
+{
+    const double deviceX = i32(header, 72), deviceY = i32(header, 76);
+    const double mmX = i32(header, 80), mmY = i32(header, 84);
+    if (!(deviceX > 0 && deviceY > 0 && mmX > 0 && mmY > 0))
+        return;
+    // Reference-device pixels per hundredth of a millimetre.
+    const double perX = deviceX / (mmX * 100), perY = deviceY / (mmY * 100);
+    const double boundsLeft = i32(header, 8), boundsTop = i32(header, 12);
+    const double boundsRight = i32(header, 16), boundsBottom = i32(header, 20);
+    const double left = i32(header, 24) * perX, top = i32(header, 28) * perY;
+    const double right = i32(header, 32) * perX, bottom = i32(header, 36) * perY;
+    if (!(right > left && bottom > top && boundsRight > boundsLeft && boundsBottom > boundsTop))
+        return;
+    // Writers round the frame and the bounds apart: a pixel and a hundredth of the frame's size
+    // either way still holds.
+    const double slackX = 1 + (right - left) / 100, slackY = 1 + (bottom - top) / 100;
+    if (boundsLeft < left - slackX || boundsTop < top - slackY || boundsRight > right + slackX
+        || boundsBottom > bottom + slackY)
+        return;
+    const qsizetype root = document.indexOf("<svg ");
+    const qsizetype width = root < 0 ? -1 : document.indexOf(" width=\"", root);
+    const qsizetype close = root < 0 ? -1 : document.indexOf('>', root);
+    if (width < 0 || close < width)
+        return;
+    const auto number = [](double v) { return QByteArray::number(v, 'f', 4); };
+    document.insert(width,
+        " viewBox=\"" + number(left - boundsLeft) + ' ' + number(top - boundsTop) + ' '
+            + number(right - left) + ' ' + number(bottom - top)
+            + "\" preserveAspectRatio=\"none\"");
+}

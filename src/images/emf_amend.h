@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+// Records the EMF decoder would draw otherwise than a Windows device context does, rewritten in
+// records it draws as Windows would. Fed every record of a file that walkEmf found sound, in
+// order, after the header; what it returns goes to the decoder in the record's place.
+//
+// - SETPIXELV: a run of pixels of one colour becomes one poly-polygon of squares, each as wide
+//   as a pixel of the picture at 96 pixels per inch (the decoder skips pixel records).
+// - A 1-bit bitmap blitted with the raster operation that paints the brush through the bitmap's
+//   white pixels and leaves the rest (0x00E20746, how glyphs are drawn as masks) becomes a
+//   32-bit bitmap of the brush's colour, transparent where the mask leaves the picture as it was.
+// - A 32-bit bitmap blitted without blending is opaque: a device context ignores the fourth
+//   byte of its pixels.
+// - A destination of negative width or height mirrors the bitmap into the rectangle it spans.
+//
+// Records of other kinds pass unchanged; records the decoder does not play at all are counted
+// for a notice.
+class EmfAmender
+{
+public:
+    // header: the file's header record. extraHandle: an object-table index no record of the file
+    // uses, for the brush of pixel runs; 0 when there is none (pixels then pass unchanged).
+    EmfAmender(const QByteArray& header, uint32_t extraHandle);
+
+    // What precedes a record of type `type` (pixels held back from before it); call it before
+    // anything else is written in the record's place.
+    QByteArray before(uint32_t type);
+    // The bytes that take the place of record (of type `type`, whole and sound).
+    QByteArray pass(uint32_t type, const QByteArray& record);
+
+    // Records written less those taken in, so far.
+    int64_t addedRecords() const { return m_added; }
+    // A line for notices (the interface's language) when drawing records were left undrawn;
+    // empty otherwise.
+    QString notice() const;
+
+private:
+    struct State {
+        uint32_t pen = 0x80000007u; // black pen
+        uint32_t brush = 0x80000000u; // white brush
+        uint32_t mapMode = 1;
+        double windowX = 1, windowY = 1, viewportX = 1, viewportY = 1;
+    };
+    struct Brush {
+        bool null = false;
+        uint32_t colour = 0; // 0x00BBGGRR
+    };
+
+    QByteArray flushPixels();
+    QByteArray maskedBlit(uint32_t type, const QByteArray& record) const;
+    QByteArray mirrored(uint32_t type, const QByteArray& record) const;
+    void opaque(uint32_t type, QByteArray& record) const;
+    Brush currentBrush() const;
+    // The side of a pixel square in logical units.
+    int pixelSide() const;
+
+    State m_state;
+    std::vector<State> m_saved;
+    std::map<uint32_t, Brush> m_brushes;
+    std::map<uint32_t, bool> m_isPen;
+    bool m_inPath = false;
+    double m_refPerMm = 96 / 25.4; // reference-device pixels per millimetre
+    uint32_t m_extraHandle = 0;
+    // Pixels held back: one colour, points in logical units.
+    std::vector<std::pair<int32_t, int32_t>> m_pixels;
+    uint32_t m_pixelColour = 0;
+    int64_t m_added = 0;
+    int m_skipped = 0;
+};
+
+// The decoder's SVG covers the header's bounds (its width and height in reference-device pixels,
+// its drawing moved by the bounds' top-left corner), while the picture is the header's frame.
+// When the frame holds the bounds, document gets a viewBox of the frame in the same units, so
+// the drawing keeps its place and proportions inside the frame instead of being stretched from
+// its bounds over it. header: the file (its header record is read).
+void viewFrame(QByteArray& document, const QByteArray& header);

@@ -1,0 +1,74 @@
+#include "images/metafile_wait.h"
+
+#include "app/string_tables.h"
+#include "app/work_state.h"
+#include "images/load_image.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThreadPool>
+
+#include <chrono>
+#include <exception>
+#include <future>
+#include <memory>
+
+namespace
+{
+
+constexpr int kProgressAfterMs = 500;
+constexpr int kEventStepMs = 20;
+
+struct Drawing {
+    QImage picture;
+    QStringList notices;
+};
+
+} // namespace
+
+std::optional<QImage> drawWhileWaiting(
+    const std::function<QImage(QStringList* notices)>& render, QStringList& notices)
+{
+    if (conversionEnCurso() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return render(&notices);
+
+    const WorkGuard running(WorkState::Kind::Converting);
+    const std::atomic<bool>& stop = work().stopFlag();
+    // Shared with the worker, which may outlive this call when the waiting is cancelled.
+    auto promise = std::make_shared<std::promise<Drawing>>();
+    std::future<Drawing> pending = promise->get_future();
+    QThreadPool::globalInstance()->start([promise, render] {
+        try {
+            Drawing d;
+            d.picture = render(&d.notices);
+            promise->set_value(std::move(d));
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+
+    struct ProgressGuard {
+        bool shown = false;
+        ~ProgressGuard()
+        {
+            if (shown && imageLoadHost())
+                imageLoadHost()->hideProgress();
+        }
+    } progress;
+    QElapsedTimer clock;
+    clock.start();
+    while (pending.wait_for(std::chrono::milliseconds(kEventStepMs)) != std::future_status::ready) {
+        if (stop.load())
+            return std::nullopt;
+        if (!progress.shown && clock.elapsed() >= kProgressAfterMs) {
+            progress.shown = true;
+            if (imageLoadHost())
+                imageLoadHost()->showProgress(textoIdioma(123));
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kEventStepMs);
+    }
+    Drawing done = pending.get();
+    notices += done.notices;
+    return std::move(done.picture);
+}

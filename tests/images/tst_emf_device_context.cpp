@@ -1,0 +1,244 @@
+// EMF pictures drawn as a Windows device context draws them, where the decoder starts or draws
+// otherwise: default extents, the frame as the picture, pixels, masked glyphs, 32-bit bitmaps;
+// and what is still not drawn is named.
+
+#include "metafile_fixtures.h"
+
+#include "images/metafile.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+using namespace fixtures;
+
+namespace
+{
+
+bool near(QRgb c, QRgb expected)
+{
+    return std::abs(qRed(c) - qRed(expected)) < 40 && std::abs(qGreen(c) - qGreen(expected)) < 40
+        && std::abs(qBlue(c) - qBlue(expected)) < 40;
+}
+
+QString rgb(QRgb c)
+{
+    return QStringLiteral("%1,%2,%3").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+#define RENDER_EMF_OR_SKIP(call, picture)                                                          \
+    try {                                                                                          \
+        picture = call;                                                                            \
+    } catch (const InvalidGraphic& e) {                                                            \
+        if (e.message().contains(QLatin1String("not supported by this build")))                    \
+            QSKIP("built without libemf2svg");                                                     \
+        QFAIL(qPrintable(e.message()));                                                            \
+    }
+
+#define EXPECT_AT(picture, x, y, colour)                                                           \
+    QVERIFY2(near((picture).pixel(x, y), colour),                                                  \
+        qPrintable(QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(rgb((picture).pixel(x, y)))))
+
+constexpr QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kWhite = qRgb(255, 255, 255);
+constexpr QRgb kGreen = qRgb(0, 255, 0);
+
+QByteArray solidBrush(int index, uint32_t bgr)
+{
+    return emfRecord(39, { index, 0, bgr, 0 }) + emfRecord(37, { index });
+}
+
+// A STRETCHBLT of bitmap (info, then pixels) over (x, y, cx, cy) with the raster operation rop.
+QByteArray stretchBlt(int x, int y, int cx, int cy, uint32_t rop, const QByteArray& info,
+    const QByteArray& pixels, int width, int height)
+{
+    const int64_t infoAt = 108;
+    return emfRecord(77,
+        { 0, 0, -1, -1, x, y, cx, cy, rop, 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0xFFFFFF, 0,
+            infoAt, info.size(), infoAt + info.size(), pixels.size(), width, height },
+        info + pixels);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(fixtures::EmfRect)
+
+class TestEmfDeviceContext : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void extentsAFileLeavesStartAtOneByOne_data()
+    {
+        QTest::addColumn<QByteArray>("extents");
+        QTest::newRow("window extent only, as UML tools write") << emfRecord(9, { 1, 1 });
+        QTest::newRow("no extent at all") << QByteArray();
+        QTest::newRow("viewport extent only") << emfRecord(11, { 1, 1 });
+    }
+    void extentsAFileLeavesStartAtOneByOne()
+    {
+        QFETCH(QByteArray, extents);
+        const QByteArray records = emfRecord(17, { 8 }) + extents + solidBrush(1, 0x0000FF)
+            + emfRecord(43, { 10, 10, 50, 40 });
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records)), picture);
+        EXPECT_AT(picture, 30, 25, kRed);
+        EXPECT_AT(picture, 70, 25, kWhite);
+    }
+
+    void drawingKeepsItsPlaceInTheFrame_data()
+    {
+        QTest::addColumn<EmfRect>("bounds");
+        // The drawing covers (10, 10)-(40, 20) of a 100 x 50 frame.
+        QTest::newRow("bounds round the drawing") << EmfRect { 10, 10, 40, 20 };
+        QTest::newRow("bounds of the whole frame") << EmfRect { 0, 0, 99, 49 };
+    }
+    void drawingKeepsItsPlaceInTheFrame()
+    {
+        QFETCH(EmfRect, bounds);
+        const QByteArray records = solidBrush(1, 0x0000FF) + emfRecord(37, { 0x80000008 })
+            + emfRecord(43, { 10, 10, 40, 20 });
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records, { 0, 0, 2645, 1322 }, bounds)), picture);
+        QCOMPARE(picture.size(), QSize(100, 50));
+        EXPECT_AT(picture, 25, 15, kRed);
+        EXPECT_AT(picture, 5, 5, kWhite);
+        EXPECT_AT(picture, 45, 15, kWhite);
+        EXPECT_AT(picture, 25, 30, kWhite);
+        EXPECT_AT(picture, 80, 40, kWhite);
+    }
+
+    void boundsBeyondTheFrameStillStretchOverIt()
+    {
+        // A frame that does not hold the drawing's bounds says nothing of where the drawing
+        // lies in it: the bounds are stretched over the picture, as before.
+        const QByteArray records = solidBrush(1, 0x0000FF) + emfRecord(37, { 0x80000008 })
+            + emfRecord(43, { 0, 0, 200, 100 });
+        QImage picture;
+        RENDER_EMF_OR_SKIP(
+            renderEmf(emf(records, { 0, 0, 2645, 1322 }, { 0, 0, 199, 99 })), picture);
+        EXPECT_AT(picture, 90, 45, kRed);
+    }
+
+    void maskedGlyphsPaintTheBrushThroughTheirMask_data()
+    {
+        QTest::addColumn<int>("cy");
+        QTest::addColumn<int>("y");
+        QTest::newRow("negative destination height, as charts write") << -30 << 40;
+        QTest::newRow("positive destination height") << 30 << 10;
+    }
+    void maskedGlyphsPaintTheBrushThroughTheirMask()
+    {
+        QFETCH(int, cy);
+        QFETCH(int, y);
+        // An 8 x 8 mask, white (index 1) in the left half of its top four rows, stored bottom-up.
+        QByteArray pixels;
+        for (int row = 7; row >= 0; --row)
+            pixels += QByteArray(row < 4 ? "\xF0\0\0\0" : "\0\0\0\0", 4);
+        const QByteArray info = bitmapInfo(1, 8, 8, { 0x000000, 0xFFFFFF }, 2);
+        // A blue ground, then the mask painted with a red brush over (10, 10)-(50, 40).
+        const QByteArray records = solidBrush(1, 0xFF0000) + emfRecord(37, { 0x80000008 })
+            + emfRecord(43, { 0, 0, 100, 50 }) + solidBrush(2, 0x0000FF)
+            + stretchBlt(10, y, 40, cy, 0x00E20746, info, pixels, 8, 8);
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records)), picture);
+        // Mirrored by a negative height: the mask's top rows land at the bottom.
+        const int painted = cy < 0 ? 35 : 15, kept = cy < 0 ? 15 : 35;
+        EXPECT_AT(picture, 20, painted, kRed);
+        EXPECT_AT(picture, 40, painted, kBlue);
+        EXPECT_AT(picture, 20, kept, kBlue);
+        EXPECT_AT(picture, 40, kept, kBlue);
+        EXPECT_AT(picture, 70, 25, kBlue);
+    }
+
+    void pixelRecordsAreDrawn()
+    {
+        // A curve of 10,000 pixel records, as plotting programs write them: an ellipse round the
+        // picture's centre.
+        QByteArray records;
+        for (int i = 0; i < 10000; ++i) {
+            const double t = 2 * M_PI * i / 10000;
+            records += emfRecord(15,
+                { int(std::lround(50 + 40 * std::cos(t))), int(std::lround(25 + 20 * std::sin(t))),
+                    0xFF0000 });
+        }
+        QImage picture;
+        QStringList notices;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records), &notices), picture);
+        QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+        for (const QPoint p : { QPoint(90, 25), QPoint(10, 25), QPoint(50, 5), QPoint(50, 45) }) {
+            // The pixel at p, or its neighbour a pixel on (a pixel may fall across two).
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx)
+                    found = qBlue(picture.pixel(p.x() + dx, p.y() + dy)) > 200
+                        && qRed(picture.pixel(p.x() + dx, p.y() + dy)) < 128;
+            QVERIFY2(
+                found, qPrintable(QStringLiteral("no pixel near (%1, %2)").arg(p.x()).arg(p.y())));
+        }
+        EXPECT_AT(picture, 50, 25, kWhite);
+        // The pen and brush the file chose still draw after the pixels.
+        QImage after;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(solidBrush(1, 0x00FF00) + emfRecord(15, { 5, 5, 0xFF })
+                               + emfRecord(43, { 60, 10, 90, 40 }))),
+            after);
+        EXPECT_AT(after, 75, 25, kGreen);
+        // The black pen's edge, not the null pen the pixels were drawn with.
+        QVERIFY2(qGreen(after.pixel(60, 25)) < 160, qPrintable(rgb(after.pixel(60, 25))));
+    }
+
+    void thirtyTwoBitBitmapsCopyOpaque()
+    {
+        // Red and green pixels whose fourth bytes are 0 and 0x80: a device context ignores
+        // them when the bitmap is copied.
+        const QByteArray info = bitmapInfo(32, 2, 1, {}, 0);
+        const QByteArray pixels("\x00\x00\xFF\x00\x00\xFF\x00\x80", 8);
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(emfStretchDib(10, 10, 2, 1, info, pixels, 20))), picture);
+        EXPECT_AT(picture, 20, 15, kRed);
+        EXPECT_AT(picture, 40, 15, kGreen);
+        EXPECT_AT(picture, 80, 40, kWhite);
+    }
+
+    void recordsThatAreNotDrawnAreNamed()
+    {
+        // A gradient fill of one rectangle between two vertices.
+        const QByteArray gradient = emfRecord(
+            118, { 0, 0, 99, 49, 2, 1, 0, 0, 0, 0xFF000000, 0, 100, 50, 0, 0xFF000000, 0, 1 });
+        QImage picture;
+        QStringList notices;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(gradient), &notices), picture);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QLatin1String("not drawn")), qPrintable(notices.first()));
+    }
+
+    void textDrawnOnlyWithEmfPlusIsNamed_data()
+    {
+        QTest::addColumn<bool>("plainText");
+        QTest::newRow("EMF+ text alone") << false;
+        QTest::newRow("EMF+ text with its plain text beside it") << true;
+    }
+    void textDrawnOnlyWithEmfPlusIsNamed()
+    {
+        QFETCH(bool, plainText);
+        // An EMF+ string record (type 0x401C, 12 bytes, no data) beside a plain drawing.
+        const QByteArray plusText
+            = emfRecord(70, { 16 }, QByteArray("EMF+\x1C\x40\x00\x00\x0C\0\0\0\0\0\0\0", 16));
+        QByteArray records = plusText + solidBrush(1, 0x0000FF) + emfRecord(43, { 10, 10, 50, 40 });
+        if (plainText)
+            records += emfRecord(82, { 2 }, logFont(-20, 0, QStringLiteral("DejaVu Sans")))
+                + emfRecord(37, { 2 }) + emfText(60, 10, QStringLiteral("A"));
+        QImage picture;
+        QStringList notices;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records), &notices), picture);
+        EXPECT_AT(picture, 30, 25, kRed);
+        if (plainText) {
+            QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+        } else {
+            QCOMPARE(notices.size(), 1);
+            QVERIFY2(notices.first().contains(QLatin1String("EMF+")), qPrintable(notices.first()));
+        }
+    }
+};
+
+QTEST_MAIN(TestEmfDeviceContext)
+#include "tst_emf_device_context.moc"
