@@ -81,13 +81,8 @@ public:
     // The sheet in document pixels: mmToPxX(papermmx) x mmToPxY(papermmy) as last laid out by
     // dimensionarHoja, within 0 to QWIDGETSIZE_MAX a side; kHojaSinPapel until a paper sizes it.
     QSize hojaPx() const { return m_hojaPx; }
-    // The sheet shown while no paper has sized it (no printer installed), in document pixels.
-    static constexpr QSize kHojaSinPapel { 785, 700 };
     // Sizes the sheet panel to the paper (document pixels shown at vista) and keeps hojaPx.
     void dimensionarHoja();
-    // Until a paper sizes the sheet: the panel and the printable-area frame show kHojaSinPapel
-    // at vista (taken again from the screen on every new project); the rulers are not redrawn.
-    void mostrarHojaSinPapel();
     // The background picture's box (Image1) in document pixels, as the file keeps it; setting
     // it places Image1 at vista.
     QRect cajaFondo() const { return m_cajaFondo; }
@@ -95,11 +90,6 @@ public:
     // The printable-area frame Shape1 at a box in document pixels (see vistaEnHoja); after the
     // panel is sized.
     void ubicarMarcoImprimible(const QRect& caja);
-    // A box on the sheet, in document pixels, as the sheet panel shows it: vista.toView, with an
-    // edge on the sheet's right or bottom edge on the panel's. The panel holds the paper's whole
-    // millimetres (ViewScale::sheetLength), which can be a pixel off the view of the sheet's
-    // document pixels; a frame round the whole sheet covers the panel exactly.
-    QRect vistaEnHoja(const QRect& caja) const;
     // A position on the screen (global logical pixels) as document pixels of the sheet.
     QPoint documentoDesdeGlobal(const QPoint& globalPos) const;
 
@@ -543,6 +533,16 @@ private:
     // --- Document state -------------------------------------------------------------------------
     int32_t horzSize = 0;
     QTimer* timerAbrir = nullptr;
+    // The sheet shown while no paper has sized it (no printer installed), in document pixels.
+    static constexpr QSize kHojaSinPapel { 785, 700 };
+    // Until a paper sizes the sheet: the panel and the printable-area frame show kHojaSinPapel
+    // at vista (taken again from the screen on every new project); the rulers are not redrawn.
+    void mostrarHojaSinPapel();
+    // A box on the sheet, in document pixels, as the sheet panel shows it: vista.toView, with an
+    // edge on the sheet's right or bottom edge on the panel's. The panel holds the paper's whole
+    // millimetres (ViewScale::sheetLength), which can be a pixel off the view of the sheet's
+    // document pixels; a frame round the whole sheet covers the panel exactly.
+    QRect vistaEnHoja(const QRect& caja) const;
     QSize m_hojaPx = kHojaSinPapel;
     bool m_hojaConPapel = false; // a paper has sized the sheet (dimensionarHoja)
     QRect m_cajaFondo;

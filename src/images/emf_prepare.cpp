@@ -1,8 +1,9 @@
 #include "images/emf_prepare.h"
 
-#include "app/string_tables.h"
+#include "images/bilingual.h"
 #include "images/dib.h"
 #include "images/emf_amend.h"
+#include "images/little_endian.h"
 #include "images/text_encodings.h"
 
 #include <QCache>
@@ -23,10 +24,7 @@ namespace
 
 uint32_t u32(const QByteArray& b, qsizetype at)
 {
-    if (at < 0 || at > b.size() - 4)
-        return 0;
-    return uint32_t(uchar(b[at])) | uint32_t(uchar(b[at + 1])) << 8
-        | uint32_t(uchar(b[at + 2])) << 16 | uint32_t(uchar(b[at + 3])) << 24;
+    return LittleEndianBytes(b.constData(), b.size()).u32(at);
 }
 int32_t i32(const QByteArray& b, qsizetype at)
 {
@@ -34,9 +32,7 @@ int32_t i32(const QByteArray& b, qsizetype at)
 }
 uint16_t u16(const QByteArray& b, qsizetype at)
 {
-    if (at < 0 || at > b.size() - 2)
-        return 0;
-    return uint16_t(uchar(b[at]) | uchar(b[at + 1]) << 8);
+    return LittleEndianBytes(b.constData(), b.size()).u16(at);
 }
 void set32(QByteArray& b, qsizetype at, uint32_t v)
 {
@@ -129,11 +125,6 @@ struct FontRef {
     bool italic = false;
     int charset = 0;
 };
-
-QString bilingual(const char* spanish, const char* english)
-{
-    return QString::fromUtf8(idiomaCastellano ? spanish : english);
-}
 
 QString missingFontNotice(const QString& family)
 {

@@ -1,5 +1,6 @@
 #include "images/emf_records.h"
 
+#include "images/little_endian.h"
 #include "images/metafile.h"
 
 #include <array>
@@ -8,44 +9,8 @@
 namespace
 {
 
-// Reads of a little-endian record; an offset outside the data reads as 0 (callers check the
-// ranges they rely on first).
-class Record
-{
-public:
-    Record(const uchar* data, qsizetype size)
-        : m_data(data)
-        , m_size(size)
-    {
-    }
-
-    qsizetype size() const { return m_size; }
-    // True when [offset, offset + count) lies inside the record; 64-bit, so counts taken from
-    // the file cannot overflow.
-    bool holds(int64_t offset, int64_t count) const
-    {
-        return offset >= 0 && count >= 0 && offset <= m_size && count <= m_size - offset;
-    }
-    uint32_t u32(qsizetype offset) const
-    {
-        if (!holds(offset, 4))
-            return 0;
-        return uint32_t(m_data[offset]) | (uint32_t(m_data[offset + 1]) << 8)
-            | (uint32_t(m_data[offset + 2]) << 16) | (uint32_t(m_data[offset + 3]) << 24);
-    }
-    int32_t i32(qsizetype offset) const { return int32_t(u32(offset)); }
-    uint16_t u16(qsizetype offset) const
-    {
-        if (!holds(offset, 2))
-            return 0;
-        return uint16_t(m_data[offset] | (m_data[offset + 1] << 8));
-    }
-    uchar byte(qsizetype offset) const { return holds(offset, 1) ? m_data[offset] : 0; }
-
-private:
-    const uchar* m_data;
-    qsizetype m_size;
-};
+// A record's bytes (see LittleEndianBytes: an offset outside them reads as 0).
+using Record = LittleEndianBytes;
 
 constexpr uint32_t kLastType = 122;
 
@@ -164,13 +129,13 @@ public:
         case 4:
         case 5:
         case 6:
-            return r.holds(28, 8 * int64_t(r.u32(24)));
+            return r.has(28, 8 * int64_t(r.u32(24)));
         case 85:
         case 86:
         case 87:
         case 88:
         case 89:
-            return r.holds(28, 4 * int64_t(r.u32(24)));
+            return r.has(28, 4 * int64_t(r.u32(24)));
         case 7:
         case 8:
             return polyPoly(8);
@@ -178,12 +143,12 @@ public:
         case 91:
             return polyPoly(4);
         case 56:
-            return r.holds(28, 9 * int64_t(r.u32(24)));
+            return r.has(28, 9 * int64_t(r.u32(24)));
         case 92:
-            return r.holds(28, 5 * int64_t(r.u32(24)));
+            return r.has(28, 5 * int64_t(r.u32(24)));
         case 14: {
             const int64_t entries = r.u32(8);
-            return entries == 0 || r.holds(r.u32(12), 4 * entries);
+            return entries == 0 || r.has(r.u32(12), 4 * entries);
         }
         case 37: // select object
         case 40: // delete object
@@ -197,14 +162,14 @@ public:
         case 99: // create colour space
             return createdIndex(r.u32(8));
         case 49: // create palette
-            return createdIndex(r.u32(8)) && r.holds(16, 4 * int64_t(r.u16(14)));
+            return createdIndex(r.u32(8)) && r.has(16, 4 * int64_t(r.u16(14)));
         case 50: // set palette entries
-            return usedIndex(r.u32(8)) && r.holds(20, 4 * int64_t(r.u32(16)));
+            return usedIndex(r.u32(8)) && r.has(20, 4 * int64_t(r.u32(16)));
         case 51: // resize palette
         case 111: // colour-correct palette
             return usedIndex(r.u32(8));
         case 70: // comment
-            return r.holds(12, r.u32(8));
+            return r.has(12, r.u32(8));
         case 71: // fill region
             return usedIndex(r.u32(28)) && region(32, r.u32(24));
         case 72: // frame region
@@ -232,14 +197,14 @@ public:
         case 94: // DIB pattern brush
             return createdIndex(r.u32(8)) && expandableBitmap(type);
         case 95: { // extended pen: its bitmap carries no usage field, colours are RGB
-            if (!createdIndex(r.u32(8)) || !r.holds(52, 4 * int64_t(r.u32(48))))
+            if (!createdIndex(r.u32(8)) || !r.has(52, 4 * int64_t(r.u32(48))))
                 return false;
             return bitmapAt(0, r.u32(12), r.u32(16), r.u32(20), r.u32(24));
         }
         case 96:
         case 97: {
             const int64_t strings = r.u32(36);
-            if (!r.holds(40, 40 * strings))
+            if (!r.has(40, 40 * strings))
                 return false;
             for (int64_t i = 0; i < strings; ++i) {
                 if (!text(40 + 40 * i, type == 97 ? 2 : 1))
@@ -248,36 +213,36 @@ public:
             return true;
         }
         case 102:
-            return r.holds(12, r.u32(8));
+            return r.has(12, r.u32(8));
         case 103:
-            return r.holds(28, r.u32(24));
+            return r.has(28, r.u32(24));
         case 105:
         case 106:
-            return r.holds(16, r.u32(12));
+            return r.has(16, r.u32(12));
         case 108: { // small text out
             const uint32_t options = r.u32(20);
             glyphIndexes = (options & kGlyphIndex) != 0;
             const int64_t start = (options & 0x100) ? 36 : 52;
-            return r.holds(start, int64_t(r.u32(16)) * ((options & 0x200) ? 1 : 2));
+            return r.has(start, int64_t(r.u32(16)) * ((options & 0x200) ? 1 : 2));
         }
         case 110:
-            return r.holds(20, int64_t(r.u32(12)) + r.u32(16));
+            return r.has(20, int64_t(r.u32(12)) + r.u32(16));
         case 112:
         case 113:
-            return r.holds(20, int64_t(r.u32(12)) + r.u32(16));
+            return r.has(20, int64_t(r.u32(12)) + r.u32(16));
         case 118: { // gradient fill
             const int64_t vertices = r.u32(24), shapes = r.u32(28);
             const uint32_t mode = r.u32(32);
             if (mode > 2)
                 return false;
-            return r.holds(36, 16 * vertices + shapes * (mode == 2 ? 12 : 8));
+            return r.has(36, 16 * vertices + shapes * (mode == 2 ? 12 : 8));
         }
         case 119:
-            return r.holds(12, 8 * int64_t(r.u32(8)));
+            return r.has(12, 8 * int64_t(r.u32(8)));
         case 121:
-            return r.holds(24, int64_t(r.u32(16)) + r.u32(20));
+            return r.has(24, int64_t(r.u32(16)) + r.u32(20));
         case 122:
-            return createdIndex(r.u32(8)) && r.holds(608, r.u32(604));
+            return createdIndex(r.u32(8)) && r.has(608, r.u32(604));
         default:
             return true;
         }
@@ -300,7 +265,7 @@ private:
     bool polyPoly(int pointSize) const
     {
         const int64_t polys = r.u32(24), points = r.u32(28);
-        if (!r.holds(32, 4 * polys + pointSize * points))
+        if (!r.has(32, 4 * polys + pointSize * points))
             return false;
         int64_t total = 0;
         for (int64_t i = 0; i < polys; ++i)
@@ -310,7 +275,7 @@ private:
 
     bool region(int64_t offset, uint32_t bytes) const
     {
-        if (bytes < 32 || !r.holds(offset, bytes))
+        if (bytes < 32 || !r.has(offset, bytes))
             return false;
         const int64_t rectangles = r.u32(offset + 8);
         return r.u32(offset) >= 32 && r.u32(offset) <= bytes
@@ -331,10 +296,10 @@ private:
             return true;
         const uint32_t stringAt = r.u32(offset + 12);
         const uint32_t advancesAt = r.u32(offset + 36);
-        if (stringAt < 8 || !r.holds(stringAt, chars * charSize))
+        if (stringAt < 8 || !r.has(stringAt, chars * charSize))
             return false;
         const int64_t advanceSize = (options & 0x2000) ? 8 : 4; // ETO_PDY: x and y advances
-        return advancesAt == 0 || (advancesAt >= 8 && r.holds(advancesAt, chars * advanceSize));
+        return advancesAt == 0 || (advancesAt >= 8 && r.has(advancesAt, chars * advanceSize));
     }
 
     // usage: offset of the colour-usage field; fields: offset of the four fields giving the
@@ -363,7 +328,7 @@ private:
     {
         if (infoSize == 0)
             return bitsSize == 0; // no bitmap: the operation paints without a source
-        if (usage > 1 || infoAt < 8 || !r.holds(infoAt, infoSize) || infoSize < 40)
+        if (usage > 1 || infoAt < 8 || !r.has(infoAt, infoSize) || infoSize < 40)
             return false;
         const uint32_t headerSize = r.u32(infoAt);
         if (headerSize < 40 || headerSize > 124 || headerSize > infoSize)
@@ -375,7 +340,7 @@ private:
         const int64_t used = r.u32(infoAt + 32);
         if (width < 1 || height < 1 || width > m_maxPixels || width * height > m_maxPixels)
             return false;
-        if (bitsAt < 8 || !r.holds(bitsAt, bitsSize) || bitsSize == 0)
+        if (bitsAt < 8 || !r.has(bitsAt, bitsSize) || bitsSize == 0)
             return false;
         if (compression == 4 || compression == 5) // JPEG, PNG: the bits are a whole file
             return true;
@@ -510,7 +475,7 @@ bool draws(uint32_t type)
 // draw, clear, image and string records.
 bool emfPlusDraws(const Record& comment, int64_t end)
 {
-    for (int64_t at = 16; at + 12 <= end && comment.holds(at, 12);) {
+    for (int64_t at = 16; at + 12 <= end && comment.has(at, 12);) {
         const uint16_t type = comment.u16(at);
         const uint32_t size = comment.u32(at + 4);
         if ((type >= 0x4009 && type <= 0x401C) || type == 0x4036)
@@ -570,10 +535,10 @@ EmfLayout walkEmf(const QByteArray& data, int64_t maxBitmapPixels)
     const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
     const Record file(bytes, data.size());
     constexpr uint32_t kHeader = 1, kEof = 14, kSignature = 0x464D4520;
-    if (!file.holds(0, 88) || file.u32(0) != kHeader || file.u32(40) != kSignature)
+    if (!file.has(0, 88) || file.u32(0) != kHeader || file.u32(40) != kSignature)
         return layout;
     const uint32_t headerSize = file.u32(4);
-    if (headerSize < 88 || headerSize % 4 != 0 || !file.holds(0, headerSize))
+    if (headerSize < 88 || headerSize % 4 != 0 || !file.has(0, headerSize))
         return layout;
     const Record header(bytes, headerSize);
     // The description and the pixel format lie inside the header when the header points at
@@ -582,24 +547,24 @@ EmfLayout walkEmf(const QByteArray& data, int64_t maxBitmapPixels)
     const uint32_t descriptionAt = header.u32(64);
     if ((descriptionChars || descriptionAt)
         && (descriptionChars == 0 || descriptionAt < 88
-            || !header.holds(descriptionAt, 2 * descriptionChars)))
+            || !header.has(descriptionAt, 2 * descriptionChars)))
         return layout;
     // The pixel-format fields follow the 88 bytes only in a header long enough for them whose
     // description, when it has one, starts after them: a description may start at byte 88.
     if (headerSize >= 100 && (descriptionAt == 0 || descriptionAt >= 100)) {
         const uint32_t formatSize = header.u32(88), formatAt = header.u32(92);
         if ((formatSize || formatAt)
-            && (formatSize < 40 || formatAt < 100 || !header.holds(formatAt, formatSize)))
+            && (formatSize < 40 || formatAt < 100 || !header.has(formatAt, formatSize)))
             return layout;
     }
     const uint32_t handles = header.u16(56);
 
     qsizetype offset = headerSize;
     int64_t expandedBytes = 0;
-    while (file.holds(offset, 8)) {
+    while (file.has(offset, 8)) {
         const uint32_t type = file.u32(offset);
         const uint32_t size = file.u32(offset + 4);
-        if (size < 8 || size % 4 != 0 || !file.holds(offset, size))
+        if (size < 8 || size % 4 != 0 || !file.has(offset, size))
             return layout;
         const Record record(bytes + offset, size);
         Walker walker(record, handles, maxBitmapPixels);

@@ -2,6 +2,7 @@
 
 #include "app/string_tables.h"
 #include "app/work_state.h"
+#include "images/bilingual.h"
 #include "images/image_format_exception.h"
 #include "images/known_extensions.h"
 #include "images/metafile.h"
@@ -38,11 +39,6 @@ std::atomic<int> g_resolution { 200 };
 constexpr qint64 kMaxDocumentPng = 40'000'000;
 constexpr int kProgressAfterMs = 500;
 constexpr int kEventStepMs = 20;
-
-QString bilingual(const char* spanish, const char* english)
-{
-    return QString::fromUtf8(idiomaCastellano ? spanish : english);
-}
 
 // The hourglass, the held ruler timer and the locked page control for one load.
 class BusyState

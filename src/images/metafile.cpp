@@ -5,6 +5,7 @@
 #include "images/emf_amend.h"
 #include "images/emf_prepare.h"
 #include "images/emf_records.h"
+#include "images/little_endian.h"
 #include "images/svg_picture.h"
 #include "images/text_encodings.h"
 #include "platform/compat.h"
@@ -33,42 +34,7 @@
 namespace
 {
 
-// Little-endian reads that never pass the end of their bytes.
-class Bytes
-{
-public:
-    Bytes(const char* data, qsizetype size)
-        : m_data(reinterpret_cast<const uchar*>(data))
-        , m_size(size)
-    {
-    }
-
-    qsizetype size() const { return m_size; }
-    bool has(qsizetype offset, qsizetype count) const
-    {
-        return offset >= 0 && count >= 0 && offset <= m_size && count <= m_size - offset;
-    }
-    uint16_t u16(qsizetype offset) const
-    {
-        if (!has(offset, 2))
-            return 0;
-        return uint16_t(m_data[offset] | (m_data[offset + 1] << 8));
-    }
-    int16_t i16(qsizetype offset) const { return int16_t(u16(offset)); }
-    uint32_t u32(qsizetype offset) const
-    {
-        return uint32_t(u16(offset)) | (uint32_t(u16(offset + 2)) << 16);
-    }
-    int32_t i32(qsizetype offset) const { return int32_t(u32(offset)); }
-    const char* at(qsizetype offset) const
-    {
-        return reinterpret_cast<const char*>(m_data + offset);
-    }
-
-private:
-    const uchar* m_data;
-    qsizetype m_size;
-};
+using Bytes = LittleEndianBytes;
 
 [[noreturn]] void damaged()
 {
