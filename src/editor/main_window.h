@@ -548,6 +548,9 @@ private:
     void createMenus();
     void createLeftPanel();
     void createSheetArea();
+    // The window's least size, and its size and place when they go beyond it, follow the room
+    // the screen it is on leaves (its available geometry less the window's frame).
+    void ajustaAPantalla();
     void createActions();
     void connectComponents();
     void ajustarAreaHoja();
@@ -564,6 +567,7 @@ private:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void tomarMetricasPantalla();
     void actualizarTitulo();
 };
