@@ -25,8 +25,15 @@ function(tallivero_library name)
   endif()
 endfunction()
 
+# The screen the tests' windows open on. The offscreen platform's own screen (800 × 600) is
+# smaller than the window, which fits itself to its screen; a 4K desktop leaves the window its
+# usual size at every scale the tests use (up to 200 %).
+set(TALLIVERO_TEST_SCREEN ${CMAKE_BINARY_DIR}/tests/desktop_screen.json)
+file(WRITE ${TALLIVERO_TEST_SCREEN} "{ \"screens\": [ { \"name\": \"Desktop\", \"x\": 0, \"y\": 0, \"width\": 3840, \"height\": 2160, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n")
+set(TALLIVERO_TEST_PLATFORM "offscreen:configfile=${TALLIVERO_TEST_SCREEN}")
+
 # tallivero_test(<name> SOURCES <files...> DEPS <targets...>)
-# One Qt Test executable, run by CTest under the offscreen platform.
+# One Qt Test executable, run by CTest under the offscreen platform on TALLIVERO_TEST_SCREEN.
 function(tallivero_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -36,7 +43,7 @@ function(tallivero_test name)
     TALLIVERO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+    ENVIRONMENT "QT_QPA_PLATFORM=${TALLIVERO_TEST_PLATFORM};LC_ALL=C.UTF-8"
     TIMEOUT 300)
 endfunction()
 

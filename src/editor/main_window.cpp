@@ -62,6 +62,7 @@ TFTallivero::TFTallivero(const QStringList& arguments, QWidget* parent)
     ComboLang->setCurrentIndex(0);
     nuevoProyecto();
     resize(1020, 670);
+    ajustaAPantalla();
     if (arguments.size() == 1)
         programarApertura(arguments.constFirst());
     TimerReglas->start();

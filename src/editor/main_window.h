@@ -558,6 +558,9 @@ private:
     void createMenus();
     void createLeftPanel();
     void createSheetArea();
+    // The window's least size, and its size and place when they go beyond it, follow the room
+    // the screen it is on leaves (its available geometry less the window's frame).
+    void ajustaAPantalla();
     void createActions();
     void connectComponents();
     void ajustarAreaHoja();
@@ -574,6 +577,7 @@ private:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void tomarMetricasPantalla();
     void actualizarTitulo();
 };

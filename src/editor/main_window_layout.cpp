@@ -17,12 +17,17 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace
 {
@@ -218,6 +223,46 @@ void TFTallivero::createActions()
     Variabledata1 = menuAction(PopupMenu1, "Variabledata1", QStringLiteral("Texto variable"));
     EImagenMenuOption
         = menuAction(PopupMenu1, "EImagenMenuOption", QStringLiteral("Imagen variable"));
+}
+
+void TFTallivero::ajustaAPantalla()
+{
+    const QScreen* pantalla = screen();
+    if (!pantalla)
+        return;
+    const QRect libre = pantalla->availableGeometry();
+    // The frame the window manager adds is known once the window is shown; until then, room for
+    // a title bar and borders of the usual size.
+    QSize marco = frameGeometry().size() - size();
+    if (!isVisible())
+        marco = marco.expandedTo(QSize(16, 48));
+    const QSize sitio = (libre.size() - marco).expandedTo(QSize(1, 1));
+    setMinimumSize(std::min(800, sitio.width()), std::min(680, sitio.height()));
+    if (width() > sitio.width() || height() > sitio.height())
+        resize(size().boundedTo(sitio));
+    if (!isVisible() || isMaximized() || isFullScreen())
+        return;
+    // The whole frame on the screen: moved back over the right or bottom edge, then the left or
+    // top one.
+    const QRect fuera = frameGeometry();
+    int x = std::min(fuera.x(), libre.right() + 1 - fuera.width());
+    int y = std::min(fuera.y(), libre.bottom() + 1 - fuera.height());
+    x = std::max(x, libre.left());
+    y = std::max(y, libre.top());
+    if (x != fuera.x() || y != fuera.y())
+        move(x, y);
+}
+
+void TFTallivero::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    ajustaAPantalla();
+    if (QWindow* ventana = windowHandle()) {
+        connect(ventana, &QWindow::screenChanged, this, &TFTallivero::ajustaAPantalla,
+            Qt::UniqueConnection);
+    }
 }
 
 void TFTallivero::createLeftPanel()

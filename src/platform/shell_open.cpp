@@ -77,12 +77,8 @@ bool QtShellOpen::open(const QString& target, const Failed& failed)
     return true;
 }
 
-bool FakeShellOpen::open(const QString& target, const Failed& failed)
+bool FakeShellOpen::open(const QString& target, const Failed&)
 {
     opened << target;
-    if (result && failure && failed) {
-        QTimer::singleShot(
-            0, QCoreApplication::instance(), [failed, failure = *failure] { failed(failure); });
-    }
     return result;
 }

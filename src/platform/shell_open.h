@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 
 // Why the desktop's opener did not open a target, known only after it was started.
 struct OpenerFailure {
@@ -54,10 +53,8 @@ class FakeShellOpen : public ShellOpen
 {
 public:
     using ShellOpen::open;
-    // Records target and returns result; when failure is set, a started open reports it once
-    // the caller's event loop runs.
+    // Records target and returns result.
     bool open(const QString& target, const Failed& failed) override;
     QStringList opened;
     bool result = true;
-    std::optional<OpenerFailure> failure;
 };
