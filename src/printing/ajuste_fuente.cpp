@@ -429,10 +429,8 @@ public:
 
     double operator()(int tamano, bool debajo)
     {
-        if (m_previa && tamano == m_previa->tamano) {
-            guardaLinea(tamano, m_previa->linea);
+        if (m_previa && tamano == m_previa->tamano)
             return m_previa->avance;
-        }
         if (m_previa && m_medidas)
             if (const std::optional<double> sumado = avancePorPares(
                     *m_previa, m_t.clave, tamano, m_t.fuente, m_t.dispositivo, *m_medidas))
@@ -453,6 +451,8 @@ public:
     // The text as laid out when tamano was measured; null when it was not laid out.
     std::shared_ptr<QTextLayout> lineaEn(int tamano) const
     {
+        if (m_previa && tamano == m_previa->tamano)
+            return m_previa->linea;
         for (const auto& [t, l] : m_lineas)
             if (t == tamano)
                 return l;
@@ -470,7 +470,8 @@ private:
     MedidasTexto* m_medidas;
     const MedidaPrevia* m_previa;
     bool m_enLinea;
-    // The layouts made by the search (a few: it takes a handful of measurements).
+    // The layouts the search made (a few: it takes a handful of measurements; none when the
+    // measurement made before and the sums of pairs answer).
     std::vector<std::pair<int, std::shared_ptr<QTextLayout>>> m_lineas;
 };
 
