@@ -56,6 +56,7 @@ constexpr uint32_t kBitBlt = 76, kStretchBlt = 77, kStretchDib = 81;
 constexpr uint32_t kMaskedPaint = 0x00E20746; // DSPDxax: brush through the source's 1 bits
 constexpr uint32_t kSourceCopy = 0x00CC0020;
 constexpr uint32_t kNullPen = 0x80000008u;
+constexpr int64_t kMaxMaskPixels = 4'000'000;
 
 // Drawing records the decoder does not play (pixels are turned into shapes before it).
 bool unplayed(uint32_t type)
@@ -101,16 +102,18 @@ bool blitFields(uint32_t type, BlitFields& f)
     }
 }
 
-// The bitmap of a blit as an image, top row first; null for one this code does not read (only
-// uncompressed 1-bit bitmaps with their colour table are read). white receives, per index,
-// whether its colour is light.
+// The mask of a blit as a grey image, top row first: 255 where the bitmap's colour is light
+// (the raster operation paints there), 0 elsewhere. Null for a bitmap this code does not read:
+// only uncompressed 1-bit bitmaps are read.
 QImage monoBitmap(const QByteArray& r, const BlitFields& f)
 {
     const uint32_t infoAt = u32(r, f.infoAt), bitsAt = u32(r, f.bitsAt);
     const uint32_t headerSize = u32(r, infoAt);
     const int32_t width = i32(r, infoAt + 4), height = i32(r, infoAt + 8);
+    // A mask becomes 4 bytes a pixel: a glyph or a chart's label is far smaller than the bound,
+    // and a larger mask is left to the decoder rather than made a picture of hundreds of MB.
     if (u16(r, infoAt + 14) != 1 || u32(r, infoAt + 16) != 0 || width < 1 || height == 0
-        || std::abs(int64_t(height)) > 20000 || width > 20000)
+        || int64_t(width) * std::abs(int64_t(height)) > kMaxMaskPixels)
         return {};
     const int rows = std::abs(height);
     const int64_t stride = (int64_t(width) + 31) / 32 * 4;
@@ -268,8 +271,10 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
 {
     switch (type) {
     case kSetPixel:
-        if (m_inPath || !m_extraHandle)
+        if (m_inPath || !m_extraHandle) {
+            ++m_skipped;
             break;
+        }
         if (!m_pixels.empty() && u32(r, 16) != m_pixelColour) {
             QByteArray out = flushPixels();
             m_pixelColour = u32(r, 16);
