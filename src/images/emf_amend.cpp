@@ -183,9 +183,8 @@ EmfAmender::Brush EmfAmender::currentBrush() const
     return found == m_brushes.end() ? Brush {} : found->second;
 }
 
-int EmfAmender::pixelSide() const
+double EmfAmender::unitsPerPixel() const
 {
-    // Logical units in one reference-device pixel, by the mapping mode.
     double units = 1;
     const double perMm = m_refPerMm;
     switch (m_state.mapMode) {
@@ -212,10 +211,15 @@ int EmfAmender::pixelSide() const
     default:
         break;
     }
+    return std::isfinite(units) && units > 0 ? units : 1;
+}
+
+int EmfAmender::pixelSide() const
+{
     // A pixel of the picture as it is shown, at 96 pixels per inch: a finer reference device
     // would make it too thin to see.
-    const double reference = std::max(1.0, perMm * 25.4 / 96);
-    const double side = units * reference;
+    const double reference = std::max(1.0, m_refPerMm * 25.4 / 96);
+    const double side = unitsPerPixel() * reference;
     return std::isfinite(side) ? int(std::clamp(std::lround(side), 1L, 1L << 20)) : 1;
 }
 
@@ -323,7 +327,23 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
         }
         break;
     }
-    case 38:
+    case 38: {
+        m_brushes.erase(u32(r, 8));
+        m_isPen[u32(r, 8)] = true;
+        // The decoder draws every pen of this record a reference pixel wide. A device context
+        // draws it as wide as its width in logical units maps to, at least a pixel: a pen that
+        // maps wider is made a geometric pen of that width in reference pixels, which the
+        // decoder draws so.
+        const double width = i32(r, 16) / unitsPerPixel();
+        const uint32_t style = u32(r, 12);
+        if ((style & 0xFF) != 5 && (style & 0xF0000) == 0 && width >= 1.5 && width < 1e6) {
+            QByteArray pen = r;
+            set32(pen, 12, style | 0x10000);
+            set32(pen, 16, uint32_t(std::lround(width)));
+            return pen;
+        }
+        break;
+    }
     case 95:
         m_brushes.erase(u32(r, 8));
         m_isPen[u32(r, 8)] = true;

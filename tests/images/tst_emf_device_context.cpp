@@ -186,6 +186,32 @@ private slots:
         QVERIFY2(qGreen(after.pixel(60, 25)) < 160, qPrintable(rgb(after.pixel(60, 25))));
     }
 
+    void pensAreAsWideAsTheirWidthMaps_data()
+    {
+        QTest::addColumn<QByteArray>("mapping");
+        QTest::addColumn<int>("scale"); // logical units a pixel
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("pixels") << QByteArray() << 1 << true;
+        QTest::newRow("ten units a pixel: under a pixel")
+            << emfRecord(17, { 8 }) + emfRecord(9, { 1000, 500 }) + emfRecord(11, { 100, 50 }) << 10
+            << false;
+    }
+    void pensAreAsWideAsTheirWidthMaps()
+    {
+        QFETCH(QByteArray, mapping);
+        QFETCH(int, scale);
+        QFETCH(bool, wide);
+        // A black pen 6 logical units wide along the middle of the pixels of row 25.
+        const QByteArray records = mapping + emfRecord(38, { 1, 0, 6, 0, 0 }) + emfRecord(37, { 1 })
+            + emfRecord(27, { 10 * scale, 25 * scale + scale / 2 })
+            + emfRecord(54, { 90 * scale, 25 * scale + scale / 2 });
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records)), picture);
+        EXPECT_AT(picture, 50, 25, qRgb(0, 0, 0));
+        EXPECT_AT(picture, 50, 23, wide ? qRgb(0, 0, 0) : kWhite);
+        EXPECT_AT(picture, 50, 20, kWhite);
+    }
+
     void thirtyTwoBitBitmapsCopyOpaque()
     {
         // Red and green pixels whose fourth bytes are 0 and 0x80: a device context ignores
