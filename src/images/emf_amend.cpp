@@ -223,6 +223,22 @@ int EmfAmender::pixelSide() const
     return std::isfinite(side) ? int(std::clamp(std::lround(side), 1L, 1L << 20)) : 1;
 }
 
+bool EmfAmender::turnsX(int32_t extent) const
+{
+    const bool scaled = m_state.mapMode == 7 || m_state.mapMode == 8;
+    const bool reversed = scaled && (m_state.windowX < 0) != (m_state.viewportX < 0);
+    return extent != 0 && (extent < 0) != reversed;
+}
+
+bool EmfAmender::turnsY(int32_t extent) const
+{
+    // Metric mapping modes count y upwards.
+    const bool metric = m_state.mapMode >= 2 && m_state.mapMode <= 6;
+    const bool scaled = m_state.mapMode == 7 || m_state.mapMode == 8;
+    const bool reversed = metric || (scaled && (m_state.windowY < 0) != (m_state.viewportY < 0));
+    return extent != 0 && (extent < 0) != reversed;
+}
+
 QByteArray EmfAmender::before(uint32_t type)
 {
     return type == kSetPixel && !m_inPath && m_extraHandle ? QByteArray() : flushPixels();
@@ -407,7 +423,7 @@ QByteArray EmfAmender::maskedBlit(uint32_t type, const QByteArray& r) const
         return QByteArray(""); // nothing of the bitmap is painted
     mask = mask.copy(source);
     int32_t x = i32(r, f.xDest), y = i32(r, f.yDest);
-    const bool flipX = cxDest < 0, flipY = cyDest < 0;
+    const bool flipX = turnsX(cxDest), flipY = turnsY(cyDest);
     if (flipX) {
         x += cxDest;
         cxDest = -cxDest;
@@ -499,14 +515,15 @@ QByteArray EmfAmender::mirrored(uint32_t type, const QByteArray& r) const
     if (!blitFields(type, f))
         return r;
     const int32_t cxDest = i32(r, f.cxDest), cyDest = i32(r, f.cyDest);
-    if (cxDest >= 0 && cyDest >= 0)
+    const bool flipX = turnsX(cxDest), flipY = turnsY(cyDest);
+    if (!flipX && !flipY)
         return r;
     const uint32_t infoAt = u32(r, f.infoAt), bitsAt = u32(r, f.bitsAt);
     const int32_t width = i32(r, infoAt + 4), height = i32(r, infoAt + 8);
     const int bits = u16(r, infoAt + 14);
     const uint32_t compression = u32(r, infoAt + 16);
     if (u32(r, f.infoAt + 4) == 0 || width < 1 || height == 0
-        || (compression != 0 && compression != 3) || bits == 0 || (cxDest < 0 && bits % 8 != 0))
+        || (compression != 0 && compression != 3) || bits == 0 || (flipX && bits % 8 != 0))
         return r;
     const int bytes = bits / 8;
     const int rows = std::abs(height);
@@ -514,14 +531,14 @@ QByteArray EmfAmender::mirrored(uint32_t type, const QByteArray& r) const
     if (int64_t(bitsAt) + stride * rows > r.size())
         return r;
     QByteArray out = r;
-    if (cyDest < 0) {
+    if (flipY) {
         for (int y = 0; y < rows; ++y)
             std::memcpy(out.data() + bitsAt + stride * y,
                 r.constData() + bitsAt + stride * (rows - 1 - y), std::size_t(stride));
         set32(out, f.yDest, uint32_t(i32(r, f.yDest) + cyDest));
         set32(out, f.cyDest, uint32_t(-cyDest));
     }
-    if (cxDest < 0) {
+    if (flipX) {
         const QByteArray rowsNow = out.mid(bitsAt, stride * rows);
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < width; ++x)
