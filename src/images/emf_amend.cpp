@@ -56,6 +56,7 @@ constexpr uint32_t kBitBlt = 76, kStretchBlt = 77, kStretchDib = 81;
 constexpr uint32_t kMaskedPaint = 0x00E20746; // DSPDxax: brush through the source's 1 bits
 constexpr uint32_t kSourceCopy = 0x00CC0020;
 constexpr uint32_t kNullPen = 0x80000008u;
+constexpr int64_t kMaxMaskPixels = 4'000'000;
 
 // Drawing records the decoder does not play (pixels are turned into shapes before it).
 bool unplayed(uint32_t type)
@@ -101,16 +102,18 @@ bool blitFields(uint32_t type, BlitFields& f)
     }
 }
 
-// The bitmap of a blit as an image, top row first; null for one this code does not read (only
-// uncompressed 1-bit bitmaps with their colour table are read). white receives, per index,
-// whether its colour is light.
+// The mask of a blit as a grey image, top row first: 255 where the bitmap's colour is light
+// (the raster operation paints there), 0 elsewhere. Null for a bitmap this code does not read:
+// only uncompressed 1-bit bitmaps are read.
 QImage monoBitmap(const QByteArray& r, const BlitFields& f)
 {
     const uint32_t infoAt = u32(r, f.infoAt), bitsAt = u32(r, f.bitsAt);
     const uint32_t headerSize = u32(r, infoAt);
     const int32_t width = i32(r, infoAt + 4), height = i32(r, infoAt + 8);
+    // A mask becomes 4 bytes a pixel: a glyph or a chart's label is far smaller than the bound,
+    // and a larger mask is left to the decoder rather than made a picture of hundreds of MB.
     if (u16(r, infoAt + 14) != 1 || u32(r, infoAt + 16) != 0 || width < 1 || height == 0
-        || std::abs(int64_t(height)) > 20000 || width > 20000)
+        || int64_t(width) * std::abs(int64_t(height)) > kMaxMaskPixels)
         return {};
     const int rows = std::abs(height);
     const int64_t stride = (int64_t(width) + 31) / 32 * 4;
@@ -180,9 +183,8 @@ EmfAmender::Brush EmfAmender::currentBrush() const
     return found == m_brushes.end() ? Brush {} : found->second;
 }
 
-int EmfAmender::pixelSide() const
+double EmfAmender::unitsPerPixel() const
 {
-    // Logical units in one reference-device pixel, by the mapping mode.
     double units = 1;
     const double perMm = m_refPerMm;
     switch (m_state.mapMode) {
@@ -209,11 +211,32 @@ int EmfAmender::pixelSide() const
     default:
         break;
     }
+    return std::isfinite(units) && units > 0 ? units : 1;
+}
+
+int EmfAmender::pixelSide() const
+{
     // A pixel of the picture as it is shown, at 96 pixels per inch: a finer reference device
     // would make it too thin to see.
-    const double reference = std::max(1.0, perMm * 25.4 / 96);
-    const double side = units * reference;
+    const double reference = std::max(1.0, m_refPerMm * 25.4 / 96);
+    const double side = unitsPerPixel() * reference;
     return std::isfinite(side) ? int(std::clamp(std::lround(side), 1L, 1L << 20)) : 1;
+}
+
+bool EmfAmender::turnsX(int32_t extent) const
+{
+    const bool scaled = m_state.mapMode == 7 || m_state.mapMode == 8;
+    const bool reversed = scaled && (m_state.windowX < 0) != (m_state.viewportX < 0);
+    return extent != 0 && (extent < 0) != reversed;
+}
+
+bool EmfAmender::turnsY(int32_t extent) const
+{
+    // Metric mapping modes count y upwards.
+    const bool metric = m_state.mapMode >= 2 && m_state.mapMode <= 6;
+    const bool scaled = m_state.mapMode == 7 || m_state.mapMode == 8;
+    const bool reversed = metric || (scaled && (m_state.windowY < 0) != (m_state.viewportY < 0));
+    return extent != 0 && (extent < 0) != reversed;
 }
 
 QByteArray EmfAmender::before(uint32_t type)
@@ -268,8 +291,10 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
 {
     switch (type) {
     case kSetPixel:
-        if (m_inPath || !m_extraHandle)
+        if (m_inPath || !m_extraHandle) {
+            ++m_skipped;
             break;
+        }
         if (!m_pixels.empty() && u32(r, 16) != m_pixelColour) {
             QByteArray out = flushPixels();
             m_pixelColour = u32(r, 16);
@@ -318,7 +343,23 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
         }
         break;
     }
-    case 38:
+    case 38: {
+        m_brushes.erase(u32(r, 8));
+        m_isPen[u32(r, 8)] = true;
+        // The decoder draws every pen of this record a reference pixel wide. A device context
+        // draws it as wide as its width in logical units maps to, at least a pixel: a pen that
+        // maps wider is made a geometric pen of that width in reference pixels, which the
+        // decoder draws so.
+        const double width = i32(r, 16) / unitsPerPixel();
+        const uint32_t style = u32(r, 12);
+        if ((style & 0xFF) != 5 && (style & 0xF0000) == 0 && width >= 1.5 && width < 1e6) {
+            QByteArray pen = r;
+            set32(pen, 12, style | 0x10000);
+            set32(pen, 16, uint32_t(std::lround(width)));
+            return pen;
+        }
+        break;
+    }
     case 95:
         m_brushes.erase(u32(r, 8));
         m_isPen[u32(r, 8)] = true;
@@ -382,7 +423,7 @@ QByteArray EmfAmender::maskedBlit(uint32_t type, const QByteArray& r) const
         return QByteArray(""); // nothing of the bitmap is painted
     mask = mask.copy(source);
     int32_t x = i32(r, f.xDest), y = i32(r, f.yDest);
-    const bool flipX = cxDest < 0, flipY = cyDest < 0;
+    const bool flipX = turnsX(cxDest), flipY = turnsY(cyDest);
     if (flipX) {
         x += cxDest;
         cxDest = -cxDest;
@@ -474,14 +515,15 @@ QByteArray EmfAmender::mirrored(uint32_t type, const QByteArray& r) const
     if (!blitFields(type, f))
         return r;
     const int32_t cxDest = i32(r, f.cxDest), cyDest = i32(r, f.cyDest);
-    if (cxDest >= 0 && cyDest >= 0)
+    const bool flipX = turnsX(cxDest), flipY = turnsY(cyDest);
+    if (!flipX && !flipY)
         return r;
     const uint32_t infoAt = u32(r, f.infoAt), bitsAt = u32(r, f.bitsAt);
     const int32_t width = i32(r, infoAt + 4), height = i32(r, infoAt + 8);
     const int bits = u16(r, infoAt + 14);
     const uint32_t compression = u32(r, infoAt + 16);
     if (u32(r, f.infoAt + 4) == 0 || width < 1 || height == 0
-        || (compression != 0 && compression != 3) || bits == 0 || (cxDest < 0 && bits % 8 != 0))
+        || (compression != 0 && compression != 3) || bits == 0 || (flipX && bits % 8 != 0))
         return r;
     const int bytes = bits / 8;
     const int rows = std::abs(height);
@@ -489,14 +531,14 @@ QByteArray EmfAmender::mirrored(uint32_t type, const QByteArray& r) const
     if (int64_t(bitsAt) + stride * rows > r.size())
         return r;
     QByteArray out = r;
-    if (cyDest < 0) {
+    if (flipY) {
         for (int y = 0; y < rows; ++y)
             std::memcpy(out.data() + bitsAt + stride * y,
                 r.constData() + bitsAt + stride * (rows - 1 - y), std::size_t(stride));
         set32(out, f.yDest, uint32_t(i32(r, f.yDest) + cyDest));
         set32(out, f.cyDest, uint32_t(-cyDest));
     }
-    if (cxDest < 0) {
+    if (flipX) {
         const QByteArray rowsNow = out.mid(bitsAt, stride * rows);
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < width; ++x)

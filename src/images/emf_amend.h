@@ -18,7 +18,10 @@
 //   32-bit bitmap of the brush's colour, transparent where the mask leaves the picture as it was.
 // - A 32-bit bitmap blitted without blending is opaque: a device context ignores the fourth
 //   byte of its pixels.
-// - A destination of negative width or height mirrors the bitmap into the rectangle it spans.
+// - A destination of negative width or height on the device mirrors the bitmap into the
+//   rectangle it spans.
+// - A pen whose width maps to more than a pixel is drawn that wide (the decoder draws every
+//   plain pen a pixel wide).
 //
 // Records of other kinds pass unchanged; records the decoder does not play at all are counted
 // for a notice.
@@ -58,6 +61,12 @@ private:
     QByteArray mirrored(uint32_t type, const QByteArray& record) const;
     void opaque(uint32_t type, QByteArray& record) const;
     Brush currentBrush() const;
+    // Whether a destination extent in logical units is negative on the device (the bitmap is
+    // then drawn mirrored), by the mapping mode (world transforms aside).
+    bool turnsX(int32_t extent) const;
+    bool turnsY(int32_t extent) const;
+    // Logical units in one reference-device pixel, by the mapping mode (world transforms aside).
+    double unitsPerPixel() const;
     // The side of a pixel square in logical units.
     int pixelSide() const;
 

@@ -186,6 +186,65 @@ private slots:
         QVERIFY2(qGreen(after.pixel(60, 25)) < 160, qPrintable(rgb(after.pixel(60, 25))));
     }
 
+    void pensAreAsWideAsTheirWidthMaps_data()
+    {
+        QTest::addColumn<QByteArray>("mapping");
+        QTest::addColumn<int>("scale"); // logical units a pixel
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("pixels") << QByteArray() << 1 << true;
+        QTest::newRow("ten units a pixel: under a pixel")
+            << emfRecord(17, { 8 }) + emfRecord(9, { 1000, 500 }) + emfRecord(11, { 100, 50 }) << 10
+            << false;
+    }
+    void pensAreAsWideAsTheirWidthMaps()
+    {
+        QFETCH(QByteArray, mapping);
+        QFETCH(int, scale);
+        QFETCH(bool, wide);
+        // A black pen 6 logical units wide along the middle of the pixels of row 25.
+        const QByteArray records = mapping + emfRecord(38, { 1, 0, 6, 0, 0 }) + emfRecord(37, { 1 })
+            + emfRecord(27, { 10 * scale, 25 * scale + scale / 2 })
+            + emfRecord(54, { 90 * scale, 25 * scale + scale / 2 });
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records)), picture);
+        EXPECT_AT(picture, 50, 25, qRgb(0, 0, 0));
+        EXPECT_AT(picture, 50, 23, wide ? qRgb(0, 0, 0) : kWhite);
+        EXPECT_AT(picture, 50, 20, kWhite);
+    }
+
+    void bitmapsAreMirroredByTheirExtentOnTheDevice_data()
+    {
+        QTest::addColumn<QByteArray>("mapping");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<int>("cy");
+        QTest::addColumn<bool>("upright");
+        const QByteArray yUp
+            = emfRecord(17, { 8 }) + emfRecord(9, { 100, -50 }) + emfRecord(11, { 100, 50 });
+        QTest::newRow("pixels, downwards") << QByteArray() << 10 << 30 << true;
+        QTest::newRow("pixels, negative height") << QByteArray() << 40 << -30 << false;
+        QTest::newRow("y counted upwards, negative height") << yUp << -10 << -30 << true;
+        QTest::newRow("y counted upwards, positive height") << yUp << -40 << 30 << false;
+    }
+    void bitmapsAreMirroredByTheirExtentOnTheDevice()
+    {
+        QFETCH(QByteArray, mapping);
+        QFETCH(int, y);
+        QFETCH(int, cy);
+        QFETCH(bool, upright);
+        // A 2 x 2 bitmap, red above green, over (10, 10)-(50, 40) of the picture.
+        const QByteArray info = bitmapInfo(24, 2, 2, {}, 0);
+        const QByteArray pixels("\x00\xFF\x00\x00\xFF\x00\0\0\x00\x00\xFF\x00\x00\xFF\0\0", 16);
+        const QByteArray blit = emfRecord(81,
+            { 0, 0, -1, -1, 10, y, 0, 0, 2, 2, 80, info.size(), 80 + info.size(), pixels.size(), 0,
+                0x00CC0020, 40, cy },
+            info + pixels);
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(mapping + blit)), picture);
+        EXPECT_AT(picture, 30, 15, upright ? kRed : kGreen);
+        EXPECT_AT(picture, 30, 35, upright ? kGreen : kRed);
+        EXPECT_AT(picture, 70, 25, kWhite);
+    }
+
     void thirtyTwoBitBitmapsCopyOpaque()
     {
         // Red and green pixels whose fourth bytes are 0 and 0x80: a device context ignores
