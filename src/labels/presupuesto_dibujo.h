@@ -15,9 +15,12 @@
 class PresupuestoDibujo
 {
 public:
-    // A few hundred MB beside the 64 MB a print run keeps of its own pictures: a program that
-    // shows any project the reader accepts stays well under half a gigabyte.
-    static constexpr qint64 kBytes = 192ll * 1024 * 1024;
+    // With the 64 MB a print run keeps of its own pictures, about 200 MB for what is drawn of
+    // the document: a program that shows and prints any project the reader accepts stays well
+    // under half a gigabyte. Image labels as large as a sheet of A4 fit four at a time, their
+    // pictures and what the sheet panel shows of them, on a screen of two device pixels per
+    // logical one (eighteen at one).
+    static constexpr qint64 kBytes = 128ll * 1024 * 1024;
 
     explicit PresupuestoDibujo(qint64 total = kBytes)
         : m_total(total)

@@ -132,21 +132,58 @@ private Q_SLOTS:
         QElapsedTimer reloj;
         reloj.start();
         window.abrirProyecto(file);
+        QVERIFY2(m_platform->messages->calls.isEmpty(),
+            qPrintable(m_platform->messages->calls.value(0).text));
         QCOMPARE(window.label_vector.size(), n);
-        // Everything the window shows is painted.
+        for (MyLabel* label : std::as_const(window.label_vector))
+            QVERIFY(label->isVisible());
+        // Everything the window shows is painted: the top label shows where the sheet is.
         const QImage vista = window.grab().toImage();
         QVERIFY(!vista.isNull());
+        MyLabel* arriba = window.label_vector.constLast();
+        // The middle of its box, where an image label centres its picture.
+        const QImage etiqueta
+            = arriba->grab(QRect(arriba->rect().center() - QPoint(100, 50), QSize(200, 100)))
+                  .toImage();
+        if (kind == QLatin1String("picture")) {
+            QVERIFY(
+                hasColour(etiqueta, QColor(QColor::fromHsv(((n - 1) * 37) % 360, 200, 200).rgb())));
+        } else if (kind == QLatin1String("blank")) {
+            QVERIFY(hasColour(etiqueta, Qt::white));
+        } else {
+            QVERIFY(hasColour(etiqueta, Qt::black));
+        }
         const qint64 abierto = picoMb();
         const qint64 msAbierto = reloj.restart();
 
         m_platform->messages->calls.clear();
         window.imprimirPliegos(1, 2, 1, true);
         const qint64 impreso = picoMb();
-        qInfo("%s: peak %lld MB before, %lld MB open (%lld ms), %lld MB printed (%lld ms)",
-            qPrintable(kind), antes, abierto, msAbierto, impreso, qint64(reloj.elapsed()));
-        QCOMPARE(pdf::paginas(m_platform->printers->pdfPath), 2);
-        if (medible)
-            QVERIFY2(impreso < 500, qPrintable(QString::number(impreso)));
+        qInfo("%s x %d: peak %lld MB before, %lld MB open (%lld ms), %lld MB printed (%lld ms)",
+            qPrintable(kind), n, antes, abierto, msAbierto, impreso, qint64(reloj.elapsed()));
+        // Every picture printed: nothing reported missing.
+        for (const auto& call : std::as_const(m_platform->messages->calls))
+            QVERIFY2(!call.text.contains(QStringLiteral(".png")), qPrintable(call.text));
+        const QString pdfPath = m_platform->printers->pdfPath;
+        QCOMPARE(pdf::paginas(pdfPath), 2);
+        if (kind == QLatin1String("number")) {
+            const QStringList textos = pdf::textos(pdfPath);
+            QCOMPARE(textos.size(), 2);
+            // The page shows the start of the prefix (the rest runs off the paper).
+            QVERIFY2(textos[1].startsWith(QStringLiteral("WW")), qPrintable(textos[1].left(80)));
+        } else if (kind == QLatin1String("picture")) {
+            QCOMPARE(pdf::imagenes(pdfPath).size(), 2 * n);
+        }
+
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer keeps up to 256 MB of freed blocks, and its shadow besides.
+        constexpr qint64 kCota = 1000;
+#else
+        constexpr qint64 kCota = 500;
+#endif
+        if (!medible)
+            QSKIP("The kernel offers no reset of the peak memory (/proc/self/clear_refs).");
+        QVERIFY2(impreso < kCota, qPrintable(QStringLiteral("%1 MB").arg(impreso)));
     }
 };
 
