@@ -1,5 +1,6 @@
 #pragma once
 
+#include "labels/presupuesto_dibujo.h"
 #include "platform/font_color_dialogs.h"
 #include "platform/screen_scale.h"
 #include "platform/view_scale.h"
@@ -278,6 +279,9 @@ public:
     QImage bmpReglaHor;
     QImage bmpReglaVert;
     std::unique_ptr<QImage> imagenFondo; // null after a close until an image is loaded
+    // The room imagenFondo and Image1's picture take in the drawing budget (taken whatever is
+    // left: the background prints from imagenFondo); given back when they go.
+    CargoDibujo cargoFondo;
     bool imagenCargada = false;
     bool colocandoLabel = false;
     QList<MyLabel*> label_vector; // labels of the sheet, in creation order (= file order)

@@ -114,6 +114,7 @@ bool TFTallivero::cerrarProyecto()
     IncluirImagen->setChecked(false);
     LblFile->setText(textoIdioma(0));
     imagenFondo.reset();
+    cargoFondo.libera();
     ListBox1->clear();
     ListBox2->clear();
     PageControl1->setCurrentIndex(0);

@@ -266,6 +266,7 @@ void TFTallivero::recargarImagenFondo()
     Image1->clear();
     Image1->update();
     imagenFondo = std::make_unique<QImage>();
+    cargoFondo.libera();
     imagenCargada = false;
     Label17->setText(QStringLiteral("[px]"));
     mostrarNombreImagen(archivoImagen, true);
@@ -306,6 +307,7 @@ void TFTallivero::dibujarImagenFondo()
 {
     if (!imagenFondo || imagenFondo->isNull()) {
         Image1->clear();
+        cargoFondo.libera();
         return;
     }
     const int32_t w = std::max(mmToPxX(papermmx), 1);
@@ -331,6 +333,7 @@ void TFTallivero::dibujarImagenFondo()
     }
     // Shown at the view's scale: the pixmap's logical size is the sheet's size on screen.
     sheet.setDevicePixelRatio(ratio / vista.factor());
+    cargoFondo = CargoDibujo::carga(sheet.sizeInBytes() + picture.sizeInBytes());
     Image1->setPixmap(QPixmap::fromImage(sheet));
     Image1->show();
     Image1->lower(); // under the labels and the printable-area frame
@@ -352,6 +355,7 @@ void TFTallivero::Eliminar_imagenExecute()
     LblFile->setText(textoSinImagen());
     Label17->setText(QStringLiteral("[px]"));
     imagenFondo = std::make_unique<QImage>();
+    cargoFondo.libera();
     imagenCargada = false;
     setModificado(true);
 }

@@ -256,6 +256,7 @@ void TFTallivero::aplicarProyecto(const QString& path, const ProjectReadResult& 
 {
     archivoImagen.clear();
     imagenFondo = std::make_unique<QImage>();
+    cargoFondo.libera();
     archivoProyecto = path;
     proyectoSinNombre = false;
     actualizarTitulo();
@@ -412,8 +413,17 @@ void TFTallivero::cargarImagenesLabels(const QList<MyLabel*>& labels)
     for (MyLabel* label : labels)
         pendientes.append(label);
     // Each file is read once: labels that start on the same picture share one QImage, and a file
-    // that failed is not tried again for the next label.
+    // that failed is not tried again for the next label. A picture is kept for the labels still
+    // to come that show it, as long as the kept pictures stay within kGuardadasMaximo bytes
+    // (past that it is read again); each label keeps its own at the size it is shown.
+    constexpr qint64 kGuardadasMaximo = 64ll * 1024 * 1024;
+    QHash<QString, int> usosPendientes;
+    for (const QPointer<MyLabel>& label : std::as_const(pendientes)) {
+        if (label && !label->imagenEnBlanco && !label->vData.isEmpty())
+            ++usosPendientes[label->vData.constFirst()];
+    }
     QHash<QString, QImage> leidas;
+    qint64 bytesLeidas = 0;
     QSet<QString> fallidas;
     for (const QPointer<MyLabel>& label : std::as_const(pendientes)) {
         if (!label)
@@ -427,11 +437,17 @@ void TFTallivero::cargarImagenesLabels(const QList<MyLabel*>& labels)
         const QString path = label->vData.constFirst();
         try {
             label->imagen = std::make_unique<QImage>();
+            const int usos = usosPendientes.value(path);
+            usosPendientes[path] = usos - 1;
             if (fallidas.contains(path))
                 continue;
             QImage picture;
             if (const auto it = leidas.constFind(path); it != leidas.constEnd()) {
                 picture = *it;
+                if (usos <= 1) {
+                    bytesLeidas -= picture.sizeInBytes();
+                    leidas.remove(path);
+                }
             } else {
                 try {
                     loadImage(path, picture);
@@ -439,7 +455,10 @@ void TFTallivero::cargarImagenesLabels(const QList<MyLabel*>& labels)
                     fallidas.insert(path);
                     throw;
                 }
-                leidas.insert(path, picture);
+                if (usos > 1 && bytesLeidas + picture.sizeInBytes() <= kGuardadasMaximo) {
+                    bytesLeidas += picture.sizeInBytes();
+                    leidas.insert(path, picture);
+                }
             }
             if (!label)
                 continue;

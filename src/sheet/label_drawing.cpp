@@ -15,35 +15,122 @@
 namespace
 {
 
-// The frame of an image label: grey, dash-dot, inverting what it covers (not-xor), along the
-// label's border.
-void pintaMarcoImagen(QImage& picture, int width, int height)
+// Device pixels of a logical size at ratio, each side rounded up.
+QSize enDispositivo(QSize logical, qreal ratio)
 {
-    if (width <= 0 || height <= 0)
+    return QSize(
+        qCeil(std::max(logical.width(), 0) * ratio), qCeil(std::max(logical.height(), 0) * ratio));
+}
+
+qint64 pixeles(QSize size)
+{
+    return qint64(std::max(size.width(), 0)) * qint64(std::max(size.height(), 0));
+}
+
+// A white picture of a logical size holding ratio device pixels per logical one.
+QImage lienzoBlanco(QSize logical, qreal ratio)
+{
+    QImage img(enDispositivo(logical, ratio), QImage::Format_RGB32);
+    img.setDevicePixelRatio(ratio);
+    img.fill(Qt::white);
+    return img;
+}
+
+// Whether the label may keep a picture of device pixels, reserving room for bytesPerPixel
+// each: no larger than kPixelesEtiquetaMaximos, and within the drawing budget.
+bool cabePicture(MyLabel& label, QSize device, int bytesPorPixel)
+{
+    if (pixeles(device) > kPixelesEtiquetaMaximos) {
+        label.reservaPicture(0);
+        return false;
+    }
+    return label.reservaPicture(pixeles(device) * bytesPorPixel);
+}
+
+// The label's white box of logical size with imagen drawn into destino (when imagen is given)
+// and the frame along marco: as a picture when one fits, else as the label's direct drawing.
+void dibujaCajaBlanca(
+    MyLabel& label, QSize logical, QSize marco, const QImage* imagen, const QRect& destino)
+{
+    const qreal ratio = label.ratioPintura();
+    if (!cabePicture(label, enDispositivo(logical, ratio), 4)) {
+        MyLabel::DibujoDirecto directo;
+        directo.tipo = imagen ? MyLabel::DibujoDirecto::Tipo::Imagen
+                              : MyLabel::DibujoDirecto::Tipo::EnBlanco;
+        directo.destino = destino;
+        directo.marco = marco;
+        label.setDibujoDirecto(std::move(directo));
         return;
-    QPainter painter(&picture);
+    }
+    QImage picture = lienzoBlanco(logical, ratio);
+    if (!picture.isNull()) {
+        QPainter painter(&picture);
+        if (imagen && !destino.isEmpty()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(destino, *imagen);
+        }
+        pintaMarcoImagen(painter, marco);
+    }
+    label.setPicture(std::move(picture));
+}
+
+// imagen reduced to no more than limite device pixels a side (proportions kept) and to
+// maxPixeles in all; imagen itself when it is that small already.
+QImage reducida(const QImage& imagen, QSize limite, qint64 maxPixeles)
+{
+    QSize objetivo = imagen.size().boundedTo(limite.expandedTo(QSize(1, 1)));
+    objetivo = imagen.size().scaled(objetivo, Qt::KeepAspectRatio);
+    if (pixeles(objetivo) > maxPixeles) {
+        const double f = std::sqrt(double(maxPixeles) / double(pixeles(objetivo)));
+        objetivo = QSize(
+            std::max(1, int(objetivo.width() * f)), std::max(1, int(objetivo.height() * f)));
+    }
+    objetivo = objetivo.expandedTo(QSize(1, 1));
+    if (objetivo.width() >= imagen.width() && objetivo.height() >= imagen.height())
+        return imagen;
+    return imagen.scaled(objetivo, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// Keeps label.imagen at no more than the device pixels of destino at ratio (and
+// kPixelesEtiquetaMaximos), within the room the budget has left, and records it.
+void guardaImagenReducida(MyLabel& label, const QRect& destino, qreal ratio, QSize original)
+{
+    QImage& imagen = *label.imagen;
+    label.imagenGuardada.cargo.libera();
+    const QSize limite = enDispositivo(destino.size(), ratio);
+    QImage guardada = reducida(imagen, limite, kPixelesEtiquetaMaximos);
+    CargoDibujo cargo = CargoDibujo::reserva(guardada.sizeInBytes());
+    if (!cargo.ok()) {
+        // What is left of the budget, or a small picture at least.
+        const qint64 porPixel = std::max<qint64>(
+            1, guardada.sizeInBytes() / std::max<qint64>(1, pixeles(guardada.size())));
+        const qint64 cabe
+            = std::max<qint64>(kPixelesMiniatura, presupuestoDocumento().libres() / porPixel);
+        guardada = reducida(guardada, limite, cabe);
+        cargo = CargoDibujo::carga(guardada.sizeInBytes());
+    }
+    imagen = std::move(guardada);
+    label.imagenGuardada.clave = imagen.cacheKey();
+    label.imagenGuardada.original = original;
+    label.imagenGuardada.cargo = std::move(cargo);
+}
+
+} // namespace
+
+void pintaMarcoImagen(QPainter& painter, QSize marco)
+{
+    if (marco.width() <= 0 || marco.height() <= 0)
+        return;
+    painter.save();
     painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
     QPen pen(QColor(128, 128, 128));
     pen.setWidth(0);
     pen.setStyle(Qt::DashDotLine);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(0, 0, width - 1, height - 1));
+    painter.drawRect(QRect(0, 0, marco.width() - 1, marco.height() - 1));
+    painter.restore();
 }
-
-// A white picture of width x height logical pixels holding ratio device pixels per logical one
-// (fewer for a picture beyond kPixelesMaximos).
-QImage lienzoBlanco(int width, int height, qreal ratio)
-{
-    ratio = ratioAcotado(QSize(width, height), ratio);
-    QImage img(qCeil(std::max(width, 0) * ratio), qCeil(std::max(height, 0) * ratio),
-        QImage::Format_RGB32);
-    img.setDevicePixelRatio(ratio);
-    img.fill(Qt::white);
-    return img;
-}
-
-} // namespace
 
 qreal ratioAcotado(QSize logical, qreal ratio)
 {
@@ -70,11 +157,20 @@ void dibujaTextoRotado(MyLabel& label, const QString& text, const FuenteEtiqueta
     // The surface holds the whole rotated text; the label shows its top-left box.size(). Sizes
     // are document pixels; the picture holds as many device pixels as the view shows them at
     // (its device pixel ratio), so the text is sharp at any scale.
-    const qreal ratio = ratioAcotado(g.surfaceSize, label.ratioPintura());
-    const auto dispositivo = [ratio](QSize logical) {
-        return QSize(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio));
-    };
-    QImage picture(dispositivo(g.surfaceSize), QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = label.ratioPintura();
+    label.fijaCaja(g.box);
+    if (pixeles(enDispositivo(g.surfaceSize, ratio)) > kPixelesEtiquetaMaximos
+        || !cabePicture(label, enDispositivo(g.box.size(), ratio), 4)) {
+        MyLabel::DibujoDirecto directo;
+        directo.tipo = MyLabel::DibujoDirecto::Tipo::Texto;
+        directo.texto = text;
+        directo.fuente = f;
+        directo.origen = QPointF(g.origin);
+        directo.angulo = g.angle;
+        label.setDibujoDirecto(std::move(directo));
+        return;
+    }
+    QImage picture(enDispositivo(g.surfaceSize, ratio), QImage::Format_ARGB32_Premultiplied);
     if (!picture.isNull()) {
         picture.setDevicePixelRatio(ratio);
         conResolucionDocumento(picture);
@@ -83,36 +179,28 @@ void dibujaTextoRotado(MyLabel& label, const QString& text, const FuenteEtiqueta
         painter.setRenderHint(QPainter::TextAntialiasing);
         pintaTextoRotado(painter, text, f, QPointF(g.origin), g.angle);
         painter.end();
-        picture = picture.copy(QRect(QPoint(0, 0), dispositivo(g.box.size())));
+        picture = picture.copy(QRect(QPoint(0, 0), enDispositivo(g.box.size(), ratio)));
         picture.setDevicePixelRatio(ratio);
     }
-    label.fijaCaja(g.box);
     label.setPicture(std::move(picture));
 }
 
 void dibujaImagenEtiqueta(MyLabel& label)
 {
-    const int bw = label.caja().width();
-    const int bh = label.caja().height();
-    // At the device pixels the view shows the label's box at, so the picture is sharp.
-    const qreal ratio = label.ratioPintura();
-    label.setPicture(lienzoBlanco(bw, bh, ratio));
-
-    if (!label.imagen || label.imagen->isNull())
+    const QSize caja = label.caja().size().expandedTo(QSize(0, 0));
+    if (!label.imagen || label.imagen->isNull()) {
+        label.imagenGuardada = {};
+        dibujaCajaBlanca(label, caja, QSize(), nullptr, QRect());
         throw Exception(QStringLiteral("Invalid image."));
-    const QImage& imagen = *label.imagen;
-    const QRect destino = encajaImagen(imagen.size(), QSize(bw, bh));
-
-    QImage picture = lienzoBlanco(bw, bh, ratio);
-    if (!picture.isNull()) {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (!destino.isEmpty())
-            painter.drawImage(destino, imagen);
-        painter.end();
-        pintaMarcoImagen(picture, bw, bh);
     }
-    label.setPicture(std::move(picture));
+    // A picture reduced here before is placed by the size it was read at.
+    const QSize original = label.imagenGuardada.clave == label.imagen->cacheKey()
+        ? label.imagenGuardada.original
+        : label.imagen->size();
+    const QRect destino = encajaImagen(original, caja);
+    // At the device pixels the view shows the label's box at, so the picture is sharp.
+    guardaImagenReducida(label, destino, label.ratioPintura(), original);
+    dibujaCajaBlanca(label, caja, caja, label.imagen.get(), destino);
     label.imagenEnBlanco = false;
 }
 
@@ -120,9 +208,6 @@ void dibujaImagenEnBlanco(MyLabel& label)
 {
     if (!label.imagenEnBlanco)
         return;
-    const int w = label.caja().width();
-    const int h = label.caja().height();
-    QImage picture = lienzoBlanco(w + 1, h + 1, label.ratioPintura());
-    pintaMarcoImagen(picture, w, h);
-    label.setPicture(std::move(picture));
+    const QSize caja = label.caja().size().expandedTo(QSize(0, 0));
+    dibujaCajaBlanca(label, caja + QSize(1, 1), caja, nullptr, QRect());
 }

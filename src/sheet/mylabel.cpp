@@ -2,13 +2,16 @@
 
 #include "app/string_tables.h"
 #include "labels/label_text.h"
+#include "labels/rotated_text.h"
 #include "sheet/label_drawing.h"
 #include "sheet/label_host.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QtMath>
 
 namespace
 {
@@ -60,7 +63,15 @@ MyLabel::MyLabel(uint32_t pliegos, QWidget* owner, int32_t type, bool visible)
         LabelHost* host = labelHost();
         dimensionaCaja(QSize(host->mmToPxX(30), host->mmToPxY(30)));
         imagenEnBlanco = true;
-        dibujaImagenEnBlanco(*this);
+        if (visible) {
+            dibujaImagenEnBlanco(*this);
+        } else {
+            // Sized and drawn by whoever shows it (a project being opened): no picture yet.
+            DibujoDirecto blanco;
+            blanco.tipo = DibujoDirecto::Tipo::EnBlanco;
+            blanco.marco = m_caja.size();
+            setDibujoDirecto(std::move(blanco));
+        }
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     setToolTip(textoIdioma(claveHint(type)));
@@ -102,7 +113,10 @@ MyLabel::MyLabel(CopyTag, const MyLabel& source)
     } else {
         imagenEnBlanco = source.imagenEnBlanco;
         m_center = source.m_center;
-        m_picture = source.m_picture;
+        if (!source.m_picture.isNull())
+            setPicture(source.m_picture);
+        else
+            setDibujoDirecto(source.m_directo);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     setToolTip(textoIdioma(claveHint(Type)));
@@ -169,7 +183,29 @@ bool MyLabel::visibleDeseado() const
 
 void MyLabel::setPicture(QImage picture)
 {
+    const qint64 bytes = picture.isNull() ? 0 : picture.sizeInBytes();
     m_picture = std::move(picture);
+    m_directo = DibujoDirecto {};
+    if (bytes == 0)
+        m_cargoPicture.libera();
+    else if (!m_cargoPicture.ok() || m_cargoPicture.bytes() != bytes)
+        m_cargoPicture = CargoDibujo::carga(bytes);
+    update();
+}
+
+bool MyLabel::reservaPicture(qint64 bytes)
+{
+    m_picture = QImage();
+    m_cargoPicture.libera();
+    m_cargoPicture = CargoDibujo::reserva(bytes);
+    return m_cargoPicture.ok();
+}
+
+void MyLabel::setDibujoDirecto(DibujoDirecto directo)
+{
+    m_picture = QImage();
+    m_cargoPicture.libera();
+    m_directo = std::move(directo);
     update();
 }
 
@@ -217,12 +253,58 @@ void MyLabel::cambiaFuente(const FuenteEtiqueta& fuente)
     redibuja();
 }
 
-void MyLabel::pintaAspecto(QPainter& painter) const
+void MyLabel::pintaDirecto(QPainter& painter, const QRect& zona) const
+{
+    // Drawn as the picture would be, on a picture of the part shown only: document pixels at
+    // the view's scale, the device's pixels per logical one, the document's resolution for text.
+    const QRect parte = zona & rect();
+    if (parte.isEmpty() || m_directo.tipo == DibujoDirecto::Tipo::Ninguno)
+        return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const bool texto = m_directo.tipo == DibujoDirecto::Tipo::Texto;
+    // One picture serves every label painted at that size, so that a window of many labels
+    // does not ask for a new one for each of them at every paint.
+    static QImage reusado;
+    const QSize tamano(qCeil(parte.width() * dpr), qCeil(parte.height() * dpr));
+    const QImage::Format formato
+        = texto ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (reusado.size() != tamano || reusado.format() != formato)
+        reusado = QImage(tamano, formato);
+    QImage& lienzo = reusado;
+    if (lienzo.isNull())
+        return;
+    lienzo.setDevicePixelRatio(dpr);
+    conResolucionDocumento(lienzo);
+    lienzo.fill(texto ? Qt::transparent : Qt::white);
+    {
+        QPainter p(&lienzo);
+        p.translate(-parte.topLeft());
+        const qreal factor = labelHost()->vista().factor();
+        p.scale(factor, factor);
+        if (texto) {
+            p.setRenderHint(QPainter::TextAntialiasing);
+            pintaTextoRotado(
+                p, m_directo.texto, m_directo.fuente, m_directo.origen, m_directo.angulo);
+        } else {
+            if (m_directo.tipo == DibujoDirecto::Tipo::Imagen && imagen && !imagen->isNull()
+                && !m_directo.destino.isEmpty()) {
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawImage(m_directo.destino, *imagen);
+            }
+            pintaMarcoImagen(p, m_directo.marco);
+        }
+    }
+    painter.drawImage(parte.topLeft(), lienzo);
+}
+
+void MyLabel::pintaAspecto(QPainter& painter, const QRect& zona) const
 {
     const bool deTexto = Type != LabelImagen;
     if (deTexto && !m_transparent)
         painter.fillRect(rect(), colorFondoEtiqueta);
-    if (!m_picture.isNull()) {
+    if (m_picture.isNull()) {
+        pintaDirecto(painter, zona);
+    } else {
         // The picture is in document pixels (its devicePixelRatio counts device pixels per
         // document pixel); the view's scale takes it to the widget's pixels, one picture pixel to
         // one device pixel.
@@ -254,14 +336,14 @@ QImage MyLabel::aspecto() const
         return img;
     img.fill(Qt::transparent);
     QPainter painter(&img);
-    pintaAspecto(painter);
+    pintaAspecto(painter, rect());
     return img;
 }
 
-void MyLabel::paintEvent(QPaintEvent*)
+void MyLabel::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    pintaAspecto(painter);
+    pintaAspecto(painter, event->rect());
 }
 
 void MyLabel::mousePressEvent(QMouseEvent* event)

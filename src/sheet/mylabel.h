@@ -2,10 +2,13 @@
 
 #include "labels/label_data.h"
 #include "labels/label_font.h"
+#include "labels/presupuesto_dibujo.h"
 
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPointF>
+#include <QRect>
 #include <QWidget>
 
 #include <memory>
@@ -29,7 +32,12 @@ inline const QColor colorFondoEtiqueta = QColor(231, 244, 234);
 // view shows (its devicePixelRatio), so it is drawn sharp at any scale. It is drawn like an image
 // control's: unscaled at (0, 0), or centred when center(). Number and text labels keep their text
 // on a transparent picture and paint colorFondoEtiqueta behind it while opaque; the dotted
-// selection frame is painted over the picture while marcoDibujado is set. Mouse events go to
+// selection frame is painted over the picture while marcoDibujado is set.
+//
+// The picture is a cache: it takes room in the document's drawing budget (presupuestoDocumento).
+// A label whose picture would not fit there, or would be larger than kPixelesEtiquetaMaximos
+// (label_drawing.h), keeps none and is drawn from its dibujoDirecto() each time it is painted,
+// only where it is shown, with the same look. Mouse events go to
 // labelHost() (see label_host.h). A label never takes the keyboard focus. User-interface thread
 // only.
 class MyLabel : public QWidget, public LabelData
@@ -41,8 +49,9 @@ public:
     // (of owner when the host has none; with neither it stays hidden until colocaEn), shown when
     // visible. Any kind but 0 and 1 is built as an image label. A number label shows "0000", a text
     // label the empty-list text (key 68), both sized to their text; an image label is a 30 mm
-    // square at the host's scale showing the blank placeholder. The hint (tooltip) is in the
-    // language current now.
+    // square at the host's scale showing the blank placeholder (as its direct drawing when not
+    // visible, so that the many labels of a project being opened draw no picture before they
+    // are sized). The hint (tooltip) is in the language current now.
     MyLabel(uint32_t pliegos, QWidget* owner, int32_t type, bool visible);
 
     // A copy for the label clipboard: settings, list, size and position of source, no parent
@@ -55,8 +64,18 @@ public:
     // An image label on a panel hides the host's resize handles, which may stand around it.
     ~MyLabel() override;
 
-    // Picture of the current item of an image label; null until one is loaded. Owned.
+    // Picture of the current item of an image label; null until one is loaded. Owned. Once the
+    // label is drawn (dibujaImagenEtiqueta) it holds no more than the screen shows of it, and
+    // imagenGuardada says so.
     std::unique_ptr<QImage> imagen;
+    // imagen as the label keeps it: its cacheKey while it is the reduced picture, the size the
+    // picture was read at (its proportions place it), and its room in the drawing budget.
+    struct ImagenGuardada {
+        qint64 clave = 0;
+        QSize original;
+        CargoDibujo cargo;
+    };
+    ImagenGuardada imagenGuardada;
 
     // The box in document pixels; a width or height below 0 is kept as 0, one beyond
     // QWIDGETSIZE_MAX as that. Setting it places the widget where the host's view shows it.
@@ -77,7 +96,33 @@ public:
     bool visibleDeseado() const;
 
     const QImage& picture() const { return m_picture; }
+    // picture := picture (the direct drawing is dropped), taking its room in the drawing budget
+    // whatever is left there; a null picture gives the room back.
     void setPicture(QImage picture);
+    // Drops the picture and its room, then reserves room for a picture of bytes; false, with
+    // nothing reserved, when it does not fit. The caller then draws the picture and sets it, or
+    // sets a direct drawing.
+    bool reservaPicture(qint64 bytes);
+
+    // How a label that keeps no picture is drawn, in document pixels of the label (the
+    // picture's coordinates).
+    struct DibujoDirecto {
+        enum class Tipo { Ninguno, Texto, EnBlanco, Imagen };
+        Tipo tipo = Tipo::Ninguno;
+        // Texto: text in fuente with the top-left of its unturned cell at origen, turned by
+        // angulo tenths of a degree, on a transparent ground (as pintaTextoRotado draws it).
+        QString texto;
+        FuenteEtiqueta fuente;
+        QPointF origen;
+        int angulo = 0;
+        // EnBlanco and Imagen: white, with imagen drawn into destino (Imagen), and the grey
+        // dash-dot frame along a box of marco.
+        QRect destino;
+        QSize marco;
+    };
+    const DibujoDirecto& dibujoDirecto() const { return m_directo; }
+    // The label drops its picture (and its room) and is drawn from directo when painted.
+    void setDibujoDirecto(DibujoDirecto directo);
 
     // Opaque: the pale background shows as a box around the text (kinds 0 and 1).
     bool isTransparent() const { return m_transparent; }
@@ -117,10 +162,13 @@ private:
     };
     MyLabel(CopyTag, const MyLabel& source);
     void configuraControl();
-    void pintaAspecto(QPainter& painter) const;
+    void pintaAspecto(QPainter& painter, const QRect& zona) const;
+    void pintaDirecto(QPainter& painter, const QRect& zona) const;
 
     QRect m_caja;
     QImage m_picture;
+    CargoDibujo m_cargoPicture;
+    DibujoDirecto m_directo;
     FuenteEtiqueta m_fuenteControl;
     FuenteEtiqueta m_fuenteCanvas;
     bool m_transparent = false;

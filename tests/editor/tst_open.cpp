@@ -488,8 +488,8 @@ private Q_SLOTS:
                   << "vDataSize=2" << QStringLiteral("vDataItem=%1").arg(firsts[i])
                   << QStringLiteral("vDataItem=%1").arg(b) << QStringLiteral("X_mm=%1").arg(i * 40)
                   << "Y_mm=0"
-                  << "Width=30"
-                  << "Height=30"
+                  << "Width=100"
+                  << "Height=100"
                   << "imagenEnBlanco=0";
         TFTallivero window;
         window.abrirProyecto(writeProject(QStringLiteral("shared pictures.tlq"), lines));
@@ -497,7 +497,8 @@ private Q_SLOTS:
         QCOMPARE(labels.size(), firsts.size());
         for (MyLabel* label : labels)
             QVERIFY(label->imagen);
-        // One decoding per file: the labels on a.png hold the very same image.
+        // One decoding per file: the labels on a.png hold the very same image (boxes larger
+        // than the pictures, which are kept at no more than their size on screen).
         QVERIFY(!labels[0]->imagen->isNull());
         QCOMPARE(labels[0]->imagen->size(), QSize(40, 30));
         QCOMPARE(labels[2]->imagen->cacheKey(), labels[0]->imagen->cacheKey());

@@ -1,6 +1,7 @@
 #include "app/string_tables.h"
 #include "label_test_host.h"
 #include "labels/label_text.h"
+#include "labels/presupuesto_dibujo.h"
 #include "labels/rotated_geometry.h"
 #include "platform/exception.h"
 #include "sheet/label_drawing.h"
@@ -125,6 +126,10 @@ private slots:
     void listTransfer();
     void hugeLabelsKeepTheirSizeWithinAPictureBudget_data();
     void hugeLabelsKeepTheirSizeWithinAPictureBudget();
+    void labelsBeyondTheBudgetLookTheSame_data();
+    void labelsBeyondTheBudgetLookTheSame();
+    void drawingBudgetAccounts();
+    void imageLabelKeepsItsPictureAtScreenSize();
     void imageLabelDrawing_data();
     void imageLabelDrawing();
     void invalidImage();
@@ -754,8 +759,9 @@ void TestMyLabel::imageLabelDrawing_data()
         << QSize(100, 50) << QSize(1000, 900) << QRect(22, 0, 55, 50);
 }
 
-// A label as large as a sheet of metres keeps its size, but its picture stays within a budget
-// (64 MB) instead of asking for gigabytes: a 20,000-pixel blank image label once took 1.6 GB.
+// A label as large as a sheet of metres keeps its size, but no picture: it is drawn where it is
+// shown, sharp, instead of asking for gigabytes (a 20,000-pixel blank image label once took
+// 1.6 GB, and forty of them 2.6 GB).
 void TestMyLabel::hugeLabelsKeepTheirSizeWithinAPictureBudget_data()
 {
     QTest::addColumn<QString>("kind");
@@ -771,10 +777,13 @@ void TestMyLabel::hugeLabelsKeepTheirSizeWithinAPictureBudget()
     QFETCH(QSize, box);
     RecordingLabelHost host;
     MyLabel label(1, nullptr, kind == QLatin1String("text") ? LabelTexto : LabelImagen, true);
+    const qint64 usadosAntes = presupuestoDocumento().usados();
     if (kind == QLatin1String("text")) {
         FuenteEtiqueta fuente;
         fuente.fuente = QFont(QStringLiteral("DejaVu Sans"));
         fuente.fuente.setPixelSize(16);
+        fuente.color = Qt::black;
+        label.setTransparent(true);
         dibujaTextoRotado(label, QString(4000, QLatin1Char('W')), fuente, 450, true);
         QVERIFY2(label.width() > 20000 && label.height() > 20000,
             qPrintable(QStringLiteral("%1 x %2").arg(label.width()).arg(label.height())));
@@ -784,21 +793,146 @@ void TestMyLabel::hugeLabelsKeepTheirSizeWithinAPictureBudget()
         if (kind == QLatin1String("blank")) {
             label.imagenEnBlanco = true;
             dibujaImagenEnBlanco(label);
-            box += QSize(1, 1);
         } else {
             label.imagen = std::make_unique<QImage>(imagenLlena(300, 120, Qt::red));
             dibujaImagenEtiqueta(label);
         }
     }
-    const QImage& pic = label.picture();
-    QVERIFY(!pic.isNull());
-    QVERIFY2(pic.sizeInBytes() <= 64ll * 1024 * 1024 + 4 * pic.width() + 4 * pic.height(),
-        qPrintable(QString::number(pic.sizeInBytes())));
-    // Whole device pixels at a low ratio round the shown size up by a few logical pixels.
-    const QSize shown = pic.deviceIndependentSize().toSize();
-    const auto near = [](int a, int b) { return std::abs(a - b) <= 2 + b / 1000; };
-    QVERIFY2(near(shown.width(), box.width()) && near(shown.height(), box.height()),
-        qPrintable(QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height())));
+    QCOMPARE(label.caja().size(), box);
+    QVERIFY(label.picture().isNull());
+    QVERIFY(label.dibujoDirecto().tipo != MyLabel::DibujoDirecto::Tipo::Ninguno);
+    // Nothing but the image label's own small picture takes room in the budget.
+    QVERIFY(presupuestoDocumento().usados() - usadosAntes <= 300 * 120 * 4);
+
+    // Shown where it is painted, as the picture would show it.
+    const auto parte = [&label](QPoint at) {
+        QImage img(200, 200, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        label.render(&img, QPoint(), QRegion(QRect(at, QSize(200, 200))), {});
+        return img;
+    };
+    if (kind == QLatin1String("text")) {
+        // The text runs from the bottom-left corner up to the right.
+        QVERIFY(tinta(parte(QPoint(box.width() / 2 - 100, box.height() / 2 - 100))) > 0);
+        QCOMPARE(tinta(parte(QPoint(0, 0))), 0);
+    } else {
+        QVERIFY(grisesEnBorde(parte(QPoint(0, 0))) > 0);
+        const QImage centro = parte(QPoint(box.width() / 2 - 100, box.height() / 2 - 100));
+        QCOMPARE(centro.pixel(100, 100),
+            kind == QLatin1String("blank") ? qRgb(255, 255, 255) : qRgb(255, 0, 0));
+    }
+}
+
+// A label whose picture does not fit the drawing budget is drawn as it would be with one: the
+// budget never changes what the window shows.
+void TestMyLabel::labelsBeyondTheBudgetLookTheSame_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("angle");
+    QTest::newRow("number") << "number" << 0;
+    QTest::newRow("number at 30 degrees") << "number" << 300;
+    QTest::newRow("blank image label") << "blank" << 0;
+    QTest::newRow("image label") << "image" << 0;
+}
+
+void TestMyLabel::labelsBeyondTheBudgetLookTheSame()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, angle);
+    RecordingLabelHost host;
+    const auto dibuja = [&](MyLabel& label) {
+        if (kind == QLatin1String("number")) {
+            label.Inclinacion = angle;
+            label.setTransparent(false);
+            label.formateaNumero(1234);
+            label.redibuja();
+        } else {
+            label.dimensionaCaja(QSize(170, 113));
+            if (kind == QLatin1String("blank")) {
+                dibujaImagenEnBlanco(label);
+            } else {
+                label.imagen = std::make_unique<QImage>(imagenLlena(300, 120, Qt::red));
+                dibujaImagenEtiqueta(label);
+            }
+        }
+    };
+    const int32_t tipo = kind == QLatin1String("number") ? LabelNumero : LabelImagen;
+    MyLabel conPicture(1, &host.panel, tipo, true);
+    dibuja(conPicture);
+    QVERIFY(!conPicture.picture().isNull());
+
+    PresupuestoDibujo& presupuesto = presupuestoDocumento();
+    const qint64 total = presupuesto.total();
+    presupuesto.fijaTotal(0);
+    MyLabel sinPicture(1, &host.panel, tipo, true);
+    dibuja(sinPicture);
+    presupuesto.fijaTotal(total);
+    QVERIFY(sinPicture.picture().isNull());
+    QVERIFY(sinPicture.dibujoDirecto().tipo != MyLabel::DibujoDirecto::Tipo::Ninguno);
+    QCOMPARE(sinPicture.caja(), conPicture.caja());
+
+    const QImage a = conPicture.aspecto();
+    const QImage b = sinPicture.aspecto();
+    QCOMPARE(b.size(), a.size());
+    if (kind == QLatin1String("number")) {
+        const qint64 ta = tinta(a);
+        const qint64 tb = tinta(b);
+        QVERIFY2(std::abs(ta - tb) <= ta / 50, qPrintable(QStringLiteral("%1 %2").arg(ta).arg(tb)));
+    } else {
+        QCOMPARE(b, a);
+    }
+}
+
+// The budget takes what fits and what must be kept, and gets back all it gave.
+void TestMyLabel::drawingBudgetAccounts()
+{
+    PresupuestoDibujo presupuesto(1000);
+    {
+        CargoDibujo a = CargoDibujo::reserva(600, presupuesto);
+        QVERIFY(a.ok());
+        QVERIFY(!CargoDibujo::reserva(401, presupuesto).ok());
+        QCOMPARE(presupuesto.usados(), 600);
+        CargoDibujo b = CargoDibujo::carga(500, presupuesto);
+        QCOMPARE(presupuesto.usados(), 1100);
+        QCOMPARE(presupuesto.libres(), 0);
+        QVERIFY(!CargoDibujo::reserva(1, presupuesto).ok());
+        CargoDibujo c = std::move(a);
+        QVERIFY(!a.ok());
+        QCOMPARE(presupuesto.usados(), 1100);
+        c = CargoDibujo::reserva(0, presupuesto);
+        QCOMPARE(presupuesto.usados(), 500);
+    }
+    QCOMPARE(presupuesto.usados(), 0);
+
+    // A label's picture takes its room, and gives it back when replaced or gone.
+    RecordingLabelHost host;
+    const qint64 antes = presupuestoDocumento().usados();
+    {
+        MyLabel label(1, &host.panel, LabelNumero, true);
+        label.formateaNumero(1234);
+        label.redibuja();
+        QCOMPARE(presupuestoDocumento().usados() - antes, label.picture().sizeInBytes());
+        label.redibuja();
+        QCOMPARE(presupuestoDocumento().usados() - antes, label.picture().sizeInBytes());
+    }
+    QCOMPARE(presupuestoDocumento().usados(), antes);
+}
+
+// An image label keeps its picture at the size it is shown, placed by the size it was read at.
+void TestMyLabel::imageLabelKeepsItsPictureAtScreenSize()
+{
+    RecordingLabelHost host;
+    MyLabel label(1, &host.panel, LabelImagen, true);
+    label.dimensionaCaja(QSize(200, 100));
+    label.imagen = std::make_unique<QImage>(imagenLlena(3000, 1003, Qt::red));
+    dibujaImagenEtiqueta(label);
+    QVERIFY(label.imagen->width() <= 200 && label.imagen->height() <= 100);
+    QCOMPARE(label.imagenGuardada.original, QSize(3000, 1003));
+    const QImage antes = label.picture();
+    // Drawn again (a resize back and forth, a new view), it is placed as before.
+    dibujaImagenEtiqueta(label);
+    QCOMPARE(label.picture(), antes);
+    QCOMPARE(label.imagenGuardada.original, QSize(3000, 1003));
 }
 
 void TestMyLabel::imageLabelDrawing()
