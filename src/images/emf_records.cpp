@@ -490,7 +490,7 @@ bool emfPlusDraws(const Record& comment, int64_t end)
 // Whether they draw text: string and driver-string records.
 bool emfPlusDrawsText(const Record& comment, int64_t end)
 {
-    for (int64_t at = 16; at + 12 <= end && comment.holds(at, 12);) {
+    for (int64_t at = 16; at + 12 <= end && comment.has(at, 12);) {
         const uint16_t type = comment.u16(at);
         const uint32_t size = comment.u32(at + 4);
         if (type == 0x401C || type == 0x4036)
