@@ -498,7 +498,8 @@ void TFTallivero::pegarLabel()
     labelSeleccionado = label;
     label->mueveCaja(
         label->caja().topLeft() + QPoint(kDesplazamientoPegado, kDesplazamientoPegado));
-    if (label->Type == LabelImagen && label->picture().isNull()) {
+    if (label->Type == LabelImagen && label->picture().isNull()
+        && label->dibujoDirecto().tipo == MyLabel::DibujoDirecto::Tipo::Ninguno) {
         // A copy taken before its source had a picture would paste as an invisible box.
         const bool enBlanco = label->imagenEnBlanco;
         label->imagenEnBlanco = true;

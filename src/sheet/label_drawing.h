@@ -11,9 +11,9 @@ class QPainter;
 
 class MyLabel;
 
-// Device pixels a drawing of a label or of the sheet may hold (64 MB at four bytes each). A
-// label or a sheet of some metres keeps its logical size and is drawn at fewer device pixels per
-// logical one, instead of asking for gigabytes.
+// Device pixels the drawing of the sheet (the background) may hold (64 MB at four bytes each). A
+// sheet of some metres keeps its logical size and is drawn at fewer device pixels per logical
+// one, instead of asking for gigabytes.
 inline constexpr int64_t kPixelesDibujoMaximos = 16 * 1024 * 1024;
 
 // Device pixels a label's picture may hold (16 MB at four bytes each); a label larger than that on

@@ -113,10 +113,18 @@ MyLabel::MyLabel(CopyTag, const MyLabel& source)
     } else {
         imagenEnBlanco = source.imagenEnBlanco;
         m_center = source.m_center;
-        if (!source.m_picture.isNull())
+        if (!source.m_picture.isNull()) {
             setPicture(source.m_picture);
-        else
+        } else {
             setDibujoDirecto(source.m_directo);
+            // Drawn from its picture: the copy needs it to look the same.
+            if (m_directo.tipo == DibujoDirecto::Tipo::Imagen && source.imagen) {
+                imagen = std::make_unique<QImage>(*source.imagen);
+                imagenGuardada.clave = source.imagenGuardada.clave;
+                imagenGuardada.original = source.imagenGuardada.original;
+                imagenGuardada.cargo = CargoDibujo::carga(imagen->sizeInBytes());
+            }
+        }
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     setToolTip(textoIdioma(claveHint(Type)));

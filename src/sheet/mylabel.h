@@ -56,7 +56,8 @@ public:
 
     // A copy for the label clipboard: settings, list, size and position of source, no parent
     // (hidden until colocaEn), an empty datoActual, no loaded imagen, no frame. An image label
-    // copies the source's picture; a number or text label copies its fonts and redraws its text.
+    // copies the source's picture (or its direct drawing, with the imagen it is drawn from); a
+    // number or text label copies its fonts and redraws its text.
     static std::unique_ptr<MyLabel> copyOf(const MyLabel& source);
     // The same copy put on panel at once (see colocaEn); panel owns it.
     static MyLabel* copyOn(const MyLabel& source, QWidget* panel);

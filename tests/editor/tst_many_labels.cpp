@@ -77,7 +77,7 @@ class TestManyLabels : public QObject
                     + "\nHeight=" + lado + "\nimagenEnBlanco=1\n";
             } else if (kind == QLatin1String("picture")) {
                 // A picture of its own for every label, in a colour of its own.
-                QImage picture(1500, 1000, QImage::Format_RGB32);
+                QImage picture(1200, 800, QImage::Format_RGB32);
                 picture.fill(QColor::fromHsv((i * 37) % 360, 200, 200));
                 const QString file = path(QStringLiteral("picture%1.png").arg(i));
                 if (!picture.save(file))

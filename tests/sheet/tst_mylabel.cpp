@@ -866,6 +866,8 @@ void TestMyLabel::labelsBeyondTheBudgetLookTheSame()
     presupuesto.fijaTotal(0);
     MyLabel sinPicture(1, &host.panel, tipo, true);
     dibuja(sinPicture);
+    // A copy (the label clipboard) of a label drawn without a picture looks the same too.
+    const std::unique_ptr<MyLabel> copia = MyLabel::copyOf(sinPicture);
     presupuesto.fijaTotal(total);
     QVERIFY(sinPicture.picture().isNull());
     QVERIFY(sinPicture.dibujoDirecto().tipo != MyLabel::DibujoDirecto::Tipo::Ninguno);
@@ -874,12 +876,16 @@ void TestMyLabel::labelsBeyondTheBudgetLookTheSame()
     const QImage a = conPicture.aspecto();
     const QImage b = sinPicture.aspecto();
     QCOMPARE(b.size(), a.size());
+    const QImage c = copia->aspecto();
+    QCOMPARE(c.size(), a.size());
     if (kind == QLatin1String("number")) {
         const qint64 ta = tinta(a);
         const qint64 tb = tinta(b);
         QVERIFY2(std::abs(ta - tb) <= ta / 50, qPrintable(QStringLiteral("%1 %2").arg(ta).arg(tb)));
+        QVERIFY(std::abs(ta - tinta(c)) <= ta / 50);
     } else {
         QCOMPARE(b, a);
+        QCOMPARE(c, a);
     }
 }
 
