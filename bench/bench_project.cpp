@@ -27,7 +27,7 @@
 namespace
 {
 
-const ScreenScale kEscala { 1920, 508, 1920, 508 };
+const DocumentScale kEscala { 1920, 508, 1920, 508 };
 constexpr int kItems = 10000;
 constexpr int kImagenes = 100;
 

@@ -7,7 +7,7 @@
 
 #include <variant>
 
-struct ScreenScale;
+struct DocumentScale;
 
 // Why a project file cannot be opened, as the window tells the user.
 struct FalloApertura {
@@ -25,4 +25,4 @@ using LecturaProyecto = std::variant<ProjectReadResult, FalloApertura>;
 
 // Reads and checks the project file at path; changes nothing of the window. escala is the
 // window's screen scale.
-LecturaProyecto leerProyecto(const QString& path, const ScreenScale& escala);
+LecturaProyecto leerProyecto(const QString& path, const DocumentScale& escala);

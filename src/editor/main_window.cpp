@@ -120,11 +120,8 @@ void TFTallivero::tomarMetricasPantalla()
     const ScreenMetrics& screen = platform::screen();
     horzSize = screen.horzSizeMm();
     desktopHorzRes = screen.desktopHorzRes();
-    // Label boxes, the file and the print work in the document's unit; the screen only shows it.
-    escalaXPx = kDocumentScale.xPx;
-    escalaXMm = kDocumentScale.xMm;
-    escalaYPx = kDocumentScale.yPx;
-    escalaYMm = kDocumentScale.yMm;
+    // Label boxes, the file and the print work in the document's unit (scale()); the screen
+    // only shows it.
     vista = ViewScale::forScreen(desktopHorzRes, horzSize);
 }
 

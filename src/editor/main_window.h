@@ -1,8 +1,8 @@
 #pragma once
 
 #include "labels/presupuesto_dibujo.h"
+#include "platform/document_scale.h"
 #include "platform/font_color_dialogs.h"
-#include "platform/screen_scale.h"
 #include "platform/view_scale.h"
 #include "project/project_document.h"
 #include "project/save_result.h"
@@ -70,12 +70,12 @@ public:
     ~TFTallivero() override;
 
     // The document's scale, kDocumentScale whatever the screen (whole millimetres in, see
-    // ScreenScale): label boxes and the sheet are in document pixels.
+    // DocumentScale): label boxes and the sheet are in document pixels.
     long double pxToMmX(int32_t px) const { return scale().pxToMmX(px); }
     long double pxToMmY(int32_t px) const { return scale().pxToMmY(px); }
     int32_t mmToPxX(double mm) const { return scale().mmToPxX(mm); }
     int32_t mmToPxY(double mm) const { return scale().mmToPxY(mm); }
-    ScreenScale scale() const { return { escalaXPx, escalaXMm, escalaYPx, escalaYMm }; }
+    static constexpr DocumentScale scale() { return kDocumentScale; }
     // How the sheet is shown: document pixels to logical pixels of the screen at its real size
     // (96 per inch when the screen's size is unknown). Taken from the screen with the scale.
     ViewScale vista;
@@ -262,8 +262,6 @@ public:
 
     // --- Document state -------------------------------------------------------------------------
     int32_t desktopHorzRes = 0;
-    int32_t escalaXPx = 0, escalaXMm = 0;
-    int32_t escalaYPx = 0, escalaYMm = 0;
     // A label drag, in document pixels: the label's new corner before it is kept on the sheet,
     // and the cursor's offset from the corner at the press (the cursor's screen position taken
     // through the view, vista.toDocument).

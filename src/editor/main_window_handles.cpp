@@ -180,10 +180,10 @@ void TFTallivero::PiruloMouseMove(QWidget* sender, QMouseEvent* event)
     inicioPirulito -= QPoint(dx, dy);
 
     // The boxes show what the property panel shows for these bounds.
-    Edit1->setText(textoPosicionMm(left, escalaXPx, escalaXMm));
-    Edit2->setText(textoPosicionMm(top, escalaYPx, escalaYMm));
-    Edit7->setText(textoTamanoMm(height, escalaYPx, escalaYMm));
-    Edit8->setText(textoTamanoMm(width, escalaXPx, escalaXMm));
+    Edit1->setText(textoPosicionMm(left, kDocumentScale.xPx, kDocumentScale.xMm));
+    Edit2->setText(textoPosicionMm(top, kDocumentScale.yPx, kDocumentScale.yMm));
+    Edit7->setText(textoTamanoMm(height, kDocumentScale.yPx, kDocumentScale.yMm));
+    Edit8->setText(textoTamanoMm(width, kDocumentScale.xPx, kDocumentScale.xMm));
 
     const QRect caja(left, top, width, height);
     const QRect enVista = vista.toView(caja);

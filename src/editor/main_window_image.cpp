@@ -325,7 +325,7 @@ void TFTallivero::dibujarImagenFondo()
     sheet.fill(Qt::white);
     const Bordes bordes { borde_left, borde_top, borde_right, borde_bottom };
     const ColocacionImagen place
-        = colocarImagen(picture.size(), QSize(w, h), margenesEnPantalla(bordes, scale()));
+        = colocarImagen(picture.size(), QSize(w, h), margenesEnDocumento(bordes, scale()));
     if (place.dibuja()) {
         QPainter painter(&sheet);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -234,7 +234,7 @@ void TFTallivero::abrirProyecto(const QString& pathIn)
     aplicarProyecto(path, std::get<ProjectReadResult>(lectura));
 }
 
-LecturaProyecto leerProyecto(const QString& path, const ScreenScale& escala)
+LecturaProyecto leerProyecto(const QString& path, const DocumentScale& escala)
 {
     const ProjectFileBytes archivo = readProjectFile(path);
     if (!archivo.ok()) {

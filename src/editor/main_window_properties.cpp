@@ -226,14 +226,14 @@ void TFTallivero::connectPropertyPanel()
 QString TFTallivero::textoDeCaja(const QLineEdit* box, const MyLabel& label) const
 {
     if (box == Edit1)
-        return textoPosicionMm(label.caja().x(), escalaXPx, escalaXMm);
+        return textoPosicionMm(label.caja().x(), kDocumentScale.xPx, kDocumentScale.xMm);
     if (box == Edit2)
-        return textoPosicionMm(label.caja().y(), escalaYPx, escalaYMm);
+        return textoPosicionMm(label.caja().y(), kDocumentScale.yPx, kDocumentScale.yMm);
     if (!esDeTexto(label.Type)) {
         if (box == Edit7)
-            return textoTamanoMm(label.caja().height(), escalaYPx, escalaYMm);
+            return textoTamanoMm(label.caja().height(), kDocumentScale.yPx, kDocumentScale.yMm);
         if (box == Edit8)
-            return textoTamanoMm(label.caja().width(), escalaXPx, escalaXMm);
+            return textoTamanoMm(label.caja().width(), kDocumentScale.xPx, kDocumentScale.xMm);
         return box->text();
     }
     if (box == Edit3)
@@ -449,8 +449,8 @@ bool TFTallivero::aplicaCaja(QLineEdit* pendiente, const QString& text, MyLabel&
     int32_t posicion = 0;
     if (esPosicion) {
         const std::optional<int32_t> px = pendiente == Edit1
-            ? posicionDeTexto(text, escalaXPx, escalaXMm)
-            : posicionDeTexto(text, escalaYPx, escalaYMm);
+            ? posicionDeTexto(text, kDocumentScale.xPx, kDocumentScale.xMm)
+            : posicionDeTexto(text, kDocumentScale.yPx, kDocumentScale.yMm);
         if (!px)
             return false;
         posicion = *px;

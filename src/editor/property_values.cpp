@@ -2,7 +2,7 @@
 
 #include "labels/label_text.h"
 #include "platform/compat.h"
-#include "platform/screen_scale.h"
+#include "platform/document_scale.h"
 
 #include <cmath>
 #include <limits>
@@ -58,7 +58,7 @@ std::optional<int32_t> posicionDeTexto(const QString& text, int32_t scalePx, int
     const int64_t px = mm * scalePx / scaleMm;
     if (px > maxPosicionPx - 1 || px < -(maxPosicionPx - 1))
         return std::nullopt;
-    return ScreenScale::mmToPx(double(mm), scalePx, scaleMm);
+    return DocumentScale::mmToPx(double(mm), scalePx, scaleMm);
 }
 
 std::optional<int32_t> digitosDeTexto(const QString& text)

@@ -12,16 +12,16 @@
 
 // Largest width or height of an image label a user may type, in millimetres.
 inline constexpr int32_t maxTamanoMm = 2000;
-// Largest distance from the sheet's origin a label may be moved to, in screen pixels (the largest
+// Largest distance from the sheet's origin a label may be moved to, in document pixels (the largest
 // widget coordinate the toolkit handles).
 inline constexpr int32_t maxPosicionPx = 16777215;
 
-// A position in screen pixels as whole millimetres, floored (a fraction of a millimetre is never
+// A position in document pixels as whole millimetres, floored (a fraction of a millimetre is never
 // shown): v = trunc(10 * px + 0.5), then floor(mm * v / scalePx / 10). Plain ASCII digits, "-"
 // when negative. A zero scale gives "0".
 QString textoPosicionMm(int32_t px, int32_t scalePx, int32_t scaleMm);
-// A length in screen pixels as the nearest whole millimetre, halves away from zero, in plain ASCII
-// digits. A zero scale gives "0".
+// A length in document pixels as the nearest whole millimetre, halves away from zero, in plain
+// ASCII digits. A zero scale gives "0".
 QString textoTamanoMm(int32_t px, int32_t scalePx, int32_t scaleMm);
 // An angle in tenths of a degree as whole degrees, truncated toward zero ("-45" for -455).
 QString textoInclinacion(int32_t tenths);
@@ -34,8 +34,8 @@ int64_t entero64DeTexto(const QString& text);
 // A width or height of an image label in whole millimetres, from 0 to maxTamanoMm; nothing when
 // the value is outside that range (a text that is not an integer reads as 0).
 std::optional<int32_t> tamanoDeTexto(const QString& text);
-// A position typed in whole millimetres as screen pixels at scalePx : scaleMm (rounded as
-// ScreenScale does); nothing when it lies beyond maxPosicionPx either way or the scale is zero
+// A position typed in whole millimetres as document pixels at scalePx : scaleMm (rounded as
+// DocumentScale does); nothing when it lies beyond maxPosicionPx either way or the scale is zero
 // (a text that is not an integer reads as 0).
 std::optional<int32_t> posicionDeTexto(const QString& text, int32_t scalePx, int32_t scaleMm);
 // Digitos from 1 to 255; nothing otherwise (a text that is not an integer reads as 0).

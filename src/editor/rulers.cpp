@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-QList<RulerTick> rulerTicks(int lengthPx, const ScreenScale& escala, bool horizontal)
+QList<RulerTick> rulerTicks(int lengthPx, const DocumentScale& escala, bool horizontal)
 {
     const long double mm = horizontal ? escala.pxToMmX(lengthPx) : escala.pxToMmY(lengthPx);
     const long long n = std::isfinite(double(mm)) ? static_cast<long long>(mm) : 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/screen_scale.h"
+#include "platform/document_scale.h"
 
 #include <QImage>
 #include <QList>
@@ -15,7 +15,7 @@ struct RulerTick {
 
 // The ticks of a ruler lengthPx pixels long: one per whole millimetre that fits, long every 10 mm,
 // medium every 5 mm. horizontal chooses the X or the Y scale.
-QList<RulerTick> rulerTicks(int lengthPx, const ScreenScale& escala, bool horizontal);
+QList<RulerTick> rulerTicks(int lengthPx, const DocumentScale& escala, bool horizontal);
 
 // Lays the ticks onto bitmap, resized to size (area it gains is white; existing pixels are kept).
 // size and the ticks are in logical pixels; the bitmap holds devicePixelRatio device pixels per

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-MargenesPx margenesEnPantalla(const Bordes& b, const ScreenScale& escala)
+MargenesPx margenesEnDocumento(const Bordes& b, const DocumentScale& escala)
 {
     return { escala.mmToPxX(b.left / 100.0), escala.mmToPxY(b.top / 100.0),
         escala.mmToPxX(b.right / 100.0), escala.mmToPxY(b.bottom / 100.0) };

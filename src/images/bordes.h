@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/screen_scale.h"
+#include "platform/document_scale.h"
 
 #include <QRect>
 #include <QSize>
@@ -39,9 +39,9 @@ struct MargenesPx {
     friend bool operator==(const MargenesPx&, const MargenesPx&) = default;
 };
 
-// On the screen sheet: each margin / 100.0 millimetres, cut to whole millimetres toward zero,
-// then through the screen scale (so 1550 and 1599 both count as 15 mm, -150 as -1 mm).
-MargenesPx margenesEnPantalla(const Bordes& bordes, const ScreenScale& escala);
+// On the sheet in document pixels: each margin / 100.0 millimetres, cut to whole millimetres toward
+// zero, then through the document scale (so 1550 and 1599 both count as 15 mm, -150 as -1 mm).
+MargenesPx margenesEnDocumento(const Bordes& bordes, const DocumentScale& escala);
 // On a device of dpiX x dpiY pixels per inch: MulDiv(margin, dpi, 2540), to the nearest pixel.
 MargenesPx margenesEnDispositivo(const Bordes& bordes, int32_t dpiX, int32_t dpiY);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "images/bordes.h"
-#include "platform/screen_scale.h"
+#include "platform/document_scale.h"
 
 #include <QChar>
 #include <QRect>
@@ -16,7 +16,7 @@ struct EntornoMargenes {
     double papelAltoMm = 0.0;
     double offsetXMm = 0.0; // the printer's physical offsets (printable area's corner)
     double offsetYMm = 0.0;
-    ScreenScale escala;
+    DocumentScale escala;
 };
 
 // A margin as the dialog's edits show it: hundredths / 100 in millimetres, shortest form in the

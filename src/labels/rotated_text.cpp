@@ -1,7 +1,7 @@
 #include "labels/rotated_text.h"
 
 #include "labels/rotated_geometry.h"
-#include "platform/screen_scale.h"
+#include "platform/document_scale.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -2,7 +2,7 @@
 
 // Physical size and resolution of the screen the sheet is shown on, in logical
 // (device-independent) pixels. Nothing of the document is measured with them: label boxes, the
-// file and the print work in document pixels (kDocumentScale in screen_scale.h).
+// file and the print work in document pixels (kDocumentScale in document_scale.h).
 class ScreenMetrics
 {
 public:

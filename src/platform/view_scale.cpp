@@ -61,7 +61,7 @@ int32_t ViewScale::sheetLength(double mm) const
     if (isIdentity())
         return kDocumentScale.mmToPxX(mm);
     const double whole = std::trunc(mm);
-    // Negative, NaN or beyond 32 bits: what ScreenScale makes of it.
+    // Negative, NaN or beyond 32 bits: what DocumentScale makes of it.
     if (!(whole >= 0 && whole <= double(std::numeric_limits<int32_t>::max())))
         return millimetres().mmToPxX(mm);
     const int64_t product = int64_t(whole) * m_px;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/screen_scale.h"
+#include "platform/document_scale.h"
 
 #include <QPoint>
 #include <QRect>
@@ -34,12 +34,12 @@ public:
     double factor() const;
     bool isIdentity() const { return m_num == m_den; }
     // Millimetres to view pixels (the rulers, the sheet's size on screen): whole millimetres in,
-    // as ScreenScale converts them.
-    ScreenScale millimetres() const { return { m_px, m_mm, m_px, m_mm }; }
+    // as DocumentScale converts them.
+    DocumentScale millimetres() const { return { m_px, m_mm, m_px, m_mm }; }
     // The view pixels a length of whole millimetres (the fraction cut off) takes up, for the sheet
     // itself: rounded up, so that a ruler along it counts every whole millimetre (a ruler counts
     // the millimetres its pixels hold, see rulerTicks). The identity view gives the document's
-    // pixels (kDocumentScale). A length the conversion cannot take gives -1, as ScreenScale.
+    // pixels (kDocumentScale). A length the conversion cannot take gives -1, as DocumentScale.
     int32_t sheetLength(double mm) const;
 
     int32_t toView(int32_t documentPx) const;

@@ -66,7 +66,7 @@ size_t qHash(const ClaveAjuste& k, size_t seed = 0)
     return qHashMulti(seed, k.fuente, bits, k.texto);
 }
 
-// A text in a screen font.
+// A text in a label's font at document size.
 struct ClaveTexto {
     NumeroFuente fuente = 0;
     QString texto;
@@ -88,13 +88,6 @@ size_t qHash(const ClaveTamano& k, size_t seed = 0)
     return qHashMulti(seed, k.fuente, k.tamano);
 }
 
-// The device a label's text is measured on, as labels measure it when they draw themselves: in
-// document pixels, whatever the screen.
-const QImage& sondaPantalla()
-{
-    return sondaDocumento();
-}
-
 } // namespace
 
 // Measurements that do not change from sheet to sheet (copies, fixed texts, the size a font was
@@ -103,12 +96,15 @@ const QImage& sondaPantalla()
 class MedidasTexto
 {
 public:
-    std::optional<MedidaPantalla> pantalla(const ClaveTexto& k) const
+    std::optional<MedidaDocumento> documento(const ClaveTexto& k) const
     {
-        const auto it = m_pantalla.constFind(k);
-        return it == m_pantalla.constEnd() ? std::nullopt : std::optional(*it);
+        const auto it = m_documento.constFind(k);
+        return it == m_documento.constEnd() ? std::nullopt : std::optional(*it);
     }
-    void guardaPantalla(const ClaveTexto& k, const MedidaPantalla& m) { guarda(m_pantalla, k, m); }
+    void guardaDocumento(const ClaveTexto& k, const MedidaDocumento& m)
+    {
+        guarda(m_documento, k, m);
+    }
     std::optional<int> ajuste(const ClaveAjuste& k) const
     {
         const auto it = m_ajustes.constFind(k);
@@ -166,27 +162,28 @@ public:
         m_caras.emplace_back(f, Cara { caraDeAvancesPorPares(f), f.fontTable("head") });
         return m_caras.back().second;
     }
-    // A screen font (numbered clave in the tables) as measured for a label's cell: its advances of
-    // characters and pairs, the face of its characters, its pixel size and its line height.
-    struct Pantalla {
+    // A label's font at document size (numbered clave in the tables) as measured for a label's
+    // cell: its advances of characters and pairs, the face of its characters, its pixel size and
+    // its line height.
+    struct Documento {
         AvancesPorPares pares;
         QByteArray cabecera; // of the face it gives characters first
         qreal pixeles = 0;
         qreal alto = 0;
         bool cursiva = false;
     };
-    Pantalla& pantalla(NumeroFuente clave, const QFont& fuente)
+    Documento& documento(NumeroFuente clave, const QFont& fuente)
     {
-        auto it = m_pantallas.find(clave);
-        if (it == m_pantallas.end()) {
-            if (m_pantallas.size() >= 64)
-                m_pantallas.clear();
-            const QFontMetricsF fm(fuente, &sondaPantalla());
-            const QRawFont primera = QRawFont::fromFont(QFont(fuente, &sondaPantalla()));
-            it = m_pantallas.insert(clave,
-                std::make_shared<Pantalla>(
-                    Pantalla { AvancesPorPares(fuente, &sondaPantalla()), primera.fontTable("head"),
-                        primera.pixelSize(), fm.height(), fuente.italic() }));
+        auto it = m_documentos.find(clave);
+        if (it == m_documentos.end()) {
+            if (m_documentos.size() >= 64)
+                m_documentos.clear();
+            const QFontMetricsF fm(fuente, &sondaDocumento());
+            const QRawFont primera = QRawFont::fromFont(QFont(fuente, &sondaDocumento()));
+            it = m_documentos.insert(clave,
+                std::make_shared<Documento>(Documento { AvancesPorPares(fuente, &sondaDocumento()),
+                    primera.fontTable("head"), primera.pixelSize(), fm.height(),
+                    fuente.italic() }));
         }
         return **it;
     }
@@ -220,12 +217,12 @@ private:
         tabla.insert(k, v);
     }
 
-    QHash<ClaveTexto, MedidaPantalla> m_pantalla;
+    QHash<ClaveTexto, MedidaDocumento> m_documento;
     QHash<ClaveAjuste, int> m_ajustes;
     QHash<ClaveFuente, int> m_ultimos;
     QHash<ClaveTamano, Tamano> m_tamanos;
     std::vector<std::pair<QRawFont, Cara>> m_caras;
-    QHash<NumeroFuente, std::shared_ptr<Pantalla>> m_pantallas;
+    QHash<NumeroFuente, std::shared_ptr<Documento>> m_documentos;
 };
 
 AjusteFuentes::AjusteFuentes()
@@ -251,19 +248,20 @@ NumeroFuente AjusteFuentes::claveFuente(const QFont& fuente)
 namespace
 {
 
-// mideTextoEtiqueta of texto in the screen font fuente, numbered clave in the tables. With medidas
-// (may be null), a measurement made before in the same tables is reused and a new one kept.
-MedidaPantalla medidaPantalla(
+// mideTextoEtiqueta of texto in the label's font fuente at document size, numbered clave in the
+// tables. With medidas (may be null), a measurement made before in the same tables is reused and a
+// new one kept.
+MedidaDocumento medidaDocumento(
     const QFont& fuente, NumeroFuente clave, const QString& texto, MedidasTexto* medidas)
 {
     const ClaveTexto k { clave, texto };
     if (medidas)
-        if (const std::optional<MedidaPantalla> m = medidas->pantalla(k))
+        if (const std::optional<MedidaDocumento> m = medidas->documento(k))
             return *m;
-    MedidaPantalla m;
-    m.medida = mideTextoEtiqueta(texto, fuente, &sondaPantalla(), &m.ancho);
+    MedidaDocumento m;
+    m.medida = mideTextoEtiqueta(texto, fuente, &sondaDocumento(), &m.ancho);
     if (medidas)
-        medidas->guardaPantalla(k, m);
+        medidas->guardaDocumento(k, m);
     return m;
 }
 
@@ -527,12 +525,12 @@ ClaveFuente claveEn(NumeroFuente fuente, const QPaintDevice* dispositivo)
 
 // texto measured at the size its font f (numbered clave in the tables) was last fitted to on the
 // device, before its fitting, when that is known and the text lies on one line. When the text is
-// shaped there as its characters and pairs are, its screen cell is measured by those too, in
-// enPantalla, where the screen font is the same face at no bigger a size; puntos then holds its
-// code points for the search.
+// shaped there as its characters and pairs are, its document cell is measured by those too, in
+// enDocumento, where the document-size font is the same face at no bigger a size; puntos then holds
+// its code points for the search.
 std::optional<MedidaPrevia> midePrevia(const QString& texto, const QFont& f, NumeroFuente clave,
     const QPaintDevice* dispositivo, MedidasTexto& medidas, QList<uint>& puntos,
-    std::optional<MedidaPantalla>& enPantalla)
+    std::optional<MedidaDocumento>& enDocumento)
 {
     const ClaveFuente claveFuente { clave, dispositivo->logicalDpiX(), dispositivo->logicalDpiY() };
     const std::optional<int> ultimo = medidas.ultimo(claveFuente);
@@ -554,14 +552,14 @@ std::optional<MedidaPrevia> midePrevia(const QString& texto, const QFont& f, Num
         return previa;
     previa.puntos = &puntos;
     previa.cabecera = deLaCara.cabecera;
-    MedidasTexto::Pantalla& pantalla = medidas.pantalla(clave, f);
-    if (pantalla.pixeles <= previa.tamano && !pantalla.cabecera.isEmpty()
-        && pantalla.cabecera == deLaCara.cabecera) {
-        MedidaPantalla m;
-        m.ancho = pantalla.pares.avance(puntos);
+    MedidasTexto::Documento& documento = medidas.documento(clave, f);
+    if (documento.pixeles <= previa.tamano && !documento.cabecera.isEmpty()
+        && documento.cabecera == deLaCara.cabecera) {
+        MedidaDocumento m;
+        m.ancho = documento.pares.avance(puntos);
         m.medida = celdaTextoEtiqueta(
-            m.ancho, pantalla.cursiva ? pantalla.pares.avance({ uint('i') }) : 0, pantalla.alto);
-        enPantalla = m;
+            m.ancho, documento.cursiva ? documento.pares.avance({ uint('i') }) : 0, documento.alto);
+        enDocumento = m;
     }
     return previa;
 }
@@ -599,18 +597,18 @@ AjusteFuentes::Medicion AjusteFuentes::mide(
     m.m_clave = claveFuente(fuente);
     m.m_conLinea = conLinea;
     // A text measured at its size before is drawn as laid out for that measurement.
-    std::optional<MedidaPantalla> enPantalla;
+    std::optional<MedidaDocumento> enDocumento;
     if (conLinea && dispositivo) {
         auto previa = std::make_unique<Medicion::Previa>();
         std::optional<MedidaPrevia> medida = midePrevia(
-            texto, fuente, m.m_clave, dispositivo, *m_medidas, previa->puntos, enPantalla);
+            texto, fuente, m.m_clave, dispositivo, *m_medidas, previa->puntos, enDocumento);
         if (medida) {
             previa->medida = std::move(*medida);
             m.m_previa = std::move(previa);
         }
     }
-    m.m_pantalla
-        = enPantalla ? *enPantalla : medidaPantalla(fuente, m.m_clave, texto, m_medidas.get());
+    m.m_documento
+        = enDocumento ? *enDocumento : medidaDocumento(fuente, m.m_clave, texto, m_medidas.get());
     return m;
 }
 

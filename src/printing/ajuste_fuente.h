@@ -19,7 +19,7 @@ using NumeroFuente = quint64;
 
 // A text as a label measures it on the sheet: the size of its cell and its advance alone, in
 // document pixels of 1/96 inch, whatever the screen (see mideTextoEtiqueta, sondaDocumento).
-struct MedidaPantalla {
+struct MedidaDocumento {
     QSize medida;
     qreal ancho = 0;
 };
@@ -38,9 +38,9 @@ struct TextoAjustado {
 
 // The fitting of printer fonts to the widths texts take on the sheet, for one run: what does not
 // change from sheet to sheet is kept (the sizes fitted before, the advances of characters and
-// pairs of the run's fonts, its screen measurements), and every answer is the one a full search
-// gives with nothing kept. Each table is bounded, so the run's length does not matter. Used by one
-// thread at a time.
+// pairs of the run's fonts, its measurements in document pixels), and every answer is the one a
+// full search gives with nothing kept. Each table is bounded, so the run's length does not matter.
+// Used by one thread at a time.
 class AjusteFuentes
 {
 public:
@@ -57,7 +57,7 @@ public:
         ~Medicion();
         Medicion(Medicion&&) noexcept;
         // The text's cell and advance on the sheet.
-        const MedidaPantalla& pantalla() const { return m_pantalla; }
+        const MedidaDocumento& documento() const { return m_documento; }
 
     private:
         friend class AjusteFuentes;
@@ -69,13 +69,13 @@ public:
         const QPaintDevice* m_dispositivo = nullptr;
         NumeroFuente m_clave = 0;
         bool m_conLinea = false;
-        MedidaPantalla m_pantalla;
+        MedidaDocumento m_documento;
         std::unique_ptr<Previa> m_previa;
     };
 
-    // texto in the label's screen font fuente as measured on the sheet, for fitting on dispositivo
-    // (may be null: the screen's resolution). With conLinea, ajusta lays the text out on one line
-    // for drawing, when it lies on one line.
+    // texto in the label's font fuente at document size as measured on the sheet, for fitting on
+    // dispositivo (may be null: the screen's resolution). With conLinea, ajusta lays the text out
+    // on one line for drawing, when it lies on one line.
     Medicion mide(
         const QString& texto, const QFont& fuente, const QPaintDevice* dispositivo, bool conLinea);
     // The measured text fitted to objetivo device pixels (see fuenteAjustada). An empty text is

@@ -34,7 +34,7 @@ QList<LabelData*> datosDe(PliegoImpresion& pliego)
 // The box a label of the record takes on the sheet panel when its project is opened: an image
 // label's stored box; a number or text label keeps its corner and takes the size of its
 // first-sheet text, turned. A text that cannot be formatted leaves the stored box.
-QRect cajaEnPantalla(const ProjectLabel& label, const FuenteEtiqueta& fuente)
+QRect cajaEnDocumento(const ProjectLabel& label, const FuenteEtiqueta& fuente)
 {
     const QRect guardada(label.Left, label.Top, label.Width, label.Height);
     const LabelData& d = label.data;
@@ -95,7 +95,7 @@ PliegoImpresion pliegoDeDocumento(const ProjectDocument& documento)
     pliego.etiquetas.reserve(documento.labels.size());
     for (const ProjectLabel& label : documento.labels) {
         const FuenteEtiqueta fuente = fuenteDeProyecto(label);
-        EtiquetaPliego e { label.data, cajaEnPantalla(label, fuente), fuente };
+        EtiquetaPliego e { label.data, cajaEnDocumento(label, fuente), fuente };
         e.datos.pliegos = documento.n_pliegos;
         pliego.etiquetas.append(std::move(e));
     }

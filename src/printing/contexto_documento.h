@@ -43,6 +43,6 @@ private:
     PliegoImpresion m_pliego;
 };
 
-// The labels of documento as the print path sees them: settings and run state, boxes in screen
+// The labels of documento as the print path sees them: settings and run state, boxes in document
 // pixels at documento.escala, and the fonts the file names.
 PliegoImpresion pliegoDeDocumento(const ProjectDocument& documento);

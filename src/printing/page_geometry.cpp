@@ -36,18 +36,18 @@ double escalaEje(double px, int32_t escalaPx, int32_t escalaMm, int dpi)
 
 } // namespace
 
-QPointF GeometriaPagina::desdePantalla(QPointF px, const ScreenScale& escala) const
+QPointF GeometriaPagina::desdeDocumento(QPointF px, const DocumentScale& escala) const
 {
     return QPointF(
         longitudX(px.x(), escala) - offsetPx.x(), longitudY(px.y(), escala) - offsetPx.y());
 }
 
-double GeometriaPagina::longitudX(double px, const ScreenScale& escala) const
+double GeometriaPagina::longitudX(double px, const DocumentScale& escala) const
 {
     return escalaEje(px, escala.xPx, escala.xMm, dpiX);
 }
 
-double GeometriaPagina::longitudY(double px, const ScreenScale& escala) const
+double GeometriaPagina::longitudY(double px, const DocumentScale& escala) const
 {
     return escalaEje(px, escala.yPx, escala.yMm, dpiY);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/screen_scale.h"
+#include "platform/document_scale.h"
 
 #include <QPoint>
 #include <QPointF>
@@ -24,10 +24,10 @@ struct GeometriaPagina {
     // A whole-paper surface (an image for a preview or a test): origin at the paper's corner.
     static GeometriaPagina dePapel(QSize papelPx, int dpiX, int dpiY);
 
-    // A point of the sheet panel (screen pixels, possibly fractional, scale from the screen) to
+    // A point of the sheet panel (document pixels, possibly fractional, at escala) to
     // painter coordinates: through millimetres, per axis, then less the printable area's offset.
-    QPointF desdePantalla(QPointF px, const ScreenScale& escala) const;
-    // A horizontal length in screen pixels to device pixels.
-    double longitudX(double px, const ScreenScale& escala) const;
-    double longitudY(double px, const ScreenScale& escala) const;
+    QPointF desdeDocumento(QPointF px, const DocumentScale& escala) const;
+    // A horizontal length in document pixels to device pixels.
+    double longitudX(double px, const DocumentScale& escala) const;
+    double longitudY(double px, const DocumentScale& escala) const;
 };

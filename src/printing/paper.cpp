@@ -2,8 +2,8 @@
 
 #include "app/string_tables.h"
 #include "platform/compat.h"
+#include "platform/document_scale.h"
 #include "platform/exception.h"
-#include "platform/screen_scale.h"
 
 #include <cmath>
 #include <limits>
@@ -74,7 +74,7 @@ PaperReading leerPapelImpresora(PrinterBackend& printers, const QString& printer
     return leer(printers);
 }
 
-AreaPx areaImprimible(const PaperGeometry& geometry, double papermmy, const ScreenScale& escala)
+AreaPx areaImprimible(const PaperGeometry& geometry, double papermmy, const DocumentScale& escala)
 {
     const QMarginsF& m = geometry.printableMarginsMm;
     AreaPx area;
@@ -85,7 +85,7 @@ AreaPx areaImprimible(const PaperGeometry& geometry, double papermmy, const Scre
     return area;
 }
 
-AreaPx areaImprimible(const PrinterBackend& printers, double papermmy, const ScreenScale& escala)
+AreaPx areaImprimible(const PrinterBackend& printers, double papermmy, const DocumentScale& escala)
 {
     try {
         return areaImprimible(printers.geometry(), papermmy, escala);

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <variant>
 
-struct ScreenScale;
+struct DocumentScale;
 
 // Orientation codes as project files store them.
 inline constexpr int16_t kOrientacionVertical = 1;
@@ -45,7 +45,7 @@ PaperReading leerPapelImpresora(const PrinterBackend& printers);
 // the selection is then unchanged and nothing is read.
 PaperReading leerPapelImpresora(PrinterBackend& printers, const QString& printerName);
 
-// The printable area on the sheet panel, in screen pixels; right and bottom are exclusive
+// The printable area on the sheet panel, in document pixels; right and bottom are exclusive
 // edges, so the frame is right - left wide and bottom - top high.
 struct AreaPx {
     int32_t left = 0;
@@ -56,9 +56,9 @@ struct AreaPx {
 
 // The printable area of geometry on a sheet of papermmy millimetres' height, converted with
 // scale (whole millimetres). The bottom edge follows papermmy, the document's sheet height.
-AreaPx areaImprimible(const PaperGeometry& geometry, double papermmy, const ScreenScale& escala);
+AreaPx areaImprimible(const PaperGeometry& geometry, double papermmy, const DocumentScale& escala);
 // The same for the selected printer; all zero when there is no printer. Never throws.
-AreaPx areaImprimible(const PrinterBackend& printers, double papermmy, const ScreenScale& escala);
+AreaPx areaImprimible(const PrinterBackend& printers, double papermmy, const DocumentScale& escala);
 
 // The printable area's corner from the sheet's corner in millimetres, X first. Throws
 // PrinterError when there is no printer.

@@ -21,10 +21,10 @@
 namespace
 {
 
-// The most device pixels a picture in a label box of caja screen pixels can take on the page:
+// The most device pixels a picture in a label box of caja document pixels can take on the page:
 // the box itself on the device, each side rounded up. Empty (no limit) for a box or a device
 // that gives none.
-QSize limiteEnDispositivo(QSize caja, const GeometriaPagina& pagina, const ScreenScale& escala)
+QSize limiteEnDispositivo(QSize caja, const GeometriaPagina& pagina, const DocumentScale& escala)
 {
     const double w = std::ceil(pagina.longitudX(caja.width(), escala));
     const double h = std::ceil(pagina.longitudY(caja.height(), escala));
@@ -257,7 +257,7 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
                 }
                 // Placed by the whole picture's size, as if it were printed whole.
                 const QRect encaje = encajaImagen(original, e.caja.size());
-                const QPointF esquina = pagina.desdePantalla(
+                const QPointF esquina = pagina.desdeDocumento(
                     QPointF(e.caja.topLeft() + encaje.topLeft()), pliego.escala);
                 const QRect destino(qRound(esquina.x()), qRound(esquina.y()),
                     qRound(pagina.longitudX(encaje.width(), pliego.escala)), 0);
@@ -290,15 +290,15 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
         const QFont& f = e.fuente.fuente;
         const bool recto = !f.underline() && !f.strikeOut() && !f.overline();
         const AjusteFuentes::Medicion medicion = ajustes.mide(texto, f, dispositivo, recto);
-        const MedidaPantalla& pantalla = medicion.pantalla();
+        const MedidaDocumento& documento = medicion.documento();
         const GeometriaTextoRotado g
-            = geometriaTextoRotado(pantalla.medida, d.Inclinacion, d.Alignment, e.caja, true);
+            = geometriaTextoRotado(documento.medida, d.Inclinacion, d.Alignment, e.caja, true);
 
         Elemento el(e.fuente);
         el.texto = texto;
         el.angulo = g.angle;
-        el.anchoObjetivo = pagina.longitudX(pantalla.ancho, pliego.escala);
-        el.origen = pagina.desdePantalla(QPointF(g.box.topLeft() + g.origin), pliego.escala);
+        el.anchoObjetivo = pagina.longitudX(documento.ancho, pliego.escala);
+        el.origen = pagina.desdeDocumento(QPointF(g.box.topLeft() + g.origin), pliego.escala);
         if (!texto.isEmpty()) {
             TextoAjustado ajustado = ajustes.ajusta(medicion, el.anchoObjetivo);
             el.fuente.fuente = std::move(ajustado.fuente);

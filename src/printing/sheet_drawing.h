@@ -41,7 +41,7 @@ struct EtiquetaPliego {
 
 // One sheet of the document as the print path needs it. Labels are drawn in list order.
 struct PliegoImpresion {
-    ScreenScale escala; // pixels : millimetres of the sheet (kDocumentScale from a document)
+    DocumentScale escala; // pixels : millimetres of the sheet (kDocumentScale from a document)
     QList<EtiquetaPliego> etiquetas;
 };
 

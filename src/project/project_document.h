@@ -1,7 +1,7 @@
 #pragma once
 
 #include "labels/label_data.h"
-#include "platform/screen_scale.h"
+#include "platform/document_scale.h"
 
 #include <QList>
 #include <QString>
@@ -57,7 +57,7 @@ struct ProjectDocument {
 
     QString archivoImagen; // background image file; empty when there is none
     bool ImprimirImagen = false; // the background image is printed with the labels
-    // Bounds of the background picture on the sheet panel, screen pixels.
+    // Bounds of the background picture on the sheet, document pixels.
     int32_t img_Left = 0;
     int32_t img_Top = 0;
     int32_t img_Width = 0;
@@ -71,7 +71,7 @@ struct ProjectDocument {
 
     // Scale that the pixel values above were taken at (kDocumentScale for the window's document);
     // label positions are converted to millimetres with it.
-    ScreenScale escala;
+    DocumentScale escala;
 
     // In creation order; the file numbers the sections from 0 in this order.
     QList<ProjectLabel> labels;

@@ -6,7 +6,7 @@
 #include <QRect>
 
 // The record the file stores for one label: its settings, the bounds of its control on the sheet
-// panel (screen pixels) and the font its text is drawn with, which for a MyLabel is
+// panel (document pixels) and the font its text is drawn with, which for a MyLabel is
 // fuenteCanvas(). The run state in data is carried along but never written.
 ProjectLabel projectLabelFrom(
     const LabelData& data, const QRect& bounds, const FuenteEtiqueta& fuente);

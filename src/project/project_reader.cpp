@@ -206,7 +206,7 @@ ProjectFontStyle fontStyleFrom(const QString& value)
 class Reader
 {
 public:
-    Reader(const QStringList& lines, ProjectReadResult& result, const ScreenScale& escala)
+    Reader(const QStringList& lines, ProjectReadResult& result, const DocumentScale& escala)
         : m_lines(lines)
         , m_result(result)
         , m_doc(result.document)
@@ -538,7 +538,7 @@ private:
     const QStringList& m_lines;
     ProjectReadResult& m_result;
     ProjectDocument& m_doc;
-    ScreenScale m_escala;
+    DocumentScale m_escala;
     bool m_haveLabel = false;
 };
 
@@ -559,7 +559,7 @@ void leerAjusteDesde(const QString& line, qsizetype position, int32_t& target)
 }
 
 ProjectReadResult readProjectLines(
-    const QStringList& lines, const ProjectDocument& start, const ScreenScale& escala)
+    const QStringList& lines, const ProjectDocument& start, const DocumentScale& escala)
 {
     ProjectReadResult result;
     result.document = start;
@@ -663,7 +663,7 @@ QString kindInLanguage(const QString& reason)
 }
 
 ProjectReadResult refusedRead(
-    const ProjectDocument& start, const ScreenScale& escala, const QString& why)
+    const ProjectDocument& start, const DocumentScale& escala, const QString& why)
 {
     ProjectReadResult result;
     result.document = start;
@@ -677,7 +677,7 @@ ProjectReadResult refusedRead(
 } // namespace
 
 ProjectReadResult readProjectBytes(
-    const QByteArray& bytes, const ProjectDocument& start, const ScreenScale& escala)
+    const QByteArray& bytes, const ProjectDocument& start, const DocumentScale& escala)
 {
     if (bytes.size() > kProjectMaxFileBytes) {
         return refusedRead(start, escala, tooLarge(bytes.size()));

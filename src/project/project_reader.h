@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/screen_scale.h"
+#include "platform/document_scale.h"
 #include "project/project_document.h"
 
 #include <QByteArray>
@@ -93,9 +93,9 @@ struct ProjectReadResult {
 
 // Reads the lines of a project file. start holds what a missing line leaves: the empty project
 // the reader opens into, where the background path is empty, the margins 0 and the fit mode 1
-// (the caller sets those). escala converts label positions from millimetres to screen pixels.
+// (the caller sets those). escala converts label positions from millimetres to document pixels.
 ProjectReadResult readProjectLines(
-    const QStringList& lines, const ProjectDocument& start, const ScreenScale& escala);
+    const QStringList& lines, const ProjectDocument& start, const DocumentScale& escala);
 
 // readProjectLines over the lines of a file's bytes (see textFileLines). Bytes that are not a
 // project are refused before any line is read: text with a NUL character (binary data), no
@@ -103,7 +103,7 @@ ProjectReadResult readProjectLines(
 // longer than kProjectMaxLineChars.
 // Bytes beyond kProjectMaxFileBytes are the caller's to refuse (see readProjectFile).
 ProjectReadResult readProjectBytes(
-    const QByteArray& bytes, const ProjectDocument& start, const ScreenScale& escala);
+    const QByteArray& bytes, const ProjectDocument& start, const DocumentScale& escala);
 
 // The bytes of a project file, or why it cannot be read. ok() only for a regular file of at
 // most kProjectMaxFileBytes bytes that could be read whole; never blocks on a pipe.

@@ -81,7 +81,7 @@ void writeVariableData(LineWriter& out, const QStringList& items)
         out.text("vDataItem=", item);
 }
 
-void writeLabel(LineWriter& out, const ProjectLabel& label, const ScreenScale& escala)
+void writeLabel(LineWriter& out, const ProjectLabel& label, const DocumentScale& escala)
 {
     const LabelData& d = label.data;
     const double xMm = tenthsOfMm(escala.pxToMmX(label.Left));

@@ -2,7 +2,7 @@
 
 #include "labels/run_state.h"
 
-PliegoImpresion pliegoDeEtiquetas(const LabelVector& etiquetas, const ScreenScale& escala)
+PliegoImpresion pliegoDeEtiquetas(const LabelVector& etiquetas, const DocumentScale& escala)
 {
     PliegoImpresion pliego;
     pliego.escala = escala;

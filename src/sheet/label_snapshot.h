@@ -5,7 +5,7 @@
 
 // The labels of the sheet panel as the print path sees them: a copy of each label's settings
 // and run state, its box and its canvas font, in list order (null entries left out), at escala.
-PliegoImpresion pliegoDeEtiquetas(const LabelVector& etiquetas, const ScreenScale& escala);
+PliegoImpresion pliegoDeEtiquetas(const LabelVector& etiquetas, const DocumentScale& escala);
 
 // Writes the run state that pliego holds (valorActual, datoActual, indiceDatoActual) and the
 // sheet count the run was given (pliegos) back to the labels it was copied from by

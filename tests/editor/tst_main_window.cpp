@@ -58,11 +58,8 @@ private Q_SLOTS:
         QVERIFY(window.PageControl2->isTabVisible(0));
         QVERIFY(!window.PageControl2->isTabVisible(1));
         // The document's scale, 96 px : 25.4 mm, whatever the screen reports.
-        QCOMPARE(window.escalaXPx, 480);
-        QCOMPARE(window.escalaXMm, 127);
-        QCOMPARE(window.escalaYPx, 480);
-        QCOMPARE(window.escalaYMm, 127);
         QCOMPARE(window.mmToPxX(210.0), 794);
+        QCOMPARE(window.mmToPxY(297.0), 1123);
         QVERIFY(!work().running());
         QVERIFY(!work().stopRequested());
     }

@@ -28,7 +28,7 @@ private Q_SLOTS:
         QFETCH(int, length);
         QFETCH(int, count);
         QFETCH(QList<int>, positions);
-        const ScreenScale scale { px, mm, px, mm };
+        const DocumentScale scale { px, mm, px, mm };
         for (bool horizontal : { true, false }) {
             const QList<RulerTick> ticks = rulerTicks(length, scale, horizontal);
             QCOMPARE(ticks.size(), count);
@@ -45,7 +45,7 @@ private Q_SLOTS:
 
     void drawsSilverTicksToTheSheetEdge()
     {
-        const ScreenScale scale { 1920, 508, 1920, 508 };
+        const DocumentScale scale { 1920, 508, 1920, 508 };
         QImage bitmap;
         drawRuler(bitmap, QSize(100, 15), rulerTicks(100, scale, true), true);
         QCOMPARE(bitmap.size(), QSize(100, 15));

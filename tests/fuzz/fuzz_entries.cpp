@@ -82,7 +82,7 @@ bool pictureLoader(const uint8_t* data, size_t size)
 
 void projectReader(const uint8_t* data, size_t size)
 {
-    const ScreenScale scale { 1920, 508, 1920, 508 };
+    const DocumentScale scale { 1920, 508, 1920, 508 };
     readProjectBytes(bytes(data, size), ProjectDocument {}, scale);
 }
 

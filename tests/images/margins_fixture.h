@@ -8,7 +8,7 @@ namespace fixtures
 {
 
 // 10 pixels to the millimetre keeps the expected values readable.
-inline const ScreenScale kScale { 10, 1, 10, 1 };
+inline const DocumentScale kScale { 10, 1, 10, 1 };
 
 // An A4 page by default, at kScale.
 inline EntornoMargenes entorno(double pw = 210, double ph = 297, double offX = 0, double offY = 0)

@@ -101,7 +101,7 @@ private slots:
         QFETCH(int, rows);
         const QSize sheet(kScale.mmToPxX(210), kScale.mmToPxY(297));
         const ColocacionImagen c
-            = colocarImagen(picture, sheet, margenesEnPantalla(bordes, kScale));
+            = colocarImagen(picture, sheet, margenesEnDocumento(bordes, kScale));
         QCOMPARE(c.dibuja(), rows > 0);
         if (rows > 0) {
             QCOMPARE(c.destino, destino);

@@ -138,7 +138,7 @@ private Q_SLOTS:
         QFETCH(int, px);
         QFETCH(int, mm);
         const ViewScale vista = ViewScale::forScreen(px, mm);
-        const ScreenScale regla = vista.millimetres();
+        const DocumentScale regla = vista.millimetres();
         for (int papel = 0; papel <= 1200; ++papel) {
             const int largo = vista.sheetLength(papel + 0.7);
             QVERIFY(largo >= papel * double(px) / mm);

@@ -55,7 +55,7 @@ class TestDocumentRun : public QObject
 
     std::unique_ptr<TestPlatform> m_platform;
     std::atomic<bool> m_abortar { false };
-    const ScreenScale m_escala { 1920, 508, 1920, 508 };
+    const DocumentScale m_escala { 1920, 508, 1920, 508 };
 
     QString pdfPath() const { return m_platform->printers->pdfPath; }
 

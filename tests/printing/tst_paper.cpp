@@ -1,7 +1,7 @@
 #include "app/string_tables.h"
+#include "platform/document_scale.h"
 #include "platform/exception.h"
 #include "platform/fake_printer_backend.h"
-#include "platform/screen_scale.h"
 #include "printing/paper.h"
 
 #include <QLocale>
@@ -220,7 +220,7 @@ void TestPaper::readingWithoutPrinterIsAPrinterError()
 void TestPaper::printableArea()
 {
     // Letter with 4.23 mm strips on a 1920 px : 508 mm screen: whole millimetres are scaled.
-    const ScreenScale scale { 1920, 508, 1920, 508 };
+    const DocumentScale scale { 1920, 508, 1920, 508 };
     m_printers->setPaperSettings({ QPageSize(QPageSize::Letter), QPageLayout::Portrait });
     const AreaPx area = areaImprimible(*m_printers, 279.4, scale);
     QCOMPARE(area.left, scale.mmToPxX(4));
@@ -233,7 +233,7 @@ void TestPaper::printableArea()
 
 void TestPaper::printableAreaWithUnevenStrips()
 {
-    const ScreenScale scale { 100, 100, 100, 100 }; // 1 px per mm
+    const DocumentScale scale { 100, 100, 100, 100 }; // 1 px per mm
     const PaperGeometry geometry { QSizeF(210, 297), QMarginsF(3, 5, 12, 17) };
     const AreaPx area = areaImprimible(geometry, 297, scale);
     QCOMPARE(area.left, 3);
@@ -246,7 +246,7 @@ void TestPaper::printableAreaWithoutPrinterIsEmpty()
 {
     m_printers->printers.clear();
     m_printers->defaultPrinter.clear();
-    const AreaPx area = areaImprimible(*m_printers, 297, ScreenScale { 1920, 508, 1920, 508 });
+    const AreaPx area = areaImprimible(*m_printers, 297, DocumentScale { 1920, 508, 1920, 508 });
     QCOMPARE(area.left, 0);
     QCOMPARE(area.top, 0);
     QCOMPARE(area.right, 0);

@@ -2,9 +2,9 @@
 // scheduler named by CUPS_SERVER does not exist. Set before Qt's CUPS support first asks.
 
 #include "app/string_tables.h"
+#include "platform/document_scale.h"
 #include "platform/exception.h"
 #include "platform/printer_backend.h"
-#include "platform/screen_scale.h"
 #include "printing/paper.h"
 
 #include <QTemporaryDir>
@@ -59,7 +59,7 @@ void TestPaperWithoutPrinter::readingIsAPrinterError()
 
 void TestPaperWithoutPrinter::printableAreaIsEmpty()
 {
-    const AreaPx area = areaImprimible(*m_printers, 297, ScreenScale { 1920, 508, 1920, 508 });
+    const AreaPx area = areaImprimible(*m_printers, 297, DocumentScale { 1920, 508, 1920, 508 });
     QCOMPARE(area.left, 0);
     QCOMPARE(area.top, 0);
     QCOMPARE(area.right, 0);

@@ -21,7 +21,7 @@ namespace
 {
 
 // A sheet drawn on an image at the screen's own scale: one device pixel per screen pixel.
-const ScreenScale kEscala { 1920, 508, 1920, 508 };
+const DocumentScale kEscala { 1920, 508, 1920, 508 };
 constexpr int kDpi = 96;
 
 QImage hojaBlanca(QSize size = QSize(800, 1000))

@@ -20,7 +20,7 @@ QList<QByteArray> values(const QByteArray& bytes, const QByteArray& key)
 QByteArray written(const ProjectLabel& label)
 {
     ProjectDocument doc;
-    doc.escala = ScreenScale { 4, 1, 4, 1 };
+    doc.escala = DocumentScale { 4, 1, 4, 1 };
     doc.labels.append(label);
     return projectFileBytes(doc);
 }

@@ -15,7 +15,7 @@
 namespace
 {
 
-const ScreenScale kScale { 1920, 508, 1920, 508 };
+const DocumentScale kScale { 1920, 508, 1920, 508 };
 
 QByteArray fixture(const QString& name)
 {

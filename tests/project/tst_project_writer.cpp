@@ -87,9 +87,9 @@ QList<QByteArray> values(const QByteArray& bytes, const QByteArray& key)
     return found;
 }
 
-ScreenScale scale(int32_t px, int32_t mm)
+DocumentScale scale(int32_t px, int32_t mm)
 {
-    return ScreenScale { px, mm, px, mm };
+    return DocumentScale { px, mm, px, mm };
 }
 
 ProjectDocument emptyDocument()
@@ -231,7 +231,7 @@ ProjectDocument lineBreaksDocument()
     return doc;
 }
 
-ProjectDocument oneLabel(const ProjectLabel& label, ScreenScale escala = scale(1920, 508))
+ProjectDocument oneLabel(const ProjectLabel& label, DocumentScale escala = scale(1920, 508))
 {
     ProjectDocument doc = emptyDocument();
     doc.escala = escala;
@@ -441,7 +441,7 @@ private slots:
         ProjectLabel label;
         label.Left = 10;
         label.Top = 10;
-        const QByteArray bytes = projectFileBytes(oneLabel(label, ScreenScale { 4, 1, 8, 1 }));
+        const QByteArray bytes = projectFileBytes(oneLabel(label, DocumentScale { 4, 1, 8, 1 }));
         QCOMPARE(values(bytes, "X_mm="), QList<QByteArray> { "25" });
         QCOMPARE(values(bytes, "Y_mm="), QList<QByteArray> { "12.5" });
     }

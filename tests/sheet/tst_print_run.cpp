@@ -24,7 +24,7 @@
 namespace
 {
 
-const ScreenScale kEscala { 1920, 508, 1920, 508 };
+const DocumentScale kEscala { 1920, 508, 1920, 508 };
 
 // Screen pixels of the test scale to PDF points.
 double pxAPuntos(double px)

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-// Millimetres <-> screen pixels at real size. The scale is the ratio px : mm held as two integers,
+// Millimetres <-> document pixels. The scale is the ratio px : mm held as two integers,
 // the same on both axes.
-struct ScreenScale {
+struct DocumentScale {
     int32_t xPx = 0;
     int32_t xMm = 0;
     int32_t yPx = 0;
@@ -29,4 +29,4 @@ struct ScreenScale {
 // screens of 96 pixels to the inch, so they keep their millimetres. The ratio is held as 480 px :
 // 127 mm (96 : 25.4 in lowest whole terms), so mmToPx stays an exact MulDiv.
 inline constexpr int32_t kDocumentPxPerInch = 96;
-inline constexpr ScreenScale kDocumentScale { 480, 127, 480, 127 };
+inline constexpr DocumentScale kDocumentScale { 480, 127, 480, 127 };

@@ -1,11 +1,11 @@
-#include "platform/screen_scale.h"
+#include "platform/document_scale.h"
 
 #include "platform/compat.h"
 
 #include <cmath>
 #include <limits>
 
-int32_t ScreenScale::mmToPx(double mm, int32_t px, int32_t perMm)
+int32_t DocumentScale::mmToPx(double mm, int32_t px, int32_t perMm)
 {
     const double truncated = std::trunc(mm);
     int32_t whole = std::numeric_limits<int32_t>::min();
@@ -15,7 +15,7 @@ int32_t ScreenScale::mmToPx(double mm, int32_t px, int32_t perMm)
     return compat::mulDiv(whole, px, perMm);
 }
 
-long double ScreenScale::pxToMm(int32_t pixels, int32_t px, int32_t perMm)
+long double DocumentScale::pxToMm(int32_t pixels, int32_t px, int32_t perMm)
 {
     if (px == 0) // no scale yet: nothing has a size
         return 0.0L;

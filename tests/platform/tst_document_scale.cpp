@@ -1,13 +1,13 @@
 #include "platform/compat.h"
+#include "platform/document_scale.h"
 #include "platform/screen_metrics.h"
-#include "platform/screen_scale.h"
 
 #include <QTest>
 
 #include <clocale>
 #include <limits>
 
-class TestScreenScale : public QObject
+class TestDocumentScale : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -40,19 +40,19 @@ private Q_SLOTS:
         QFETCH(int, mm);
         QFETCH(double, value);
         QFETCH(int, expected);
-        const ScreenScale scale { px, mm, px, mm };
+        const DocumentScale scale { px, mm, px, mm };
         QCOMPARE(scale.mmToPxX(value), expected);
         QCOMPARE(scale.mmToPxY(value), expected);
     }
 
     void pxToMm()
     {
-        const ScreenScale scale { 1920, 527, 1920, 527 };
+        const DocumentScale scale { 1920, 527, 1920, 527 };
         QCOMPARE(double(scale.pxToMmX(765)), 209.9765625);
         QCOMPARE(double(scale.pxToMmY(765)), 209.9765625);
         QCOMPARE(double(scale.pxToMmX(0)), 0.0);
-        QCOMPARE(double(ScreenScale { 1920, 0, 1920, 0 }.pxToMmX(500)), 0.0);
-        QCOMPARE(double(ScreenScale { 0, 0, 0, 0 }.pxToMmX(500)), 0.0);
+        QCOMPARE(double(DocumentScale { 1920, 0, 1920, 0 }.pxToMmX(500)), 0.0);
+        QCOMPARE(double(DocumentScale { 0, 0, 0, 0 }.pxToMmX(500)), 0.0);
         // A round trip can lose a pixel through the truncation to whole millimetres.
         QCOMPARE(scale.mmToPxX(double(scale.pxToMmX(100))), 98);
     }
@@ -216,5 +216,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScreenScale)
-#include "tst_screen_scale.moc"
+QTEST_GUILESS_MAIN(TestDocumentScale)
+#include "tst_document_scale.moc"
