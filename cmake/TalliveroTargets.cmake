@@ -25,6 +25,24 @@ function(tallivero_library name)
   endif()
 endfunction()
 
+# tallivero_beside_decoder(<target>)
+# Puts a link to the picture helper (tallivero-decoder, see src/images/picture_decoder.h) in the
+# folder of an executable that loads pictures: the helper is looked for in the program's folder.
+# Executables of one folder may be linked at the same time: each link is made under a name of
+# its own and renamed into place.
+function(tallivero_beside_decoder target)
+  if(NOT TARGET tallivero-decoder)
+    return()
+  endif()
+  add_dependencies(${target} tallivero-decoder)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ln -sf $<TARGET_FILE:tallivero-decoder>
+      $<TARGET_FILE_DIR:${target}>/.tallivero-decoder-${target}
+    COMMAND mv -f $<TARGET_FILE_DIR:${target}>/.tallivero-decoder-${target}
+      $<TARGET_FILE_DIR:${target}>/tallivero-decoder
+    VERBATIM)
+endfunction()
+
 # tallivero_test(<name> SOURCES <files...> DEPS <targets...>)
 # One Qt Test executable, run by CTest under the offscreen platform.
 function(tallivero_test name)
@@ -34,6 +52,7 @@ function(tallivero_test name)
   target_compile_definitions(${name} PRIVATE
     TALLIVERO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     TALLIVERO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  tallivero_beside_decoder(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"

@@ -257,7 +257,7 @@ QImage readRaster(const QString& path, QSize bound = {}, QSize* upright = nullpt
     return kept;
 }
 
-QImage readMetafile(const QString& path, bool enhanced)
+QImage drawMetafile(const QString& path, bool enhanced, QStringList* notices)
 {
     QFile file(path);
     openForReading(file);
@@ -265,13 +265,37 @@ QImage readMetafile(const QString& path, bool enhanced)
     if (file.size() > kMaxMetafileBytes)
         throw InvalidGraphic(QStringLiteral("Invalid metafile."));
     const QByteArray data = file.readAll();
-    QStringList notices;
-    QImage picture = enhanced ? renderEmf(data, &notices) : renderWmf(data, &notices);
-    for (const QString& notice : std::as_const(notices)) {
+    return enhanced ? renderEmf(data, notices) : renderWmf(data, notices);
+}
+
+// A metafile drawn by the picture helper; its notices go to the host.
+QImage readMetafile(const QString& path, bool enhanced)
+{
+    {
+        QFile file(path);
+        openForReading(file);
+    }
+    DecodedPicture decoded = decodeInHelper(enhanced ? DecoderKind::Emf : DecoderKind::Wmf, path);
+    for (const QString& notice : std::as_const(decoded.notices)) {
         if (g_host)
             g_host->showNotice(notice);
     }
-    return picture;
+    return std::move(decoded.image);
+}
+
+// A raster picture read by the picture helper when its kind is decoded there, or here.
+QImage readPicture(const QString& path, QSize bound = {}, QSize* upright = nullptr)
+{
+    if (!decodedInHelper(path))
+        return readRaster(path, bound, upright);
+    {
+        QFile file(path);
+        openForReading(file);
+    }
+    DecodedPicture decoded = decodeInHelper(DecoderKind::Raster, path, bound);
+    if (upright)
+        *upright = decoded.original;
+    return std::move(decoded.image);
 }
 
 QString conversionFailure(const ConversionResult& result)
@@ -392,7 +416,7 @@ bool loadPng(const QString& path, QImage& dest)
 {
     if (path.isEmpty())
         return false;
-    dest = readRaster(path);
+    dest = readPicture(path);
     return true;
 }
 
@@ -406,7 +430,7 @@ bool esImagenRaster(const QString& path)
 
 QImage leeImagenRaster(const QString& path, QSize limite, QSize* original)
 {
-    return readRaster(path, limite, original);
+    return readPicture(path, limite, original);
 }
 
 bool loadImage(const QString& path, QImage& dest)
@@ -417,7 +441,7 @@ bool loadImage(const QString& path, QImage& dest)
     const QString extension = fileExtension(path).toLower();
     auto is = [&extension](const char* literal) { return extension == QLatin1String(literal); };
     if (esImagenRaster(path)) {
-        dest = readRaster(path);
+        dest = readPicture(path);
         return true;
     }
     if (is(".wmf") || is(".emf")) {
@@ -432,4 +456,25 @@ bool loadImage(const QString& path, QImage& dest)
         return true;
     }
     throw ImageFormatException();
+}
+
+bool decodedInHelper(const QString& path)
+{
+    const QString extension = fileExtension(path).toLower();
+    return extension == QLatin1String(".gif") || extension == QLatin1String(".tif")
+        || extension == QLatin1String(".tiff") || extension == QLatin1String(".wmf")
+        || extension == QLatin1String(".emf");
+}
+
+QImage decodePictureHere(
+    DecoderKind kind, const QString& path, QSize size, QStringList* notices, QSize* original)
+{
+    if (kind == DecoderKind::Raster)
+        return readRaster(path, size, original);
+    QImage picture = drawMetafile(path, kind == DecoderKind::Emf, notices);
+    if (size.isValid() && !size.isEmpty() && picture.size() != size)
+        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (original)
+        *original = picture.size();
+    return picture;
 }

@@ -2,6 +2,7 @@
 
 #include "app/string_tables.h"
 #include "images/dib.h"
+#include "images/emf_markup.h"
 #include "images/emf_prepare.h"
 #include "images/emf_records.h"
 #include "images/svg_picture.h"
@@ -235,6 +236,8 @@ QImage renderEmf(const QByteArray& data, QStringList* notices)
     QByteArray contents = prepareEmfForDecoder(data, layout, told);
     if (contents.isEmpty())
         damaged();
+    EmfStrings strings;
+    contents = shieldEmfStrings(contents, strings);
     char* svg = nullptr;
     size_t svgLength = 0;
     char emptyNamespace[] = "";
@@ -252,6 +255,9 @@ QImage renderEmf(const QByteArray& data, QStringList* notices)
         damaged();
     placeRotatedText(document);
     stretchImages(document);
+    document = rebuildDecoderSvg(document, strings);
+    if (document.isEmpty())
+        damaged();
     dropOversizedText(document);
     QImage picture = drawSvgPicture(document, size);
     if (picture.isNull())
