@@ -98,7 +98,7 @@ void openForReading(QFile& file)
 // Transparent parts land on white, as on paper. One-bit, 8-bit indexed and grey pictures stay
 // in their compact formats (a 1200 dpi greyscale A4 scan takes 139 MB instead of 557 MB);
 // 16-bit grey becomes 8-bit grey; everything else becomes 32-bit RGB.
-QImage opaqueOnWhite(const QImage& image)
+QImage opaqueOnWhite(QImage image)
 {
     switch (image.format()) {
     case QImage::Format_Mono:
@@ -123,6 +123,22 @@ QImage opaqueOnWhite(const QImage& image)
     }
     if (!image.hasAlphaChannel())
         return image.convertToFormat(QImage::Format_RGB32);
+    if (image.format() == QImage::Format_ARGB32
+        || image.format() == QImage::Format_ARGB32_Premultiplied) {
+        // Laid on white in place: a picture near the limit never needs a second copy.
+        QImage flat = std::move(image);
+        flat.convertTo(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < flat.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(flat.scanLine(y));
+            for (int x = 0; x < flat.width(); ++x) {
+                const QRgb c = line[x];
+                const int white = 255 - qAlpha(c);
+                line[x] = qRgb(qRed(c) + white, qGreen(c) + white, qBlue(c) + white);
+            }
+        }
+        flat.reinterpretAsFormat(QImage::Format_RGB32);
+        return flat;
+    }
     QImage flat(image.size(), QImage::Format_RGB32);
     if (flat.isNull())
         return flat;
@@ -212,9 +228,18 @@ QImage readRaster(const QString& path, QSize bound = {}, QSize* upright = nullpt
     const auto keptBytes = [&bytes](QSize s, QImage::Format f) { return bytes(s, keptDepth(f)); };
     const int decodedDepth
         = format == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(format).bitsPerPixel();
+    // What the picture takes at its peak, judged before anything is allocated: as decoded, and
+    // a copy in the kept format when the decoded one cannot become it in place (see
+    // opaqueOnWhite) or the reader turns it upright.
+    const bool inPlace = format == QImage::Format_ARGB32
+        || format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32
+        || (keptDepth(format) < 32 && format != QImage::Format_Grayscale16);
+    const bool turnedAtAll = reader.transformation() != QImageIOHandler::TransformationNone;
+    const int64_t peak
+        = bytes(size, decodedDepth) + (inPlace && !turnedAtAll ? 0 : keptBytes(size, format));
     if (size.isValid()
         && (int64_t(size.width()) * size.height() > kImageMaxPixels
-            || keptBytes(size, format) > kLimitBytes || bytes(size, decodedDepth) > kLimitBytes))
+            || keptBytes(size, format) > kLimitBytes || peak > kLimitBytes))
         tooLarge(path, size);
     // The reader scales in the file's own orientation, before it turns the picture upright.
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
@@ -249,9 +274,10 @@ QImage readRaster(const QString& path, QSize bound = {}, QSize* upright = nullpt
         image = image.scaled(
             fitWithin(image.size(), bound), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    QImage kept = opaqueOnWhite(image);
+    const QSize decodedSize = image.size();
+    QImage kept = opaqueOnWhite(std::move(image));
     if (kept.isNull())
-        tooLarge(path, image.size());
+        tooLarge(path, decodedSize);
     if (upright)
         *upright = full;
     return kept;
@@ -377,7 +403,13 @@ bool convertDocument(const QString& path, QImage& dest)
     const ConversionResult result = pending.get();
     switch (result.status) {
     case ConversionResult::Status::Converted:
-        return loadPng(png, dest);
+        try {
+            return loadPng(png, dest);
+        } catch (Exception& e) {
+            // The user knows the document, not the page it was converted to.
+            e.setMessage(QString(e.message()).replace(nativePath(png), nativePath(path)));
+            throw;
+        }
     case ConversionResult::Status::Cancelled:
         return false;
     default:

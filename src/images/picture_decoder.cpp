@@ -383,7 +383,12 @@ DecodedPicture readAnswer(Helper& h, const QString& path, Clock::time_point dead
     case Status::Picture:
         break;
     case Status::InvalidGraphic:
-        throw InvalidGraphic(text);
+        // A decoder's own words ("Invalid metafile.") are given with the file they are about.
+        if (text.contains(nativePath(path)))
+            throw InvalidGraphic(text);
+        throw InvalidGraphic(
+            bilingual("No se puede leer la imagen \"%1\": %2", "Cannot read the picture \"%1\": %2")
+                .arg(nativePath(path), text));
     case Status::FileOpenError:
         throw FileOpenError(text);
     case Status::Exception:

@@ -180,8 +180,10 @@ QStringList MutoolConverter::arguments(const QString& document, const QString& o
 {
     return { QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-N"),
         QStringLiteral("-B"), QStringLiteral("1000"), QStringLiteral("-F"), QStringLiteral("png"),
-        QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-o"), outputPng,
-        QStringLiteral("--"), document, QStringLiteral("1") };
+        QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-w"),
+        QString::number(kMaxConvertedSide), QStringLiteral("-h"),
+        QString::number(kMaxConvertedSide), QStringLiteral("-o"), outputPng, QStringLiteral("--"),
+        document, QStringLiteral("1") };
 }
 
 QString MutoolConverter::findProgram(const QString& name)
