@@ -283,17 +283,6 @@ QImage readRaster(const QString& path, QSize bound = {}, QSize* upright = nullpt
     return kept;
 }
 
-QImage drawMetafile(const QString& path, bool enhanced, QStringList* notices)
-{
-    QFile file(path);
-    openForReading(file);
-    constexpr qint64 kMaxMetafileBytes = 256 * 1024 * 1024;
-    if (file.size() > kMaxMetafileBytes)
-        throw InvalidGraphic(QStringLiteral("Invalid metafile."));
-    const QByteArray data = file.readAll();
-    return enhanced ? renderEmf(data, notices) : renderWmf(data, notices);
-}
-
 // A metafile drawn by the picture helper; its notices go to the host.
 QImage readMetafile(const QString& path, bool enhanced)
 {
@@ -498,15 +487,7 @@ bool decodedInHelper(const QString& path)
         || extension == QLatin1String(".emf");
 }
 
-QImage decodePictureHere(
-    DecoderKind kind, const QString& path, QSize size, QStringList* notices, QSize* original)
+QImage readRasterHere(const QString& path, QSize bound, QSize* original)
 {
-    if (kind == DecoderKind::Raster)
-        return readRaster(path, size, original);
-    QImage picture = drawMetafile(path, kind == DecoderKind::Emf, notices);
-    if (size.isValid() && !size.isEmpty() && picture.size() != size)
-        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (original)
-        *original = picture.size();
-    return picture;
+    return readRaster(path, bound, original);
 }

@@ -75,13 +75,9 @@ inline constexpr int kImageAllocationLimitMb = 512;
 // Pixels a raster picture may have at most, whatever its format.
 inline constexpr int64_t kImageMaxPixels = 150'000'000;
 
-// What the picture helper runs for decodeInHelper (see picture_decoder.h), in its own process:
-// the picture file at path decoded here. Raster: as leeImagenRaster reads it, size a bound (or
-// empty); original gets the whole upright size. Emf, Wmf: the metafile drawn at its own size,
-// then scaled to size when one is given; notices gets what could not be drawn. Throws as
-// loadImage.
-QImage decodePictureHere(
-    DecoderKind kind, const QString& path, QSize size, QStringList* notices, QSize* original);
+// What the picture helper runs for a raster picture (see picture_decoder.h), in its own process:
+// leeImagenRaster's reading, here, whatever the picture's kind.
+QImage readRasterHere(const QString& path, QSize bound, QSize* original);
 
 // Whether pictures of path's kind are decoded in the picture helper (metafiles, GIF and TIFF
 // files) rather than in the program.

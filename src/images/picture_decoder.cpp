@@ -1,5 +1,7 @@
 #include "images/picture_decoder.h"
 
+#include "images/picture_protocol.h"
+
 #include "app/string_tables.h"
 #include "images/image_format_exception.h"
 #include "images/load_image.h"
@@ -31,77 +33,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TALLIVERO_DECODER_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TALLIVERO_DECODER_SANITIZED 1
-#endif
-#endif
+using namespace picture_protocol;
 
 namespace
 {
 
-#ifdef TALLIVERO_DECODER_SANITIZED
-constexpr int kSlowdown = 8;
-constexpr bool kLimitAddressSpace = false;
-#else
-constexpr int kSlowdown = 1;
-constexpr bool kLimitAddressSpace = true;
-#endif
-
-constexpr uint32_t kVersion = 1;
-constexpr char kRequestMagic[4] = { 'T', 'L', 'V', 'Q' };
-constexpr char kAnswerMagic[4] = { 'T', 'L', 'V', 'A' };
-constexpr uint32_t kMaxText = 1 << 20;
-
-// All fields in the machine's own byte order: both ends are the same build on the same machine.
-struct Request {
-    char magic[4];
-    uint32_t version;
-    uint32_t kind;
-    int32_t width, height;
-    uint32_t spanish;
-    uint32_t pathBytes; // the UTF-8 path follows
-};
-
-enum class Status : uint32_t {
-    Picture = 0,
-    InvalidGraphic = 1,
-    FileOpenError = 2,
-    Exception = 3,
-    OutOfMemory = 4,
-    UnknownFormat = 5,
-};
-
-struct Answer {
-    char magic[4];
-    uint32_t status;
-    int32_t width, height, format, bytesPerLine;
-    uint32_t colours;
-    uint32_t messageBytes; // UTF-8, follows the header
-    uint32_t noticeBytes; // UTF-8 lines joined by '\n', after the message
-    int32_t originalWidth, originalHeight;
-    // then the colour table (colours × 4 bytes) and height × bytesPerLine bytes of pixels
-};
-
 QString bilingual(const char* spanish, const char* english)
 {
     return QString::fromUtf8(idiomaCastellano ? spanish : english);
-}
-
-bool allowedFormat(int format)
-{
-    switch (QImage::Format(format)) {
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-    case QImage::Format_Indexed8:
-    case QImage::Format_Grayscale8:
-    case QImage::Format_RGB32:
-        return true;
-    default:
-        return false;
-    }
 }
 
 using Clock = std::chrono::steady_clock;
@@ -447,83 +386,6 @@ DecodedPicture readAnswer(Helper& h, const QString& path, Clock::time_point dead
     return picture;
 }
 
-// --- the helper's side ------------------------------------------------------------------------
-
-bool readExactly(int fd, void* bytes, size_t size)
-{
-    char* at = static_cast<char*>(bytes);
-    while (size > 0) {
-        const ssize_t got = ::read(fd, at, size);
-        if (got > 0) {
-            at += got;
-            size -= size_t(got);
-        } else if (got == 0 || errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool writeExactly(int fd, const void* bytes, size_t size)
-{
-    const char* at = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t sent = ::send(fd, at, size, MSG_NOSIGNAL);
-        if (sent > 0) {
-            at += sent;
-            size -= size_t(sent);
-        } else if (sent < 0 && errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Address space the helper holds now, in bytes.
-int64_t addressSpace()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readLine().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
-}
-
-// Processor time the helper used so far, in seconds.
-double processorSeconds()
-{
-    rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// The test-only fault of the helper, from TALLIVERO_DECODER_TEST_FAULT: "abort", "loop",
-// "hang" (waits without working) or "memory" (takes memory until an allocation fails, 8 GB at
-// most) happen instead of decoding each picture.
-void testFault(const QByteArray& fault)
-{
-    if (fault == "hang") {
-        for (;;)
-            ::pause();
-    }
-    if (fault == "abort")
-        std::abort();
-    if (fault == "loop") {
-        volatile uint64_t n = 0;
-        for (;;)
-            n = n + 1;
-    }
-    if (fault == "memory") {
-        constexpr size_t kChunk = 64 * 1024 * 1024;
-        std::vector<std::unique_ptr<char[]>> held;
-        for (int i = 0; i < 128; ++i) {
-            held.emplace_back(new char[kChunk]);
-            std::memset(held.back().get(), 1, kChunk);
-        }
-        std::abort();
-    }
-}
-
 } // namespace
 
 DecodedPicture decodeInHelper(DecoderKind kind, const QString& path, QSize size)
@@ -575,87 +437,4 @@ int64_t pictureHelperProcess()
 bool pictureHelperLimitsAddressSpace()
 {
     return kLimitAddressSpace;
-}
-
-int servePictureRequests(int fd)
-{
-    const QByteArray fault = qgetenv("TALLIVERO_DECODER_TEST_FAULT");
-    if (kLimitAddressSpace) {
-        const rlim_t limit = rlim_t(addressSpace() + int64_t(kDecoderAddressSpaceMb) * 1024 * 1024);
-        const rlimit space { limit, limit };
-        ::setrlimit(RLIMIT_AS, &space);
-    }
-    for (;;) {
-        Request request {};
-        if (!readExactly(fd, &request, sizeof request))
-            return 0;
-        if (std::memcmp(request.magic, kRequestMagic, 4) != 0 || request.version != kVersion
-            || request.pathBytes > kMaxText)
-            return 2;
-        QByteArray pathBytes(qsizetype(request.pathBytes), Qt::Uninitialized);
-        if (!readExactly(fd, pathBytes.data(), size_t(pathBytes.size())))
-            return 0;
-        idiomaCastellano = request.spanish != 0;
-        // The processor time of this picture: the kernel ends the helper past it.
-        const rlim_t cpu = rlim_t(std::ceil(processorSeconds()))
-            + rlim_t(kDecoderCpuSeconds) * rlim_t(kSlowdown);
-        rlimit current {};
-        ::getrlimit(RLIMIT_CPU, &current);
-        const rlimit budget { std::min(cpu, current.rlim_max), current.rlim_max };
-        ::setrlimit(RLIMIT_CPU, &budget);
-
-        Answer answer {};
-        std::memcpy(answer.magic, kAnswerMagic, 4);
-        QByteArray message;
-        QByteArray noticeBytes;
-        QImage image;
-        try {
-            testFault(fault);
-            QStringList notices;
-            QSize original;
-            const QSize wanted(request.width, request.height);
-            image = decodePictureHere(DecoderKind(request.kind), QString::fromUtf8(pathBytes),
-                wanted.isEmpty() ? QSize() : wanted, &notices, &original);
-            if (!allowedFormat(image.format()))
-                image = image.convertToFormat(QImage::Format_RGB32);
-            if (image.isNull())
-                throw std::bad_alloc();
-            answer.status = uint32_t(Status::Picture);
-            noticeBytes = notices.join(QLatin1Char('\n')).toUtf8();
-            answer.originalWidth = original.width();
-            answer.originalHeight = original.height();
-        } catch (const InvalidGraphic& e) {
-            answer.status = uint32_t(Status::InvalidGraphic);
-            message = e.message().toUtf8();
-        } catch (const FileOpenError& e) {
-            answer.status = uint32_t(Status::FileOpenError);
-            message = e.message().toUtf8();
-        } catch (const Exception& e) {
-            answer.status = uint32_t(Status::Exception);
-            message = e.message().toUtf8();
-        } catch (const ImageFormatException&) {
-            answer.status = uint32_t(Status::UnknownFormat);
-        } catch (const std::bad_alloc&) {
-            answer.status = uint32_t(Status::OutOfMemory);
-        }
-        QList<QRgb> table;
-        if (answer.status == uint32_t(Status::Picture)) {
-            answer.width = image.width();
-            answer.height = image.height();
-            answer.format = int32_t(image.format());
-            answer.bytesPerLine = int32_t(image.bytesPerLine());
-            table = image.colorTable();
-            answer.colours = uint32_t(table.size());
-        }
-        message.truncate(kMaxText);
-        noticeBytes.truncate(kMaxText);
-        answer.messageBytes = uint32_t(message.size());
-        answer.noticeBytes = uint32_t(noticeBytes.size());
-        if (!writeExactly(fd, &answer, sizeof answer)
-            || !writeExactly(fd, message.constData(), size_t(message.size()))
-            || !writeExactly(fd, noticeBytes.constData(), size_t(noticeBytes.size()))
-            || !writeExactly(fd, table.constData(), size_t(table.size()) * sizeof(QRgb))
-            || !writeExactly(fd, image.constBits(), size_t(image.sizeInBytes())))
-            return 1;
-    }
 }

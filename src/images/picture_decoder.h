@@ -21,7 +21,7 @@
 //   ends).
 // The picture comes back over a socket: a header, then its pixels, whose size is checked against
 // kImageAllocationLimitMb before the program allocates them. Sanitizer builds, which run several
-// times slower and reserve terabytes of shadow memory, have 8 times the time and no address-space
+// times slower and reserve terabytes of shadow memory, have 4 times the time and no address-space
 // limit.
 inline constexpr int kDecoderCpuSeconds = 2;
 inline constexpr int kDecoderWallSeconds = 10;
@@ -52,8 +52,9 @@ struct DecodedPicture {
 // thread; pictures are decoded one at a time.
 DecodedPicture decodeInHelper(DecoderKind kind, const QString& path, QSize size = {});
 
-// The helper's side: answers requests on the connected socket fd until the other side closes it.
-// Returns the process's exit code. Needs a QGuiApplication.
+// The helper's side (picture_service.cpp, linked by the helper alone, with the metafile decoders):
+// answers requests on the connected socket fd until the other side closes it. Returns the
+// process's exit code. Needs a QGuiApplication.
 int servePictureRequests(int fd);
 
 // For tests only: ends the helper kept for the next picture, if any, and waits for it. Returns
