@@ -35,11 +35,11 @@ function(tallivero_beside_decoder target)
     return()
   endif()
   add_dependencies(${target} tallivero-decoder)
+  # Nothing to link where the helper itself is built (the program's folder).
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ln -sf $<TARGET_FILE:tallivero-decoder>
-      $<TARGET_FILE_DIR:${target}>/.tallivero-decoder-${target}
-    COMMAND mv -f $<TARGET_FILE_DIR:${target}>/.tallivero-decoder-${target}
-      $<TARGET_FILE_DIR:${target}>/tallivero-decoder
+    COMMAND sh -c "if [ \"$0\" != \"$1\" ]; then ln -sf \"$2\" \"$1/.tallivero-decoder-$3\" && mv -f \"$1/.tallivero-decoder-$3\" \"$1/tallivero-decoder\"; fi"
+      $<TARGET_FILE_DIR:tallivero-decoder> $<TARGET_FILE_DIR:${target}>
+      $<TARGET_FILE:tallivero-decoder> ${target}
     VERBATIM)
 endfunction()
 

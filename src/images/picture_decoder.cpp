@@ -275,6 +275,11 @@ QString nativePath(const QString& path)
                .arg(nativePath(path), why));
 }
 
+// A helper killed from outside (not by its own limits) before it answered.
+struct HelperKilled {
+    int status;
+};
+
 // Turns the way the helper ended into the refusal of the picture.
 [[noreturn]] void ended(const QString& path, int status)
 {
@@ -282,6 +287,8 @@ QString nativePath(const QString& path)
         const int signal = WTERMSIG(status);
         if (signal == SIGXCPU)
             tooSlow(path);
+        if (signal == SIGKILL) // by the kernel when memory ran out, as a rule
+            tooBig(path);
         damagedPicture(path,
             bilingual("su decodificador se detuvo (señal %1).", "its decoder stopped (signal %1).")
                 .arg(signal));
@@ -301,8 +308,12 @@ DecodedPicture readAnswer(Helper& h, const QString& path, Clock::time_point dead
         h.stop();
         tooSlow(path);
     }
-    if (end == ReadEnd::Closed)
-        ended(path, h.collect());
+    if (end == ReadEnd::Closed) {
+        const int status = h.collect();
+        if (status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            throw HelperKilled { status };
+        ended(path, status);
+    }
     const auto unsound = [&h, &path]() {
         h.stop();
         damagedPicture(path,
@@ -402,7 +413,9 @@ DecodedPicture decodeInHelper(DecoderKind kind, const QString& path, QSize size)
     request.spanish = idiomaCastellano ? 1 : 0;
     request.pathBytes = uint32_t(pathBytes.size());
     const auto deadline = Clock::now() + std::chrono::seconds(kDecoderWallSeconds * kSlowdown);
-    // A helper kept from an earlier picture may have ended meanwhile: one more is started then.
+    // A helper kept from an earlier picture may have ended meanwhile, and the kernel ends a
+    // helper when the thread that started it ends (a worker of a print run, say), even while it
+    // works for another thread: a helper killed so, or gone before the request, is replaced once.
     for (int attempt = 0;; ++attempt) {
         QString reason;
         if (!h.ensure(reason)) {
@@ -411,14 +424,20 @@ DecodedPicture decodeInHelper(DecoderKind kind, const QString& path, QSize size)
                 "Cannot read the picture \"%1\": its decoder could not be started (%2).")
                        .arg(nativePath(path), reason));
         }
-        if (sendAll(h.fd(), &request, sizeof request, deadline)
-            && sendAll(h.fd(), pathBytes.constData(), size_t(pathBytes.size()), deadline))
-            break;
-        const int status = h.stop();
-        if (attempt > 0)
-            ended(path, status);
+        if (!sendAll(h.fd(), &request, sizeof request, deadline)
+            || !sendAll(h.fd(), pathBytes.constData(), size_t(pathBytes.size()), deadline)) {
+            const int status = h.stop();
+            if (attempt > 0)
+                ended(path, status);
+            continue;
+        }
+        try {
+            return readAnswer(h, path, deadline);
+        } catch (const HelperKilled& killed) {
+            if (attempt > 0)
+                ended(path, killed.status);
+        }
     }
-    return readAnswer(h, path, deadline);
 }
 
 int64_t stopPictureHelper()

@@ -283,6 +283,25 @@ private slots:
         QCOMPARE(QColor(picture.pixel(30, 25)), QColor(Qt::red));
     }
 
+    void aHelperStartedByAThreadThatEndedIsReplaced()
+    {
+        // The kernel ends a helper with the thread that started it.
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("a.gif"));
+        writeFile(path, redGif());
+        stopPictureHelper();
+        QImage first;
+        std::thread worker([&] { first = leeImagenRaster(path); });
+        worker.join();
+        QCOMPARE(first.size(), QSize(1, 1));
+        const qint64 gone = pictureHelperProcess();
+        QTRY_VERIFY(!processRuns(gone));
+        QImage second;
+        QVERIFY(loadImage(path, second));
+        QCOMPARE(QColor(second.pixel(0, 0)), QColor(Qt::red));
+        QVERIFY(pictureHelperProcess() != gone);
+    }
+
     // Run as a program of its own by killedProgramLeavesNoProcessBehind: starts a picture whose
     // helper hangs, or a conversion whose converter hangs, writes the id of that process and
     // waits to be killed.
