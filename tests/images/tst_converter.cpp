@@ -1,6 +1,7 @@
 #include "app/string_tables.h"
 #include "app/work_state.h"
 #include "images/load_image.h"
+#include "images/metafile.h"
 #include "platform/converter.h"
 #include "platform/exception.h"
 #include "platform/platform.h"
@@ -167,6 +168,28 @@ private slots:
         // The page lived in a private folder that is gone once the load is over.
         QVERIFY(!QFileInfo::exists(args.at(14)));
         QVERIFY(!QFileInfo::exists(QFileInfo(args.at(14)).path()));
+    }
+
+    void aConvertedPageThatCannotBeReadIsNamedByItsDocument()
+    {
+        // The user knows the document, not the temporary page it became.
+        installScript();
+        const QString broken = dir.filePath(QStringLiteral("broken page.png"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG\r\n\x1a\n not a page");
+        file.close();
+        qputenv("FAKE_MUTOOL_MODE", "copy");
+        qputenv("FAKE_MUTOOL_PNG", broken.toLocal8Bit());
+        QImage dest;
+        try {
+            loadImage(pdf, dest);
+            QFAIL("a broken page loaded");
+        } catch (const InvalidGraphic& e) {
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(pdf)), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains(conversionPageName()), qPrintable(e.message()));
+        }
+        QVERIFY(dest.isNull());
     }
 
     void temporaryFolderIsPrivate()

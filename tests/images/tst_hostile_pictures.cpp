@@ -55,6 +55,16 @@ QByteArray manyTexts(int count)
     return emf(records);
 }
 
+// A placeable WMF of 100 x 50 pixels whose window is 1 x 1 unit, with the records that add
+// writes: a unit is 100 pixels.
+template<typename Add> QByteArray wmfMagnified(Add add)
+{
+    QByteArray records;
+    wmfRecord(records, 0x020C, { 1, 1 });
+    add(records);
+    return wmf(records);
+}
+
 // A PDF of one page of width × height points with a small blue square.
 QByteArray pdfPage(int width, int height)
 {
@@ -161,6 +171,19 @@ private slots:
             << emf(emfStretchDib(0, 0, 20000, 20000,
                    bitmapInfo(8, 20000, 20000, { 0, 0xFFFFFF }, 2), QByteArray(4, '\0'), 1))
             << true << false;
+        QTest::newRow("WMF dotted pen 32767 units wide, magnified 100 times") << QStringLiteral(
+            "pen.wmf") << wmfMagnified([](QByteArray& r) {
+            wmfRecord(r, 0x02FA, { 2, 32767, 0, 0, 0 });
+            wmfRecord(r, 0x012D, { 0 });
+            wmfRecord(r, 0x0325, { 3, 0, 0, 1, 1, 0, 1 });
+        }) << false << true;
+        QTest::newRow("WMF of 200,000 lines") << QStringLiteral(
+            "lines.wmf") << wmfMagnified([](QByteArray& r) {
+            for (int i = 0; i < 100000; ++i) {
+                wmfRecord(r, 0x0213, { 1, 1 });
+                wmfRecord(r, 0x0213, { 0, 0 });
+            }
+        }) << false << true;
         QTest::newRow("PNG of 12000 x 12000 RGBA pixels")
             << QStringLiteral("bomb.png") << pngOfZeros(12000, 12000) << true << false;
         QTest::newRow("PNG of 8000 x 8000 RGBA pixels of 16 bits")
