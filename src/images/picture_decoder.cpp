@@ -212,6 +212,16 @@ private:
             ::setpgid(0, 0);
             const rlimit noCore { 0, 0 };
             ::setrlimit(RLIMIT_CORE, &noCore);
+            // The processor-time limit works by a signal: none may stay blocked or ignored from
+            // the starting thread.
+            sigset_t none;
+            ::sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            struct sigaction byDefault {
+            };
+            byDefault.sa_handler = SIG_DFL;
+            ::sigaction(SIGXCPU, &byDefault, nullptr);
+            ::sigaction(SIGPIPE, &byDefault, nullptr);
             if (sockets[1] == 3) {
                 ::fcntl(3, F_SETFD, 0);
             } else if (::dup2(sockets[1], 3) < 0) {
