@@ -9,7 +9,7 @@
 # (cmake/TalliveroInstallRegister.cmake), so that a double-clicked project opens in the program.
 
 set_target_properties(tallivero PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TALLIVERO_PROGRAM_DIR})
-install(TARGETS tallivero RUNTIME DESTINATION ${TALLIVERO_INSTALL_PROGRAM_DIR})
+install(TARGETS tallivero tallivero-decoder RUNTIME DESTINATION ${TALLIVERO_INSTALL_PROGRAM_DIR})
 
 # What the install-time scripts below need to know of this build.
 install(CODE "

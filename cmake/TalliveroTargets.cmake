@@ -32,6 +32,24 @@ set(TALLIVERO_TEST_SCREEN ${CMAKE_BINARY_DIR}/tests/desktop_screen.json)
 file(WRITE ${TALLIVERO_TEST_SCREEN} "{ \"screens\": [ { \"name\": \"Desktop\", \"x\": 0, \"y\": 0, \"width\": 3840, \"height\": 2160, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n")
 set(TALLIVERO_TEST_PLATFORM "offscreen:configfile=${TALLIVERO_TEST_SCREEN}")
 
+# tallivero_beside_decoder(<target>)
+# Puts a link to the picture helper (tallivero-decoder, see src/images/picture_decoder.h) in the
+# folder of an executable that loads pictures: the helper is looked for in the program's folder.
+# Executables of one folder may be linked at the same time: each link is made under a name of
+# its own and renamed into place.
+function(tallivero_beside_decoder target)
+  if(NOT TARGET tallivero-decoder)
+    return()
+  endif()
+  add_dependencies(${target} tallivero-decoder)
+  # Nothing to link where the helper itself is built (the program's folder).
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND sh -c "if [ \"$0\" != \"$1\" ]; then ln -sf \"$2\" \"$1/.tallivero-decoder-$3\" && mv -f \"$1/.tallivero-decoder-$3\" \"$1/tallivero-decoder\"; fi"
+      $<TARGET_FILE_DIR:tallivero-decoder> $<TARGET_FILE_DIR:${target}>
+      $<TARGET_FILE:tallivero-decoder> ${target}
+    VERBATIM)
+endfunction()
+
 # tallivero_test(<name> SOURCES <files...> DEPS <targets...>)
 # One Qt Test executable, run by CTest under the offscreen platform on TALLIVERO_TEST_SCREEN.
 function(tallivero_test name)
@@ -41,6 +59,7 @@ function(tallivero_test name)
   target_compile_definitions(${name} PRIVATE
     TALLIVERO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     TALLIVERO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  tallivero_beside_decoder(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=${TALLIVERO_TEST_PLATFORM};LC_ALL=C.UTF-8"

@@ -96,7 +96,7 @@ void openForReading(QFile& file)
 // Transparent parts land on white, as on paper. One-bit, 8-bit indexed and grey pictures stay
 // in their compact formats (a 1200 dpi greyscale A4 scan takes 139 MB instead of 557 MB);
 // 16-bit grey becomes 8-bit grey; everything else becomes 32-bit RGB.
-QImage opaqueOnWhite(const QImage& image)
+QImage opaqueOnWhite(QImage image)
 {
     switch (image.format()) {
     case QImage::Format_Mono:
@@ -121,6 +121,22 @@ QImage opaqueOnWhite(const QImage& image)
     }
     if (!image.hasAlphaChannel())
         return image.convertToFormat(QImage::Format_RGB32);
+    if (image.format() == QImage::Format_ARGB32
+        || image.format() == QImage::Format_ARGB32_Premultiplied) {
+        // Laid on white in place: a picture near the limit never needs a second copy.
+        QImage flat = std::move(image);
+        flat.convertTo(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < flat.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(flat.scanLine(y));
+            for (int x = 0; x < flat.width(); ++x) {
+                const QRgb c = line[x];
+                const int white = 255 - qAlpha(c);
+                line[x] = qRgb(qRed(c) + white, qGreen(c) + white, qBlue(c) + white);
+            }
+        }
+        flat.reinterpretAsFormat(QImage::Format_RGB32);
+        return flat;
+    }
     QImage flat(image.size(), QImage::Format_RGB32);
     if (flat.isNull())
         return flat;
@@ -221,9 +237,18 @@ QImage readRaster(const QString& path, QSize bound = {}, QSize* upright = nullpt
     const auto keptBytes = [&bytes](QSize s, QImage::Format f) { return bytes(s, keptDepth(f)); };
     const int decodedDepth
         = format == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(format).bitsPerPixel();
+    // What the picture takes at its peak, judged before anything is allocated: as decoded, and
+    // a copy in the kept format when the decoded one cannot become it in place (see
+    // opaqueOnWhite) or the reader turns it upright.
+    const bool inPlace = format == QImage::Format_ARGB32
+        || format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32
+        || (keptDepth(format) < 32 && format != QImage::Format_Grayscale16);
+    const bool turnedAtAll = reader.transformation() != QImageIOHandler::TransformationNone;
+    const int64_t peak
+        = bytes(size, decodedDepth) + (inPlace && !turnedAtAll ? 0 : keptBytes(size, format));
     if (size.isValid()
         && (int64_t(size.width()) * size.height() > kImageMaxPixels
-            || keptBytes(size, format) > kLimitBytes || bytes(size, decodedDepth) > kLimitBytes))
+            || keptBytes(size, format) > kLimitBytes || peak > kLimitBytes))
         tooLarge(path, size);
     // The reader scales in the file's own orientation, before it turns the picture upright.
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
@@ -261,36 +286,56 @@ QImage readRaster(const QString& path, QSize bound = {}, QSize* upright = nullpt
         image = image.scaled(
             fitWithin(image.size(), bound), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    QImage kept = opaqueOnWhite(image);
+    const QSize decodedSize = image.size();
+    QImage kept = opaqueOnWhite(std::move(image));
     if (kept.isNull())
-        tooLarge(path, image.size());
+        tooLarge(path, decodedSize);
     if (upright)
         *upright = full;
     return kept;
 }
 
+// A metafile drawn by the picture helper, to fit within requested when that is valid (see
+// loadImage); its notices go to the host. The window's events go on meanwhile
+// (drawWhileWaiting); a null picture when the user cancelled the waiting.
 QImage readMetafile(const QString& path, bool enhanced, QSize requested = {})
 {
-    QFile file(path);
-    openForReading(file);
-    constexpr qint64 kMaxMetafileBytes = 256 * 1024 * 1024;
-    if (file.size() > kMaxMetafileBytes)
-        throw InvalidGraphic(QStringLiteral("Invalid metafile."));
-    const QByteArray data = file.readAll();
+    {
+        QFile file(path);
+        openForReading(file);
+    }
+    const DecoderKind kind = enhanced ? DecoderKind::Emf : DecoderKind::Wmf;
     QStringList notices;
-    const std::optional<QImage> drawn = drawWhileWaiting(
-        [data, enhanced, requested](QStringList* told) {
-            return enhanced ? renderEmf(data, told, requested) : renderWmf(data, told, requested);
+    std::optional<QImage> drawn = drawWhileWaiting(
+        [kind, path, requested](QStringList* told) {
+            DecodedPicture decoded = decodeInHelper(kind, path, requested);
+            if (told)
+                *told += decoded.notices;
+            return std::move(decoded.image);
         },
         notices);
     if (!drawn)
         return {}; // cancelled
-    const QImage& picture = *drawn;
     for (const QString& notice : std::as_const(notices)) {
         if (g_host)
             g_host->showNotice(notice);
     }
-    return picture;
+    return std::move(*drawn);
+}
+
+// A raster picture read by the picture helper when its kind is decoded there, or here.
+QImage readPicture(const QString& path, QSize bound = {}, QSize* upright = nullptr)
+{
+    if (!decodedInHelper(path))
+        return readRaster(path, bound, upright);
+    {
+        QFile file(path);
+        openForReading(file);
+    }
+    DecodedPicture decoded = decodeInHelper(DecoderKind::Raster, path, bound);
+    if (upright)
+        *upright = decoded.original;
+    return std::move(decoded.image);
 }
 
 QString conversionFailure(const ConversionResult& result)
@@ -372,7 +417,13 @@ bool convertDocument(const QString& path, QImage& dest)
     const ConversionResult result = pending.get();
     switch (result.status) {
     case ConversionResult::Status::Converted:
-        return loadPng(png, dest);
+        try {
+            return loadPng(png, dest);
+        } catch (Exception& e) {
+            // The user knows the document, not the page it was converted to.
+            e.setMessage(QString(e.message()).replace(nativePath(png), nativePath(path)));
+            throw;
+        }
     case ConversionResult::Status::Cancelled:
         return false;
     default:
@@ -411,7 +462,7 @@ bool loadPng(const QString& path, QImage& dest)
 {
     if (path.isEmpty())
         return false;
-    dest = readRaster(path);
+    dest = readPicture(path);
     return true;
 }
 
@@ -431,7 +482,7 @@ bool esMetarchivo(const QString& path)
 
 QImage leeImagenRaster(const QString& path, QSize limite, QSize* original)
 {
-    return readRaster(path, limite, original);
+    return readPicture(path, limite, original);
 }
 
 bool loadImage(const QString& path, QImage& dest, QSize requested)
@@ -442,7 +493,7 @@ bool loadImage(const QString& path, QImage& dest, QSize requested)
     const QString extension = fileExtension(path).toLower();
     auto is = [&extension](const char* literal) { return extension == QLatin1String(literal); };
     if (esImagenRaster(path)) {
-        dest = readRaster(path);
+        dest = readPicture(path);
         return true;
     }
     if (is(".wmf") || is(".emf")) {
@@ -460,4 +511,17 @@ bool loadImage(const QString& path, QImage& dest, QSize requested)
         return true;
     }
     throw ImageFormatException();
+}
+
+bool decodedInHelper(const QString& path)
+{
+    const QString extension = fileExtension(path).toLower();
+    return extension == QLatin1String(".gif") || extension == QLatin1String(".tif")
+        || extension == QLatin1String(".tiff") || extension == QLatin1String(".wmf")
+        || extension == QLatin1String(".emf");
+}
+
+QImage readRasterHere(const QString& path, QSize bound, QSize* original)
+{
+    return readRaster(path, bound, original);
 }

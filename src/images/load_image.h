@@ -1,7 +1,10 @@
 #pragma once
 
+#include "images/picture_decoder.h"
+
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -78,3 +81,11 @@ void setResolucionDocumentos(int dpi); // for tests
 inline constexpr int kImageAllocationLimitMb = 512;
 // Pixels a raster picture may have at most, whatever its format.
 inline constexpr int64_t kImageMaxPixels = 150'000'000;
+
+// What the picture helper runs for a raster picture (see picture_decoder.h), in its own process:
+// leeImagenRaster's reading, here, whatever the picture's kind.
+QImage readRasterHere(const QString& path, QSize bound, QSize* original);
+
+// Whether pictures of path's kind are decoded in the picture helper (metafiles, GIF and TIFF
+// files) rather than in the program.
+bool decodedInHelper(const QString& path);

@@ -3,6 +3,7 @@
 #include "app/string_tables.h"
 #include "images/dib.h"
 #include "images/emf_amend.h"
+#include "images/emf_markup.h"
 #include "images/emf_prepare.h"
 #include "images/emf_records.h"
 #include "images/little_endian.h"
@@ -219,6 +220,8 @@ QImage renderEmf(const QByteArray& data, QStringList* notices, QSize requested)
     QByteArray contents = prepareEmfForDecoder(data, layout, told);
     if (contents.isEmpty())
         damaged();
+    EmfStrings strings;
+    contents = shieldEmfStrings(contents, strings);
     char* svg = nullptr;
     size_t svgLength = 0;
     char emptyNamespace[] = "";
@@ -236,6 +239,9 @@ QImage renderEmf(const QByteArray& data, QStringList* notices, QSize requested)
         damaged();
     placeRotatedText(document);
     stretchImages(document);
+    document = rebuildDecoderSvg(document, strings);
+    if (document.isEmpty())
+        damaged();
     dropOversizedText(document);
     viewFrame(document, data);
     QImage picture = drawSvgPicture(document, size);

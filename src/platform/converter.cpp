@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <limits>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -179,8 +180,10 @@ QStringList MutoolConverter::arguments(const QString& document, const QString& o
 {
     return { QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-N"),
         QStringLiteral("-B"), QStringLiteral("1000"), QStringLiteral("-F"), QStringLiteral("png"),
-        QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-o"), outputPng,
-        QStringLiteral("--"), document, QStringLiteral("1") };
+        QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-w"),
+        QString::number(kMaxConvertedSide), QStringLiteral("-h"),
+        QString::number(kMaxConvertedSide), QStringLiteral("-o"), outputPng, QStringLiteral("--"),
+        document, QStringLiteral("1") };
 }
 
 QString MutoolConverter::findProgram(const QString& name)
@@ -224,8 +227,16 @@ ConversionResult MutoolConverter::convertFirstPage(
     process.setArguments(arguments(document, outputPng, dpi));
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
-    // A process group of its own: cancelling ends whatever the converter started too.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // A process group of its own: cancelling ends whatever the converter started too. It ends
+    // with the program as well: the kernel kills it when the thread that started it goes (this
+    // thread waits for it, so that is when the program is killed).
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        ::setpgid(0, 0);
+    });
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1)) {
         result.status = ConversionResult::Status::StartFailed;

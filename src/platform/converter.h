@@ -80,9 +80,14 @@ public:
     ConversionResult convertFirstPage(const QString& document, const QString& outputPng, int dpi,
         const std::atomic<bool>& abort) override;
 
+    // The most pixels a converted page has a side: a page larger than that at dpi (over 76 cm
+    // at 200 pixels per inch) is rendered smaller, its proportions kept, so it takes at most
+    // 144 MB as a picture whatever size it claims.
+    static constexpr int kMaxConvertedSide = 6000;
     // The arguments after the program name:
-    // draw -q -N -B 1000 -F png -r dpi -o outputPng -- document 1. The page is rendered in bands
-    // of 1000 rows, so a large page needs a band's memory instead of the whole page's.
+    // draw -q -N -B 1000 -F png -r dpi -w 6000 -h 6000 -o outputPng -- document 1. The page is
+    // rendered in bands of 1000 rows, so a large page needs a band's memory instead of the whole
+    // page's.
     static QStringList arguments(const QString& document, const QString& outputPng, int dpi);
     // Absolute path of an executable file called name in the application's folder or in one of
     // PATH's absolute folders; empty when there is none. Relative PATH entries (".", "") are

@@ -14,6 +14,7 @@ public:
     virtual ~Exception() = default;
 
     const QString& message() const { return m_message; }
+    void setMessage(const QString& message) { m_message = message; }
     virtual QString className() const { return QStringLiteral("Exception"); }
 
 private:

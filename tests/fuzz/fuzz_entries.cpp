@@ -3,6 +3,7 @@
 #include "images/image_format_exception.h"
 #include "images/load_image.h"
 #include "images/metafile.h"
+#include "images/picture_decoder.h"
 #include "platform/exception.h"
 #include "platform/text_lines.h"
 #include "printing/avance_por_pares.h"
@@ -37,22 +38,39 @@ void initialize(int* argc, char*** argv)
     new QGuiApplication(*argc, *argv);
 }
 
-bool wmfPlayer(const uint8_t* data, size_t size)
+namespace
 {
+
+// The bytes as a metafile decoded by the picture helper, as the program decodes them: the helper
+// may end or be refused (a message), the fuzzed process must not.
+bool throughHelper(const uint8_t* data, size_t size, DecoderKind kind)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(
+        kind == DecoderKind::Emf ? QStringLiteral("picture.emf") : QStringLiteral("picture.wmf"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
     try {
-        return !renderWmf(bytes(data, size)).isNull();
-    } catch (const InvalidGraphic&) {
+        return !decodeInHelper(kind, path).image.isNull();
+    } catch (const Exception&) {
         return false;
     }
 }
 
+} // namespace
+
+bool wmfPlayer(const uint8_t* data, size_t size)
+{
+    return throughHelper(data, size, DecoderKind::Wmf);
+}
+
 bool emfPath(const uint8_t* data, size_t size)
 {
-    try {
-        return !renderEmf(bytes(data, size)).isNull();
-    } catch (const InvalidGraphic&) {
-        return false;
-    }
+    return throughHelper(data, size, DecoderKind::Emf);
 }
 
 bool pictureLoader(const uint8_t* data, size_t size)

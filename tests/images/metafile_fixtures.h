@@ -280,4 +280,76 @@ inline QByteArray emfStretchDib(int x, int y, int width, int height, const QByte
         info + pixels);
 }
 
+// A PNG of width × height pixels that are all zero (transparent black with an alpha channel),
+// whose file is a few hundred kilobytes however many pixels it claims: a "bomb". colourType and
+// bitDepth as PNG gives them (6 and 8: RGBA of 8 bits; 6 and 16: RGBA of 16 bits). The pixels
+// are deflated as one literal and runs of 258 copies, in fixed Huffman codes.
+inline QByteArray pngOfZeros(int width, int height, int bitDepth = 8, int colourType = 6)
+{
+    const int channels = colourType == 6 ? 4 : colourType == 2 ? 3 : colourType == 4 ? 2 : 1;
+    const int64_t row = 1 + (int64_t(width) * channels * bitDepth + 7) / 8;
+    const int64_t total = row * height;
+    QByteArray deflated;
+    uint32_t bits = 0;
+    int count = 0;
+    const auto put = [&](uint32_t value, int n) { // least significant bit first
+        for (int i = 0; i < n; ++i) {
+            bits |= ((value >> i) & 1u) << count;
+            if (++count == 8) {
+                deflated += char(bits);
+                bits = 0;
+                count = 0;
+            }
+        }
+    };
+    const auto code = [&](uint32_t value, int n) { // Huffman codes: most significant bit first
+        for (int i = n - 1; i >= 0; --i)
+            put((value >> i) & 1u, 1);
+    };
+    deflated += char(0x78);
+    deflated += char(0x01);
+    put(1, 1); // the last block
+    put(1, 2); // fixed codes
+    code(0x30, 8); // literal 0
+    int64_t left = total - 1;
+    for (; left >= 258; left -= 258) {
+        code(0xC5, 8); // length 258 (code 285)
+        code(0, 5); // distance 1
+    }
+    for (; left > 0; --left)
+        code(0x30, 8);
+    code(0, 7); // end of block (code 256)
+    if (count > 0)
+        deflated += char(bits);
+    const uint32_t adler = (uint32_t(total % 65521) << 16) | 1u;
+    for (int i = 3; i >= 0; --i)
+        deflated += char((adler >> (8 * i)) & 0xFF);
+
+    const auto crc = [](const QByteArray& bytes) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (const char b : bytes) {
+            c ^= uchar(b);
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    const auto be32 = [](uint32_t v) {
+        QByteArray b;
+        for (int i = 3; i >= 0; --i)
+            b += char((v >> (8 * i)) & 0xFF);
+        return b;
+    };
+    const auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type) + data;
+        return be32(uint32_t(data.size())) + body + be32(crc(body));
+    };
+    QByteArray header = be32(uint32_t(width)) + be32(uint32_t(height));
+    header += char(bitDepth);
+    header += char(colourType);
+    header += QByteArray(3, '\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", deflated)
+        + chunk("IEND", {});
+}
+
 } // namespace fixtures

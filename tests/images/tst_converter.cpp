@@ -1,6 +1,7 @@
 #include "app/string_tables.h"
 #include "app/work_state.h"
 #include "images/load_image.h"
+#include "images/metafile.h"
 #include "platform/converter.h"
 #include "platform/exception.h"
 #include "platform/platform.h"
@@ -152,19 +153,43 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList args
             = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(args.size(), 14);
-        // Rendered in bands of 1000 rows: a large page costs a band's memory, not the page's.
-        QCOMPARE(args.mid(0, 9),
-            QStringList({ "draw", "-q", "-N", "-B", "1000", "-F", "png", "-r", "200" }));
-        QCOMPARE(args.at(9), QStringLiteral("-o"));
-        QVERIFY(QDir::isAbsolutePath(args.at(10)));
-        QVERIFY(args.at(10).endsWith(QLatin1String(".png")));
-        QCOMPARE(args.at(11), QStringLiteral("--"));
-        QCOMPARE(args.at(12), pdf); // blanks and a leading dash reach it whole
-        QCOMPARE(args.at(13), QStringLiteral("1"));
+        QCOMPARE(args.size(), 18);
+        // Rendered in bands of 1000 rows: a large page costs a band's memory, not the page's;
+        // and within 6000 pixels a side, whatever size the page claims.
+        QCOMPARE(args.mid(0, 13),
+            QStringList({ "draw", "-q", "-N", "-B", "1000", "-F", "png", "-r", "200", "-w", "6000",
+                "-h", "6000" }));
+        QCOMPARE(args.at(13), QStringLiteral("-o"));
+        QVERIFY(QDir::isAbsolutePath(args.at(14)));
+        QVERIFY(args.at(14).endsWith(QLatin1String(".png")));
+        QCOMPARE(args.at(15), QStringLiteral("--"));
+        QCOMPARE(args.at(16), pdf); // blanks and a leading dash reach it whole
+        QCOMPARE(args.at(17), QStringLiteral("1"));
         // The page lived in a private folder that is gone once the load is over.
-        QVERIFY(!QFileInfo::exists(args.at(10)));
-        QVERIFY(!QFileInfo::exists(QFileInfo(args.at(10)).path()));
+        QVERIFY(!QFileInfo::exists(args.at(14)));
+        QVERIFY(!QFileInfo::exists(QFileInfo(args.at(14)).path()));
+    }
+
+    void aConvertedPageThatCannotBeReadIsNamedByItsDocument()
+    {
+        // The user knows the document, not the temporary page it became.
+        installScript();
+        const QString broken = dir.filePath(QStringLiteral("broken page.png"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG\r\n\x1a\n not a page");
+        file.close();
+        qputenv("FAKE_MUTOOL_MODE", "copy");
+        qputenv("FAKE_MUTOOL_PNG", broken.toLocal8Bit());
+        QImage dest;
+        try {
+            loadImage(pdf, dest);
+            QFAIL("a broken page loaded");
+        } catch (const InvalidGraphic& e) {
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(pdf)), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains(conversionPageName()), qPrintable(e.message()));
+        }
+        QVERIFY(dest.isNull());
     }
 
     void temporaryFolderIsPrivate()
@@ -179,8 +204,8 @@ private slots:
             if (file.open(QIODevice::ReadOnly)) {
                 const QStringList args
                     = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
-                if (args.size() > 10)
-                    seen = QFileInfo(QFileInfo(args.at(10)).path()).permissions();
+                if (args.size() > 14)
+                    seen = QFileInfo(QFileInfo(args.at(14)).path()).permissions();
             }
             work().requestStop();
         });

@@ -1,4 +1,5 @@
 #include "app/string_tables.h"
+#include "images/picture_decoder.h"
 #include "labels/label_text.h"
 #include "platform/exception.h"
 #include "printing/contexto_documento.h"
@@ -6,6 +7,7 @@
 #include "project/project_reader.h"
 #include "project/project_writer.h"
 
+#include "../images/metafile_fixtures.h"
 #include "exif_jpeg.h"
 #include "pdf_tools.h"
 #include "testsupport.h"
@@ -338,6 +340,50 @@ private Q_SLOTS:
             QStringLiteral("These pictures could not be printed; their labels were left blank:\n")
                 + roto + QStringLiteral(": 1 sheet(s) (8)\n") + falta
                 + QStringLiteral(": 6 sheet(s) (2, 3, 4, 5, 6, ...)"));
+    }
+
+    // A picture whose decoder dies, loops or would take more memory than a picture may is
+    // refused, its label printed blank and the picture named at the end; the run goes on.
+    void picturesRefusedByTheirDecoderLeaveTheirLabelBlank_data()
+    {
+        QTest::addColumn<QByteArray>("fault");
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("WMF whose decoder aborts") << QByteArray("abort") << QStringLiteral("a.wmf");
+        QTest::newRow("EMF whose decoder loops") << QByteArray("loop") << QStringLiteral("b.emf");
+        QTest::newRow("PNG of 8000 x 8000 pixels of 64 bits")
+            << QByteArray() << QStringLiteral("bomb.png");
+    }
+    void picturesRefusedByTheirDecoderLeaveTheirLabelBlank()
+    {
+        QFETCH(QByteArray, fault);
+        QFETCH(QString, nombre);
+        const QString bueno = m_platform->dataDir.filePath(QStringLiteral("good.png"));
+        QImage img(40, 40, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(bueno));
+        const QString malo = m_platform->dataDir.filePath(nombre);
+        {
+            QFile file(malo);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            // A PNG bomb; otherwise a sound metafile that only the decoder's fault refuses.
+            file.write(nombre.endsWith(QLatin1String(".png")) ? fixtures::pngOfZeros(8000, 8000, 16)
+                    : nombre.endsWith(QLatin1String(".wmf"))  ? fixtures::wmfRedRectangle()
+                                                              : fixtures::emfRedRectangle());
+        }
+        qputenv("TALLIVERO_DECODER_TEST_FAULT", fault);
+        stopPictureHelper();
+        const auto restablece = qScopeGuard([] {
+            qunsetenv("TALLIVERO_DECODER_TEST_FAULT");
+            stopPictureHelper();
+        });
+        const ProjectDocument doc
+            = guardadoYLeido(documento({ imagen({ bueno, malo }, QPoint(100, 100)) }, 2));
+        ContextoDocumento contexto(doc);
+        const ResultadoImpresion r = imprime(contexto, 1, 2, 1);
+        QCOMPARE(r.estado, ResultadoImpresion::Estado::Terminado);
+        QCOMPARE(r.paginas, 2);
+        QCOMPARE(pdf::paginas(pdfPath()), 2);
+        QVERIFY2(r.aviso.contains(malo + QStringLiteral(": 1 sheet(s) (2)")), qPrintable(r.aviso));
     }
 
     // A picture that loads with part of its drawing left out (here text in a symbol font that

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Stands in for the converter in tests. Expects: draw -q -N -B 1000 -F png -r DPI -o OUT -- DOCUMENT 1
+# Stands in for the converter in tests. Expects:
+# draw -q -N -B 1000 -F png -r DPI -w 6000 -h 6000 -o OUT -- DOCUMENT 1
 # FAKE_MUTOOL_MODE chooses what happens:
 #   copy  - copy FAKE_MUTOOL_PNG to OUT, exit 0
 #   fail  - complain on stderr, exit 3
