@@ -52,7 +52,9 @@ struct PrinterPaper {
 
 // Where a printer takes its paper from: a tray, the manual feed.
 struct PaperSource {
-    QString key; // the print service's keyword for it (IPP media-source), what a job asks for
+    // What a job asks for: the driver's InputSlot choice ("2Tray"), or for a queue without a
+    // driver the print service's media-source keyword ("tray-2").
+    QString key;
     QString name; // as the user sees it
 };
 

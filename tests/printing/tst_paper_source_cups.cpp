@@ -74,8 +74,8 @@ private slots:
     void openingAProjectKeepsTheSource();
 
 private:
-    // Prints one page titled title on the selected printer; returns the media-source the job
-    // carries in CUPS ("" when it carries none), or a failure text starting with "!".
+    // Prints one page titled title on the selected printer; returns the InputSlot the job carries
+    // in CUPS ("" when it carries none), or a failure text starting with "!".
     QString printAndReadSource(const QString& title);
 
     PrivateCupsd m_cupsd;
