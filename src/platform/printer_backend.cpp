@@ -460,6 +460,7 @@ QMarginsF QtPrinterBackend::printableMarginsOf(
     layout.setUnits(QPageLayout::Millimeter);
     const QMarginsF margins = layout.minimumMargins();
     m_cache->margins.insert(key, margins);
+    m_cache->resolutions.insert(printer, device->resolution());
     return margins;
 }
 

@@ -19,10 +19,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <signal.h>
 
 namespace
 {
@@ -94,6 +97,8 @@ private Q_SLOTS:
 
     void init()
     {
+        if (m_cupsd.running())
+            ::kill(pid_t(m_cupsd.process().processId()), SIGCONT);
         m_platform = std::make_unique<TestPlatform>(1920, 508);
         m_platform->system->locale = QStringLiteral("en_US.UTF-8");
         platform::install(std::make_unique<QtPrinterBackend>());
@@ -152,6 +157,67 @@ private Q_SLOTS:
         }
         const QString prologue = QString::fromLatin1(data.left(data.indexOf("%PDF")));
         QVERIFY2(prologue.contains(told), qPrintable(prologue + m_cupsd.errorLog()));
+    }
+
+    // The print service stops answering (SIGSTOP) while the window's run hands its job over: a
+    // timer of the window keeps firing (no gap over 100 ms from the stop on), the run ends within
+    // its bound, and the window says that it is not known whether the job prints.
+    void aStoppedServiceNeverFreezesTheWindow_data()
+    {
+        QTest::addColumn<int>("stopAt");
+        QTest::newRow("while the document is sent") << int(SubmissionStep::JobCreated);
+        QTest::newRow("while the job is followed") << int(SubmissionStep::DocumentSent);
+    }
+    void aStoppedServiceNeverFreezesTheWindow()
+    {
+        QFETCH(int, stopAt);
+        TFTallivero w;
+        w.Edit10->setText(QStringLiteral("2"));
+        numero(w);
+        PrinterBackend& printers = platform::printers();
+        printers.selectPrinter(kFuji);
+        printers.setAnswerTimeout(std::chrono::seconds(1));
+        const pid_t pid = pid_t(m_cupsd.process().processId());
+        std::atomic<bool> stopped { false };
+        printers.setSubmissionProbe([&](SubmissionStep step, int) {
+            if (int(step) == stopAt) {
+                ::kill(pid, SIGSTOP);
+                stopped = true;
+            }
+        });
+        QElapsedTimer last;
+        qint64 gap = 0;
+        QTimer heartbeat(&w);
+        heartbeat.setInterval(10);
+        connect(&heartbeat, &QTimer::timeout, &w, [&] {
+            if (!stopped)
+                return;
+            if (last.isValid())
+                gap = std::max(gap, last.restart());
+            else
+                last.start();
+        });
+        heartbeat.start();
+        QTimer::singleShot(0, this, [] {
+            auto* d = qobject_cast<TFPrint*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            d->BtnPrint->click();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        w.Imprimir1->trigger();
+        const qint64 took = clock.elapsed();
+        ::kill(pid, SIGCONT);
+        printers.setSubmissionProbe({});
+        QVERIFY(stopped);
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        QVERIFY2(m_platform->messages->calls[0].text.startsWith(
+                     QStringLiteral("The print service did not answer within 1 seconds: it is not "
+                                    "known whether job ")),
+            qPrintable(m_platform->messages->calls[0].text));
+        QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Printing"));
+        QVERIFY2(gap > 0 && gap <= 100, qPrintable(QString::number(gap)));
+        QVERIFY2(took < 6000, qPrintable(QString::number(took)));
     }
 
     // File > Print Setup lists the driver's trays by its own names, in the window's language
