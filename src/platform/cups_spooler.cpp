@@ -296,6 +296,7 @@ SpoolerState QtPrinterBackend::submitJobOf(const QString& printer, const PaperSe
     handover.moved();
 
     const QByteArray queue = printer.section(QLatin1Char('/'), 0, 0).toUtf8();
+    handover.step(SubmissionStep::Creating, 0);
     const int id = createJob(connection, printer, title, options);
     if (id <= 0) {
         // Without a number there is no job to print: nothing reached the printer.

@@ -137,6 +137,7 @@ using SpoolerWait = std::function<bool()>;
 
 // Steps of a job's hand-over, as a probe hears of them on the thread that talks to the service.
 enum class SubmissionStep {
+    Creating, // the job's options are known; it is about to be created
     JobCreated, // the service gave the job its number
     DocumentSent, // the whole document reached the service
     Cancelling // the hand-over was stopped; the job is about to be cancelled

@@ -446,6 +446,12 @@ void TestJobHandoverCups::aStoppedServiceNeverStopsTheCaller_data()
         << "Error while printing.\nThe print service did not answer within 1 seconds (printer "
            "\"Tallivero_Plain\")."
         << 0;
+    // A job created while the service was stopped gets no document and never prints.
+    QTest::newRow("while the job is created")
+        << int(SubmissionStep::Creating) << false << fallido
+        << "Error while printing.\nThe print service did not answer within 1 seconds (printer "
+           "\"Tallivero_Plain\"): nothing was sent to the printer."
+        << 0;
     QTest::newRow("while the document is sent")
         << int(SubmissionStep::JobCreated) << false << terminado
         << "The print service did not answer within 1 seconds: it is not known whether job %1 on "
@@ -480,6 +486,15 @@ void TestJobHandoverCups::aStoppedServiceNeverStopsTheCaller()
     QFETCH(int, queueHolds);
     m_printers->selectPrinter(kPlain);
     m_printers->setAnswerTimeout(std::chrono::seconds(1));
+    // The newest job the service knows before the run.
+    int lastJob = 0;
+    {
+        cups_job_t* jobs = nullptr;
+        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+        for (int i = 0; i < count; ++i)
+            lastJob = std::max(lastJob, jobs[i].id);
+        cupsFreeJobs(count, jobs);
+    }
     const qint64 pid = m_cupsd.process().processId();
     std::atomic<bool> cancelNow { false };
     // The heartbeat counts from the first word with the service on (the pages come before).
@@ -529,6 +544,13 @@ void TestJobHandoverCups::aStoppedServiceNeverStopsTheCaller()
     QVERIFY2(took < 5000, qPrintable(QString::number(took)));
     if (queueHolds == 0) {
         QCOMPARE(r.trabajo, 0);
+        // Whatever the service made of the run once it went on, nothing of it prints.
+        QTest::qWait(500);
+        for (int id = lastJob + 1; id <= lastJob + 3; ++id) {
+            const int state = jobState(id);
+            QVERIFY2(state != IPP_JSTATE_PROCESSING && state != IPP_JSTATE_COMPLETED,
+                qPrintable(QString::number(state)));
+        }
     } else {
         QVERIFY(r.trabajo > 0);
         if (queueHolds > 0) {
