@@ -211,8 +211,9 @@ public:
     // stopped on the way (or stopped by wait once its document was sent) is cancelled at the
     // service within two fifths of answerTimeout() more; the answer says whether it was removed
     // and whether any of it may still print. The caller waits at most 1.4 answerTimeout() and
-    // a second after the last progress (15 s for the default 10 s). A backend without a service
-    // to ask answers at once.
+    // a second after the last progress (15 s for the default 10 s; CUPS's own wait for a
+    // document's go-ahead, about a second, can come before that last progress). A backend
+    // without a service to ask answers at once.
     SpoolerState submitJob(QPrinter& device, const QString& title, const SpoolerWait& wait) const;
     // Whether submitJob() hands jobs to a print service (devices of createJobPrinter() write a
     // private file); false: the device prints itself.
