@@ -265,6 +265,7 @@ void TFTallivero::aplicarIdioma()
                                             : QStringLiteral("Printer's default");
     setup.ok = textoIdioma(121);
     setup.cancel = textoIdioma(52);
+    setup.language = idiomaCastellano ? QStringLiteral("es") : QStringLiteral("en");
     platform::printers().setSetupTexts(setup);
 }
 

@@ -1,78 +1,25 @@
-// The print service's word on queues and jobs, for QtPrinterBackend. Qt hands a job to CUPS inside
-// QPainter::end() and reports success whether or not CUPS took it; the job's fate is asked of
-// CUPS here.
+// The print service's word on queues and jobs, and the hand-over of a job, for QtPrinterBackend.
+// A job is created by Create-Job, which gives it its number; that number is what the job is
+// followed, reported and cancelled by.
 
 #include "platform/printer_backend.h"
 
 #ifdef TALLIVERO_HAVE_CUPS
 
-#include <cups/cups.h>
+#include "platform/cups_connection.h"
+#include "platform/cups_sources.h"
 
+#include <QFile>
 #include <QStringList>
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <iterator>
 
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
-
-QString lastCupsError()
-{
-    const char* text = cupsLastErrorString();
-    return text && *text ? QString::fromUtf8(text) : QStringLiteral("unknown error");
-}
-
-bool failed(ipp_status_t status)
-{
-    return status > IPP_STATUS_OK_EVENTS_COMPLETE;
-}
-
-// A connection of one question's own to the scheduler. Every wait on it gives up once the
-// question's time is up, so a scheduler that stops answering (or a stopped process whose socket
-// still takes connections) costs a question its time and no more.
-class Connection
-{
-public:
-    explicit Connection(std::chrono::milliseconds timeout)
-        : m_deadline(Clock::now() + timeout)
-    {
-        errno = 0;
-        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-            int(std::max<qint64>(timeout.count(), 1)), nullptr);
-        if (!m_http) {
-            m_error = errno ? QString::fromLocal8Bit(std::strerror(errno)) : lastCupsError();
-            return;
-        }
-        httpSetTimeout(m_http, 0.25, &Connection::keepWaiting, this);
-    }
-    ~Connection()
-    {
-        if (m_http)
-            httpClose(m_http);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    http_t* get() const { return m_http; }
-    // Why there is no connection.
-    const QString& error() const { return m_error; }
-    bool timeIsUp() const { return Clock::now() >= m_deadline; }
-
-private:
-    static int keepWaiting(http_t*, void* self)
-    {
-        return static_cast<const Connection*>(self)->timeIsUp() ? 0 : 1;
-    }
-
-    Clock::time_point m_deadline;
-    http_t* m_http = nullptr;
-    QString m_error;
-};
+using cupsclient::Connection;
+using cupsclient::failed;
+using cupsclient::lastCupsError;
 
 // The queue's attributes as CUPS reports them; empty option values when missing.
 struct QueueFacts {
@@ -198,110 +145,9 @@ SpoolerState jobAnswer(const Connection& connection, const QString& printer, int
     return result;
 }
 
-} // namespace
-
-bool QtPrinterBackend::asksService() const
+// Where job id of printer stands, asked over connection.
+SpoolerState jobStatusOver(const Connection& connection, const QString& printer, int jobId)
 {
-    return true;
-}
-
-QString QtPrinterBackend::lastSubmissionError() const
-{
-    return failed(cupsLastError()) ? lastCupsError() : QString();
-}
-
-SpoolerState QtPrinterBackend::queueStateOf(const QString& printer) const
-{
-    const Connection connection(answerTimeout());
-    const QueueFacts facts = queueFacts(connection, printer);
-    if (facts.unanswered)
-        return SpoolerState::unanswered();
-    if (facts.missing) {
-        return SpoolerState::refused(QStringLiteral("The print service has no printer \"%1\": %2")
-                                         .arg(printer, facts.error));
-    }
-    if (!facts.found) {
-        return SpoolerState::refused(
-            QStringLiteral("The print service cannot be reached to print on \"%1\": %2")
-                .arg(printer, facts.error));
-    }
-    if (facts.accepting == QLatin1String("false") || facts.accepting == QLatin1String("0")) {
-        return SpoolerState::refused(
-            QStringLiteral("The printer \"%1\" does not accept jobs: %2")
-                .arg(printer, queueWords(facts, QStringLiteral("Rejecting Jobs"))));
-    }
-    if (facts.state == QLatin1String("5"))
-        return heldState(printer, facts);
-    return SpoolerState::ready();
-}
-
-JobMark QtPrinterBackend::markJobsOf(const QString& printer) const
-{
-    JobMark mark;
-    const Connection connection(answerTimeout());
-    if (!connection.get()) {
-        mark.answered = !connection.timeIsUp();
-        return mark;
-    }
-    const QByteArray name = printer.toUtf8();
-    cups_job_t* jobs = nullptr;
-    const int count
-        = cupsGetJobs2(connection.get(), &jobs, name.constData(), 1, CUPS_WHICHJOBS_ALL);
-    if (count < 0 && connection.timeIsUp())
-        mark.answered = false;
-    for (int i = 0; i < count; ++i)
-        mark.lastJobId = std::max(mark.lastJobId, jobs[i].id);
-    cupsFreeJobs(count, jobs);
-    return mark;
-}
-
-SpoolerState QtPrinterBackend::jobStateOf(
-    const QString& printer, const JobMark& mark, const QString& submissionError) const
-{
-    const Connection connection(answerTimeout());
-    const QByteArray name = printer.toUtf8();
-    cups_job_t* jobs = nullptr;
-    const int count = connection.get()
-        ? cupsGetJobs2(connection.get(), &jobs, name.constData(), 1, CUPS_WHICHJOBS_ALL)
-        : -1;
-    if (count < 0 && connection.timeIsUp())
-        return SpoolerState::unanswered();
-    const QString listError = !connection.get() ? connection.error()
-        : count < 0 || failed(cupsLastError())  ? lastCupsError()
-                                                : QString();
-    // The newest job of this user after the mark. Not the title: CUPS rewrites a title it does
-    // not like (one with a tab or a line break becomes "Untitled").
-    const cups_job_t* job = nullptr;
-    for (int i = 0; i < count; ++i) {
-        if (jobs[i].id > mark.lastJobId && (!job || jobs[i].id > job->id))
-            job = &jobs[i];
-    }
-    SpoolerState result;
-    if (!job) {
-        const QueueFacts facts = queueFacts(connection, printer);
-        if (facts.unanswered) {
-            cupsFreeJobs(count, jobs);
-            return SpoolerState::unanswered();
-        }
-        const QString why = facts.missing
-            ? QStringLiteral("the print service has no such printer any more (%1)").arg(facts.error)
-            : !facts.found ? QStringLiteral("the print service cannot be reached (%1)")
-                                 .arg(!submissionError.isEmpty() ? submissionError : facts.error)
-            : !submissionError.isEmpty() ? submissionError
-            : !listError.isEmpty()       ? listError
-                                         : QStringLiteral("the job is not in its queue");
-        result = SpoolerState::refused(
-            QStringLiteral("The printer \"%1\" did not take the job: %2").arg(printer, why));
-    } else {
-        result = jobAnswer(connection, printer, job->id, job->state);
-    }
-    cupsFreeJobs(count, jobs);
-    return result;
-}
-
-SpoolerState QtPrinterBackend::jobStatusOf(const QString& printer, int jobId) const
-{
-    const Connection connection(answerTimeout());
     if (!connection.get())
         return SpoolerState::unanswered();
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
@@ -333,6 +179,206 @@ SpoolerState QtPrinterBackend::jobStatusOf(const QString& printer, int jobId) co
     return result;
 }
 
+// Create-Job over connection with options; the job's number, 0 when it was not created.
+int createJob(Connection& connection, const QString& printer, const QString& title,
+    const QList<std::pair<QByteArray, QByteArray>>& options)
+{
+    cups_option_t* list = nullptr;
+    int count = 0;
+    for (const auto& [name, value] : options)
+        count = cupsAddOption(name.constData(), value.constData(), count, &list);
+    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+        printerUri(printer).constData());
+    ippAddString(
+        request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(
+        request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.toUtf8().constData());
+    cupsEncodeOptions2(request, count, list, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request, count, list, IPP_TAG_JOB);
+    cupsFreeOptions(count, list);
+    const QByteArray resource = "/printers/" + printer.section(QLatin1Char('/'), 0, 0).toUtf8();
+    // Frees the request.
+    ipp_t* response = cupsDoRequest(connection.get(), request, resource.constData());
+    int id = 0;
+    if (response && !failed(cupsLastError())) {
+        if (ipp_attribute_t* a = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+            id = ippGetInteger(a, 0);
+    }
+    ippDelete(response);
+    return id;
+}
+
+// How long the cancel of a job that did not get through may wait for the service.
+std::chrono::milliseconds cancelTime(std::chrono::milliseconds timeout)
+{
+    return timeout * 2 / 5;
+}
+
+// Cancels job id of printer over a connection of its own that waits at most timeout; says in
+// result whether the job was removed and whether it may still print.
+void cancelJob(
+    const QString& printer, int id, std::chrono::milliseconds timeout, SpoolerState& result)
+{
+    // A connection of its own: the hand-over's was told to stop.
+    const Connection connection(timeout);
+    const QByteArray queue = printer.section(QLatin1Char('/'), 0, 0).toUtf8();
+    bool removed = false;
+    if (connection.get()) {
+        const ipp_status_t status = cupsCancelJob2(connection.get(), queue.constData(), id, 0);
+        // A job that is over already (printed, aborted) was not removed by this.
+        removed = !failed(status);
+    }
+    result.removed = removed;
+    result.mayPrint = !removed;
+}
+
+} // namespace
+
+bool QtPrinterBackend::asksService() const
+{
+    return true;
+}
+
+SpoolerState QtPrinterBackend::queueStateOf(const QString& printer) const
+{
+    const Connection connection(answerTimeout());
+    const QueueFacts facts = queueFacts(connection, printer);
+    if (facts.unanswered)
+        return SpoolerState::unanswered();
+    if (facts.missing) {
+        return SpoolerState::refused(QStringLiteral("The print service has no printer \"%1\": %2")
+                                         .arg(printer, facts.error));
+    }
+    if (!facts.found) {
+        return SpoolerState::refused(
+            QStringLiteral("The print service cannot be reached to print on \"%1\": %2")
+                .arg(printer, facts.error));
+    }
+    if (facts.accepting == QLatin1String("false") || facts.accepting == QLatin1String("0")) {
+        return SpoolerState::refused(
+            QStringLiteral("The printer \"%1\" does not accept jobs: %2")
+                .arg(printer, queueWords(facts, QStringLiteral("Rejecting Jobs"))));
+    }
+    if (facts.state == QLatin1String("5"))
+        return heldState(printer, facts);
+    return SpoolerState::ready();
+}
+
+SpoolerState QtPrinterBackend::jobStatusOf(const QString& printer, int jobId) const
+{
+    const Connection connection(answerTimeout());
+    return jobStatusOver(connection, printer, jobId);
+}
+
+SpoolerState QtPrinterBackend::submitJobOf(const QString& printer, const PaperSettings& settings,
+    const QString& document, const QString& title, Handover& handover) const
+{
+    // The document is this job's own; it goes whatever becomes of the job.
+    struct Remove {
+        const QString& path;
+        ~Remove() { QFile::remove(path); }
+    } const remove { document };
+    const auto timeout = answerTimeout();
+    Connection connection(timeout, &handover.stop);
+    if (!connection.get()) {
+        if (connection.timeIsUp())
+            return SpoolerState::unanswered();
+        return SpoolerState::refused(
+            QStringLiteral("The print service cannot be reached to print on \"%1\": %2")
+                .arg(printer, connection.error()));
+    }
+    bool answered = true;
+    const QList<std::pair<QByteArray, QByteArray>> options
+        = cupsJobOptions(connection, printer, settings, answered);
+    if (!answered)
+        return SpoolerState::unanswered();
+    handover.moved();
+
+    const QByteArray queue = printer.section(QLatin1Char('/'), 0, 0).toUtf8();
+    handover.step(SubmissionStep::Creating, 0);
+    const int id = createJob(connection, printer, title, options);
+    if (id <= 0) {
+        // Without a number there is no job to print: nothing reached the printer.
+        if (connection.timeIsUp())
+            return SpoolerState::unanswered();
+        return SpoolerState::refused(QStringLiteral("The printer \"%1\" did not take the job: %2")
+                                         .arg(printer, lastCupsError()));
+    }
+    handover.jobId = id;
+    handover.moved();
+    handover.step(SubmissionStep::JobCreated, id);
+
+    QString why;
+    bool sent = false;
+    QFile file(document);
+    if (connection.stopped()) {
+        // Stopped once the job was created: nothing of its document is sent.
+    } else if (!file.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("the document could not be read (%1)").arg(file.errorString());
+    } else if (cupsStartDocument(connection.get(), queue.constData(), id,
+                   title.toUtf8().constData(), CUPS_FORMAT_PDF, 1)
+        != HTTP_STATUS_CONTINUE) {
+        why = lastCupsError();
+    } else {
+        bool written = true;
+        QByteArray buffer(64 * 1024, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = file.read(buffer.data(), buffer.size());
+            if (n < 0) {
+                why = QStringLiteral("the document could not be read (%1)").arg(file.errorString());
+                written = false;
+            }
+            if (n <= 0)
+                break;
+            if (connection.stopped()
+                || cupsWriteRequestData(connection.get(), buffer.constData(), size_t(n))
+                    != HTTP_STATUS_CONTINUE) {
+                written = false;
+                break;
+            }
+            connection.moved();
+            handover.moved();
+        }
+        // Ends the request and reads the service's answer to the document.
+        const ipp_status_t status = cupsFinishDocument(connection.get(), queue.constData());
+        sent = written && !failed(status);
+        if (!sent && why.isEmpty())
+            why = lastCupsError();
+    }
+    if (!sent) {
+        // A job whose document did not get through is removed, so that no part of it prints.
+        SpoolerState result = connection.timeIsUp()
+            ? SpoolerState::unanswered()
+            : SpoolerState::refused(QStringLiteral("The printer \"%1\" did not take job %2: %3")
+                                        .arg(printer)
+                                        .arg(id)
+                                        .arg(why));
+        result.jobId = id;
+        handover.step(SubmissionStep::Cancelling, id);
+        cancelJob(printer, id, cancelTime(timeout), result);
+        return result;
+    }
+    connection.moved();
+    handover.moved();
+    handover.step(SubmissionStep::DocumentSent, id);
+
+    SpoolerState result = jobStatusOver(connection, printer, id);
+    result.jobId = id;
+    if (handover.cancel) {
+        // Stopped by the caller once the document was sent: the job is cancelled.
+        SpoolerState stopped = SpoolerState::unanswered();
+        stopped.jobId = id;
+        handover.step(SubmissionStep::Cancelling, id);
+        cancelJob(printer, id, cancelTime(timeout), stopped);
+        return stopped;
+    }
+    // Without an answer the job may well print: it is not cancelled.
+    if (result.kind == SpoolerState::Kind::Unanswered)
+        result.mayPrint = true;
+    return result;
+}
+
 #else
 
 // Built without the CUPS client library: nothing to ask.
@@ -341,25 +387,15 @@ bool QtPrinterBackend::asksService() const
     return false;
 }
 
-QString QtPrinterBackend::lastSubmissionError() const
-{
-    return {};
-}
-
 SpoolerState QtPrinterBackend::queueStateOf(const QString& printer) const
 {
     return PrinterBackend::queueStateOf(printer);
 }
 
-JobMark QtPrinterBackend::markJobsOf(const QString& printer) const
+SpoolerState QtPrinterBackend::submitJobOf(const QString& printer, const PaperSettings& settings,
+    const QString& document, const QString& title, Handover& handover) const
 {
-    return PrinterBackend::markJobsOf(printer);
-}
-
-SpoolerState QtPrinterBackend::jobStateOf(
-    const QString& printer, const JobMark& mark, const QString& submissionError) const
-{
-    return PrinterBackend::jobStateOf(printer, mark, submissionError);
+    return PrinterBackend::submitJobOf(printer, settings, document, title, handover);
 }
 
 SpoolerState QtPrinterBackend::jobStatusOf(const QString& printer, int jobId) const

@@ -107,7 +107,8 @@ void FakePrinterBackend::checkSettings(const QString&, const PaperSettings&) con
         throw PrinterError(rejectSettings);
 }
 
-SpoolerState FakePrinterBackend::jobStateOf(const QString&, const JobMark&, const QString&) const
+SpoolerState FakePrinterBackend::submitJobOf(
+    const QString&, const PaperSettings&, const QString&, const QString&, Handover&) const
 {
     ++jobChecks;
     return jobAnswer;

@@ -49,7 +49,7 @@ public:
     // What the print service says of the queue before a job and of each job handed over.
     SpoolerState queueAnswer;
     SpoolerState jobAnswer;
-    mutable int jobChecks = 0; // jobState calls so far
+    mutable int jobChecks = 0; // submitJob calls so far
     // What the print service says of a job followed after the run (askJob).
     SpoolerState followAnswer = [] {
         SpoolerState done;
@@ -68,7 +68,8 @@ protected:
     std::unique_ptr<QPrinter> newDevice(const QString& printer) const override;
     void checkSettings(const QString& printer, const PaperSettings& settings) const override;
     SpoolerState queueStateOf(const QString&) const override { return queueAnswer; }
-    SpoolerState jobStateOf(const QString&, const JobMark&, const QString&) const override;
+    SpoolerState submitJobOf(const QString&, const PaperSettings&, const QString&, const QString&,
+        Handover&) const override;
     SpoolerState jobStatusOf(const QString&, int) const override;
 
 private:

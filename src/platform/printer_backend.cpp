@@ -8,9 +8,9 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
-#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -103,8 +103,6 @@ PrinterSources PrinterBackend::sourcesOf(const QString&) const
     return {};
 }
 
-void PrinterBackend::setSourceOn(QPrinter&, const QString&) const { }
-
 PaperSettings PrinterBackend::paperSettings() const
 {
     current();
@@ -150,14 +148,15 @@ SpoolerState PrinterBackend::queueStateOf(const QString&) const
     return SpoolerState::ready();
 }
 
-JobMark PrinterBackend::markJobsOf(const QString&) const
-{
-    return {};
-}
-
-SpoolerState PrinterBackend::jobStateOf(const QString&, const JobMark&, const QString&) const
+SpoolerState PrinterBackend::submitJobOf(
+    const QString&, const PaperSettings&, const QString&, const QString&, Handover&) const
 {
     return SpoolerState::ready();
+}
+
+void PrinterBackend::Handover::moved()
+{
+    movedAt = std::chrono::steady_clock::now().time_since_epoch().count();
 }
 
 SpoolerState PrinterBackend::jobStatusOf(const QString&, int) const
@@ -229,24 +228,58 @@ SpoolerState PrinterBackend::queueState(const SpoolerWait& wait) const
         [this, printer] { return queueStateOf(printer); }, wait, SpoolerState::unanswered());
 }
 
-JobMark PrinterBackend::markJobs(const SpoolerWait& wait) const
+SpoolerState PrinterBackend::submitJob(
+    QPrinter& device, const QString& title, const SpoolerWait& wait) const
 {
     const QString printer = current();
-    JobMark none;
-    none.answered = false;
-    return ask<JobMark>([this, printer] { return markJobsOf(printer); }, wait, none);
-}
-
-SpoolerState PrinterBackend::jobState(const JobMark& mark, const SpoolerWait& wait) const
-{
-    // First, before this thread asks anything else: how the hand-over itself went.
-    const QString submissionError = lastSubmissionError();
-    const QString printer = current();
-    return ask<SpoolerState>(
-        [this, printer, mark, submissionError] {
-            return jobStateOf(printer, mark, submissionError);
-        },
-        wait, SpoolerState::unanswered());
+    const PaperSettings settings = *m_settings;
+    const QString document = device.outputFileName();
+    auto handover = std::make_shared<Handover>();
+    handover->probe = m_probe;
+    handover->moved();
+    if (!asksService())
+        return submitJobOf(printer, settings, document, title, *handover);
+    struct Pending {
+        std::mutex mutex;
+        std::condition_variable answered;
+        std::optional<SpoolerState> answer;
+    };
+    auto pending = std::make_shared<Pending>();
+    questions().start([this, pending, handover, printer, settings, document, title] {
+        SpoolerState answer = submitJobOf(printer, settings, document, title, *handover);
+        const std::lock_guard lock(pending->mutex);
+        pending->answer = std::move(answer);
+        pending->answered.notify_all();
+    });
+    // Without progress for the time-out, or once wait gives up, the hand-over is told to stop;
+    // it notices within a quarter of a second and then has two fifths of the time-out to cancel
+    // the job before the caller stops waiting for it.
+    using Clock = std::chrono::steady_clock;
+    const auto timeout = answerTimeout();
+    std::optional<Clock::time_point> stoppedAt;
+    for (;;) {
+        {
+            std::unique_lock lock(pending->mutex);
+            if (pending->answered.wait_for(lock, std::chrono::milliseconds(20),
+                    [&] { return pending->answer.has_value(); }))
+                return *pending->answer;
+        }
+        const bool goOn = !wait || wait();
+        const auto now = Clock::now();
+        if (!stoppedAt) {
+            const Clock::time_point movedAt { Clock::duration(handover->movedAt.load()) };
+            if (!goOn || now - movedAt >= timeout) {
+                handover->cancel = !goOn;
+                handover->stop = true;
+                stoppedAt = now;
+            }
+        } else if (now - *stoppedAt >= timeout * 2 / 5 + std::chrono::milliseconds(750)) {
+            SpoolerState late = SpoolerState::unanswered();
+            late.jobId = handover->jobId;
+            late.mayPrint = late.jobId > 0;
+            return late;
+        }
+    }
 }
 
 void PrinterBackend::askJob(const QString& printer, int jobId, QObject* receiver,
@@ -287,17 +320,29 @@ PrinterCapabilities PrinterBackend::capabilities() const
 
 std::unique_ptr<QPrinter> PrinterBackend::createPrinter() const
 {
-    const QString& printer = current();
+    const QString printer = current();
+    std::unique_ptr<QPrinter> device = newDevice(printer);
+    layOut(*device, printer);
+    return device;
+}
+
+std::unique_ptr<QPrinter> PrinterBackend::createJobPrinter() const
+{
+    const QString printer = current();
+    std::unique_ptr<QPrinter> device = newJobDevice(printer);
+    layOut(*device, printer);
+    return device;
+}
+
+void PrinterBackend::layOut(QPrinter& device, const QString& printer) const
+{
     const PaperSettings settings = *m_settings;
     const QMarginsF margins = printableMarginsOf(printer, settings);
-    std::unique_ptr<QPrinter> device = newDevice(printer);
-    device->setFullPage(false);
+    device.setFullPage(false);
     const QPageLayout layout(
         settings.pageSize, settings.orientation, margins, QPageLayout::Millimeter, margins);
-    device->setPageLayout(layout);
-    if (!settings.source.isEmpty())
-        setSourceOn(*device, settings.source);
-    const QSizeF got = device->paperRect(QPrinter::Millimeter).size();
+    device.setPageLayout(layout);
+    const QSizeF got = device.paperRect(QPrinter::Millimeter).size();
     if (!sameSize(got, orientedSizeMm(settings))) {
         const QSizeF wanted = orientedSizeMm(settings);
         throw PrinterError(QStringLiteral(
@@ -305,7 +350,6 @@ std::unique_ptr<QPrinter> PrinterBackend::createPrinter() const
                                .arg(printer, mmText(wanted.width()), mmText(wanted.height()),
                                    mmText(got.width()), mmText(got.height())));
     }
-    return device;
 }
 
 void PrinterBackend::adopt(const QString& printer, const PaperSettings& settings)
@@ -337,6 +381,9 @@ struct QtPrinterBackend::Cache {
     QHash<QString, PrinterSources> sources;
     QHash<QString, QMarginsF> margins;
     QHash<QString, PrinterCapabilities> capabilities;
+    QHash<QString, int> resolutions; // dots per inch of each printer's device
+    std::unique_ptr<QTemporaryDir> jobs; // the documents of jobs not yet handed over
+    int jobCount = 0;
 };
 
 QtPrinterBackend::QtPrinterBackend()
@@ -375,11 +422,13 @@ QList<PrinterPaper> QtPrinterBackend::papersOf(const QString& printer) const
 
 PrinterSources QtPrinterBackend::sourcesOf(const QString& printer) const
 {
-    const auto found = m_cache->sources.constFind(printer);
+    const QString key = printer + QLatin1Char('|') + setupTexts().language;
+    const auto found = m_cache->sources.constFind(key);
     if (found != m_cache->sources.constEnd())
         return *found;
-    const PrinterSources sources = cupsPaperSources(printer);
-    m_cache->sources.insert(printer, sources);
+    const PrinterSources sources
+        = cupsPaperSources(printer, setupTexts().language, answerTimeout());
+    m_cache->sources.insert(key, sources);
     return sources;
 }
 
@@ -411,6 +460,7 @@ QMarginsF QtPrinterBackend::printableMarginsOf(
     layout.setUnits(QPageLayout::Millimeter);
     const QMarginsF margins = layout.minimumMargins();
     m_cache->margins.insert(key, margins);
+    m_cache->resolutions.insert(printer, device->resolution());
     return margins;
 }
 
@@ -425,6 +475,7 @@ PrinterCapabilities QtPrinterBackend::capabilitiesOf(const QString& printer) con
     // The print service collates whatever it copies.
     caps.collation = caps.copies;
     caps.customPaper = QPrinterInfo::printerInfo(printer).supportsCustomPageSizes();
+    m_cache->resolutions.insert(printer, device->resolution());
     m_cache->capabilities.insert(printer, caps);
     return caps;
 }
@@ -440,17 +491,30 @@ std::unique_ptr<QPrinter> QtPrinterBackend::newDevice(const QString& printer) co
     return device;
 }
 
-void QtPrinterBackend::setSourceOn(QPrinter& device, const QString& key) const
+std::unique_ptr<QPrinter> QtPrinterBackend::newJobDevice(const QString& printer) const
 {
-    // Qt's CUPS engine hands these name/value pairs to CUPS as the job's options (the property
-    // key is the one its print dialog uses for them).
-    constexpr auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-    QPrintEngine* engine = device.printEngine();
-    if (!engine)
-        return;
-    QStringList options = engine->property(cupsOptions).toStringList();
-    options << QStringLiteral("media-source") << key;
-    engine->setProperty(cupsOptions, options);
+    if (!asksService())
+        return newDevice(printer);
+    int resolution = m_cache->resolutions.value(printer);
+    if (resolution <= 0) {
+        resolution = newDevice(printer)->resolution();
+        m_cache->resolutions.insert(printer, resolution);
+    }
+    if (!m_cache->jobs) {
+        m_cache->jobs = std::make_unique<QTemporaryDir>();
+        if (!m_cache->jobs->isValid()) {
+            m_cache->jobs.reset();
+            throw PrinterError(
+                QStringLiteral("No private folder could be made for the print job of \"%1\".")
+                    .arg(printer));
+        }
+    }
+    auto device = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    device->setOutputFormat(QPrinter::PdfFormat);
+    device->setOutputFileName(
+        m_cache->jobs->filePath(QStringLiteral("job-%1.pdf").arg(++m_cache->jobCount)));
+    device->setResolution(resolution);
+    return device;
 }
 
 bool QtPrinterBackend::runSetupDialog(QWidget* parent)

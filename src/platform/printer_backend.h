@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,9 @@ struct PrinterSetupTexts {
     QString source = QStringLiteral("Source");
     // The paper-source box of a printer that lists no sources, when it names no default either.
     QString printerDefault = QStringLiteral("Printer's default");
+    // The window's language as a code ("en", "es"): the printer's own names of its trays are
+    // asked in it.
+    QString language = QStringLiteral("en");
     QString ok = QStringLiteral("OK");
     QString cancel = QStringLiteral("Cancel");
 };
@@ -48,7 +52,9 @@ struct PrinterPaper {
 
 // Where a printer takes its paper from: a tray, the manual feed.
 struct PaperSource {
-    QString key; // the print service's keyword for it (IPP media-source), what a job asks for
+    // What a job asks for: the driver's InputSlot choice ("2Tray"), or for a queue without a
+    // driver the print service's media-source keyword ("tray-2").
+    QString key;
     QString name; // as the user sees it
 };
 
@@ -113,6 +119,11 @@ struct SpoolerState {
     // when no job was found.
     int jobId = 0;
     Job job = Job::Unknown;
+    // A job being handed over that did not get through (Refused or Unanswered): whether any of
+    // it may still print (the service may hold its document and did not confirm removing it),
+    // and whether the service confirmed that it removed the job.
+    bool mayPrint = false;
+    bool removed = false;
 
     static SpoolerState ready() { return {}; }
     static SpoolerState held(const QString& why) { return { Kind::Held, why }; }
@@ -120,15 +131,18 @@ struct SpoolerState {
     static SpoolerState unanswered() { return { Kind::Unanswered, {} }; }
 };
 
-// The jobs a queue had before a job was handed over, so that the job can be told apart after.
-struct JobMark {
-    int lastJobId = 0; // the highest job number the queue knew of; 0 when it had none
-    bool answered = true; // false: the print service did not answer in time
-};
-
 // How a caller waits for the print service: called again and again on the caller's thread while
 // a question is out (to handle the window's events); returns false to stop waiting.
 using SpoolerWait = std::function<bool()>;
+
+// Steps of a job's hand-over, as a probe hears of them on the thread that talks to the service.
+enum class SubmissionStep {
+    Creating, // the job's options are known; it is about to be created
+    JobCreated, // the service gave the job its number
+    DocumentSent, // the whole document reached the service
+    Cancelling // the hand-over was stopped; the job is about to be cancelled
+};
+using SubmissionProbe = std::function<void(SubmissionStep step, int jobId)>;
 
 // The printers of the machine and the one the program prints on. A printer is selected by name;
 // the selected printer carries paper settings that belong to this process only (the system's
@@ -171,10 +185,15 @@ public:
     PaperGeometry geometry() const;
     PrinterCapabilities capabilities() const;
 
-    // A new printer device for the selected printer with its paper settings (its source
-    // included), ready for QPainter::begin; the caller owns it. Its page rectangle is the
+    // A new printer device for the selected printer with its paper size and orientation, ready
+    // for QPainter::begin; the caller owns it. Its page rectangle is the
     // printable area, so a painter's origin is the corner of the printable area.
     std::unique_ptr<QPrinter> createPrinter() const;
+    // A device for one job of the selected printer: the paper, printable area and resolution of
+    // createPrinter(), drawn into a document that submitJob() hands over (a backend that hands
+    // jobs over itself writes a private file; others print as createPrinter() does). Makes no
+    // call to the print service when the printer's device was made before.
+    std::unique_ptr<QPrinter> createJobPrinter() const;
 
     // The print service is asked off the calling thread: the caller's wait runs meanwhile, and
     // an answer that does not come within answerTimeout() (or a wait that returns false) is
@@ -183,15 +202,24 @@ public:
     // Whether the selected printer's queue is there and takes jobs, asked of the print service
     // before a job starts. Held when it takes jobs but does not print them (stopped).
     SpoolerState queueState(const SpoolerWait& wait = {}) const;
-    // Taken just before a device of createPrinter() starts its job.
-    JobMark markJobs(const SpoolerWait& wait = {}) const;
-    // Right after a device of createPrinter() handed its job over (QPainter::end returned), on
-    // the thread that ended it: whether the print service took it. The job is the newest job of
-    // this user on the selected printer after mark, whatever its title (the service may rewrite
-    // a title). Refused when the service refused the job, has no job of this user after mark,
-    // or cancelled or aborted it; Held when the job waits in a stopped queue or is held. The
-    // answer names the job found (jobId) and where it stands.
-    SpoolerState jobState(const JobMark& mark, const SpoolerWait& wait = {}) const;
+    // Hands the document that device (made by createJobPrinter(), its painter ended) holds to
+    // the print service as one job titled title, with the selected printer's paper settings as
+    // options its driver obeys. The job is the one the service numbers on creation; the answer
+    // names it (jobId) and where it stands: Ready or Held once the service took the whole
+    // document, Refused when it refused the job or its document (its reason given), Unanswered
+    // when the service made no progress for answerTimeout() or wait returned false. A job
+    // stopped on the way (or stopped by wait once its document was sent) is cancelled at the
+    // service within two fifths of answerTimeout() more; the answer says whether it was removed
+    // and whether any of it may still print. The caller waits at most 1.4 answerTimeout() and
+    // a second after the last progress (15 s for the default 10 s; CUPS's own wait for a
+    // document's go-ahead, about a second, can come before that last progress). A backend
+    // without a service to ask answers at once.
+    SpoolerState submitJob(QPrinter& device, const QString& title, const SpoolerWait& wait) const;
+    // Whether submitJob() hands jobs to a print service (devices of createJobPrinter() write a
+    // private file); false: the device prints itself.
+    bool submitsJobs() const { return asksService(); }
+    // Called on the service's thread at each step of every later hand-over; empty: none.
+    void setSubmissionProbe(SubmissionProbe probe) { m_probe = std::move(probe); }
     // Asks where job jobId of printer stands, without waiting: answer is called later on the
     // user-interface thread, while receiver (an object of that thread) still exists. An answer
     // that does not come in time is Unanswered.
@@ -232,22 +260,36 @@ protected:
     virtual PrinterCapabilities capabilitiesOf(const QString& printer) const = 0;
     // A device bound to the printer, before any paper is set on it.
     virtual std::unique_ptr<QPrinter> newDevice(const QString& printer) const = 0;
-    // Makes the jobs of device take their paper from the source key (never empty); a backend
-    // whose devices have no sources does nothing.
-    virtual void setSourceOn(QPrinter& device, const QString& key) const;
     // The print service's word on printer's queue and jobs; a backend without a service to ask
     // answers Ready. With asksService() they run on a thread of the backend's own, each question
     // within answerTimeout().
     virtual bool asksService() const { return false; }
     virtual SpoolerState queueStateOf(const QString& printer) const;
-    virtual JobMark markJobsOf(const QString& printer) const;
-    // submissionError: why the hand-over failed, as the thread that handed the job over learnt
-    // it (lastSubmissionError()); empty when it did not fail.
-    virtual SpoolerState jobStateOf(
-        const QString& printer, const JobMark& mark, const QString& submissionError) const;
     virtual SpoolerState jobStatusOf(const QString& printer, int jobId) const;
-    // On the thread that handed a job over, right after: why the hand-over failed, if it did.
-    virtual QString lastSubmissionError() const { return {}; }
+
+    // What a hand-over in progress shares with the caller that waits for it.
+    struct Handover {
+        std::atomic<bool> stop { false }; // raised by the caller: stop waiting for the service
+        std::atomic<bool> cancel { false }; // ... and cancel the job
+        std::atomic<int> jobId { 0 }; // the job's number once the service gave it
+        std::atomic<std::int64_t> movedAt { 0 }; // steady-clock nanoseconds of the last progress
+        SubmissionProbe probe;
+        void moved();
+        void step(SubmissionStep s, int id) const
+        {
+            if (probe)
+                probe(s, id);
+        }
+    };
+    // A device bound to printer for one job (see createJobPrinter()), before any paper is set.
+    virtual std::unique_ptr<QPrinter> newJobDevice(const QString& printer) const
+    {
+        return newDevice(printer);
+    }
+    // Hands document over as a job of printer (see submitJob()), reporting progress through
+    // handover; with asksService() on a thread of the backend's own. The default answers Ready.
+    virtual SpoolerState submitJobOf(const QString& printer, const PaperSettings& settings,
+        const QString& document, const QString& title, Handover& handover) const;
     // Waits until no question is out; a backend that asks a service calls it in its destructor.
     void finishQuestions() const;
     // Last word on new settings for printer; throws PrinterError to refuse them.
@@ -261,6 +303,8 @@ private:
     const QString& current() const;
 
     QThreadPool& questions() const;
+    // The device's paper settings and printable area from the selection.
+    void layOut(QPrinter& device, const QString& printer) const;
     template<class T>
     T ask(std::function<T()> question, const SpoolerWait& wait, T unanswered) const;
 
@@ -268,6 +312,7 @@ private:
     mutable QString m_current;
     mutable std::optional<PaperSettings> m_settings;
     std::atomic<int> m_answerTimeoutMs { 10000 };
+    SubmissionProbe m_probe;
     mutable std::unique_ptr<QThreadPool> m_questions; // made on the first question
 };
 
@@ -284,25 +329,25 @@ public:
 
 protected:
     QList<PrinterPaper> papersOf(const QString& printer) const override;
-    // Asked of CUPS: the queue's media-source-supported and media-source-default.
+    // Asked of CUPS (cupsPaperSources) off the calling thread within answerTimeout(), in the
+    // language of setupTexts(); kept for the session.
     PrinterSources sourcesOf(const QString& printer) const override;
     PaperSettings defaultSettingsOf(const QString& printer) const override;
     QMarginsF printableMarginsOf(
         const QString& printer, const PaperSettings& settings) const override;
     PrinterCapabilities capabilitiesOf(const QString& printer) const override;
     std::unique_ptr<QPrinter> newDevice(const QString& printer) const override;
-    // The job's CUPS option media-source.
-    void setSourceOn(QPrinter& device, const QString& key) const override;
     // Asked of CUPS over a connection of each question's own, which gives up after
-    // answerTimeout(): the queue's printer-is-accepting-jobs and printer-state, the job list,
-    // a job's state, and the last error of the job's submission.
+    // answerTimeout(): the queue's printer-is-accepting-jobs and printer-state, a job's state.
     SpoolerState queueStateOf(const QString& printer) const override;
-    JobMark markJobsOf(const QString& printer) const override;
-    SpoolerState jobStateOf(
-        const QString& printer, const JobMark& mark, const QString& submissionError) const override;
     SpoolerState jobStatusOf(const QString& printer, int jobId) const override;
     bool asksService() const override;
-    QString lastSubmissionError() const override;
+    // A PDF file in a private folder of this user, at the printer's resolution.
+    std::unique_ptr<QPrinter> newJobDevice(const QString& printer) const override;
+    // Create-Job, Send-Document with the file, and the job's state, each step over a connection
+    // that gives up after answerTimeout() without progress; then the file is removed.
+    SpoolerState submitJobOf(const QString& printer, const PaperSettings& settings,
+        const QString& document, const QString& title, Handover& handover) const override;
 
 private:
     struct Cache;

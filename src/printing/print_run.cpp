@@ -120,13 +120,12 @@ public:
         const bool enviado = m_painter.isActive();
         if (enviado && !m_painter.end() && r.estado != ResultadoImpresion::Estado::Fallido) {
             r.estado = ResultadoImpresion::Estado::Fallido;
-            r.mensaje = textoIdioma(91) + QLatin1Char('\n')
-                + conDetalle(textoIdioma(88), m_printer ? destinoTrabajo(*m_printer) : QString());
+            r.mensaje
+                = textoIdioma(91) + QLatin1Char('\n') + conDetalle(textoIdioma(88), m_destino);
         }
-        // The painter hands the job over and answers true either way: the print service says
-        // whether it took the job.
-        if (enviado && m_printer && r.estado != ResultadoImpresion::Estado::Fallido)
-            compruebaTrabajo(r);
+        // The pages so far go to the print service as one job, which says whether it took it.
+        if (enviado && m_printer)
+            entregaTrabajo(r);
         // The run printed on; the user learns which pictures it could not print, and which it
         // printed without parts of them.
         for (const QString& texto : { avisoFaltantes(), avisoNotas() }) {
@@ -256,14 +255,13 @@ private:
         return texto;
     }
 
-    // How the run waits for the print service: the window's events are handled (its Cancel
-    // among them). Before the job starts a stop ends the waiting; once the job is handed over
-    // there is nothing left to stop, and the run waits for the answer or the time-out.
-    SpoolerWait espera(bool hastaElFinal = false)
+    // How the run waits for the print service before the job starts: the window's events are
+    // handled (its Cancel among them), and a stop ends the waiting.
+    SpoolerWait espera()
     {
-        return [this, hastaElFinal] {
+        return [this] {
             m_contexto.procesaEventos();
-            return hastaElFinal || !parar();
+            return !parar();
         };
     }
 
@@ -284,44 +282,75 @@ private:
         return t;
     }
 
-    void compruebaTrabajo(ResultadoImpresion& r)
+    // Hands the pages made so far to the print service as one job, and says what became of it.
+    // A Cancel pressed while the job is handed over stops it and has the job cancelled at the
+    // service (a run stopped before, while its pages were made, sends the pages so far).
+    void entregaTrabajo(ResultadoImpresion& r)
     {
+        const bool paradoAntes = parar();
+        SpoolerState estado;
         try {
-            const SpoolerState estado = m_impresoras.jobState(m_marca, espera(true));
-            const auto anota = [&r](const QString& texto) {
-                r.aviso = r.aviso.isEmpty() ? texto : r.aviso + QStringLiteral("\n\n") + texto;
-            };
-            if (estado.kind == SpoolerState::Kind::Unanswered) {
-                // The job may well print: a failure here would have it printed twice.
-                anota(messageText(Message::JobNotKnown)
-                          .arg(QString::number(segundosDeEspera()), m_impresoras.selectedPrinter(),
-                              m_lote.titulo, QString::number(m_lote.desde),
-                              QString::number(m_lote.hasta)));
-                return;
-            }
-            const TrabajoEnCola t = trabajo(estado.jobId, estado.job);
-            const QString delTrabajo = textoTrabajo(t, estado.job);
-            if (estado.kind == SpoolerState::Kind::Refused) {
-                r.estado = ResultadoImpresion::Estado::Fallido;
-                r.mensaje = textoIdioma(91) + QLatin1Char('\n')
-                    + (delTrabajo.isEmpty() ? estado.reason : delTrabajo);
-                return;
-            }
-            if (estado.kind == SpoolerState::Kind::Held)
-                anota(delTrabajo.isEmpty() ? estado.reason : delTrabajo);
-            switch (estado.job) {
-            case SpoolerState::Job::Waiting:
-            case SpoolerState::Job::Printing:
-            case SpoolerState::Job::Held:
-                if (estado.jobId > 0)
-                    r.enCola = t;
-                break;
-            default:
-                break;
-            }
+            estado = m_impresoras.submitJob(*m_printer, m_lote.titulo, [this, paradoAntes] {
+                m_contexto.procesaEventos();
+                return paradoAntes || !parar();
+            });
         } catch (const Exception& ex) {
+            estado = SpoolerState::refused(ex.message());
+        }
+        r.trabajo = estado.jobId;
+        const bool fallido = r.estado == ResultadoImpresion::Estado::Fallido;
+        const TrabajoEnCola t = trabajo(estado.jobId, estado.job);
+        const auto anota = [&r](const QString& texto) {
+            r.aviso = r.aviso.isEmpty() ? texto : r.aviso + QStringLiteral("\n\n") + texto;
+        };
+        const auto falla = [&r, fallido](const QString& texto) {
+            if (fallido) {
+                r.mensaje += QStringLiteral("\n\n") + texto;
+                return;
+            }
             r.estado = ResultadoImpresion::Estado::Fallido;
-            r.mensaje = textoIdioma(91) + QLatin1Char('\n') + ex.message();
+            r.mensaje = textoIdioma(91) + QLatin1Char('\n') + texto;
+        };
+        if (estado.kind == SpoolerState::Kind::Refused
+            && estado.job == SpoolerState::Job::Unknown) {
+            falla(textoEntrega(t, estado, false, segundosDeEspera()));
+            return;
+        }
+        if (estado.kind == SpoolerState::Kind::Unanswered) {
+            const bool cancelado = !paradoAntes && parar();
+            const QString texto = textoEntrega(t, estado, cancelado, segundosDeEspera());
+            if (cancelado) {
+                r.estado = fallido ? r.estado : ResultadoImpresion::Estado::Cancelado;
+                anota(texto);
+            } else if (estado.mayPrint) {
+                // The job may well print: a failure here would have it printed twice.
+                anota(texto);
+            } else {
+                falla(texto);
+            }
+            if (estado.mayPrint && estado.jobId > 0) {
+                TrabajoEnCola seguido = t;
+                seguido.estado = SpoolerState::Job::Waiting;
+                r.enCola = seguido;
+            }
+            return;
+        }
+        const QString delTrabajo = textoTrabajo(t, estado.job);
+        if (estado.kind == SpoolerState::Kind::Refused) {
+            falla(delTrabajo.isEmpty() ? estado.reason : delTrabajo);
+            return;
+        }
+        if (estado.kind == SpoolerState::Kind::Held)
+            anota(delTrabajo.isEmpty() ? estado.reason : delTrabajo);
+        switch (estado.job) {
+        case SpoolerState::Job::Waiting:
+        case SpoolerState::Job::Printing:
+        case SpoolerState::Job::Held:
+            if (estado.jobId > 0)
+                r.enCola = t;
+            break;
+        default:
+            break;
         }
     }
 
@@ -345,11 +374,10 @@ private:
             return sinRespuesta();
         if (cola.kind == SpoolerState::Kind::Refused)
             throw Exception(cola.reason);
-        // The jobs the queue has before this one, so that this one can be told apart after.
-        m_marca = m_impresoras.markJobs(espera());
-        if (!m_marca.answered)
-            return sinRespuesta();
-        m_printer = m_impresoras.createPrinter();
+        m_printer = m_impresoras.createJobPrinter();
+        m_destino = m_impresoras.submitsJobs()
+            ? QStringLiteral("Printer: \"%1\".").arg(m_impresoras.selectedPrinter())
+            : destinoTrabajo(*m_printer);
         m_printer->setDocName(m_lote.titulo);
         m_printer->setCopyCount(1);
         m_printer->setCollateCopies(false);
@@ -378,7 +406,7 @@ private:
                     if (parar())
                         break;
                     if (m_paginaIniciada && !m_painter.isActive())
-                        throw Exception(conDetalle(textoIdioma(88), destinoTrabajo(*m_printer)));
+                        throw Exception(conDetalle(textoIdioma(88), m_destino));
                     m_contexto.progreso(textoProgreso(contador + k, total));
                     m_contexto.procesaEventos();
                     // A cancel while events were handled starts no empty page.
@@ -429,10 +457,10 @@ private:
     {
         if (!m_paginaIniciada) {
             if (!m_painter.begin(m_printer.get()))
-                throw Exception(conDetalle(textoIdioma(96), destinoTrabajo(*m_printer)));
+                throw Exception(conDetalle(textoIdioma(96), m_destino));
             m_paginaIniciada = true;
         } else if (!m_printer->newPage()) {
-            throw Exception(conDetalle(textoIdioma(88), destinoTrabajo(*m_printer)));
+            throw Exception(conDetalle(textoIdioma(88), m_destino));
         }
     }
 
@@ -447,7 +475,7 @@ private:
     GeometriaPagina m_pagina;
     bool m_paginaIniciada = false;
     int m_paginas = 0;
-    JobMark m_marca; // the queue's jobs before this one
+    QString m_destino; // the device the job goes to, for messages
 
     // The sheets (counted from 1) on which a picture printed blank: how many, and the first few.
     struct Faltante {

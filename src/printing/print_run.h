@@ -64,6 +64,9 @@ struct ResultadoImpresion {
     // waits in a stopped queue or is held, the print service did not answer, pictures that
     // could not be printed); empty when nothing.
     QString aviso;
+    // The job's number at the print service, given when the job was created; 0 when no job was
+    // created (or the printer prints without a service to ask).
+    int trabajo = 0;
     // The job the print service took and had not finished when it was last asked; the window
     // follows it (SeguimientoTrabajo).
     std::optional<TrabajoEnCola> enCola;
@@ -83,11 +86,15 @@ struct ResultadoImpresion {
 //
 // The print service is asked before the job starts whether the printer's queue is there and takes
 // jobs (a queue that does not, or a service that does not answer, is a failed run that sends
-// nothing), and after the job was handed over whether it took it: a job that the service refused,
-// lost, aborted or cancelled is a failed run whose message gives the service's reason, naming the
-// run and its sheets. A job that waits in a stopped queue or is held is done, with an aviso; so is
-// a job the service did not answer about (it is not known whether it prints). While the service
-// is asked, the context's events are handled and abortar stops the waiting.
+// nothing). The pages go into a document of the run's own, which is handed over once the pages
+// are made (PrinterBackend::submitJob): the job is created with the number it is followed by,
+// with the paper settings as options the printer's driver obeys. A job that the service refused,
+// aborted or cancelled is a failed run whose message gives the service's reason, naming the run
+// and its sheets and whether anything reached the printer. A job that waits in a stopped queue or
+// is held is done, with an aviso; so is a job the service stopped answering about once it had its
+// whole document (it is not known whether it prints). While the service is asked, the context's
+// events are handled; before the hand-over abortar stops the waiting, during it abortar stops the
+// hand-over and cancels the job at the service, and the aviso says whether it was removed.
 ResultadoImpresion imprimeLote(PrinterBackend& impresoras, ContextoImpresion& contexto,
     const LoteImpresion& lote, const std::atomic<bool>& abortar,
     const CargadorImagen& cargador = cargaImagenArchivo);

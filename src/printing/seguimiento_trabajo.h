@@ -24,6 +24,13 @@ struct TrabajoEnCola {
 // for any other state. In the current language.
 QString textoTrabajo(const TrabajoEnCola& trabajo, SpoolerState::Job estado);
 
+// What the user is told of a job whose hand-over did not get through (estado Refused before the
+// job was taken, or Unanswered) or was stopped by the user (cancelado): what happened, and
+// whether any of it may still print (estado's mayPrint, removed and jobId). segundos is how long
+// the run waited for an answer. In the current language.
+QString textoEntrega(
+    const TrabajoEnCola& trabajo, const SpoolerState& estado, bool cancelado, int segundos);
+
 // Follows a job the print service still has, without blocking the window: asks every intervalo,
 // off the user-interface thread, where the job stands, and says through aviso, once per change,
 // when the service aborts, cancels or holds it. It stops (terminado) once the job has completed,

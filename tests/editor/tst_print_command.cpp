@@ -453,8 +453,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("job");
         QTest::addColumn<QString>("text");
-        QTest::newRow("refused") << int(SpoolerState::Kind::Refused)
-                                 << "Error while printing.\nThe printer took no job.";
+        // A refusal says whether anything reached the printer.
+        QTest::newRow("refused")
+            << int(SpoolerState::Kind::Refused)
+            << "Error while printing.\nThe printer took no job. Nothing was sent to the printer.";
         QTest::newRow("held") << int(SpoolerState::Kind::Held) << "The printer took no job.";
     }
     void theSpoolersWordIsShown()

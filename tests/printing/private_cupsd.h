@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class PrivateCupsd
@@ -62,6 +63,13 @@ public:
         }
         for (const char* sub : { "conf", "spool", "cache", "state", "tmp", "log", "home" })
             QDir(m_root.path()).mkpath(QString::fromLatin1(sub));
+        // The filters of a job run as the scheduler's unprivileged user (lp): they must reach its
+        // files (the queue's PPD, the job's document), whose own modes the scheduler sets.
+        QFile::setPermissions(m_root.path(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup
+                | QFile::ExeOther);
+        // Their temporary files go to the scheduler's own temporary folder.
+        ::chmod(QFile::encodeName(m_root.filePath(QStringLiteral("tmp"))).constData(), 01777);
         const QString conf = m_root.filePath(QStringLiteral("conf"));
         if (!m_backends.isEmpty() && !makeServerBin()) {
             why = QStringLiteral("the scheduler's program folder could not be made");

@@ -1,8 +1,9 @@
 // The paper source on a real CUPS scheduler of the test's own (a private cupsd, as in
 // tst_paper_cups): a queue whose driver lists trays offers them, keeps the one chosen with its
-// paper, through the setup dialog too, and a job printed on it asks CUPS for that source; a queue
-// that lists none offers none and asks for none. Qt's CUPS support keeps what it learnt for the
-// life of the process, so every queue is made before the first printer query.
+// paper, through the setup dialog too, and a job printed on it asks its driver for that tray
+// (the driver's InputSlot choice); a queue that lists none offers none and asks for none. What
+// the device receives is checked in tst_job_handover_cups. Qt's CUPS support keeps what it learnt
+// for the life of the process, so every queue is made before the first printer query.
 
 #include "platform/dialogs/dialog_services.h"
 #include "platform/dialogs/printer_setup_dialog.h"
@@ -73,8 +74,8 @@ private slots:
     void openingAProjectKeepsTheSource();
 
 private:
-    // Prints one page titled title on the selected printer; returns the media-source the job
-    // carries in CUPS ("" when it carries none), or a failure text starting with "!".
+    // Prints one page titled title on the selected printer; returns the InputSlot the job carries
+    // in CUPS ("" when it carries none), or a failure text starting with "!".
     QString printAndReadSource(const QString& title);
 
     PrivateCupsd m_cupsd;
@@ -131,65 +132,51 @@ void TestPaperSourceCups::cleanupTestCase()
 
 QString TestPaperSourceCups::printAndReadSource(const QString& title)
 {
-    {
-        const std::unique_ptr<QPrinter> device = m_printers->createPrinter();
-        device->setDocName(title);
-        QPainter painter;
-        if (!painter.begin(device.get()))
-            return QStringLiteral("!the job did not start");
-        painter.drawText(QPointF(100, 100), QStringLiteral("1234"));
-        if (!painter.end())
-            return QStringLiteral("!the job was not handed over");
-    }
-    const QByteArray queue = m_printers->selectedPrinter().toUtf8();
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        cups_job_t* jobs = nullptr;
-        const int count
-            = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ALL);
-        int id = 0;
-        for (int i = 0; i < count; ++i) {
-            if (jobs[i].title && title == QString::fromUtf8(jobs[i].title))
-                id = jobs[i].id;
-        }
-        cupsFreeJobs(count, jobs);
-        if (id == 0) {
-            QTest::qWait(100);
-            continue;
-        }
-        ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-        char uri[HTTP_MAX_URI];
-        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
-            ippPort(), "/jobs/%d", id);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-        ippAddString(
-            request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
-        ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-        if (!response)
-            return QStringLiteral("!no job attributes: ")
-                + QString::fromUtf8(cupsLastErrorString());
-        QString source;
-        if (ipp_attribute_t* attribute = ippFindAttribute(response, "media-source", IPP_TAG_ZERO))
-            source = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
-        ippDelete(response);
-        return source;
-    }
-    return QStringLiteral("!no job titled ") + title + m_cupsd.errorLog();
+    const std::unique_ptr<QPrinter> device = m_printers->createJobPrinter();
+    device->setDocName(title);
+    QPainter painter;
+    if (!painter.begin(device.get()))
+        return QStringLiteral("!the job did not start");
+    painter.drawText(QPointF(100, 100), QStringLiteral("1234"));
+    if (!painter.end())
+        return QStringLiteral("!the document was not written");
+    const SpoolerState taken = m_printers->submitJob(*device, title, {});
+    if (taken.jobId <= 0 || taken.kind == SpoolerState::Kind::Refused)
+        return QStringLiteral("!the job was not taken: ") + taken.reason;
+    // The job of that number, not the newest one of this user.
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+        "/jobs/%d", taken.jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(
+        request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    if (!response)
+        return QStringLiteral("!no job attributes: ") + QString::fromUtf8(cupsLastErrorString());
+    QString source;
+    if (ipp_attribute_t* attribute = ippFindAttribute(response, "InputSlot", IPP_TAG_ZERO))
+        source = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+    if (ippFindAttribute(response, "media-source", IPP_TAG_ZERO))
+        source += QStringLiteral(" and media-source");
+    ippDelete(response);
+    return source;
 }
 
 void TestPaperSourceCups::aQueueWithTraysOffersThem()
 {
     m_printers->selectPrinter(kTrays);
     const PrinterSources sources = m_printers->paperSources();
+    // The driver's choices, with its own names.
     QCOMPARE(keys(sources.sources),
         QStringList(
-            { QStringLiteral("tray-1"), QStringLiteral("tray-2"), QStringLiteral("manual") }));
-    for (const PaperSource& s : sources.sources)
-        QVERIFY2(!s.name.isEmpty() && s.name != s.key, qPrintable(s.key + " " + s.name));
-    // CUPS does not say which tray a driver takes by default: a fresh selection names none, and
-    // its job leaves the choice to the driver.
-    QCOMPARE(sources.preset.key, QString());
-    QCOMPARE(m_printers->paperSettings().source, QString());
-    QCOMPARE(printAndReadSource(QStringLiteral("tallivero-default-source")), QString());
+            { QStringLiteral("Tray1"), QStringLiteral("Tray2"), QStringLiteral("Manual") }));
+    QCOMPARE(sources.sources.at(2).name, QStringLiteral("Manual Feed"));
+    // The driver's default tray is the one a fresh selection names, and its job asks for it.
+    QCOMPARE(sources.preset.key, QStringLiteral("Tray1"));
+    QCOMPARE(m_printers->paperSettings().source, QStringLiteral("Tray1"));
+    QCOMPARE(
+        printAndReadSource(QStringLiteral("tallivero-default-source")), QStringLiteral("Tray1"));
 }
 
 void TestPaperSourceCups::aQueueWithoutSourcesOffersNone()
@@ -205,7 +192,7 @@ void TestPaperSourceCups::aSourceTheQueueDoesNotListIsRefused()
 {
     m_printers->selectPrinter(kPlain);
     PaperSettings settings = m_printers->paperSettings();
-    settings.source = QStringLiteral("tray-2");
+    settings.source = QStringLiteral("Tray2");
     QVERIFY_THROWS_EXCEPTION(PrinterError, m_printers->setPaperSettings(settings));
     QCOMPARE(m_printers->paperSettings().source, QString());
 }
@@ -213,8 +200,8 @@ void TestPaperSourceCups::aSourceTheQueueDoesNotListIsRefused()
 void TestPaperSourceCups::theChosenSourceReachesTheJob_data()
 {
     QTest::addColumn<QString>("source");
-    QTest::newRow("Tray 2") << "tray-2";
-    QTest::newRow("manual feed") << "manual";
+    QTest::newRow("Tray 2") << "Tray2";
+    QTest::newRow("manual feed") << "Manual";
 }
 void TestPaperSourceCups::theChosenSourceReachesTheJob()
 {
@@ -236,30 +223,28 @@ void TestPaperSourceCups::theSetupDialogChoosesTheSource()
         QVERIFY(dialog);
         for (int i = 0; i < dialog->sourceBox->count(); ++i)
             offered += dialog->sourceBox->itemText(i) + QLatin1Char('|');
-        dialog->sourceBox->setCurrentIndex(3);
+        dialog->sourceBox->setCurrentIndex(2);
         dialog->accept();
     });
     QVERIFY(m_printers->runSetupDialog(nullptr));
-    // The printer's default first, then its trays.
-    QVERIFY2(offered.startsWith(QStringLiteral("Printer's default|Tray 1|Tray 2|Manual")),
-        qPrintable(offered));
-    QCOMPARE(offered.count(QLatin1Char('|')), 4);
-    QCOMPARE(m_printers->paperSettings().source, QStringLiteral("manual"));
+    // The driver's trays by its own names; its default is one of them.
+    QCOMPARE(offered, QStringLiteral("Tray 1|Tray 2|Manual Feed|"));
+    QCOMPARE(m_printers->paperSettings().source, QStringLiteral("Manual"));
     QCOMPARE(
-        printAndReadSource(QStringLiteral("tallivero-dialog-source")), QStringLiteral("manual"));
+        printAndReadSource(QStringLiteral("tallivero-dialog-source")), QStringLiteral("Manual"));
 }
 
 void TestPaperSourceCups::openingAProjectKeepsTheSource()
 {
     m_printers->selectPrinter(kTrays);
     PaperSettings settings = m_printers->paperSettings();
-    settings.source = QStringLiteral("tray-2");
+    settings.source = QStringLiteral("Tray2");
     m_printers->setPaperSettings(settings);
     // A project's paper (Letter, landscape) on the same printer: the source stays.
     const PaperApplyResult applied = aplicarPapel(*m_printers, kTrays, 1, 2794, 2159, 2);
     QVERIFY2(applied.status == PaperApplyResult::Status::Applied, qPrintable(applied.message));
     QCOMPARE(m_printers->paperSettings().orientation, QPageLayout::Landscape);
-    QCOMPARE(m_printers->paperSettings().source, QStringLiteral("tray-2"));
+    QCOMPARE(m_printers->paperSettings().source, QStringLiteral("Tray2"));
 }
 
 QTEST_MAIN(TestPaperSourceCups)

@@ -1,6 +1,6 @@
 // Print runs on a real CUPS scheduler of the test's own (a private cupsd, as in tst_paper_cups):
-// the run asks the print service before a job whether the queue takes jobs and after it whether
-// the job was taken, so a refused or lost job is a failed run with the service's reason. Qt's
+// the run asks the print service before a job whether the queue takes jobs, and hands its job
+// over itself, so a refused or lost job is a failed run with the service's reason. Qt's
 // CUPS support keeps what it learnt for the life of the process, so every queue is made before
 // the first printer query.
 
@@ -258,8 +258,10 @@ void TestPrintRunCups::aQueueDeletedDuringTheRunFailsIt()
     const ResultadoImpresion r = printOn(kDoomed, QStringLiteral("run-doomed"), &contexto);
     QCOMPARE(r.estado, ResultadoImpresion::Estado::Fallido);
     QVERIFY2(r.mensaje.contains(QStringLiteral("did not take the job")), qPrintable(r.mensaje));
+    QVERIFY2(r.mensaje.endsWith(QStringLiteral("Nothing was sent to the printer.")),
+        qPrintable(r.mensaje));
+    QCOMPARE(r.trabajo, 0);
     // The service's own reason follows.
-    QVERIFY2(r.mensaje.contains(QStringLiteral("no such printer any more")), qPrintable(r.mensaje));
     QVERIFY2(r.mensaje.contains(QStringLiteral("does not exist"), Qt::CaseInsensitive)
             || r.mensaje.contains(QStringLiteral("not found"), Qt::CaseInsensitive),
         qPrintable(r.mensaje));
@@ -378,8 +380,10 @@ void TestPrintRunCups::aSchedulerKilledDuringTheRunFailsIt()
     };
     const ResultadoImpresion r = printOn(kOk, QStringLiteral("run-killed"), &contexto);
     QCOMPARE(r.estado, ResultadoImpresion::Estado::Fallido);
-    QVERIFY2(r.mensaje.contains(QStringLiteral("did not take the job: the print service cannot be "
-                                               "reached (")),
+    QVERIFY2(r.mensaje.startsWith(QStringLiteral("Error while printing.\nThe print service cannot "
+                                                 "be reached to print on \"Tallivero_Ok\": ")),
+        qPrintable(r.mensaje));
+    QVERIFY2(r.mensaje.endsWith(QStringLiteral("Nothing was sent to the printer.")),
         qPrintable(r.mensaje));
 }
 
