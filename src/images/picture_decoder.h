@@ -45,11 +45,12 @@ struct DecodedPicture {
 
 // Decodes the picture file at path in the helper. size is the size wanted in pixels: for a
 // raster picture a bound it is read to fit within (proportions kept), for a metafile the size it
-// is drawn to fit within (its proportions kept, larger or smaller than its own, see renderEmf); an empty size asks for the picture's own size. Messages are in the interface's
-// language. Throws what the decoder threw (InvalidGraphic, FileOpenError, Exception, with their
-// messages), or InvalidGraphic naming path and saying why when the helper cannot be started, ends
-// without an answer, passes a limit above, or answers with a picture that is not sound. Any
-// thread; pictures are decoded one at a time.
+// is drawn to fit within (its proportions kept, larger or smaller than its own, see renderEmf); an
+// empty size asks for the picture's own size. Messages are in the interface's language. Throws what
+// the decoder threw (InvalidGraphic, FileOpenError, Exception, with their messages), or
+// InvalidGraphic naming path and saying why when the helper cannot be started, ends without an
+// answer, passes a limit above, or answers with a picture that is not sound. Any thread; pictures
+// are decoded one at a time.
 DecodedPicture decodeInHelper(DecoderKind kind, const QString& path, QSize size = {});
 
 // The helper's side (picture_service.cpp, linked by the helper alone, with the metafile decoders):

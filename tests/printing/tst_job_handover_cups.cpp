@@ -48,7 +48,7 @@ ProjectDocument documento()
     doc.papermmx = 210;
     doc.papermmy = 297;
     doc.n_pliegos = 2;
-    doc.escala = ScreenScale { 1920, 508, 1920, 508 };
+    doc.escala = DocumentScale { 1920, 508, 1920, 508 };
     ProjectLabel label;
     label.data.Type = LabelNumero;
     label.data.Desde = 1;

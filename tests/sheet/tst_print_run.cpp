@@ -201,7 +201,7 @@ private Q_SLOTS:
             << "";
         QTest::newRow("job refused after it was handed over")
             << int(K::Ready) << int(K::Refused) << int(E::Fallido) << 3 << 1
-            << "Error while printing.\njob says no"
+            << "Error while printing.\njob says no Nothing was sent to the printer."
             << "";
         QTest::newRow("stopped queue: the job is held and the user told")
             << int(K::Held) << int(K::Held) << int(E::Terminado) << 3 << 1 << ""
