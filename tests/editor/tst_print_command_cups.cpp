@@ -160,8 +160,9 @@ private Q_SLOTS:
     }
 
     // The print service stops answering (SIGSTOP) while the window's run hands its job over: a
-    // timer of the window keeps firing (no gap over 100 ms from the stop on), the run ends within
-    // its bound, and the window says that it is not known whether the job prints.
+    // timer of the window keeps firing (no gap longer than kMayorHuecoLatidoMs from the stop on),
+    // the run ends within its bound, and the window says that it is not known whether the job
+    // prints.
     void aStoppedServiceNeverFreezesTheWindow_data()
     {
         QTest::addColumn<int>("stopAt");
@@ -216,7 +217,7 @@ private Q_SLOTS:
                                     "known whether job ")),
             qPrintable(m_platform->messages->calls[0].text));
         QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Printing"));
-        QVERIFY2(gap > 0 && gap <= 100, qPrintable(QString::number(gap)));
+        QVERIFY2(gap > 0 && gap <= kMayorHuecoLatidoMs, qPrintable(QString::number(gap)));
         QVERIFY2(took < 6000, qPrintable(QString::number(took)));
     }
 

@@ -218,3 +218,13 @@ private:
     QProcess m_cupsd;
     QList<std::pair<QString, QByteArray>> m_backends;
 };
+
+// The longest a window's timer may wait between two firings while a run talks to a stopped
+// print service. The run's own waits hand events on every 20 ms; the rest of the room is for the
+// machine's scheduling when every test runs at once (a call that waited on the service would
+// take seconds). Sanitized builds run several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr qint64 kMayorHuecoLatidoMs = 1000;
+#else
+inline constexpr qint64 kMayorHuecoLatidoMs = 250;
+#endif

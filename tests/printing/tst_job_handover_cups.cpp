@@ -427,10 +427,10 @@ void TestJobHandoverCups::aRefusedJobIsReportedWhateverElseTheQueueHolds()
 
 // The scheduler stops answering (SIGSTOP) before the run, while the job is created and its
 // document sent, while the run asks where the job stands, or while a Cancel has the job removed:
-// the caller's events keep running (a timer of its thread fires with no gap over 100 ms once the
-// job is created, or once the service is stopped before the run), the run ends within its bound
-// (1.4 times its time-out and a second), and what it says matches what the queue holds once the
-// scheduler goes on.
+// the caller's events keep running (a timer of its thread fires with no gap over
+// kMayorHuecoLatidoMs once the job is created, or once the service is stopped before the run), the
+// run ends within its bound (1.4 times its time-out and a second), and what it says matches what
+// the queue holds once the scheduler goes on.
 void TestJobHandoverCups::aStoppedServiceNeverStopsTheCaller_data()
 {
     QTest::addColumn<int>("stopAt"); // -1 before the run, else the SubmissionStep
@@ -540,7 +540,7 @@ void TestJobHandoverCups::aStoppedServiceNeverStopsTheCaller()
     QCOMPARE(int(r.estado), estado);
     const QString text = r.estado == ResultadoImpresion::Estado::Fallido ? r.mensaje : r.aviso;
     QCOMPARE(text, says.contains(QStringLiteral("%1")) ? says.arg(r.trabajo) : says);
-    QVERIFY2(gap <= 100, qPrintable(QString::number(gap)));
+    QVERIFY2(gap <= kMayorHuecoLatidoMs, qPrintable(QString::number(gap)));
     QVERIFY2(took < 5000, qPrintable(QString::number(took)));
     if (queueHolds == 0) {
         QCOMPARE(r.trabajo, 0);
