@@ -1,6 +1,7 @@
 #include "images/emf_amend.h"
 
 #include "app/string_tables.h"
+#include "images/little_endian.h"
 
 #include <QImage>
 
@@ -12,35 +13,6 @@
 namespace
 {
 
-uint32_t u32(const QByteArray& b, qsizetype at)
-{
-    if (at < 0 || at > b.size() - 4)
-        return 0;
-    return uint32_t(uchar(b[at])) | uint32_t(uchar(b[at + 1])) << 8
-        | uint32_t(uchar(b[at + 2])) << 16 | uint32_t(uchar(b[at + 3])) << 24;
-}
-int32_t i32(const QByteArray& b, qsizetype at)
-{
-    return int32_t(u32(b, at));
-}
-uint16_t u16(const QByteArray& b, qsizetype at)
-{
-    if (at < 0 || at > b.size() - 2)
-        return 0;
-    return uint16_t(uchar(b[at]) | uchar(b[at + 1]) << 8);
-}
-void set32(QByteArray& b, qsizetype at, uint32_t v)
-{
-    if (at < 0 || at > b.size() - 4)
-        return;
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-void append32(QByteArray& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b += char((v >> (8 * i)) & 0xFF);
-}
 QByteArray record(uint32_t type, std::initializer_list<uint32_t> fields)
 {
     QByteArray r;

@@ -1,5 +1,6 @@
 #include "images/emf_markup.h"
 
+#include "images/little_endian.h"
 #include "images/text_encodings.h"
 
 #include <QSet>
@@ -10,27 +11,6 @@
 
 namespace
 {
-
-uint32_t u32(const QByteArray& b, qsizetype at)
-{
-    if (at < 0 || at > b.size() - 4)
-        return 0;
-    return uint32_t(uchar(b[at])) | uint32_t(uchar(b[at + 1])) << 8
-        | uint32_t(uchar(b[at + 2])) << 16 | uint32_t(uchar(b[at + 3])) << 24;
-}
-uint16_t u16(const QByteArray& b, qsizetype at)
-{
-    if (at < 0 || at > b.size() - 2)
-        return 0;
-    return uint16_t(uchar(b[at]) | uchar(b[at + 1]) << 8);
-}
-void set32(QByteArray& b, qsizetype at, uint32_t v)
-{
-    if (at < 0 || at > b.size() - 4)
-        return;
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
 
 const QLatin1String kTokenMark("tlv:");
 

@@ -22,38 +22,6 @@
 namespace
 {
 
-uint32_t u32(const QByteArray& b, qsizetype at)
-{
-    return LittleEndianBytes(b.constData(), b.size()).u32(at);
-}
-int32_t i32(const QByteArray& b, qsizetype at)
-{
-    return int32_t(u32(b, at));
-}
-uint16_t u16(const QByteArray& b, qsizetype at)
-{
-    return LittleEndianBytes(b.constData(), b.size()).u16(at);
-}
-void set32(QByteArray& b, qsizetype at, uint32_t v)
-{
-    if (at < 0 || at > b.size() - 4)
-        return;
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-void set16(QByteArray& b, qsizetype at, uint16_t v)
-{
-    if (at < 0 || at > b.size() - 2)
-        return;
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char(v >> 8);
-}
-void append32(QByteArray& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b += char((v >> (8 * i)) & 0xFF);
-}
-
 // The record rebuilt around its bitmap expanded: run-length pixels decoded to 8 bits a pixel,
 // bottom-up; uncompressed pixels kept as they are; the colour table filled up to every index
 // the pixels can hold. The walk checked the bitmap's fields, sizes and offsets.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -53,3 +54,37 @@ private:
     const uchar* m_data;
     qsizetype m_size;
 };
+
+// The same reads of a record held in a QByteArray, and writes into it: a value that does not lie
+// wholly inside b reads as 0 and is not written.
+inline uint32_t u32(const QByteArray& b, qsizetype at)
+{
+    return LittleEndianBytes(b.constData(), b.size()).u32(at);
+}
+inline int32_t i32(const QByteArray& b, qsizetype at)
+{
+    return int32_t(u32(b, at));
+}
+inline uint16_t u16(const QByteArray& b, qsizetype at)
+{
+    return LittleEndianBytes(b.constData(), b.size()).u16(at);
+}
+inline void set32(QByteArray& b, qsizetype at, uint32_t v)
+{
+    if (at < 0 || at > b.size() - 4)
+        return;
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+inline void set16(QByteArray& b, qsizetype at, uint16_t v)
+{
+    if (at < 0 || at > b.size() - 2)
+        return;
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+}
+inline void append32(QByteArray& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b += char((v >> (8 * i)) & 0xFF);
+}
