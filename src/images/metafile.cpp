@@ -133,6 +133,19 @@ QImage whitePicture(QSize size)
         QByteArrayLiteral("<image preserveAspectRatio=\"none\" width=\""));
 }
 
+// A device context fills a shape drawn with the null pen and outlines nothing. The decoder
+// outlines it a reference pixel wide in its fill colour, which makes small shapes (a clip-art
+// raindrop, a glyph drawn as a polygon) half a pixel fatter on every side; it writes that
+// outline as stroke-width="1px" followed by the colour, and writes no other stroke width with a
+// unit. The outline is made half as wide: no outline at all would leave a light seam where two
+// such shapes meet (a gradient drawn as strips), since the renderer smooths both edges and a
+// device context neither.
+[[maybe_unused]] void thinNullPenOutlines(QByteArray& document)
+{
+    document.replace(QByteArrayLiteral("stroke-width=\"1px\" stroke=\"#"),
+        QByteArrayLiteral("stroke-width=\"0.5px\" stroke=\"#"));
+}
+
 // The SVG renderer lays text out in 32-bit units of 1/1024 of its own units and stops the
 // program outright when a line's size overflows them. A text element whose font size times its
 // length (with room for glyphs two em wide) could reach that is left out: it would be a letter
@@ -239,6 +252,7 @@ QImage renderEmf(const QByteArray& data, QStringList* notices, QSize requested)
         damaged();
     placeRotatedText(document);
     stretchImages(document);
+    thinNullPenOutlines(document);
     document = rebuildDecoderSvg(document, strings);
     if (document.isEmpty())
         damaged();

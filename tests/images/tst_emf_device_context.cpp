@@ -1,6 +1,6 @@
 // EMF pictures drawn as a Windows device context draws them, where the decoder starts or draws
-// otherwise: default extents, the frame as the picture, pixels, masked glyphs, 32-bit bitmaps;
-// and what is still not drawn is named.
+// otherwise: default extents, the frame as the picture, pixels, masked glyphs, 32-bit bitmaps,
+// shapes without a pen; and what is still not drawn is named.
 
 #include "metafile_fixtures.h"
 
@@ -256,6 +256,28 @@ private slots:
         EXPECT_AT(picture, 20, 15, kRed);
         EXPECT_AT(picture, 40, 15, kGreen);
         EXPECT_AT(picture, 80, 40, kWhite);
+    }
+
+    void shapesWithoutAPenAreFilledOnly()
+    {
+        // Ten logical units a pixel; the null pen and the black brush. A rectangle alone from
+        // x = 20 px, and two that meet at x = 70.5 px, the second drawn over the first's edge.
+        const QByteArray records = emfRecord(17, { 8 }) + emfRecord(9, { 1000, 500 })
+            + emfRecord(11, { 100, 50 }) + emfRecord(37, { int64_t(0x80000008u) })
+            + emfRecord(37, { int64_t(0x80000004u) }) + emfRecord(43, { 200, 200, 400, 300 })
+            + emfRecord(43, { 600, 200, 705, 300 }) + emfRecord(43, { 705, 200, 800, 300 });
+        QImage picture;
+        RENDER_EMF_OR_SKIP(
+            renderEmf(emf(records, { 0, 0, 2646, 1323 }, { 0, 0, 100, 50 })), picture);
+        EXPECT_AT(picture, 30, 25, qRgb(0, 0, 0));
+        // A device context draws no outline: the pixels beside the shape keep (nearly) all of
+        // their white, where an outline a pixel wide would take half of it.
+        for (const int x : { 18, 19, 41 })
+            QVERIFY2(qGray(picture.pixel(x, 25)) >= 180, qPrintable(rgb(picture.pixel(x, 25))));
+        QVERIFY2(qGray(picture.pixel(30, 18)) >= 180, qPrintable(rgb(picture.pixel(30, 18))));
+        // Nor does it leave a seam where two shapes meet.
+        for (const int x : { 69, 70, 71 })
+            QVERIFY2(qGray(picture.pixel(x, 25)) < 40, qPrintable(rgb(picture.pixel(x, 25))));
     }
 
     void recordsThatAreNotDrawnAreNamed()
