@@ -277,16 +277,30 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
         m_pixels.emplace_back(i32(r, 8), i32(r, 12));
         return {};
     case 9: // window extent
-        m_state.windowX = i32(r, 8);
-        m_state.windowY = i32(r, 12);
-        break;
+        m_state.windowX = m_decoder.windowX = i32(r, 8);
+        m_state.windowY = m_decoder.windowY = i32(r, 12);
+        return r + syncMapping();
     case 11: // viewport extent
-        m_state.viewportX = i32(r, 8);
-        m_state.viewportY = i32(r, 12);
-        break;
+        m_state.viewportX = m_decoder.viewportX = i32(r, 8);
+        m_state.viewportY = m_decoder.viewportY = i32(r, 12);
+        return r + syncMapping();
+    case 10: // window origin
+    case 12: { // viewport origin
+        (type == 10 ? m_state.windowOrgX : m_state.viewportOrgX) = i32(r, 8);
+        (type == 10 ? m_state.windowOrgY : m_state.viewportOrgY) = i32(r, 12);
+        QByteArray atZero = r;
+        set32(atZero, 8, 0);
+        set32(atZero, 12, 0);
+        return atZero + syncMapping();
+    }
     case 17: // map mode
-        m_state.mapMode = u32(r, 8);
-        break;
+        m_state.mapMode = m_decoder.mapMode = u32(r, 8);
+        return r + syncMapping();
+    case 35: // set world transform
+    case 36: // modify world transform
+        worldTransform(type, r);
+        --m_added;
+        return syncMapping();
     case 33: // save
         if (m_saved.size() < 4096)
             m_saved.push_back(m_state);
@@ -298,7 +312,7 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
             m_state = m_saved[std::size_t(keep)];
             m_saved.resize(std::size_t(keep));
         }
-        break;
+        return r + syncMapping();
     }
     case 37: { // select
         const uint32_t index = u32(r, 8);
@@ -355,7 +369,7 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
     case 60:
     case 68:
         m_inPath = false;
-        break;
+        return r + syncMapping();
     default:
         break;
     }
@@ -375,6 +389,134 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
     QByteArray out = r;
     opaque(type, out);
     return mirrored(type, out);
+}
+
+void EmfAmender::worldTransform(uint32_t type, const QByteArray& r)
+{
+    if (r.size() < (type == 35 ? 32 : 36))
+        return;
+    Transform x;
+    float* fields[] = { &x.m11, &x.m12, &x.m21, &x.m22, &x.dx, &x.dy };
+    for (int i = 0; i < 6; ++i) {
+        const uint32_t bits = u32(r, 8 + 4 * i);
+        std::memcpy(fields[i], &bits, 4);
+        if (!std::isfinite(*fields[i]))
+            return;
+    }
+    // Applied to points: p' = p · a · b.
+    const auto product = [](const Transform& a, const Transform& b) {
+        Transform c;
+        c.m11 = a.m11 * b.m11 + a.m12 * b.m21;
+        c.m12 = a.m11 * b.m12 + a.m12 * b.m22;
+        c.m21 = a.m21 * b.m11 + a.m22 * b.m21;
+        c.m22 = a.m21 * b.m12 + a.m22 * b.m22;
+        c.dx = a.dx * b.m11 + a.dy * b.m21 + b.dx;
+        c.dy = a.dx * b.m12 + a.dy * b.m22 + b.dy;
+        return c;
+    };
+    Transform world = m_state.world;
+    switch (type == 35 ? 4 : u32(r, 32)) {
+    case 1: // identity
+        world = {};
+        break;
+    case 2: // left multiply: the new transform first
+        world = product(x, m_state.world);
+        break;
+    case 3: // right multiply
+        world = product(m_state.world, x);
+        break;
+    case 4: // set
+        world = x;
+        break;
+    default:
+        return;
+    }
+    // A device context refuses a transform it cannot invert.
+    const double determinant = double(world.m11) * world.m22 - double(world.m12) * world.m21;
+    if (!std::isfinite(determinant) || determinant == 0 || !std::isfinite(world.dx)
+        || !std::isfinite(world.dy))
+        return;
+    m_state.world = world;
+}
+
+QByteArray EmfAmender::syncMapping()
+{
+    if (m_inPath)
+        return {};
+    QByteArray out;
+    if (m_decoder.mapMode != m_state.mapMode) {
+        out += record(17, { m_state.mapMode });
+        m_decoder.mapMode = m_state.mapMode;
+        ++m_added;
+    }
+    if (m_decoder.windowX != m_state.windowX || m_decoder.windowY != m_state.windowY) {
+        out += record(
+            9, { uint32_t(int32_t(m_state.windowX)), uint32_t(int32_t(m_state.windowY)) });
+        m_decoder.windowX = m_state.windowX;
+        m_decoder.windowY = m_state.windowY;
+        ++m_added;
+    }
+    if (m_decoder.viewportX != m_state.viewportX || m_decoder.viewportY != m_state.viewportY) {
+        out += record(
+            11, { uint32_t(int32_t(m_state.viewportX)), uint32_t(int32_t(m_state.viewportY)) });
+        m_decoder.viewportX = m_state.viewportX;
+        m_decoder.viewportY = m_state.viewportY;
+        ++m_added;
+    }
+    // The decoder maps a point p to S p (origins at 0) and applies its transform's linear part L
+    // to that, then adds T d for its translation d: S and T are its scales by the mapping mode,
+    // T without the turn of the y axis of metric modes. A device context maps the point to
+    // S (L p + e - windowOrigin) + viewportOrigin. With L diagonal, L and S commute, and the
+    // two agree for d = T⁻¹ (S (e - windowOrigin) + viewportOrigin).
+    double sx = 1, sy = 1, tx = 1, ty = 1;
+    const double inch = 25.4;
+    switch (m_state.mapMode) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6: {
+        static constexpr double perUnit[] = { 0.1, 0.01, 0.01 * inch, 0.001 * inch, inch / 1440 };
+        sx = tx = ty = m_refPerMm * perUnit[m_state.mapMode - 2];
+        sy = -sx;
+        break;
+    }
+    case 7:
+        sx = sy = tx = ty = m_state.viewportX / m_state.windowX;
+        break;
+    case 8:
+        sx = tx = m_state.viewportX / m_state.windowX;
+        sy = ty = m_state.viewportY / m_state.windowY;
+        break;
+    default:
+        break;
+    }
+    Transform wanted = m_state.world;
+    const double dx
+        = (sx * (double(m_state.world.dx) - m_state.windowOrgX) + m_state.viewportOrgX) / tx;
+    const double dy
+        = (sy * (double(m_state.world.dy) - m_state.windowOrgY) + m_state.viewportOrgY) / ty;
+    if (std::isfinite(dx) && std::isfinite(dy) && std::abs(dx) < 1e30 && std::abs(dy) < 1e30) {
+        wanted.dx = float(dx);
+        wanted.dy = float(dy);
+    }
+    if (wanted == m_state.decoderWorld && wanted == m_drawn && tx == m_drawnScaleX
+        && ty == m_drawnScaleY)
+        return out;
+    QByteArray set;
+    append32(set, 35);
+    append32(set, 32);
+    for (const float v : { wanted.m11, wanted.m12, wanted.m21, wanted.m22, wanted.dx, wanted.dy }) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, 4);
+        append32(set, bits);
+    }
+    out += set;
+    m_state.decoderWorld = m_drawn = wanted;
+    m_drawnScaleX = tx;
+    m_drawnScaleY = ty;
+    ++m_added;
+    return out;
 }
 
 QByteArray EmfAmender::maskedBlit(uint32_t type, const QByteArray& r) const

@@ -22,6 +22,13 @@
 //   rectangle it spans.
 // - A pen whose width maps to more than a pixel is drawn that wide (the decoder draws every
 //   plain pen a pixel wide).
+// - Window and viewport origins reach the decoder folded into its world transform, with the
+//   origins it is given kept at 0. The decoder applies origins in the isotropic and anisotropic
+//   mapping modes only, adds them to a bitmap's size as well as to its place, and applies the
+//   world transform after the mapping (origins included) where a device context applies it
+//   before; with origins at 0 all of these agree with a device context. World transform records
+//   become the transform the decoder is to use, and a restored device context gets its mapping
+//   mode, extents and transform back (the decoder restores none of them).
 //
 // Records of other kinds pass unchanged; records the decoder does not play at all are counted
 // for a notice.
@@ -45,9 +52,23 @@ public:
     QString notice() const;
 
 private:
+    // An affine transform as a device context writes it: x' = m11 x + m21 y + dx,
+    // y' = m12 x + m22 y + dy; in the single precision the records hold.
+    struct Transform {
+        float m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+        bool operator==(const Transform&) const = default;
+    };
     struct State {
         uint32_t pen = 0x80000007u; // black pen
         uint32_t brush = 0x80000000u; // white brush
+        uint32_t mapMode = 1;
+        double windowX = 1, windowY = 1, viewportX = 1, viewportY = 1;
+        double windowOrgX = 0, windowOrgY = 0, viewportOrgX = 0, viewportOrgY = 0;
+        Transform world; // the file's
+        Transform decoderWorld; // the one the decoder holds, saved and restored with the DC
+    };
+    // What the decoder maps with: it keeps these past a restored device context.
+    struct DecoderMapping {
         uint32_t mapMode = 1;
         double windowX = 1, windowY = 1, viewportX = 1, viewportY = 1;
     };
@@ -57,6 +78,10 @@ private:
     };
 
     QByteArray flushPixels();
+    // The records that bring the decoder's mapping mode, extents and world transform to what
+    // the file's state asks for (none while a path is open).
+    QByteArray syncMapping();
+    void worldTransform(uint32_t type, const QByteArray& record);
     QByteArray maskedBlit(uint32_t type, const QByteArray& record) const;
     QByteArray mirrored(uint32_t type, const QByteArray& record) const;
     void opaque(uint32_t type, QByteArray& record) const;
@@ -72,6 +97,11 @@ private:
 
     State m_state;
     std::vector<State> m_saved;
+    DecoderMapping m_decoder;
+    // The transform the decoder's drawing is under now, and the scales its translation was
+    // written with (the decoder writes it in device units when it is set).
+    Transform m_drawn;
+    double m_drawnScaleX = 1, m_drawnScaleY = 1;
     std::map<uint32_t, Brush> m_brushes;
     std::map<uint32_t, bool> m_isPen;
     bool m_inPath = false;

@@ -1,6 +1,6 @@
 // EMF pictures drawn as a Windows device context draws them, where the decoder starts or draws
 // otherwise: default extents, the frame as the picture, pixels, masked glyphs, 32-bit bitmaps,
-// shapes without a pen; and what is still not drawn is named.
+// shapes without a pen, origins and world transforms; and what is still not drawn is named.
 
 #include "metafile_fixtures.h"
 
@@ -243,6 +243,46 @@ private slots:
         EXPECT_AT(picture, 30, 15, upright ? kRed : kGreen);
         EXPECT_AT(picture, 30, 35, upright ? kGreen : kRed);
         EXPECT_AT(picture, 70, 25, kWhite);
+    }
+
+    void originsApplyAfterTheWorldTransform_data()
+    {
+        // Two logical units a pixel, the window's origin at x = 20 and the viewport's at
+        // x = 50 px: a point (x, y) lands on ((x - 20) / 2 + 50, y / 2).
+        QTest::addColumn<QByteArray>("drawing");
+        QTest::addColumn<QPoint>("inside");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QPoint>("outside");
+        // A red and a green pixel stretched over (20, 0)-(60, 20): (50, 0)-(70, 10) px.
+        const QByteArray info = bitmapInfo(32, 2, 1, {}, 0);
+        const QByteArray pixels("\x00\x00\xFF\xFF\x00\xFF\x00\xFF", 8);
+        QTest::newRow("bitmap") << emfStretchDib(20, 0, 2, 1, info, pixels, 20) << QPoint(65, 5)
+                                << QColor(kGreen) << QPoint(80, 5);
+        // Halved by the world transform before the mapping: (40, 40)-(80, 80) becomes
+        // (20, 20)-(40, 40), (50, 10)-(60, 20) px.
+        QTest::newRow("world transform") << emfRecord(35, { 0x3F000000, 0, 0, 0x3F000000, 0, 0 })
+                + emfRecord(43, { 40, 40, 80, 80 })
+                                         << QPoint(55, 15) << QColor(kBlue) << QPoint(35, 15);
+        // A device context saved before its mapping changes and restored after it maps as it
+        // did before: (40, 40)-(60, 60) is (60, 20)-(70, 30) px.
+        QTest::newRow("mapping restored")
+            << emfRecord(33, {}) + emfRecord(17, { 1 }) + emfRecord(10, { 0, 0 })
+                + emfRecord(34, { -1 }) + emfRecord(43, { 40, 40, 60, 60 })
+            << QPoint(65, 25) << QColor(kBlue) << QPoint(45, 25);
+    }
+    void originsApplyAfterTheWorldTransform()
+    {
+        QFETCH(QByteArray, drawing);
+        QFETCH(QPoint, inside);
+        QFETCH(QColor, colour);
+        QFETCH(QPoint, outside);
+        const QByteArray mapping = emfRecord(17, { 8 }) + emfRecord(9, { 200, 100 })
+            + emfRecord(11, { 100, 50 }) + emfRecord(10, { 20, 0 }) + emfRecord(12, { 50, 0 })
+            + emfRecord(37, { int64_t(0x80000008u) }) + solidBrush(1, 0xFF0000);
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(mapping + drawing)), picture);
+        EXPECT_AT(picture, inside.x(), inside.y(), colour.rgb());
+        EXPECT_AT(picture, outside.x(), outside.y(), kWhite);
     }
 
     void thirtyTwoBitBitmapsCopyOpaque()
