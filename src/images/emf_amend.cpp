@@ -346,10 +346,23 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
         }
         break;
     }
-    case 95:
+    case 95: {
         m_brushes.erase(u32(r, 8));
         m_isPen[u32(r, 8)] = true;
+        // The decoder draws a geometric pen of this record as many reference pixels wide as
+        // its width in logical units. A device context maps the width as it maps lengths, and
+        // draws a pen that maps narrower than a pixel a pixel wide.
+        const uint32_t style = r.size() >= 36 ? u32(r, 28) : 0;
+        if ((style & 0xF0000) == 0x10000 && (style & 0xFF) != 5) {
+            const double width = std::max(1.0, u32(r, 32) / unitsPerPixel());
+            if (width < 1e6) {
+                QByteArray pen = r;
+                set32(pen, 32, uint32_t(std::lround(width)));
+                return pen;
+            }
+        }
         break;
+    }
     case 39:
         m_isPen.erase(u32(r, 8));
         m_brushes[u32(r, 8)] = { u32(r, 12) == 1, u32(r, 16) };

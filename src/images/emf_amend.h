@@ -21,7 +21,8 @@
 // - A destination of negative width or height on the device mirrors the bitmap into the
 //   rectangle it spans.
 // - A pen whose width maps to more than a pixel is drawn that wide (the decoder draws every
-//   plain pen a pixel wide).
+//   plain pen a pixel wide), and a geometric pen of an extended pen record as wide as its width
+//   maps to, at least a pixel (the decoder takes its width in logical units for pixels).
 // - Window and viewport origins reach the decoder folded into its world transform, with the
 //   origins it is given kept at 0. The decoder applies origins in the isotropic and anisotropic
 //   mapping modes only, adds them to a bitmap's size as well as to its place, and applies the

@@ -190,19 +190,26 @@ private slots:
     {
         QTest::addColumn<QByteArray>("mapping");
         QTest::addColumn<int>("scale"); // logical units a pixel
+        QTest::addColumn<bool>("extended"); // a geometric pen of an extended pen record
         QTest::addColumn<bool>("wide");
-        QTest::newRow("pixels") << QByteArray() << 1 << true;
-        QTest::newRow("ten units a pixel: under a pixel")
-            << emfRecord(17, { 8 }) + emfRecord(9, { 1000, 500 }) + emfRecord(11, { 100, 50 }) << 10
-            << false;
+        const QByteArray tenUnits
+            = emfRecord(17, { 8 }) + emfRecord(9, { 1000, 500 }) + emfRecord(11, { 100, 50 });
+        QTest::newRow("pixels") << QByteArray() << 1 << false << true;
+        QTest::newRow("ten units a pixel: under a pixel") << tenUnits << 10 << false << false;
+        QTest::newRow("extended pen, pixels") << QByteArray() << 1 << true << true;
+        QTest::newRow("extended pen, ten units a pixel: under a pixel")
+            << tenUnits << 10 << true << false;
     }
     void pensAreAsWideAsTheirWidthMaps()
     {
         QFETCH(QByteArray, mapping);
         QFETCH(int, scale);
+        QFETCH(bool, extended);
         QFETCH(bool, wide);
         // A black pen 6 logical units wide along the middle of the pixels of row 25.
-        const QByteArray records = mapping + emfRecord(38, { 1, 0, 6, 0, 0 }) + emfRecord(37, { 1 })
+        const QByteArray pen = extended ? emfRecord(95, { 1, 0, 0, 0, 0, 0x10000, 6, 0, 0, 0, 0 })
+                                        : emfRecord(38, { 1, 0, 6, 0, 0 });
+        const QByteArray records = mapping + pen + emfRecord(37, { 1 })
             + emfRecord(27, { 10 * scale, 25 * scale + scale / 2 })
             + emfRecord(54, { 90 * scale, 25 * scale + scale / 2 });
         QImage picture;
