@@ -346,7 +346,24 @@ public:
         applyWindow();
     }
 
+    // Plays the records; notices gets a line when drawing records were left undrawn.
     void play()
+    {
+        playRecords();
+        if (m_unplayed > 0 && m_notices) {
+            *m_notices << QString::fromUtf8(idiomaCastellano
+                    ? "Una parte de esta imagen no se dibuja: %1 registros de dibujo de clases "
+                      "que este programa no dibuja (arcos, cuerdas, sectores, píxeles, rellenos o "
+                      "mapas de bits del dispositivo)."
+                    : "Part of this picture is not drawn: %1 drawing records of kinds this "
+                      "program does not draw (arcs, chords, pies, pixels, flood fills or device "
+                      "bitmaps).")
+                              .arg(m_unplayed);
+        }
+    }
+
+private:
+    void playRecords()
     {
         while (b.has(m_offset, 6)) {
             const uint32_t words = b.u32(m_offset);
@@ -362,7 +379,26 @@ public:
         }
     }
 
-private:
+    // Records that draw and that record() does not play.
+    static bool drawsUnplayed(uint16_t function)
+    {
+        switch (function) {
+        case 0x0817: // ARC
+        case 0x081A: // PIE
+        case 0x0830: // CHORD
+        case 0x041F: // SETPIXEL
+        case 0x0419: // FLOODFILL
+        case 0x0548: // EXTFLOODFILL
+        case 0x0429: // FRAMEREGION
+        case 0x0922: // BITBLT
+        case 0x0B23: // STRETCHBLT
+        case 0x0D33: // SETDIBTODEV
+            return true;
+        default:
+            return false;
+        }
+    }
+
     const Bytes& b;
     qsizetype m_offset;
     qsizetype m_params = 0;
@@ -370,6 +406,7 @@ private:
     QPainter& p;
     QSize m_device;
     QStringList* m_notices;
+    int m_unplayed = 0; // drawing records left undrawn
     WmfState s;
     std::vector<WmfState> m_saved;
     std::vector<std::optional<WmfObject>> m_objects;
@@ -683,8 +720,10 @@ private:
                 applyClip();
             }
             break;
-        default:
-            break; // mapping modes, viewport and the rest are not played
+        default: // mapping modes, viewport and the rest are not played
+            if (drawsUnplayed(function))
+                ++m_unplayed;
+            break;
         }
     }
 

@@ -51,6 +51,7 @@ QImage renderEmf(const QByteArray& data, QStringList* notices = nullptr, QSize r
 // hatched brushes, fonts, colours, modes and the common raster operations, save and restore,
 // clip rectangles and clip regions, lines, rectangles, rounded rectangles, ellipses, polylines,
 // polygons, poly-polygons, regions filled, painted and inverted, pattern blits, text, and
-// device-independent bitmaps. Other records are skipped; a record that would reach past the
-// data ends the picture.
+// device-independent bitmaps. Other records are skipped, and notices gets a line with the number
+// of drawing records among them (arcs, chords, pies, pixels, flood fills, frame regions, device
+// bitmaps); a record that would reach past the data ends the picture.
 QImage renderWmf(const QByteArray& data, QStringList* notices = nullptr, QSize requested = {});
