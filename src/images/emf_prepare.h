@@ -12,8 +12,12 @@
 //   full colour table (colours the file does not give are black);
 // - text drawn by glyph index turned into the characters those glyphs show in the record's
 //   font, when that font is installed; otherwise the record becomes a comment of its size and
-//   notices gets a line naming the font (in the interface's language).
-// Reads only inside data; the result is at most the data plus what the layout's expansions add.
+//   notices gets a line naming the font (in the interface's language);
+// - every record after the header passed through an EmfAmender (emf_amend.h), and its notice
+//   added to notices.
+// Reads only inside data; the result is at most the data plus what the layout's expansions add
+// and what the amender writes in place of records (bitmaps of masked blits, pixel squares, and
+// at most 76 bytes of mapping records after a record that changes the mapping).
 QByteArray prepareEmfForDecoder(
     const QByteArray& data, const EmfLayout& layout, QStringList& notices);
 
