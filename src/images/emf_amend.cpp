@@ -285,14 +285,13 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
         m_state.viewportY = m_decoder.viewportY = i32(r, 12);
         return r + syncMapping();
     case 10: // window origin
-    case 12: { // viewport origin
-        (type == 10 ? m_state.windowOrgX : m_state.viewportOrgX) = i32(r, 8);
-        (type == 10 ? m_state.windowOrgY : m_state.viewportOrgY) = i32(r, 12);
-        QByteArray atZero = r;
-        set32(atZero, 8, 0);
-        set32(atZero, 12, 0);
-        return atZero + syncMapping();
-    }
+        m_state.windowOrgX = m_decoder.windowOrgX = i32(r, 8);
+        m_state.windowOrgY = m_decoder.windowOrgY = i32(r, 12);
+        return r + syncMapping();
+    case 12: // viewport origin
+        m_state.viewportOrgX = m_decoder.viewportOrgX = i32(r, 8);
+        m_state.viewportOrgY = m_decoder.viewportOrgY = i32(r, 12);
+        return r + syncMapping();
     case 17: // map mode
         m_state.mapMode = m_decoder.mapMode = u32(r, 8);
         return r + syncMapping();
@@ -392,16 +391,20 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
     if (!blitFields(type, f))
         return r;
     if (u32(r, f.rop) == kMaskedPaint) {
-        const QByteArray masked = maskedBlit(type, r);
+        QByteArray masked = maskedBlit(type, r);
         if (!masked.isNull()) {
             if (masked.isEmpty())
                 --m_added;
+            else
+                blitExtent(kStretchBlt, masked);
             return masked;
         }
     }
     QByteArray out = r;
     opaque(type, out);
-    return mirrored(type, out);
+    out = mirrored(type, out);
+    blitExtent(type, out);
+    return out;
 }
 
 void EmfAmender::worldTransform(uint32_t type, const QByteArray& r)
@@ -476,45 +479,46 @@ QByteArray EmfAmender::syncMapping()
         m_decoder.viewportY = m_state.viewportY;
         ++m_added;
     }
-    // The decoder maps a point p to S p (origins at 0) and applies its transform's linear part L
-    // to that, then adds T d for its translation d: S and T are its scales by the mapping mode,
-    // T without the turn of the y axis of metric modes. A device context maps the point to
-    // S (L p + e - windowOrigin) + viewportOrigin. With L diagonal, L and S commute, and the
-    // two agree for d = T⁻¹ (S (e - windowOrigin) + viewportOrigin).
+    if (m_decoder.windowOrgX != m_state.windowOrgX || m_decoder.windowOrgY != m_state.windowOrgY) {
+        out += record(
+            10, { uint32_t(int32_t(m_state.windowOrgX)), uint32_t(int32_t(m_state.windowOrgY)) });
+        m_decoder.windowOrgX = m_state.windowOrgX;
+        m_decoder.windowOrgY = m_state.windowOrgY;
+        ++m_added;
+    }
+    if (m_decoder.viewportOrgX != m_state.viewportOrgX
+        || m_decoder.viewportOrgY != m_state.viewportOrgY) {
+        out += record(12,
+            { uint32_t(int32_t(m_state.viewportOrgX)), uint32_t(int32_t(m_state.viewportOrgY)) });
+        m_decoder.viewportOrgX = m_state.viewportOrgX;
+        m_decoder.viewportOrgY = m_state.viewportOrgY;
+        ++m_added;
+    }
+    // The decoder maps a point p to S p + c' (c' the origins' offset, applied in the isotropic
+    // and anisotropic modes only), applies its transform's linear part L to that, then adds
+    // T d for its translation d: S and T are its scales by the mapping mode, T without the turn
+    // of the y axis of metric modes. A device context maps the point to S (L p + e) + c, with
+    // c = viewportOrigin - S windowOrigin. With L diagonal, L and S commute, and the two agree
+    // for T d = S e + c - L c'.
     double sx = 1, sy = 1, tx = 1, ty = 1;
-    const double inch = 25.4;
-    switch (m_state.mapMode) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6: {
-        static constexpr double perUnit[] = { 0.1, 0.01, 0.01 * inch, 0.001 * inch, inch / 1440 };
-        sx = tx = ty = m_refPerMm * perUnit[m_state.mapMode - 2];
-        sy = -sx;
-        break;
-    }
-    case 7:
-        sx = sy = tx = ty = m_state.viewportX / m_state.windowX;
-        break;
-    case 8:
-        sx = tx = m_state.viewportX / m_state.windowX;
-        sy = ty = m_state.viewportY / m_state.windowY;
-        break;
-    default:
-        break;
-    }
     Transform wanted = m_state.world;
-    const double dx
-        = (sx * (double(m_state.world.dx) - m_state.windowOrgX) + m_state.viewportOrgX) / tx;
-    const double dy
-        = (sy * (double(m_state.world.dy) - m_state.windowOrgY) + m_state.viewportOrgY) / ty;
-    if (std::isfinite(dx) && std::isfinite(dy) && std::abs(dx) < 1e30 && std::abs(dy) < 1e30) {
-        wanted.dx = float(dx);
-        wanted.dy = float(dy);
+    if (decoderScales(sx, sy, tx, ty)) {
+        const Transform& w = m_state.world;
+        const double cx = m_state.viewportOrgX - sx * m_state.windowOrgX;
+        const double cy = m_state.viewportOrgY - sy * m_state.windowOrgY;
+        const bool scaled = m_state.mapMode == 7 || m_state.mapMode == 8;
+        const double ax = scaled ? cx : 0, ay = scaled ? cy : 0;
+        const double dx = (sx * w.dx + cx - (w.m11 * ax + w.m21 * ay)) / tx;
+        const double dy = (sy * w.dy + cy - (w.m12 * ax + w.m22 * ay)) / ty;
+        if (std::isfinite(dx) && std::isfinite(dy) && std::abs(dx) < 1e30 && std::abs(dy) < 1e30) {
+            wanted.dx = float(dx);
+            wanted.dy = float(dy);
+        }
     }
-    if (wanted == m_state.decoderWorld && wanted == m_drawn && tx == m_drawnScaleX
-        && ty == m_drawnScaleY)
+    // The decoder wrote the drawn translation in device units: a change of its scales moves it.
+    const bool drawn = wanted == m_drawn && (wanted.dx == 0 || tx == m_drawnScaleX)
+        && (wanted.dy == 0 || ty == m_drawnScaleY);
+    if (wanted == m_state.decoderWorld && drawn)
         return out;
     QByteArray set;
     append32(set, 35);
@@ -530,6 +534,52 @@ QByteArray EmfAmender::syncMapping()
     m_drawnScaleY = ty;
     ++m_added;
     return out;
+}
+
+bool EmfAmender::decoderScales(double& sx, double& sy, double& tx, double& ty) const
+{
+    sx = sy = tx = ty = 1;
+    switch (m_state.mapMode) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6: {
+        const double inch = 25.4;
+        static constexpr double perUnit[] = { 0.1, 0.01, 0.01 * inch, 0.001 * inch, inch / 1440 };
+        sx = tx = ty = m_refPerMm * perUnit[m_state.mapMode - 2];
+        sy = -sx;
+        break;
+    }
+    case 7:
+        sx = sy = tx = ty = m_state.viewportX / m_state.windowX;
+        break;
+    case 8:
+        sx = tx = m_state.viewportX / m_state.windowX;
+        sy = ty = m_state.viewportY / m_state.windowY;
+        break;
+    default:
+        break;
+    }
+    return std::isfinite(sx) && std::isfinite(sy) && sx != 0 && sy != 0;
+}
+
+void EmfAmender::blitExtent(uint32_t type, QByteArray& r) const
+{
+    BlitFields f;
+    double sx = 1, sy = 1, tx = 1, ty = 1;
+    if ((m_state.mapMode != 7 && m_state.mapMode != 8) || !blitFields(type, f)
+        || !decoderScales(sx, sy, tx, ty))
+        return;
+    // The decoder draws an extent e as S e + c (c the origins' offset); S e' + c = S e for
+    // e' = e - c / S, to the nearest logical unit.
+    const double cx = m_state.viewportOrgX - sx * m_state.windowOrgX;
+    const double cy = m_state.viewportOrgY - sy * m_state.windowOrgY;
+    const double width = i32(r, f.cxDest) - cx / sx, height = i32(r, f.cyDest) - cy / sy;
+    if (std::abs(width) < 2e9 && std::abs(height) < 2e9) {
+        set32(r, f.cxDest, uint32_t(int32_t(std::lround(width))));
+        set32(r, f.cyDest, uint32_t(int32_t(std::lround(height))));
+    }
 }
 
 QByteArray EmfAmender::maskedBlit(uint32_t type, const QByteArray& r) const

@@ -23,13 +23,15 @@
 // - A pen whose width maps to more than a pixel is drawn that wide (the decoder draws every
 //   plain pen a pixel wide), and a geometric pen of an extended pen record as wide as its width
 //   maps to, at least a pixel (the decoder takes its width in logical units for pixels).
-// - Window and viewport origins reach the decoder folded into its world transform, with the
-//   origins it is given kept at 0. The decoder applies origins in the isotropic and anisotropic
-//   mapping modes only, adds them to a bitmap's size as well as to its place, and applies the
-//   world transform after the mapping (origins included) where a device context applies it
-//   before; with origins at 0 all of these agree with a device context. World transform records
-//   become the transform the decoder is to use, and a restored device context gets its mapping
-//   mode, extents and transform back (the decoder restores none of them).
+// - The decoder applies window and viewport origins in the isotropic and anisotropic mapping
+//   modes only, adds them to a bitmap's size as well as to its place, applies the world
+//   transform after the mapping (origins included) where a device context applies it before,
+//   and keeps its mapping mode, extents and origins when a saved device context is restored.
+//   World transform records become the transform that, applied by the decoder after its
+//   mapping, puts every point where a device context does (origins it does not apply folded
+//   in); a bitmap's destination extent is shortened by what the decoder adds to it; and a
+//   restored device context gets its mapping back. Clips stay where they were set on the
+//   device while only the origins change.
 //
 // Records of other kinds pass unchanged; records the decoder does not play at all are counted
 // for a notice.
@@ -72,6 +74,7 @@ private:
     struct DecoderMapping {
         uint32_t mapMode = 1;
         double windowX = 1, windowY = 1, viewportX = 1, viewportY = 1;
+        double windowOrgX = 0, windowOrgY = 0, viewportOrgX = 0, viewportOrgY = 0;
     };
     struct Brush {
         bool null = false;
@@ -83,6 +86,12 @@ private:
     // the file's state asks for (none while a path is open).
     QByteArray syncMapping();
     void worldTransform(uint32_t type, const QByteArray& record);
+    // The decoder's scales of a point (s) and of its transform's translation (t) by the mapping
+    // mode; false when they are not finite and non-zero.
+    bool decoderScales(double& sx, double& sy, double& tx, double& ty) const;
+    // A blit's destination extent made what the decoder, which adds the origins to it, draws
+    // as the extent a device context draws.
+    void blitExtent(uint32_t type, QByteArray& record) const;
     QByteArray maskedBlit(uint32_t type, const QByteArray& record) const;
     QByteArray mirrored(uint32_t type, const QByteArray& record) const;
     void opaque(uint32_t type, QByteArray& record) const;

@@ -276,6 +276,14 @@ private slots:
             << emfRecord(33, {}) + emfRecord(17, { 1 }) + emfRecord(10, { 0, 0 })
                 + emfRecord(34, { -1 }) + emfRecord(43, { 40, 40, 60, 60 })
             << QPoint(65, 25) << QColor(kBlue) << QPoint(45, 25);
+        // A clip stays where it was set on the device when the origin moves afterwards: the
+        // clip (20, 40)-(60, 80) is (50, 20)-(70, 40) px; the rectangle (20, 40)-(100, 80),
+        // drawn with the viewport's origin 20 px further right, is (70, 20)-(110, 40) px and
+        // falls outside it but for its edge.
+        QTest::newRow("clip set before the origin moves")
+            << emfRecord(30, { 20, 40, 60, 80 }) + emfRecord(12, { 70, 0 })
+                + emfRecord(43, { 20, 40, 100, 80 })
+            << QPoint(5, 45) << QColor(kWhite) << QPoint(80, 30);
     }
     void originsApplyAfterTheWorldTransform()
     {
