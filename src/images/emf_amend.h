@@ -31,7 +31,8 @@
 //   mapping, puts every point where a device context does (origins it does not apply folded
 //   in); a bitmap's destination extent is shortened by what the decoder adds to it; and a
 //   restored device context gets its mapping back. Clips stay where they were set on the
-//   device while only the origins change.
+//   device while only the origins change. A change made while a path is open reaches the
+//   decoder when the path ends (a device context would apply it to the path's later points).
 //
 // Records of other kinds pass unchanged; records the decoder does not play at all are counted
 // for a notice.
