@@ -15,6 +15,7 @@
 #include "sheet/mylabel.h"
 #include "ui/tfprint.h"
 
+#include "../printing/modal_dialog.h"
 #include "../printing/private_cupsd.h"
 #include "testsupport.h"
 
@@ -142,11 +143,7 @@ private Q_SLOTS:
         settings.source = source;
         printers.setPaperSettings(settings);
         QFile::remove(deviceFile(queue));
-        QTimer::singleShot(0, this, [] {
-            auto* d = qobject_cast<TFPrint*>(QApplication::activeModalWidget());
-            QVERIFY(d);
-            d->BtnPrint->click();
-        });
+        whenModal<TFPrint>([](TFPrint* d) { d->BtnPrint->click(); });
         w.Imprimir1->trigger();
         QVERIFY2(m_platform->messages->calls.isEmpty(),
             qPrintable(m_platform->messages->calls.value(0).text));
@@ -202,11 +199,7 @@ private Q_SLOTS:
                 last.start();
         });
         heartbeat.start();
-        QTimer::singleShot(0, this, [] {
-            auto* d = qobject_cast<TFPrint*>(QApplication::activeModalWidget());
-            QVERIFY(d);
-            d->BtnPrint->click();
-        });
+        whenModal<TFPrint>([](TFPrint* d) { d->BtnPrint->click(); });
         QElapsedTimer clock;
         clock.start();
         w.Imprimir1->trigger();
@@ -335,9 +328,7 @@ private Q_SLOTS:
         QCOMPARE(idiomaCastellano, spanish);
         platform::printers().selectPrinter(queue);
         QString shown;
-        QTimer::singleShot(0, this, [&shown] {
-            auto* dialog = qobject_cast<PrinterSetupDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+        whenModal<PrinterSetupDialog>([&shown](PrinterSetupDialog* dialog) {
             for (int i = 0; i < dialog->sourceBox->count(); ++i)
                 shown += dialog->sourceBox->itemText(i) + QLatin1Char('|');
             dialog->reject();
