@@ -27,6 +27,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -190,6 +192,9 @@ void TestDriverlessCups::initTestCase()
     QVERIFY(QFile::setPermissions(m_folder.filePath(QStringLiteral("keep.sh")),
         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
+    // The bus and the printer end with this process, however it ends.
+    for (QProcess* child : { &m_bus, &m_printer })
+        child->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_bus.start(busDaemon,
         { QStringLiteral("--session"), QStringLiteral("--nofork"),
             QStringLiteral("--print-address=1") });
