@@ -392,6 +392,22 @@ QString messageText(Message message)
                              "\"%3\", pliegos %4 a %5. Se imprimirá cuando lo liberen.")
             : QStringLiteral("Job %1 on \"%2\" is held in the queue: the run of \"%3\", "
                              "sheets %4 to %5. It prints once it is released.");
+    case Message::PrintersUnanswered:
+        return es ? QStringLiteral("El servicio de impresión no respondió en %1 segundos: no se "
+                                   "pueden mostrar las impresoras ni sus papeles. Inténtelo de "
+                                   "nuevo cuando responda.")
+                  : QStringLiteral("The print service did not answer within %1 seconds: the "
+                                   "printers and their papers cannot be shown. Try again once it "
+                                   "answers.");
+    case Message::PrinterNotChecked:
+        return es ? QStringLiteral("El servicio de impresión no respondió en %1 segundos: no se "
+                                   "pudo comprobar la impresora \"%2\" del proyecto ni poner "
+                                   "su papel. Elíjala de nuevo en Configurar Impresión cuando "
+                                   "el servicio responda.")
+                  : QStringLiteral("The print service did not answer within %1 seconds: the "
+                                   "printer \"%2\" that the project names could not be checked, "
+                                   "nor its paper set. Choose it again in Print Setup once the "
+                                   "service answers.");
     case Message::BoxTakesWholeMillimetres:
         return es ? QStringLiteral("Aquí se escriben milímetros enteros: solo cifras, sin coma "
                                    "decimal ni signo.")

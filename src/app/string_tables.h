@@ -24,6 +24,9 @@ enum class Message {
     JobAborted, // %1 job number, %2 printer, %3 project, %4 and %5 first and last sheet
     JobCancelled, // as JobAborted
     JobHeld, // as JobAborted
+    // The print service did not answer a question about its printers in time.
+    PrintersUnanswered, // %1 seconds: Print Setup
+    PrinterNotChecked, // %1 seconds, %2 printer: the printer a project names
     // Shown beside a box that takes digits only when it refuses a typed key: what the box takes.
     BoxTakesWholeMillimetres, // a position or a picture's size
     BoxTakesWholeNumber, // a number label's first or last number

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+enum class Message;
 class ContextoDocumento;
 class MainWindowLabelHost;
 class MyLabel;
@@ -119,6 +120,10 @@ public:
     // The missing-printer state: the printer caption in red; printing refuses while it is set.
     void setImpresoraFaltante(bool faltante);
     bool impresoraFaltante = false;
+    // While a project is opened, the message of a default printer's lookup that found the print
+    // service silent is kept here rather than shown: the opening says it once.
+    bool retenerAvisoImpresora = false;
+    QString avisoImpresoraRetenido;
 
     // Rulers.
     void dibujarReglas();
@@ -567,6 +572,9 @@ private:
     void connectComponents();
     void ajustarAreaHoja();
     void impresoraPredeterminada();
+    // message (seconds as %1, printer as %2 when given) for the print service's answer that
+    // did not come within the printers' time-out.
+    QString textoSinRespuesta(Message mensaje, const QString& impresora = {}) const;
     void mostrarImpresora(const QString& name);
     void mostrarErrorGuardado(const SaveResult& result);
     void salirModoColocar();

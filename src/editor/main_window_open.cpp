@@ -46,6 +46,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -229,7 +230,17 @@ void TFTallivero::abrirProyecto(const QString& pathIn)
             this, fallo->texto, fallo->titulo, MessageService::Buttons::Ok, fallo->icono);
         return;
     }
-    if (!cerrarProyecto())
+    avisoImpresoraRetenido.clear();
+    retenerAvisoImpresora = true;
+    bool cerrado = false;
+    try {
+        cerrado = cerrarProyecto();
+    } catch (...) {
+        retenerAvisoImpresora = false;
+        throw;
+    }
+    retenerAvisoImpresora = false;
+    if (!cerrado)
         return;
     aplicarProyecto(path, std::get<ProjectReadResult>(lectura));
 }
@@ -266,6 +277,8 @@ void TFTallivero::aplicarProyecto(const QString& path, const ProjectReadResult& 
     // A value the file does not give stays as the empty project just set up has it.
     const ProjectDocument& doc = leido.document;
 
+    // Said once the project is on show.
+    QString avisoImpresora = std::exchange(avisoImpresoraRetenido, QString());
     if (leido.has(ProjectKey::PrinterName)) {
         PrinterName = doc.PrinterName;
         try {
@@ -279,6 +292,12 @@ void TFTallivero::aplicarProyecto(const QString& path, const ProjectReadResult& 
                 setImpresoraFaltante(false);
                 LabelImpresora->setToolTip(PrinterName.size() >= 37 ? PrinterName : QString());
             }
+        } catch (const PrintServiceUnanswered&) {
+            // Not known to be missing: the project's printer is named, in red, and its paper is
+            // not written into any printer.
+            setImpresoraFaltante(true);
+            LabelImpresora->setText(PrinterName);
+            avisoImpresora = textoSinRespuesta(Message::PrinterNotChecked, PrinterName);
         } catch (const Exception&) {
             setImpresoraFaltante(true);
             LabelImpresora->setText(textoIdioma(98));
@@ -358,6 +377,10 @@ void TFTallivero::aplicarProyecto(const QString& path, const ProjectReadResult& 
         setModificado(false);
         platform::messages().systemMessage(this, textoIdioma(84) + error, applicationTitle(),
             MessageService::Buttons::Ok, MessageService::Icon::None);
+    }
+    if (!avisoImpresora.isEmpty()) {
+        platform::messages().systemMessage(this, avisoImpresora, applicationTitle(),
+            MessageService::Buttons::Ok, MessageService::Icon::Warning);
     }
 }
 

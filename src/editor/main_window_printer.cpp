@@ -49,15 +49,22 @@ void TFTallivero::mostrarImpresora(const QString& name)
     setImpresoraFaltante(false);
 }
 
+QString TFTallivero::textoSinRespuesta(Message mensaje, const QString& impresora) const
+{
+    const qint64 ms = platform::printers().answerTimeout().count();
+    QString texto = messageText(mensaje).arg(QString::number((ms + 999) / 1000));
+    return impresora.isEmpty() ? texto : texto.arg(impresora);
+}
+
 void TFTallivero::impresoraPredeterminada()
 {
     PrinterBackend& printers = platform::printers();
-    const QString name = printers.defaultPrinterName();
-    if (name.isEmpty()) {
-        LabelImpresora->setText(textoIdioma(107));
-        return;
-    }
     try {
+        const QString name = printers.defaultPrinterName();
+        if (name.isEmpty()) {
+            LabelImpresora->setText(textoIdioma(107));
+            return;
+        }
         PrinterName = name;
         mostrarImpresora(PrinterName);
         printers.selectPrinter(PrinterName);
@@ -65,6 +72,16 @@ void TFTallivero::impresoraPredeterminada()
         ScrollBox1->verticalScrollBar()->setValue(0);
         ubicarMarcoImprimible(QRect(0, 0, mmToPxX(papermmx), mmToPxY(papermmy)));
         dibujarReglas();
+    } catch (const PrintServiceUnanswered&) {
+        // Nothing is known of the printers: the user chooses one once the service answers.
+        LabelImpresora->setText(textoIdioma(98));
+        const QString aviso = textoSinRespuesta(Message::PrintersUnanswered);
+        if (retenerAvisoImpresora) {
+            avisoImpresoraRetenido = aviso;
+        } else {
+            platform::messages().systemMessage(
+                this, aviso, QString(), MessageService::Buttons::Ok, MessageService::Icon::None);
+        }
     } catch (const Exception& e) {
         LabelImpresora->setText(textoIdioma(107));
         platform::messages().systemMessage(
@@ -97,6 +114,9 @@ void TFTallivero::configurarImpresora()
         if (printers.runSetupDialog(this))
             aplicar();
         return;
+    } catch (const PrintServiceUnanswered&) {
+        // A second attempt or the paper-size dialog would only wait again.
+        throw;
     } catch (const Exception&) {
     }
     try {
@@ -108,6 +128,9 @@ void TFTallivero::configurarImpresora()
         if (printers.runSetupDialog(this))
             aplicar();
         return;
+    } catch (const PrintServiceUnanswered&) {
+        // A second attempt or the paper-size dialog would only wait again.
+        throw;
     } catch (const Exception&) {
     }
     TFPapel dialog(this);
@@ -173,6 +196,8 @@ void TFTallivero::BtnConfigurarImpresoraClick()
     try {
         configurarImpresora();
         return;
+    } catch (const PrintServiceUnanswered&) {
+        text = textoSinRespuesta(Message::PrintersUnanswered);
     } catch (const std::exception& e) {
         text = QString::fromLocal8Bit(e.what());
     } catch (const Exception& e) {

@@ -64,6 +64,24 @@ PpdFile fetchPpd(Connection& connection, const QByteArray& queue, bool& answered
     return result;
 }
 
+// A name for a driver's choice that has no words of the driver (a PPD that CUPS made for a
+// driverless printer names its trays "Tray1", "Manual"): its keyword with a space between words
+// and before numbers, "Tray1" as "Tray 1", "LargeCapacity" as "Large Capacity".
+QString nameFromChoice(const QString& keyword)
+{
+    QString name;
+    for (qsizetype i = 0; i < keyword.size(); ++i) {
+        const QChar c = keyword.at(i);
+        if (i > 0) {
+            const QChar before = keyword.at(i - 1);
+            if ((c.isUpper() && before.isLower()) || (c.isDigit() && before.isLetter()))
+                name += QLatin1Char(' ');
+        }
+        name += c;
+    }
+    return name;
+}
+
 // The driver's words for choice of option keyword in language (its "*es.InputSlot Tray1/..."
 // line; the PPD reader keeps only the process's own language, so the text is searched), else its
 // default words.
@@ -86,9 +104,9 @@ QString choiceName(
             at += start.size();
         }
     }
-    if (choice.text[0])
+    if (choice.text[0] && qstrcmp(choice.text, choice.choice) != 0)
         return QString::fromUtf8(choice.text);
-    return QString::fromUtf8(choice.choice);
+    return nameFromChoice(QString::fromUtf8(choice.choice));
 }
 
 // A name for a source CUPS has no words for: its keyword as words, "tray-2" as "Tray 2".

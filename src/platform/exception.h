@@ -29,6 +29,14 @@ public:
     QString className() const override { return QStringLiteral("EPrinter"); }
 };
 
+// The print service did not answer a question about its printers in time (see
+// PrinterBackend::answerTimeout()); nothing is known of the printer asked about.
+class PrintServiceUnanswered : public PrinterError
+{
+public:
+    using PrinterError::PrinterError;
+};
+
 // A file that cannot be opened or created.
 class FileOpenError : public Exception
 {

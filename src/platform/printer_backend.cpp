@@ -11,11 +11,13 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 
 namespace
@@ -177,6 +179,88 @@ void PrinterBackend::finishQuestions() const
 {
     if (m_questions)
         m_questions->waitForDone();
+    if (m_lookups)
+        m_lookups->waitForDone();
+}
+
+QThreadPool& PrinterBackend::lookups() const
+{
+    if (!m_lookups) {
+        m_lookups = std::make_unique<QThreadPool>();
+        // Qt's printer support is asked from one thread only, one question at a time.
+        m_lookups->setMaxThreadCount(1);
+    }
+    return *m_lookups;
+}
+
+template<class T> T PrinterBackend::lookUp(std::function<T()> question) const
+{
+    if (!asksService())
+        return question();
+    const auto timeout = answerTimeout();
+    const auto unanswered = [&timeout] {
+        return PrintServiceUnanswered(
+            QStringLiteral("The print service did not answer within %1 seconds.")
+                .arg(QString::number(double(timeout.count()) / 1000, 'g', 6)));
+    };
+    if (m_lookupsOut->load() > 0)
+        throw unanswered();
+    // done and givenUp change under the mutex: a lookup given up counts in out until it is over.
+    struct Pending {
+        std::mutex mutex;
+        std::condition_variable answered;
+        std::optional<T> answer;
+        std::exception_ptr error;
+        bool done = false;
+        bool givenUp = false;
+    };
+    auto pending = std::make_shared<Pending>();
+    lookups().start([pending, out = m_lookupsOut, question = std::move(question)] {
+        {
+            const std::lock_guard lock(pending->mutex);
+            if (pending->givenUp) {
+                pending->done = true;
+                --*out;
+                return;
+            }
+        }
+        std::optional<T> answer;
+        std::exception_ptr error;
+        try {
+            answer.emplace(question());
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(pending->mutex);
+        pending->answer = std::move(answer);
+        pending->error = error;
+        pending->done = true;
+        if (pending->givenUp)
+            --*out;
+        pending->answered.notify_all();
+    });
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool pumps = app && QThread::currentThread() == app->thread();
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        {
+            std::unique_lock lock(pending->mutex);
+            if (pending->answered.wait_for(
+                    lock, std::chrono::milliseconds(20), [&] { return pending->done; })) {
+                if (pending->error)
+                    std::rethrow_exception(pending->error);
+                return std::move(*pending->answer);
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                pending->givenUp = true;
+                ++*m_lookupsOut;
+                throw unanswered();
+            }
+        }
+        // User input waits for the answer: no command can start under the one that asked.
+        if (pumps)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 QThreadPool& PrinterBackend::questions() const
@@ -397,14 +481,31 @@ QtPrinterBackend::~QtPrinterBackend()
     finishQuestions();
 }
 
+namespace
+{
+
+// A device of Qt's printer support bound to printer (any thread; asks the print service).
+std::unique_ptr<QPrinter> makeDevice(const QString& printer)
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
+    if (info.isNull())
+        throw PrinterError(QStringLiteral("The printer \"%1\" is not installed.").arg(printer));
+    auto device = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    if (!device->isValid() || device->printerName() != printer)
+        throw PrinterError(QStringLiteral("The printer \"%1\" cannot be used.").arg(printer));
+    return device;
+}
+
+} // namespace
+
 QStringList QtPrinterBackend::printerNames() const
 {
-    return QPrinterInfo::availablePrinterNames();
+    return lookUp<QStringList>([] { return QPrinterInfo::availablePrinterNames(); });
 }
 
 QString QtPrinterBackend::defaultPrinterName() const
 {
-    return QPrinterInfo::defaultPrinterName();
+    return lookUp<QString>([] { return QPrinterInfo::defaultPrinterName(); });
 }
 
 QList<PrinterPaper> QtPrinterBackend::papersOf(const QString& printer) const
@@ -412,29 +513,35 @@ QList<PrinterPaper> QtPrinterBackend::papersOf(const QString& printer) const
     const auto found = m_cache->papers.constFind(printer);
     if (found != m_cache->papers.constEnd())
         return *found;
-    QList<PrinterPaper> papers;
-    const QList<QPageSize> sizes = QPrinterInfo::printerInfo(printer).supportedPageSizes();
-    for (int i = 0; i < sizes.size(); ++i)
-        papers.append({ sizes.at(i).name(), paperCode(sizes.at(i), i), sizes.at(i) });
+    const QList<PrinterPaper> papers = lookUp<QList<PrinterPaper>>([printer] {
+        QList<PrinterPaper> list;
+        const QList<QPageSize> sizes = QPrinterInfo::printerInfo(printer).supportedPageSizes();
+        for (int i = 0; i < sizes.size(); ++i)
+            list.append({ sizes.at(i).name(), paperCode(sizes.at(i), i), sizes.at(i) });
+        return list;
+    });
     m_cache->papers.insert(printer, papers);
     return papers;
 }
 
 PrinterSources QtPrinterBackend::sourcesOf(const QString& printer) const
 {
-    const QString key = printer + QLatin1Char('|') + setupTexts().language;
+    const QString language = setupTexts().language;
+    const QString key = printer + QLatin1Char('|') + language;
     const auto found = m_cache->sources.constFind(key);
     if (found != m_cache->sources.constEnd())
         return *found;
-    const PrinterSources sources
-        = cupsPaperSources(printer, setupTexts().language, answerTimeout());
+    const auto timeout = answerTimeout();
+    const PrinterSources sources = lookUp<PrinterSources>(
+        [printer, language, timeout] { return cupsPaperSources(printer, language, timeout); });
     m_cache->sources.insert(key, sources);
     return sources;
 }
 
 PaperSettings QtPrinterBackend::defaultSettingsOf(const QString& printer) const
 {
-    QPageSize size = QPrinterInfo::printerInfo(printer).defaultPageSize();
+    QPageSize size = lookUp<QPageSize>(
+        [printer] { return QPrinterInfo::printerInfo(printer).defaultPageSize(); });
     if (!size.isValid())
         size = QPageSize(QPageSize::A4);
     return { size, QPageLayout::Portrait, defaultSourceKey(sourcesOf(printer)) };
@@ -453,14 +560,16 @@ QMarginsF QtPrinterBackend::printableMarginsOf(
     if (found != m_cache->margins.constEnd())
         return *found;
     // The device's minimum margins are its unprintable strips for the paper it was given.
-    std::unique_ptr<QPrinter> device = newDevice(printer);
-    device->setPageSize(settings.pageSize);
-    device->setPageOrientation(settings.orientation);
-    QPageLayout layout = device->pageLayout();
-    layout.setUnits(QPageLayout::Millimeter);
-    const QMarginsF margins = layout.minimumMargins();
+    const auto [margins, resolution] = lookUp<std::pair<QMarginsF, int>>([printer, settings] {
+        std::unique_ptr<QPrinter> device = makeDevice(printer);
+        device->setPageSize(settings.pageSize);
+        device->setPageOrientation(settings.orientation);
+        QPageLayout layout = device->pageLayout();
+        layout.setUnits(QPageLayout::Millimeter);
+        return std::pair { layout.minimumMargins(), device->resolution() };
+    });
     m_cache->margins.insert(key, margins);
-    m_cache->resolutions.insert(printer, device->resolution());
+    m_cache->resolutions.insert(printer, resolution);
     return margins;
 }
 
@@ -469,26 +578,23 @@ PrinterCapabilities QtPrinterBackend::capabilitiesOf(const QString& printer) con
     const auto found = m_cache->capabilities.constFind(printer);
     if (found != m_cache->capabilities.constEnd())
         return *found;
-    const std::unique_ptr<QPrinter> device = newDevice(printer);
-    PrinterCapabilities caps;
-    caps.copies = device->supportsMultipleCopies();
-    // The print service collates whatever it copies.
-    caps.collation = caps.copies;
-    caps.customPaper = QPrinterInfo::printerInfo(printer).supportsCustomPageSizes();
-    m_cache->resolutions.insert(printer, device->resolution());
+    const auto [caps, resolution] = lookUp<std::pair<PrinterCapabilities, int>>([printer] {
+        const std::unique_ptr<QPrinter> device = makeDevice(printer);
+        PrinterCapabilities answer;
+        answer.copies = device->supportsMultipleCopies();
+        // The print service collates whatever it copies.
+        answer.collation = answer.copies;
+        answer.customPaper = QPrinterInfo::printerInfo(printer).supportsCustomPageSizes();
+        return std::pair { answer, device->resolution() };
+    });
+    m_cache->resolutions.insert(printer, resolution);
     m_cache->capabilities.insert(printer, caps);
     return caps;
 }
 
 std::unique_ptr<QPrinter> QtPrinterBackend::newDevice(const QString& printer) const
 {
-    const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
-    if (info.isNull())
-        throw PrinterError(QStringLiteral("The printer \"%1\" is not installed.").arg(printer));
-    auto device = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    if (!device->isValid() || device->printerName() != printer)
-        throw PrinterError(QStringLiteral("The printer \"%1\" cannot be used.").arg(printer));
-    return device;
+    return lookUp<std::unique_ptr<QPrinter>>([printer] { return makeDevice(printer); });
 }
 
 std::unique_ptr<QPrinter> QtPrinterBackend::newJobDevice(const QString& printer) const
@@ -497,7 +603,7 @@ std::unique_ptr<QPrinter> QtPrinterBackend::newJobDevice(const QString& printer)
         return newDevice(printer);
     int resolution = m_cache->resolutions.value(printer);
     if (resolution <= 0) {
-        resolution = newDevice(printer)->resolution();
+        resolution = lookUp<int>([printer] { return makeDevice(printer)->resolution(); });
         m_cache->resolutions.insert(printer, resolution);
     }
     if (!m_cache->jobs) {
@@ -509,12 +615,17 @@ std::unique_ptr<QPrinter> QtPrinterBackend::newJobDevice(const QString& printer)
                     .arg(printer));
         }
     }
-    auto device = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    device->setOutputFormat(QPrinter::PdfFormat);
-    device->setOutputFileName(
-        m_cache->jobs->filePath(QStringLiteral("job-%1.pdf").arg(++m_cache->jobCount)));
-    device->setResolution(resolution);
-    return device;
+    const QString file
+        = m_cache->jobs->filePath(QStringLiteral("job-%1.pdf").arg(++m_cache->jobCount));
+    // Even a device that writes a PDF file asks the print service for the default printer when
+    // it is made.
+    return lookUp<std::unique_ptr<QPrinter>>([file, resolution] {
+        auto device = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        device->setOutputFormat(QPrinter::PdfFormat);
+        device->setOutputFileName(file);
+        device->setResolution(resolution);
+        return device;
+    });
 }
 
 bool QtPrinterBackend::runSetupDialog(QWidget* parent)

@@ -151,6 +151,13 @@ using SubmissionProbe = std::function<void(SubmissionStep step, int jobId)>;
 //
 // Every member that needs a printer throws PrinterError when there is none: nothing selected
 // and no default printer, or no printer installed at all. User-interface thread only.
+//
+// A backend that asks a print service (asksService()) makes every call that reaches it, Qt's
+// printer information and printer devices among them, on threads of its own: the calling thread
+// waits at most answerTimeout() for each answer, handling its events meanwhile (user input
+// excepted) when it is the application's thread, and then throws PrintServiceUnanswered. While
+// a question given up that way is still out, every later one throws PrintServiceUnanswered at
+// once.
 class PrinterBackend
 {
 public:
@@ -292,6 +299,11 @@ protected:
         const QString& document, const QString& title, Handover& handover) const;
     // Waits until no question is out; a backend that asks a service calls it in its destructor.
     void finishQuestions() const;
+    // The answer of question, asked on the backend's lookup thread (one at a time, in order) when
+    // asksService(), else on the calling thread. Rethrows what question throws; throws
+    // PrintServiceUnanswered as the class comment says. question may run on after that, so it
+    // must own what it uses (no member of this object but what the destructor waits for).
+    template<class T> T lookUp(std::function<T()> question) const;
     // Last word on new settings for printer; throws PrinterError to refuse them.
     virtual void checkSettings(const QString& printer, const PaperSettings& settings) const;
 
@@ -303,6 +315,7 @@ private:
     const QString& current() const;
 
     QThreadPool& questions() const;
+    QThreadPool& lookups() const;
     // The device's paper settings and printable area from the selection.
     void layOut(QPrinter& device, const QString& printer) const;
     template<class T>
@@ -314,6 +327,9 @@ private:
     std::atomic<int> m_answerTimeoutMs { 10000 };
     SubmissionProbe m_probe;
     mutable std::unique_ptr<QThreadPool> m_questions; // made on the first question
+    mutable std::unique_ptr<QThreadPool> m_lookups; // one thread; made on the first lookup
+    // Lookups given up by their caller and not yet over.
+    std::shared_ptr<std::atomic<int>> m_lookupsOut = std::make_shared<std::atomic<int>>(0);
 };
 
 // QPrinterInfo and QPrinter over the system's print service (CUPS).

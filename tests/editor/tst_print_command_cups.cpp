@@ -10,9 +10,12 @@
 #include "platform/dialogs/printer_setup_dialog.h"
 #include "platform/platform.h"
 #include "platform/printer_backend.h"
+#include "project/project_document.h"
+#include "project/project_writer.h"
 #include "sheet/mylabel.h"
 #include "ui/tfprint.h"
 
+#include "../printing/modal_dialog.h"
 #include "../printing/private_cupsd.h"
 #include "testsupport.h"
 
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -139,11 +143,7 @@ private Q_SLOTS:
         settings.source = source;
         printers.setPaperSettings(settings);
         QFile::remove(deviceFile(queue));
-        QTimer::singleShot(0, this, [] {
-            auto* d = qobject_cast<TFPrint*>(QApplication::activeModalWidget());
-            QVERIFY(d);
-            d->BtnPrint->click();
-        });
+        whenModal<TFPrint>([](TFPrint* d) { d->BtnPrint->click(); });
         w.Imprimir1->trigger();
         QVERIFY2(m_platform->messages->calls.isEmpty(),
             qPrintable(m_platform->messages->calls.value(0).text));
@@ -199,11 +199,7 @@ private Q_SLOTS:
                 last.start();
         });
         heartbeat.start();
-        QTimer::singleShot(0, this, [] {
-            auto* d = qobject_cast<TFPrint*>(QApplication::activeModalWidget());
-            QVERIFY(d);
-            d->BtnPrint->click();
-        });
+        whenModal<TFPrint>([](TFPrint* d) { d->BtnPrint->click(); });
         QElapsedTimer clock;
         clock.start();
         w.Imprimir1->trigger();
@@ -217,6 +213,89 @@ private Q_SLOTS:
                                     "known whether job ")),
             qPrintable(m_platform->messages->calls[0].text));
         QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Printing"));
+        QVERIFY2(gap > 0 && gap <= kMayorHuecoLatidoMs, qPrintable(QString::number(gap)));
+        QVERIFY2(took < 6000, qPrintable(QString::number(took)));
+    }
+
+    // The print service stops answering (SIGSTOP) before the user opens Print Setup or a project
+    // that names a printer: the window's timer keeps firing while the window waits for the
+    // printers (no gap longer than kMayorHuecoLatidoMs), and the command ends with one message
+    // that says the service did not answer, in the window's language, without a dialog.
+    void aStoppedServiceNeverFreezesPrinterLookups_data()
+    {
+        QTest::addColumn<bool>("spanish");
+        QTest::addColumn<bool>("setup");
+        QTest::newRow("Print Setup, English window") << false << true;
+        QTest::newRow("Print Setup, Spanish window") << true << true;
+        QTest::newRow("opening a project naming a printer, English window") << false << false;
+        QTest::newRow("opening a project naming a printer, Spanish window") << true << false;
+    }
+    void aStoppedServiceNeverFreezesPrinterLookups()
+    {
+        QFETCH(bool, spanish);
+        QFETCH(bool, setup);
+        m_platform->system->locale
+            = spanish ? QStringLiteral("es_ES.UTF-8") : QStringLiteral("en_US.UTF-8");
+        ProjectDocument doc;
+        doc.PrinterName = kFuji;
+        const QString project = m_folder.filePath(QStringLiteral("fuji.tlq"));
+        {
+            QFile file(project);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(projectFileBytes(doc)) > 0);
+        }
+        TFTallivero w;
+        QCOMPARE(idiomaCastellano, spanish);
+        const QString before = w.LabelImpresora->text();
+        PrinterBackend& printers = platform::printers();
+        printers.setAnswerTimeout(std::chrono::seconds(1));
+        const pid_t pid = pid_t(m_cupsd.process().processId());
+        QElapsedTimer last;
+        qint64 gap = 0;
+        QString dialog;
+        QTimer heartbeat(&w);
+        heartbeat.setInterval(10);
+        connect(&heartbeat, &QTimer::timeout, &w, [&] {
+            // A dialog shown here would wait for a user: it is noted and closed.
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                dialog = QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+            if (last.isValid())
+                gap = std::max(gap, last.restart());
+            else
+                last.start();
+        });
+        heartbeat.start();
+        ::kill(pid, SIGSTOP);
+        QElapsedTimer clock;
+        clock.start();
+        if (setup)
+            w.BtnConfigurarImpresora->click();
+        else
+            w.abrirProyecto(project);
+        const qint64 took = clock.elapsed();
+        ::kill(pid, SIGCONT);
+        heartbeat.stop();
+        QVERIFY2(dialog.isEmpty(), qPrintable(dialog));
+        QString all;
+        for (const auto& call : m_platform->messages->calls)
+            all += call.text + QLatin1Char('\n');
+        QVERIFY2(m_platform->messages->calls.size() == 1, qPrintable(all));
+        const auto& said = m_platform->messages->calls[0];
+        if (setup) {
+            QCOMPARE(said.text, messageText(Message::PrintersUnanswered).arg(1));
+            // Nothing was chosen: the window's printer is as it was.
+            QCOMPARE(w.LabelImpresora->text(), before);
+            QVERIFY(!w.modificado());
+        } else {
+            QCOMPARE(said.text, messageText(Message::PrinterNotChecked).arg(1).arg(kFuji));
+            // The project's printer is named as not usable yet; the project is open.
+            QCOMPARE(w.LabelImpresora->text(), kFuji);
+            QVERIFY(w.impresoraFaltante);
+            QCOMPARE(w.PrinterName, kFuji);
+            QCOMPARE(w.archivoProyecto, project);
+        }
         QVERIFY2(gap > 0 && gap <= kMayorHuecoLatidoMs, qPrintable(QString::number(gap)));
         QVERIFY2(took < 6000, qPrintable(QString::number(took)));
     }
@@ -249,9 +328,7 @@ private Q_SLOTS:
         QCOMPARE(idiomaCastellano, spanish);
         platform::printers().selectPrinter(queue);
         QString shown;
-        QTimer::singleShot(0, this, [&shown] {
-            auto* dialog = qobject_cast<PrinterSetupDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+        whenModal<PrinterSetupDialog>([&shown](PrinterSetupDialog* dialog) {
             for (int i = 0; i < dialog->sourceBox->count(); ++i)
                 shown += dialog->sourceBox->itemText(i) + QLatin1Char('|');
             dialog->reject();

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QRadioButton>
 
+#include "modal_dialog.h"
 #include "platform/dialogs/dialog_services.h"
 #include "platform/dialogs/printer_setup_dialog.h"
 #include "private_cupsd.h"
@@ -233,11 +234,8 @@ void TestPaperCups::printsAJob()
 void TestPaperCups::setupDialogCancelAndOk()
 {
     // Answers the next modal dialog once it is up.
-    const std::function<void(bool)> answer = [&answer](bool ok) {
-        QTimer::singleShot(100, [ok, &answer] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return answer(ok);
+    const auto answer = [](bool ok) {
+        whenModal<QDialog>([ok](QDialog* dialog) {
             if (ok)
                 dialog->accept();
             else
@@ -261,9 +259,7 @@ void TestPaperCups::setupDialogCancelAndOk()
     QCOMPARE(r.dmOrientation, int16_t(2));
 
     // Choosing another paper and the orientation in the dialog.
-    QTimer::singleShot(100, [] {
-        auto* dialog = qobject_cast<PrinterSetupDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
+    whenModal<PrinterSetupDialog>([](PrinterSetupDialog* dialog) {
         const int letter = dialog->paperBox->findText(QStringLiteral("Letter"), Qt::MatchContains);
         QVERIFY(letter >= 0);
         dialog->paperBox->setCurrentIndex(letter);

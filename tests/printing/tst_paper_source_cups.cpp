@@ -11,6 +11,7 @@
 #include "platform/printer_backend.h"
 #include "printing/paper.h"
 
+#include "modal_dialog.h"
 #include "private_cupsd.h"
 
 #include <QApplication>
@@ -218,9 +219,7 @@ void TestPaperSourceCups::theSetupDialogChoosesTheSource()
 {
     m_printers->selectPrinter(kTrays);
     QString offered;
-    QTimer::singleShot(100, [&offered] {
-        auto* dialog = qobject_cast<PrinterSetupDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
+    whenModal<PrinterSetupDialog>([&offered](PrinterSetupDialog* dialog) {
         for (int i = 0; i < dialog->sourceBox->count(); ++i)
             offered += dialog->sourceBox->itemText(i) + QLatin1Char('|');
         dialog->sourceBox->setCurrentIndex(2);
