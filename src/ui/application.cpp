@@ -5,9 +5,9 @@
 #include "platform/platform.h"
 
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 
 #include <exception>
 
@@ -33,7 +33,8 @@ namespace
 
 // The program's drawing as an icon, drawn at a size only when that size is first asked for: the
 // start of the program draws none of it (a desktop that shows the icon asks for its sizes when
-// it shows a window).
+// it shows a window). The drawing is read through Qt's SVG picture plug-in, so the SVG library
+// is loaded when the first size is drawn, not with the program.
 class IconoPrograma : public QIconEngine
 {
 public:
@@ -71,14 +72,13 @@ private:
             if (p.size() == size)
                 return p;
         iniciaRecursoIcono();
-        QSvgRenderer drawing(QStringLiteral(":/tallivero/tallivero.svg"));
-        if (!drawing.isValid())
+        // The whole drawing stretched over size, on a transparent ground.
+        QImageReader drawing(QStringLiteral(":/tallivero/tallivero.svg"), "svg");
+        drawing.setScaledSize(size);
+        const QImage image = drawing.read();
+        if (image.isNull())
             return {};
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        drawing.render(&painter);
-        painter.end();
+        const QPixmap pixmap = QPixmap::fromImage(image);
         m_dibujos.append(pixmap);
         return pixmap;
     }
