@@ -4,7 +4,7 @@
 #include "platform/document_scale.h"
 #include "platform/font_color_dialogs.h"
 #include "platform/view_scale.h"
-#include "project/project_document.h"
+#include "project/documento.h"
 #include "project/save_result.h"
 
 #include <QImage>
@@ -58,9 +58,9 @@ struct FileDialogSettings {
     QString fileName;
 };
 
-// The main window and, in the same object, the whole document: printer and paper, sheet size and
-// count, labels and selection, background image with margins and fit mode, paths and screen scale.
-// There is one instance, reachable through FTallivero.
+// The main window: it shows its Documento (printer and paper, sheet size and count, background
+// settings, paths, modified state; the labels as widgets, see documento()) and edits it through
+// the user's commands. There is one instance, reachable through FTallivero.
 class TFTallivero : public QMainWindow
 {
     Q_OBJECT
@@ -84,9 +84,8 @@ public:
     QSize hojaPx() const { return m_hojaPx; }
     // Sizes the sheet panel to the paper (document pixels shown at vista) and keeps hojaPx.
     void dimensionarHoja();
-    // The background picture's box (Image1) in document pixels, as the file keeps it; setting
-    // it places Image1 at vista.
-    QRect cajaFondo() const { return m_cajaFondo; }
+    // Sets the background picture's box (document pixels, kept by the document) and places
+    // Image1 at vista.
     void fijaCajaFondo(const QRect& caja);
     // The printable-area frame Shape1 at a box in document pixels (see vistaEnHoja); after the
     // panel is sized.
@@ -97,11 +96,11 @@ public:
     // Document life.
     void aplicarIdioma();
 
-    // The modified state of the document is the enabled state of Guardar1.
-    bool modificado() const;
-    void setModificado(bool modified);
-    // The project's file name without folder and extension.
-    QString nombreProyecto() const;
+    // The project on show. Its labels are those of the sheet's label widgets as they are now
+    // (written into the document on every call); Guardar1 is enabled while it is modified and the
+    // title names its file.
+    Documento& documento();
+    const Documento& documento() const;
 
     // Saving and closing. The save operations report saved, cancelled or failed; a failure has
     // been shown to the user and leaves the project modified.
@@ -110,7 +109,6 @@ public:
     // Asks to save changes, then empties the document. False when the user cancelled (or the
     // save failed): nothing changed then.
     bool cerrarProyecto();
-    ProjectDocument documentoProyecto() const;
 
     // Printer and paper.
     void leerPapelImpresora();
@@ -267,13 +265,6 @@ public:
     // through the view, vista.toDocument).
     int32_t arrastreX = 0, arrastreY = 0;
     int32_t agarreX = 0, agarreY = 0;
-    QString PrinterName;
-    QString PaperSize;
-    QString dmFormName;
-    int16_t dmOrientation = 0;
-    int32_t dmPaperSize = 0;
-    double papermmx = 0.0;
-    double papermmy = 0.0;
     QImage bmpReglaHor;
     QImage bmpReglaVert;
     std::unique_ptr<QImage> imagenFondo; // null after a close until an image is loaded
@@ -288,14 +279,8 @@ public:
     std::unique_ptr<MyLabel> labelCopiado;
     QPointer<QLineEdit> editPendiente;
     QPointer<QObject> ultimoControl;
-    uint32_t n_pliegos = 0;
     QString archivoPorAbrir;
     QString imagenPorAbrir;
-    QString archivoProyecto;
-    bool proyectoSinNombre = true; // the project has never been saved under a name of its own
-    QString archivoImagen;
-    int32_t borde_left = 0, borde_top = 0, borde_right = 0, borde_bottom = 0;
-    int32_t ajuste_predeterminado = 1;
     std::unique_ptr<OchoPirulitos> pirulitos;
     int tagPirulo = 0; // number (10 to 17) of the resize handle being dragged
 
@@ -486,7 +471,7 @@ private:
     void Salir1Click();
     void AyudadeTallivero1Click();
     void WebSite1Click();
-    void IncluirImagenClick();
+    void IncluirImagenClick(bool imprimir);
     void SpeedButton3Click();
     // False when the user keeps the window open (Cancel at the save question, or a cancelled or
     // failed save).
@@ -547,7 +532,10 @@ private:
     QRect vistaEnHoja(const QRect& caja) const;
     QSize m_hojaPx = kHojaSinPapel;
     bool m_hojaConPapel = false; // a paper has sized the sheet (dimensionarHoja)
-    QRect m_cajaFondo;
+    // The project on show (see documento()); the window's views listen to it.
+    std::unique_ptr<Documento> m_documento;
+    // Writes the label widgets (and the printer panel's captions) into m_documento.
+    void sincronizaDocumento() const;
     ViewScale m_vistaReglas; // the view the ruler bitmaps were drawn at
 
     QWidget* ScrollContent = nullptr; // holds the rulers, the sheet and the progress panel
@@ -583,9 +571,6 @@ protected:
     void tomarMetricasPantalla();
     void actualizarTitulo();
 };
-
-// The part of a path after its last "/" or "\\", without its extension.
-QString fileNamePart(const QString& path);
 
 // The one main window, while it exists.
 extern TFTallivero* FTallivero;

@@ -5,6 +5,7 @@
 #include "labels/rotated_geometry.h"
 #include "labels/rotated_text.h"
 #include "labels/run_state.h"
+#include "project/documento.h"
 #include "project/project_label.h"
 
 #include <QImage>
@@ -16,6 +17,11 @@ ContextoDocumento::ContextoDocumento(PliegoImpresion pliego)
 
 ContextoDocumento::ContextoDocumento(const ProjectDocument& documento)
     : ContextoDocumento(pliegoDeDocumento(documento))
+{
+}
+
+ContextoDocumento::ContextoDocumento(const Documento& documento)
+    : ContextoDocumento(documento.proyecto())
 {
 }
 

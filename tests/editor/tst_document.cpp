@@ -33,9 +33,9 @@ QByteArray readFile(const QString& path)
 
 MyLabel* addLabel(TFTallivero& window, int type)
 {
-    auto* label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
+    auto* label = new MyLabel(window.documento().n_pliegos(), window.Panel2, type, true);
     window.label_vector.append(label);
-    window.setModificado(true);
+    window.documento().setModificado(true);
     return label;
 }
 
@@ -92,19 +92,19 @@ private Q_SLOTS:
     void emptyProjectWithDefaultPrinter()
     {
         TFTallivero window;
-        QCOMPARE(window.PrinterName, QStringLiteral("Tallivero Test Printer"));
+        QCOMPARE(window.documento().PrinterName(), QStringLiteral("Tallivero Test Printer"));
         QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Tallivero Test Printer"));
         QVERIFY(!window.impresoraFaltante);
-        QCOMPARE(window.papermmx, 210.0);
-        QCOMPARE(window.papermmy, 297.0);
+        QCOMPARE(window.documento().papermmx(), 210.0);
+        QCOMPARE(window.documento().papermmy(), 297.0);
         QCOMPARE(window.Panel2->size(), QSize(window.mmToPxX(210), window.mmToPxY(297)));
         // After a reset the frame surrounds the whole sheet.
         QCOMPARE(window.Shape1->geometry(), QRect(QPoint(0, 0), window.Panel2->size()));
         QCOMPARE(window.LabelImprimible->text(), QStringLiteral("210 × 297  mm"));
-        QCOMPARE(window.PaperSize, window.LabelPapel->text());
+        QCOMPARE(window.documento().PaperSize(), window.LabelPapel->text());
         QCOMPARE(window.bmpReglaHor.width(), window.Panel2->width() + 1);
         QCOMPARE(window.bmpReglaVert.height(), window.Panel2->height());
-        QVERIFY(!window.modificado());
+        QVERIFY(!window.documento().modificado());
     }
 
     void emptyProjectWithoutDefaultPrinter()
@@ -114,9 +114,9 @@ private Q_SLOTS:
         work().requestStop(); // a cancel with nothing running
         TFTallivero window;
         QCOMPARE(window.LabelImpresora->text(), QStringLiteral("No default printer."));
-        QVERIFY(window.PrinterName.isEmpty());
-        QCOMPARE(window.papermmx, 0.0);
-        QCOMPARE(window.papermmy, 0.0);
+        QVERIFY(window.documento().PrinterName().isEmpty());
+        QCOMPARE(window.documento().papermmx(), 0.0);
+        QCOMPARE(window.documento().papermmy(), 0.0);
         QVERIFY(window.Panel2->width() > 0); // keeps its designer size
         QVERIFY(!work().stopRequested()); // nothing is left told to stop
         QVERIFY(window.BCancelar->isHidden());
@@ -151,8 +151,7 @@ private Q_SLOTS:
             : saveDialogPath.isEmpty() ? QString()
                                        : path("new.tlq");
         if (titled) {
-            window.archivoProyecto = target;
-            window.proyectoSinNombre = false;
+            window.documento().setArchivo(target, false);
         }
         addLabel(window, 0);
         m_platform->messages->answers = { answer };
@@ -168,11 +167,11 @@ private Q_SLOTS:
         QCOMPARE(question.caption, QStringLiteral("Tallivero Brantovix®"));
         QCOMPARE(question.buttons, MessageService::Buttons::YesNoCancel);
         QCOMPARE(window.label_vector.isEmpty(), closed);
-        QCOMPARE(window.modificado(), !closed);
+        QCOMPARE(window.documento().modificado(), !closed);
         if (closed) {
-            QCOMPARE(window.archivoProyecto, QStringLiteral("Untitled"));
+            QCOMPARE(window.documento().archivoProyecto(), QStringLiteral("Untitled"));
             QVERIFY(window.IncluirImagen->isChecked());
-            QVERIFY(!window.modificado());
+            QVERIFY(!window.documento().modificado());
         }
         if (!target.isEmpty())
             QCOMPARE(QFile::exists(target), written);
@@ -195,9 +194,9 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QCOMPARE(window.guardarComo().status, SaveResult::Failed);
-        QCOMPARE(window.archivoProyecto, QStringLiteral("Untitled"));
+        QCOMPARE(window.documento().archivoProyecto(), QStringLiteral("Untitled"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - Untitled"));
-        QVERIFY(window.modificado());
+        QVERIFY(window.documento().modificado());
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QVERIFY(m_platform->messages->calls[0].text.startsWith(
             QStringLiteral("Error while trying to save the file:\n\n")));
@@ -206,9 +205,9 @@ private Q_SLOTS:
 
         m_platform->dialogs->paths = { path("rifa.tlq") };
         QCOMPARE(window.guardarComo().status, SaveResult::Saved);
-        QCOMPARE(window.archivoProyecto, path("rifa.tlq"));
+        QCOMPARE(window.documento().archivoProyecto(), path("rifa.tlq"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - rifa"));
-        QVERIFY(!window.modificado());
+        QVERIFY(!window.documento().modificado());
         QCOMPARE(m_platform->dialogs->calls.last().initial, QStringLiteral("Untitled"));
         QCOMPARE(m_platform->dialogs->calls.last().filter,
             QStringLiteral("Tallivero File (*.tlq)|*.TLQ"));
@@ -234,20 +233,18 @@ private Q_SLOTS:
         QFETCH(QString, project);
         QFETCH(QString, proposed);
         TFTallivero window;
-        window.archivoProyecto = project;
-        window.proyectoSinNombre = false;
+        window.documento().setArchivo(project, false);
         addLabel(window, 0);
         QCOMPARE(window.guardarComo().status, SaveResult::Cancelled);
         QCOMPARE(m_platform->dialogs->calls.last().initial, proposed);
-        QCOMPARE(window.archivoProyecto, project);
-        QVERIFY(window.modificado());
+        QCOMPARE(window.documento().archivoProyecto(), project);
+        QVERIFY(window.documento().modificado());
     }
 
     void failedSaveKeepsTheOldFileAndTheModifiedState()
     {
         TFTallivero window;
-        window.archivoProyecto = path("rifa.tlq");
-        window.proyectoSinNombre = false;
+        window.documento().setArchivo(path("rifa.tlq"), false);
         QVERIFY(window.guardarProyecto().isSaved());
         const QByteArray before = readFile(path("rifa.tlq"));
         QVERIFY(!before.isEmpty());
@@ -260,7 +257,7 @@ private Q_SLOTS:
         }
         QCOMPARE(result.status, SaveResult::Failed);
         QCOMPARE(readFile(path("rifa.tlq")), before);
-        QVERIFY(window.modificado());
+        QVERIFY(window.documento().modificado());
         QCOMPARE(m_platform->messages->calls.size(), 1);
         // The system's reason, not "Unknown error".
         QVERIFY2(result.error.endsWith(QStringLiteral("File too large")), qPrintable(result.error));
@@ -279,9 +276,8 @@ private Q_SLOTS:
     {
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
         TFTallivero window;
-        window.archivoProyecto = path("doc.tlq");
-        window.proyectoSinNombre = false;
-        window.n_pliegos = 4000000000u;
+        window.documento().setArchivo(path("doc.tlq"), false);
+        window.documento().setNPliegos(4000000000u);
         MyLabel* number = addLabel(window, 0);
         number->Desde = std::numeric_limits<int64_t>::min();
         number->Hasta = std::numeric_limits<int64_t>::max();
@@ -304,21 +300,20 @@ private Q_SLOTS:
         QVERIFY(bytes.contains(
             "\n[Etiqueta_1]\nType=1\nvDataSize=3\nvDataItem=uno\nvDataItem=\nvDataItem=tres\n"));
         QVERIFY(bytes.contains("\n[Etiqueta_2]\nType=2\n"));
-        QVERIFY(!window.modificado());
+        QVERIFY(!window.documento().modificado());
     }
 
     void missingPrinterKeepsItsNameInTheFile()
     {
         TFTallivero window;
-        window.PrinterName = QStringLiteral("Gone Printer");
+        window.documento().setPrinterName(QStringLiteral("Gone Printer"));
         window.LabelImpresora->setText(QStringLiteral("Select Printer"));
         window.aplicarPapel(1, 2159, 2794, 1); // Letter
         QVERIFY(window.impresoraFaltante);
         QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Select Printer"));
         // Nothing was written into the printer that is installed.
         QCOMPARE(platform::printers().paperSettings().pageSize.id(), QPageSize::A4);
-        window.archivoProyecto = path("gone.tlq");
-        window.proyectoSinNombre = false;
+        window.documento().setArchivo(path("gone.tlq"), false);
         QVERIFY(window.guardarProyecto().isSaved());
         QVERIFY(readFile(path("gone.tlq")).contains("\nPrinterName=Gone Printer\n"));
     }
@@ -340,16 +335,16 @@ private Q_SLOTS:
         TFTallivero window;
         MyLabel* label = addLabel(window, 2);
         label->mueveCaja(window.mmToPxX(200), 0); // beyond the right edge of A5
-        window.setModificado(false);
+        window.documento().setModificado(false);
         m_platform->printers->setupScript = { { true, QString(),
             PaperSettings { QPageSize(QPageSize::A5), QPageLayout::Portrait }, {} } };
         window.colocandoLabel = true;
         window.BtnConfigurarImpresora->click();
-        QCOMPARE(window.papermmx, 148.0);
-        QCOMPARE(window.papermmy, 210.0);
+        QCOMPARE(window.documento().papermmx(), 148.0);
+        QCOMPARE(window.documento().papermmy(), 210.0);
         QCOMPARE(window.Panel2->width(), window.mmToPxX(148));
         QCOMPARE(label->x() + label->width(), window.Panel2->width());
-        QVERIFY(window.modificado());
+        QVERIFY(window.documento().modificado());
         QVERIFY(!window.colocandoLabel);
         QCOMPARE(window.bmpReglaHor.width(), window.Panel2->width() + 1);
     }
@@ -360,8 +355,8 @@ private Q_SLOTS:
         window.colocandoLabel = true;
         window.configurarImpresora(); // the script is empty: Cancel
         QVERIFY(window.colocandoLabel);
-        QVERIFY(!window.modificado());
-        QCOMPARE(window.papermmx, 210.0);
+        QVERIFY(!window.documento().modificado());
+        QCOMPARE(window.documento().papermmx(), 210.0);
     }
 
     void paperSizeDialogWhenNoPrinterCanBeSetUp()
@@ -385,11 +380,11 @@ private Q_SLOTS:
         QCOMPARE(shown, 1);
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text, QStringLiteral("Invalid number."));
-        QCOMPARE(window.papermmx, 148.5);
-        QCOMPARE(window.papermmy, 297.0);
+        QCOMPARE(window.documento().papermmx(), 148.5);
+        QCOMPARE(window.documento().papermmy(), 297.0);
         QCOMPARE(window.Panel2->size(), QSize(window.mmToPxX(148), window.mmToPxY(297)));
         QCOMPARE(window.LabelPapel->text(), QStringLiteral("148.5 × 297"));
-        QVERIFY(window.modificado());
+        QVERIFY(window.documento().modificado());
     }
 };
 

@@ -51,7 +51,7 @@ class TestPrintCommandCups : public QObject
 
     static void numero(TFTallivero& w)
     {
-        auto* label = new MyLabel(w.n_pliegos, w.Panel2, LabelNumero, true);
+        auto* label = new MyLabel(w.documento().n_pliegos(), w.Panel2, LabelNumero, true);
         label->Desde = 1;
         label->Hasta = 2;
         label->Incremento = 1;
