@@ -3,6 +3,12 @@
 #include "editor/main_window.h"
 #include "platform/fake_printer_backend.h"
 #include "platform/platform.h"
+#include "printing/ajuste_fuente.h"
+#include "printing/contexto_documento.h"
+#include "printing/page_geometry.h"
+#include "printing/sheet_drawing.h"
+#include "project/project_writer.h"
+#include "sheet/label_snapshot.h"
 #include "sheet/mylabel.h"
 #include "ui/application.h"
 #include "ui/tfpapel.h"
@@ -15,6 +21,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -61,6 +68,21 @@ private:
     rlimit m_previous {};
     void (*m_handler)(int) = nullptr;
 };
+
+// Sheet p of a print copy, drawn on a white picture of the whole sheet at 96 dots an inch.
+QImage dibujaHoja(ContextoDocumento& copia, uint32_t p, const QSize& hoja)
+{
+    copia.posiciona(p);
+    QImage imagen(hoja, QImage::Format_RGB32);
+    imagen.fill(Qt::white);
+    QPainter painter(&imagen);
+    CacheImagenes imagenes;
+    AjusteFuentes ajustes;
+    if (!dibujaPliego(painter, GeometriaPagina::dePapel(hoja, 96, 96), copia.pliegoActual(),
+            imagenes, ajustes))
+        return {};
+    return imagen;
+}
 
 } // namespace
 
@@ -385,6 +407,102 @@ private Q_SLOTS:
         QCOMPARE(window.Panel2->size(), QSize(window.mmToPxX(148), window.mmToPxY(297)));
         QCOMPARE(window.LabelPapel->text(), QStringLiteral("148.5 × 297"));
         QVERIFY(window.documento().modificado());
+    }
+
+    // A project opened by the document alone, with no window, saves what the window would save
+    // of it and prints the pages that the window's labels print.
+    void theDocumentAloneOpensAndPrintsAsTheWindowDoes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<uint32_t>>("pliegos");
+        const auto etiqueta = [](LabelType tipo, int32_t left, int32_t top) {
+            ProjectLabel l;
+            l.data.Type = tipo;
+            l.Left = left;
+            l.Top = top;
+            l.Width = 150;
+            l.Height = 90;
+            l.fontName = QStringLiteral("DejaVu Sans");
+            l.fontSize = 16;
+            return l;
+        };
+        ProjectDocument doc;
+        doc.PrinterName = QStringLiteral("Tallivero Test Printer");
+        doc.PaperSize = QStringLiteral("A4");
+        doc.PrintableArea = QStringLiteral("210 × 297  mm");
+        doc.papermmx = 210;
+        doc.papermmy = 297;
+        doc.n_pliegos = 40;
+        doc.escala = kDocumentScale;
+        ProjectLabel numero = etiqueta(LabelNumero, 40, 60);
+        numero.data.Desde = 7;
+        numero.data.Hasta = 46;
+        numero.data.Digitos = 4;
+        numero.data.TextoPrevio = QStringLiteral("Nº ");
+        numero.fontStyle.bold = true;
+        numero.fontColor = 0x0000FF;
+        ProjectLabel romano = etiqueta(LabelNumero, 400, 60);
+        romano.data.Numeracion = 1;
+        romano.data.Incremento = 3;
+        romano.data.Inclinacion = 90;
+        ProjectLabel texto = etiqueta(LabelTexto, 300, 500);
+        texto.data.vData = QStringList { QStringLiteral("uno"), QStringLiteral("dos"),
+            QStringLiteral("Último café") };
+        texto.data.Inclinacion = 45;
+        ProjectLabel imagen = etiqueta(LabelImagen, 10, 700);
+        doc.labels = { numero, romano, texto, imagen };
+        QTest::newRow("number, Roman, turned text and image labels")
+            << projectFileBytes(doc) << QList<uint32_t> { 1, 2, 3, 40 };
+        doc.labels.clear();
+        QTest::newRow("no labels") << projectFileBytes(doc) << QList<uint32_t> { 1 };
+        QFile viejo(QStringLiteral(TALLIVERO_TEST_DATA "/project/old_v301_utf8_cr.tlq"));
+        QVERIFY(viejo.open(QIODevice::ReadOnly));
+        QTest::newRow("format 3.01") << viejo.readAll() << QList<uint32_t> { 1, 2, 3 };
+    }
+    void theDocumentAloneOpensAndPrintsAsTheWindowDoes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<uint32_t>, pliegos);
+        const QString path = m_platform->dataDir.filePath(QStringLiteral("solo.tlq"));
+        const auto escribe = [&path](const QByteArray& contenido) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(contenido) == contenido.size();
+        };
+        // The file as the program saves it: written by the window that opened the fixture.
+        QVERIFY(escribe(bytes));
+        QByteArray guardado;
+        {
+            TFTallivero primera;
+            primera.abrirProyecto(path);
+            QCOMPARE(primera.documento().archivoProyecto(), path);
+            guardado = projectFileBytes(primera.documento().proyecto());
+        }
+        QVERIFY(escribe(guardado));
+
+        TFTallivero window;
+        window.abrirProyecto(path);
+        QCOMPARE(window.documento().archivoProyecto(), path);
+        Documento solo;
+        const ProjectReadResult leido = solo.abre(path);
+        QVERIFY2(!leido.failed, qPrintable(leido.error));
+        QCOMPARE(solo.archivoProyecto(), path);
+        QCOMPARE(solo.modificado(), window.documento().modificado());
+        const auto lineas
+            = [](const QByteArray& b) { return QString::fromUtf8(b).split(QLatin1Char('\n')); };
+        QCOMPARE(lineas(projectFileBytes(solo.proyecto())), lineas(guardado));
+        QCOMPARE(lineas(projectFileBytes(window.documento().proyecto())), lineas(guardado));
+
+        const QSize hoja(qMax(1, int(window.mmToPxX(solo.papermmx()))),
+            qMax(1, int(window.mmToPxY(solo.papermmy()))));
+        ContextoDocumento porVentana(pliegoDeEtiquetas(window.label_vector, window.scale()));
+        ContextoDocumento porDocumento(solo);
+        porVentana.fijaPliegos(solo.n_pliegos());
+        porDocumento.fijaPliegos(solo.n_pliegos());
+        for (uint32_t p : pliegos) {
+            const QImage esperada = dibujaHoja(porVentana, p, hoja);
+            QVERIFY(!esperada.isNull());
+            QCOMPARE(dibujaHoja(porDocumento, p, hoja), esperada);
+        }
     }
 };
 
