@@ -135,8 +135,11 @@ void TFTallivero::nuevoProyecto()
     imagenCargada = false;
     fijaCajaFondo(QRect());
     Image1->clear();
-    if (imagenFondo && !imagenFondo->isNull())
-        imagenFondo->fill(Qt::white);
+    if (!m_documento->imagenFondo().isNull()) {
+        QImage blanca = m_documento->imagenFondo();
+        blanca.fill(Qt::white);
+        m_documento->setImagenFondo(blanca);
+    }
     colocandoLabel = false;
     salirModoColocar();
     m_documento->setNPliegos(0);

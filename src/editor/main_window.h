@@ -79,8 +79,9 @@ public:
     // How the sheet is shown: document pixels to logical pixels of the screen at its real size
     // (96 per inch when the screen's size is unknown). Taken from the screen with the scale.
     ViewScale vista;
-    // The sheet in document pixels: mmToPxX(papermmx) x mmToPxY(papermmy) as last laid out by
-    // dimensionarHoja, within 0 to QWIDGETSIZE_MAX a side; kHojaSinPapel until a paper sizes it.
+    // The sheet in document pixels: the document's paper, mmToPxX(papermmx) x mmToPxY(papermmy),
+    // as last laid out by dimensionarHoja, within 0 to QWIDGETSIZE_MAX a side; kHojaSinPapel until
+    // a paper sizes it.
     QSize hojaPx() const { return m_hojaPx; }
     // Sizes the sheet panel to the paper (document pixels shown at vista) and keeps hojaPx.
     void dimensionarHoja();
@@ -199,9 +200,9 @@ public:
     // which then becomes archivoImagen. When neither exists: a message, the path in red in
     // LblFile, no background and archivoImagen emptied.
     void recargarImagenFondo();
-    // Draws imagenFondo into Image1, a picture of the whole sheet in screen pixels, within the
-    // margins (whole millimetres on screen); Label17 := its size; sets imagenCargada and the
-    // modified state. Without a picture Image1 is cleared and nothing else changes.
+    // Draws the document's imagenFondo into Image1, a picture of the whole sheet in screen pixels,
+    // within the margins (whole millimetres on screen); Label17 := its size; sets imagenCargada and
+    // the modified state. Without a picture Image1 is cleared and nothing else changes.
     void dibujarImagenFondo();
     // 1 when the dialog was accepted (margins and fit mode stored, document modified), 2 when it
     // was cancelled or there is no picture to place.
@@ -267,9 +268,9 @@ public:
     int32_t agarreX = 0, agarreY = 0;
     QImage bmpReglaHor;
     QImage bmpReglaVert;
-    std::unique_ptr<QImage> imagenFondo; // null after a close until an image is loaded
-    // The room imagenFondo and Image1's picture take in the drawing budget (taken whatever is
-    // left: the background prints from imagenFondo); given back when they go.
+    // The room the document's background picture and Image1's picture take in the drawing
+    // budget (taken whatever is left: the background prints from the document's picture); given
+    // back when they go.
     CargoDibujo cargoFondo;
     bool imagenCargada = false;
     bool colocandoLabel = false;
@@ -451,9 +452,10 @@ private:
     void abrirPendiente();
     void abrirImagenSoltada();
     // Shows the project leerProyecto read from the file at path, in place of the one just closed:
-    // archivoProyecto := path, every value the file gave over the empty project (a value it did
-    // not give stays as the empty project has it), then mostrarProyectoLeido. A read error is
-    // reported and leaves what was read, untitled.
+    // the document takes it (Documento::aplica: path as its file, every value the file gave over
+    // the empty project), the window shows the values the file gave and makes a label widget per
+    // record, then mostrarProyectoLeido. A read error is reported and leaves what was read,
+    // untitled.
     void aplicarProyecto(const QString& path, const ProjectReadResult& leido);
     // Shows a read project: paper into the printer, sheet, rulers, paper caption, printable area,
     // the labels' texts for the first sheet, the first label selected, background image, first
@@ -491,15 +493,16 @@ private:
     // background shown before stays as it was.
     void BtnAbrirImagenClick();
     void abrirImagenFondo();
-    // Loads path and, on success only, makes it imagenFondo, draws it and sets archivoImagen :=
-    // path. A failure is shown in a message (text 87 and the reason) and returns false with the
-    // document unchanged; a cancelled conversion returns false silently.
+    // Loads path and, on success only, makes it the document's imagenFondo, draws it and sets
+    // archivoImagen := path. A failure is shown in a message (text 87 and the reason) and returns
+    // false with the document unchanged; a cancelled conversion returns false silently.
     bool cargarImagenFondo(const QString& path);
     // Eliminar_imagen: no background any more; margins and fit mode stay.
     void Eliminar_imagenExecute();
     // SpeedButton4: the margins dialog; on OK the margins are stored and the sheet redrawn.
     void SpeedButton4Click();
-    // A command that replaces or drops imagenFondo must wait: a conversion or a print run is on.
+    // A command that replaces or drops the background picture must wait: a conversion or a print
+    // run is on.
     bool imagenOcupada() const;
     void mostrarNombreImagen(const QString& path, bool faltante);
     // What LblFile shows while no background is loaded: text 0 without its accelerator mark.

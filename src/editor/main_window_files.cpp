@@ -92,7 +92,7 @@ bool TFTallivero::cerrarProyecto()
     Image1->clear();
     IncluirImagen->setChecked(false);
     LblFile->setText(textoIdioma(0));
-    imagenFondo.reset();
+    m_documento->setImagenFondo(QImage());
     cargoFondo.libera();
     ListBox1->clear();
     ListBox2->clear();

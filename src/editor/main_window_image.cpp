@@ -265,7 +265,7 @@ void TFTallivero::recargarImagenFondo()
     }
     Image1->clear();
     Image1->update();
-    imagenFondo = std::make_unique<QImage>();
+    m_documento->setImagenFondo(QImage());
     cargoFondo.libera();
     imagenCargada = false;
     Label17->setText(QStringLiteral("[px]"));
@@ -277,7 +277,7 @@ bool TFTallivero::cargarImagenFondo(const QString& path)
 {
     // The document may be closed or its picture replaced while a conversion waits; the result
     // then belongs to nobody.
-    const QImage* antes = imagenFondo.get();
+    const uint64_t antes = m_documento->revisionFondo();
     const QString proyecto = m_documento->archivoProyecto();
     QImage picture;
     bool loaded = false;
@@ -295,9 +295,10 @@ bool TFTallivero::cargarImagenFondo(const QString& path)
         mensajeSimple(this, textoIdioma(87));
         return false;
     }
-    if (!loaded || imagenFondo.get() != antes || m_documento->archivoProyecto() != proyecto)
+    if (!loaded || m_documento->revisionFondo() != antes
+        || m_documento->archivoProyecto() != proyecto)
         return false;
-    imagenFondo = std::make_unique<QImage>(std::move(picture));
+    m_documento->setImagenFondo(picture);
     dibujarImagenFondo();
     m_documento->setArchivoImagen(path);
     return true;
@@ -305,7 +306,7 @@ bool TFTallivero::cargarImagenFondo(const QString& path)
 
 void TFTallivero::dibujarImagenFondo()
 {
-    if (!imagenFondo || imagenFondo->isNull()) {
+    if (m_documento->imagenFondo().isNull()) {
         Image1->clear();
         cargoFondo.libera();
         return;
@@ -313,7 +314,7 @@ void TFTallivero::dibujarImagenFondo()
     const int32_t w = std::max(mmToPxX(m_documento->papermmx()), 1);
     const int32_t h = std::max(mmToPxY(m_documento->papermmy()), 1);
     fijaCajaFondo(QRect(m_documento->cajaFondo().topLeft(), QSize(w, h)));
-    const QImage& picture = *imagenFondo;
+    const QImage picture = m_documento->imagenFondo();
     Label17->setText(QStringLiteral("%1 × %2 px").arg(picture.width()).arg(picture.height()));
 
     // Laid out in document pixels and drawn at the device pixels the view shows them at, so the
@@ -355,7 +356,7 @@ void TFTallivero::Eliminar_imagenExecute()
     mostrarNombreImagen(QString(), false);
     LblFile->setText(textoSinImagen());
     Label17->setText(QStringLiteral("[px]"));
-    imagenFondo = std::make_unique<QImage>();
+    m_documento->setImagenFondo(QImage());
     cargoFondo.libera();
     imagenCargada = false;
     m_documento->setModificado(true);
@@ -379,7 +380,8 @@ void TFTallivero::SpeedButton4Click()
 
 int TFTallivero::configurarPagina()
 {
-    if (!imagenFondo || imagenFondo->width() == 0 || imagenFondo->height() == 0)
+    const QImage& fondo = m_documento->imagenFondo();
+    if (fondo.width() == 0 || fondo.height() == 0)
         return 2;
     Bordes bordes { m_documento->borde_left(), m_documento->borde_top(), m_documento->borde_right(),
         m_documento->borde_bottom() };
@@ -392,7 +394,7 @@ int TFTallivero::configurarPagina()
     } catch (const Exception&) {
         // No printer: the printable area is the whole sheet.
     }
-    TFMargenes dialog(this, imagenFondo.get(), &bordes, &ajuste, entorno);
+    TFMargenes dialog(this, &fondo, &bordes, &ajuste, entorno);
     if (dialog.exec() != QDialog::Accepted)
         return 2;
     m_documento->setBordes(bordes.left, bordes.top, bordes.right, bordes.bottom);

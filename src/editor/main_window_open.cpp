@@ -254,7 +254,6 @@ LecturaProyecto leerProyecto(const QString& path, const DocumentScale& escala)
 
 void TFTallivero::aplicarProyecto(const QString& path, const ProjectReadResult& leido)
 {
-    imagenFondo = std::make_unique<QImage>();
     cargoFondo.libera();
     m_documento->aplica(path, leido);
     actualizarTitulo();

@@ -335,8 +335,8 @@ void TFTallivero::imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, 
     lote.intercalar = intercalar;
     lote.totalPliegos = cuenta;
     lote.titulo = m_documento->nombre();
-    if (imagenCargada && IncluirImagen->isChecked() && imagenFondo && !imagenFondo->isNull()) {
-        lote.fondo = *imagenFondo; // shared, not copied: the run keeps it alive
+    if (imagenCargada && IncluirImagen->isChecked() && !m_documento->imagenFondo().isNull()) {
+        lote.fondo = m_documento->imagenFondo(); // shared, not copied: the run keeps it alive
         lote.bordesFondo = Bordes { m_documento->borde_left(), m_documento->borde_top(),
             m_documento->borde_right(), m_documento->borde_bottom() };
         lote.archivoFondo = m_documento->archivoImagen();

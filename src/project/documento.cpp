@@ -47,6 +47,7 @@ void Documento::vacia()
     setPrintableArea(QString());
     setNPliegos(0);
     setArchivoImagen(QString());
+    setImagenFondo(QImage());
     setImprimirImagen(true);
     setCajaFondo(QRect());
     setBordes(0, 0, 0, 0);
@@ -106,6 +107,7 @@ void Documento::aplica(const QString& path, const ProjectReadResult& leido)
     // margins and fit mode are the file's or none.
     const ProjectDocument& doc = leido.document;
     setArchivoImagen(QString());
+    setImagenFondo(QImage());
     setBordes(0, 0, 0, 0);
     setAjustePredeterminado(1);
     setArchivo(path, false);
@@ -252,6 +254,13 @@ void Documento::setAjustePredeterminado(int32_t ajuste)
 {
     if (cambia(m_ajuste_predeterminado, ajuste))
         emit fondoCambiado();
+}
+
+void Documento::setImagenFondo(const QImage& imagen)
+{
+    m_imagenFondo = imagen;
+    ++m_revisionFondo;
+    emit fondoCambiado();
 }
 
 void Documento::setEtiquetas(const QList<ProjectLabel>& etiquetas)

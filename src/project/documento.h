@@ -4,6 +4,7 @@
 #include "project/project_reader.h"
 #include "project/save_result.h"
 
+#include <QImage>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -11,10 +12,11 @@
 #include <cstdint>
 
 // One project as the program holds it while it is open: printer and paper, sheet size and count,
-// the background's file, box, margins, fit mode and print flag, the labels, the file it was read
-// from or saved to, and whether it changed since. Opening fills it, saving writes it and a print
-// run copies it (see ContextoDocumento); none of these needs a window. Views listen to its
-// signals; a setter that does not change the value emits nothing (setEtiquetas always emits).
+// the background's file, loaded picture, box, margins, fit mode and print flag, the labels, the
+// file it was read from or saved to, and whether it changed since. Opening fills it, saving writes
+// it and a print run copies it (see ContextoDocumento); none of these needs a window. Views listen
+// to its signals; a setter that does not change the value emits nothing (setEtiquetas always
+// emits).
 //
 // Pixel values (cajaFondo, the labels' boxes) are document pixels at kDocumentScale; sheet sides
 // are millimetres; margins hundredths of a millimetre inward from the sheet's edges.
@@ -30,7 +32,7 @@ public:
     ~Documento() override;
 
     // The empty project: untitled (textoIdioma(101)), no printer or paper, no sheets, no
-    // background (margins 0, fit mode 1, printed), no labels, not modified.
+    // background (no picture, margins 0, fit mode 1, printed), no labels, not modified.
     void vacia();
 
     // The document as a file keeps it (see projectFileBytes), at kDocumentScale.
@@ -41,9 +43,9 @@ public:
     // reason (or the file's error, see readProjectFile).
     ProjectReadResult abre(const QString& path);
     // The project leido was read from path, over the empty project: every value the file gave,
-    // path as its file, the printable-area caption of its paper (textoImprimible), not modified.
-    // A read that failed part way leaves what was read, untitled: a save then asks for a name
-    // rather than replacing the file with a part of it.
+    // no background picture loaded yet, path as its file, the printable-area caption of its paper
+    // (textoImprimible), not modified. A read that failed part way leaves what was read, untitled:
+    // a save then asks for a name rather than replacing the file with a part of it.
     void aplica(const QString& path, const ProjectReadResult& leido);
     // Writes proyecto() to path (see saveProjectFile). Once saved, path is the document's file,
     // named, and the document is not modified; a failure changes nothing.
@@ -86,6 +88,13 @@ public:
     void setCajaFondo(const QRect& caja);
     void setBordes(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void setAjustePredeterminado(int32_t ajuste);
+    // The background picture as loaded from archivoImagen (null: none loaded). Implicitly
+    // shared: a print run keeps its own reference while the document moves on. revisionFondo()
+    // changes with every setImagenFondo, so that a load that waited (a conversion) can tell
+    // whether another picture was set, or the project closed, in the meantime.
+    const QImage& imagenFondo() const { return m_imagenFondo; }
+    uint64_t revisionFondo() const { return m_revisionFondo; }
+    void setImagenFondo(const QImage& imagen);
 
     // The labels in creation order (the file's order), as file records.
     const QList<ProjectLabel>& etiquetas() const { return m_etiquetas; }
@@ -128,6 +137,8 @@ private:
     QRect m_cajaFondo;
     int32_t m_borde_left = 0, m_borde_top = 0, m_borde_right = 0, m_borde_bottom = 0;
     int32_t m_ajuste_predeterminado = 1;
+    QImage m_imagenFondo;
+    uint64_t m_revisionFondo = 0;
     QList<ProjectLabel> m_etiquetas;
     QString m_archivoProyecto;
     bool m_sinNombre = true;

@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(w.documento().ajuste_predeterminado(), 1);
         QCOMPARE(w.LblFile->text(), QStringLiteral("fondo.png"));
         QCOMPARE(w.Label17->text(), QStringLiteral("120 × 80 px"));
-        QCOMPARE(w.imagenFondo->size(), QSize(120, 80));
+        QCOMPARE(w.documento().imagenFondo().size(), QSize(120, 80));
         // The sheet is A4 at 1920 px : 508 mm; the picture spans its width, aspect kept.
         const QImage sheet = shown(w);
         QCOMPARE(sheet.size(), QSize(w.mmToPxX(210), w.mmToPxY(297)));
@@ -132,7 +132,7 @@ private Q_SLOTS:
         writeFile(p, jpegWithOrientation(quarterMarked(), 6));
         openThroughDialog(w, p);
         QVERIFY(m_platform->messages->calls.isEmpty());
-        QCOMPARE(w.imagenFondo->size(), QSize(80, 120));
+        QCOMPARE(w.documento().imagenFondo().size(), QSize(80, 120));
         QCOMPARE(w.Label17->text(), QStringLiteral("80 × 120 px"));
         // Across the sheet's width: the red corner, top-left as stored, is at the top right.
         const QImage sheet = shown(w);
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QVERIFY2(call.text.startsWith(textoIdioma(87) + reasonStart), qPrintable(call.text));
         QCOMPARE(w.documento().archivoImagen(), good);
         QCOMPARE(shown(w), before);
-        QCOMPARE(w.imagenFondo->size(), QSize(60, 40));
+        QCOMPARE(w.documento().imagenFondo().size(), QSize(60, 40));
         QCOMPARE(w.Label17->text(), QStringLiteral("60 × 40 px"));
         QCOMPARE(w.LblFile->text(), QStringLiteral("good.png"));
         QCOMPARE(w.documento().borde_top(), 500);
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(!w.IncluirImagen->isChecked());
         QVERIFY(w.documento().archivoImagen().isEmpty());
         QVERIFY(!w.imagenCargada);
-        QVERIFY(w.imagenFondo && w.imagenFondo->isNull());
+        QVERIFY(w.documento().imagenFondo().isNull());
         QCOMPARE(w.LblFile->text(), textoIdioma(0));
         QCOMPARE(w.Label17->text(), QStringLiteral("[px]"));
         QVERIFY(w.Image1->pixmap().isNull());
@@ -380,7 +380,7 @@ private Q_SLOTS:
         QVERIFY(pageControlLocked);
         QVERIFY(otherCommandsWait);
         QCOMPARE(w.documento().archivoImagen(), good);
-        QCOMPARE(w.imagenFondo->size(), QSize(60, 40));
+        QCOMPARE(w.documento().imagenFondo().size(), QSize(60, 40));
         QVERIFY(m_platform->messages->calls.isEmpty());
         QVERIFY(w.PProgress->isHidden());
         QVERIFY(w.PageControl1->isEnabled());

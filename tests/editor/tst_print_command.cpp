@@ -701,8 +701,9 @@ private Q_SLOTS:
         TFTallivero w;
         w.Edit10->setText(QStringLiteral("3"));
         numero(w, 1, 3, 1);
-        w.imagenFondo = std::make_unique<QImage>(50, 70, QImage::Format_RGB32);
-        w.imagenFondo->fill(Qt::cyan);
+        QImage fondo(50, 70, QImage::Format_RGB32);
+        fondo.fill(Qt::cyan);
+        w.documento().setImagenFondo(fondo);
         w.imagenCargada = true;
         w.IncluirImagen->setChecked(incluir);
         w.documento().setBordes(1000, 1000, 1000, w.documento().borde_bottom());
