@@ -13,6 +13,8 @@
 #include "ui/application.h"
 #include "ui/tfpapel.h"
 
+#include "../printing/pdf_tools.h"
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -480,7 +482,8 @@ private Q_SLOTS:
         QVERIFY(escribe(guardado));
 
         TFTallivero window;
-        window.abrirProyecto(path);
+        ConductorVentana usuario(window, *m_platform);
+        QVERIFY(usuario.abre(path));
         QCOMPARE(window.documento().archivoProyecto(), path);
         Documento solo;
         const ProjectReadResult leido = solo.abre(path);
@@ -503,6 +506,51 @@ private Q_SLOTS:
             QVERIFY(!esperada.isNull());
             QCOMPARE(dibujaHoja(porDocumento, p, hoja), esperada);
         }
+    }
+
+    // A user opens a project, selects its number label, types a new start and prints: the
+    // document holds the new start, a save writes it and the pages show it.
+    void aPropertyTheUserSetsReachesTheDocument()
+    {
+        ProjectDocument doc;
+        doc.PrinterName = QStringLiteral("Tallivero Test Printer");
+        doc.papermmx = 210;
+        doc.papermmy = 297;
+        doc.n_pliegos = 2;
+        doc.escala = kDocumentScale;
+        ProjectLabel numero;
+        numero.data.Type = LabelNumero;
+        numero.data.Desde = 1;
+        numero.data.Hasta = 100;
+        numero.data.Digitos = 3;
+        numero.Left = 100;
+        numero.Top = 100;
+        numero.Width = 120;
+        numero.fontName = QStringLiteral("DejaVu Sans");
+        doc.labels = { numero };
+        const QString archivo = path("usuario.tlq");
+        QVERIFY(saveProjectFile(archivo, doc).isSaved());
+
+        TFTallivero window;
+        ConductorVentana usuario(window, *m_platform);
+        QVERIFY(usuario.muestra());
+        QVERIFY(usuario.abre(archivo));
+        QCOMPARE(usuario.documento().archivoProyecto(), archivo);
+        QCOMPARE(window.label_vector.size(), 1);
+        MyLabel* label = window.label_vector.constFirst();
+        usuario.selecciona(label);
+        QCOMPARE(window.labelSeleccionado.data(), label);
+        window.PageControl1->setCurrentIndex(2); // the label's properties
+        usuario.fijaPropiedad(window.Edit3, QStringLiteral("41"));
+        QCOMPARE(label->Desde, 41);
+        QCOMPARE(usuario.documento().etiquetas().size(), 1);
+        QCOMPARE(usuario.documento().etiquetas().constFirst().data.Desde, 41);
+        QVERIFY(projectFileBytes(usuario.documento().proyecto()).contains("\nDesde=41\n"));
+
+        usuario.imprime();
+        QCOMPARE(pdf::textos(m_platform->printers->pdfPath), (QStringList { "041", "042" }));
+        // A run leaves the labels on their first sheet.
+        QCOMPARE(usuario.documento().etiquetas().constFirst().data.Texto, QStringLiteral("041"));
     }
 };
 
