@@ -24,8 +24,10 @@ void TFTallivero::sincronizaDocumento() const
     m_documento->setImprimirImagen(IncluirImagen->isChecked());
     QList<ProjectLabel> etiquetas;
     etiquetas.reserve(label_vector.size());
-    for (const MyLabel* label : label_vector)
-        etiquetas.append(projectLabelFrom(*label, label->caja(), label->fuenteCanvas()));
+    for (const MyLabel* label : label_vector) {
+        if (label) // a null entry is no label (the print checks report it)
+            etiquetas.append(projectLabelFrom(*label, label->caja(), label->fuenteCanvas()));
+    }
     m_documento->setEtiquetas(etiquetas);
 }
 
