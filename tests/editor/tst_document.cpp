@@ -543,6 +543,18 @@ private Q_SLOTS:
         window.PageControl1->setCurrentIndex(2); // the label's properties
         usuario.fijaPropiedad(window.Edit3, QStringLiteral("41"));
         QCOMPARE(label->Desde, 41);
+        // File > Save As writes the label as the user left it.
+        const QString copia = path("copia.tlq");
+        m_platform->dialogs->paths.append(copia);
+        window.Guardarcomo1->trigger();
+        QVERIFY(readFile(copia).contains("\nDesde=41\n"));
+        // File > Save, after another change, writes that one too.
+        usuario.fijaPropiedad(window.Edit3, QStringLiteral("50"));
+        QCOMPARE(label->Desde, 50);
+        QVERIFY(window.guardarProyecto().isSaved());
+        QVERIFY(readFile(copia).contains("\nDesde=50\n"));
+        usuario.fijaPropiedad(window.Edit3, QStringLiteral("41"));
+        QCOMPARE(usuario.documento().archivoProyecto(), copia);
         QCOMPARE(usuario.documento().etiquetas().size(), 1);
         QCOMPARE(usuario.documento().etiquetas().constFirst().data.Desde, 41);
         QVERIFY(projectFileBytes(usuario.documento().proyecto()).contains("\nDesde=41\n"));
