@@ -1,7 +1,9 @@
 #include "project/documento.h"
 
 #include "app/string_tables.h"
+#include "labels/label_text.h"
 #include "platform/compat.h"
+#include "project/project_label.h"
 #include "project/project_writer.h"
 
 #include <algorithm>
@@ -136,7 +138,29 @@ void Documento::aplica(const QString& path, const ProjectReadResult& leido)
         leido.has(ProjectKey::ImgHeight) ? doc.img_Height : antes.height()));
     setBordes(doc.borde_left, doc.borde_top, doc.borde_right, doc.borde_bottom);
     setAjustePredeterminado(doc.ajuste_predeterminado);
-    setEtiquetas(doc.labels);
+    // A whole project shows every number and text label on its first sheet: its text written,
+    // its box sized to it.
+    QList<ProjectLabel> etiquetas = doc.labels;
+    if (!leido.failed) {
+        for (ProjectLabel& label : etiquetas) {
+            LabelData& d = label.data;
+            if (!esDeTexto(d.Type))
+                continue;
+            try {
+                d.Texto = d.Type == LabelNumero ? textoNumero(d, d.Desde)
+                                                : d.TextoPrevio
+                        + (d.vData.isEmpty() ? textoIdioma(68) : d.vData.constFirst()) + d.TextoSig;
+            } catch (...) {
+                continue;
+            }
+            const QRect caja = cajaDeEtiqueta(label, fuenteDeProyecto(label));
+            label.Left = caja.x();
+            label.Top = caja.y();
+            label.Width = caja.width();
+            label.Height = caja.height();
+        }
+    }
+    setEtiquetas(etiquetas);
     if (leido.failed)
         setArchivo(textoIdioma(101), true);
     else

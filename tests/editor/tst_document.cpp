@@ -470,7 +470,10 @@ private Q_SLOTS:
             QFile file(path);
             return file.open(QIODevice::WriteOnly) && file.write(contenido) == contenido.size();
         };
-        // The file as the program saves it: written by the window that opened the fixture.
+        const auto lineas
+            = [](const QByteArray& b) { return QString::fromUtf8(b).split(QLatin1Char('\n')); };
+        // The file as the program saves it: written by the window that opened the fixture, which
+        // the document alone opens to the same project.
         QVERIFY(escribe(bytes));
         QByteArray guardado;
         {
@@ -478,6 +481,11 @@ private Q_SLOTS:
             primera.abrirProyecto(path);
             QCOMPARE(primera.documento().archivoProyecto(), path);
             guardado = projectFileBytes(primera.documento().proyecto());
+            Documento original;
+            QVERIFY(!original.abre(path).failed);
+            ProjectDocument leido = original.proyecto();
+            leido.PrinterName = primera.documento().PrinterName(); // the default where none
+            QCOMPARE(lineas(projectFileBytes(leido)), lineas(guardado));
         }
         QVERIFY(escribe(guardado));
 
@@ -490,8 +498,6 @@ private Q_SLOTS:
         QVERIFY2(!leido.failed, qPrintable(leido.error));
         QCOMPARE(solo.archivoProyecto(), path);
         QCOMPARE(solo.modificado(), window.documento().modificado());
-        const auto lineas
-            = [](const QByteArray& b) { return QString::fromUtf8(b).split(QLatin1Char('\n')); };
         QCOMPARE(lineas(projectFileBytes(solo.proyecto())), lineas(guardado));
         QCOMPARE(lineas(projectFileBytes(window.documento().proyecto())), lineas(guardado));
 

@@ -146,10 +146,18 @@ private Q_SLOTS:
         QVERIFY(!doc.modificado());
         QCOMPARE(doc.etiquetas().size(), proyecto.labels.size());
 
+        // Opening shows number and text labels on their first sheet (their text written, their
+        // box sized to it): a file the program saved opens and saves to the same bytes.
         const QString copia = ruta(QStringLiteral("copia.tlq"));
         QVERIFY(doc.guarda(copia).isSaved());
-        QCOMPARE(leeArchivo(copia), leeArchivo(origen));
         QCOMPARE(doc.archivoProyecto(), copia);
+        if (proyecto.labels.isEmpty())
+            QCOMPARE(leeArchivo(copia), leeArchivo(origen));
+        Documento otro;
+        QVERIFY(!otro.abre(copia).failed);
+        const QString otraCopia = ruta(QStringLiteral("otra.tlq"));
+        QVERIFY(otro.guarda(otraCopia).isSaved());
+        QCOMPARE(leeArchivo(otraCopia), leeArchivo(copia));
     }
 
     void changeSaveAndReadBack()
@@ -200,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(otro.etiquetas()[1].data.Type, int32_t(LabelTexto));
         QCOMPARE(otro.etiquetas()[1].Left, 50);
         QCOMPARE(otro.etiquetas()[1].Top, 70);
-        QCOMPARE(projectFileBytes(otro.proyecto()), projectFileBytes(doc.proyecto()));
+        QCOMPARE(otro.etiquetas()[0].data.Texto, QStringLiteral("0041")); // four digits
     }
 
     void settersSignalOnlyAChange()
@@ -316,5 +324,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDocumento)
+QTEST_MAIN(TestDocumento)
 #include "tst_documento.moc"
