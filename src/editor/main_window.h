@@ -259,7 +259,7 @@ public:
     bool esImagenFallida(int32_t index) const;
     bool filtraEventoLista(QObject* watched, QEvent* event);
 
-    // --- Document state -------------------------------------------------------------------------
+    // --- Editing and view state (the project itself is in documento()) ------------------------
     int32_t desktopHorzRes = 0;
     // A label drag, in document pixels: the label's new corner before it is kept on the sheet,
     // and the cursor's offset from the corner at the press (the cursor's screen position taken
@@ -520,7 +520,7 @@ private:
     // units or longer; otherwise empty.
     void ListBox1MouseMove(QListWidget* sender, const QPoint& pos);
 
-    // --- Document state -------------------------------------------------------------------------
+    // --- Editing and view state -----------------------------------------------------------------
     int32_t horzSize = 0;
     QTimer* timerAbrir = nullptr;
     // The sheet shown while no paper has sized it (no printer installed), in document pixels.
