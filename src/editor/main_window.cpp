@@ -31,25 +31,17 @@
 
 TFTallivero* FTallivero = nullptr;
 
-QString fileNamePart(const QString& path)
-{
-    QString name = path;
-    const qsizetype slash
-        = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-    if (slash >= 0)
-        name = name.mid(slash + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        name.truncate(dot);
-    return name;
-}
-
 TFTallivero::TFTallivero(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent)
+    , m_documento(std::make_unique<Documento>())
 {
     FTallivero = this;
     createComponents();
     connectComponents();
+    // The views of the document that the commands do not redraw themselves.
+    connect(m_documento.get(), &Documento::modificadoCambiado, Guardar1, &QAction::setEnabled);
+    connect(m_documento.get(), &Documento::archivoCambiado, this, &TFTallivero::actualizarTitulo);
+    Guardar1->setEnabled(m_documento->modificado());
 
     pirulitos = std::make_unique<OchoPirulitos>();
     pirulitos->setParent(Panel2);
@@ -95,24 +87,21 @@ TFTallivero::~TFTallivero()
         FTallivero = nullptr;
 }
 
-bool TFTallivero::modificado() const
+Documento& TFTallivero::documento()
 {
-    return Guardar1->isEnabled();
+    sincronizaDocumento();
+    return *m_documento;
 }
 
-void TFTallivero::setModificado(bool modified)
+const Documento& TFTallivero::documento() const
 {
-    Guardar1->setEnabled(modified);
-}
-
-QString TFTallivero::nombreProyecto() const
-{
-    return fileNamePart(archivoProyecto);
+    sincronizaDocumento();
+    return *m_documento;
 }
 
 void TFTallivero::actualizarTitulo()
 {
-    setWindowTitle(textoIdioma(74) + QStringLiteral(" - ") + nombreProyecto());
+    setWindowTitle(textoIdioma(74) + QStringLiteral(" - ") + m_documento->nombre());
 }
 
 void TFTallivero::tomarMetricasPantalla()
@@ -127,10 +116,9 @@ void TFTallivero::tomarMetricasPantalla()
 
 void TFTallivero::nuevoProyecto()
 {
-    archivoProyecto = textoIdioma(101);
-    proyectoSinNombre = true;
+    m_documento->setArchivo(textoIdioma(101), true);
     actualizarTitulo();
-    archivoImagen.clear();
+    m_documento->setArchivoImagen(QString());
     PageControl1->setCurrentIndex(0);
     {
         const QSignalBlocker blocker(PageControl2);
@@ -147,30 +135,32 @@ void TFTallivero::nuevoProyecto()
     imagenCargada = false;
     fijaCajaFondo(QRect());
     Image1->clear();
-    if (imagenFondo && !imagenFondo->isNull())
-        imagenFondo->fill(Qt::white);
+    if (!m_documento->imagenFondo().isNull()) {
+        QImage blanca = m_documento->imagenFondo();
+        blanca.fill(Qt::white);
+        m_documento->setImagenFondo(blanca);
+    }
     colocandoLabel = false;
     salirModoColocar();
-    n_pliegos = 0;
+    m_documento->setNPliegos(0);
     Edit10->clear();
     LblFile->setText(textoSinImagen());
     Label17->setText(QStringLiteral("[px]"));
     IncluirImagen->setChecked(true);
-    setModificado(false);
+    m_documento->setModificado(false);
     agarreX = 0;
     agarreY = 0;
     impresoraPredeterminada();
     StatusBar1->clearMessage();
-    borde_left = borde_top = borde_right = borde_bottom = 0;
-    ajuste_predeterminado = 1;
+    m_documento->setBordes(0, 0, 0, 0);
+    m_documento->setAjustePredeterminado(1);
 }
 
 void TFTallivero::aplicarIdioma()
 {
     aplicaTextosQt(idiomaCastellano);
     // An untitled project is named in the current language.
-    if (proyectoSinNombre && !archivoProyecto.isEmpty())
-        archivoProyecto = textoIdioma(101);
+    m_documento->aplicaIdioma();
     actualizarTitulo();
     Archivo1->setTitle(textoIdioma(0));
     Nuevo1->setText(textoIdioma(1));
@@ -194,7 +184,7 @@ void TFTallivero::aplicarIdioma()
     PageControl1->setTabText(2, textoIdioma(36));
     GroupBox1->setTitle(textoIdioma(38));
     BtnConfigurarImpresora->setText(textoIdioma(39));
-    if (PrinterName.isEmpty())
+    if (m_documento->PrinterName().isEmpty())
         LabelImpresora->setText(textoIdioma(34));
     Label20->setText(textoIdioma(40));
     Label21->setText(textoIdioma(41));
@@ -202,7 +192,7 @@ void TFTallivero::aplicarIdioma()
     BitBtn1->setText(textoIdioma(6));
     GroupBox2->setTitle(textoIdioma(43));
     BtnAbrirImagen->setText(textoIdioma(44));
-    if (archivoImagen.isEmpty())
+    if (m_documento->archivoImagen().isEmpty())
         LblFile->setText(textoSinImagen());
     SpeedButton4->setText(textoIdioma(45));
     IncluirImagen->setText(textoIdioma(46));

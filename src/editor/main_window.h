@@ -4,7 +4,7 @@
 #include "platform/document_scale.h"
 #include "platform/font_color_dialogs.h"
 #include "platform/view_scale.h"
-#include "project/project_document.h"
+#include "project/documento.h"
 #include "project/save_result.h"
 
 #include <QImage>
@@ -59,9 +59,9 @@ struct FileDialogSettings {
     QString fileName;
 };
 
-// The main window and, in the same object, the whole document: printer and paper, sheet size and
-// count, labels and selection, background image with margins and fit mode, paths and screen scale.
-// There is one instance, reachable through FTallivero.
+// The main window: it shows its Documento (printer and paper, sheet size and count, background
+// settings, paths, modified state; the labels as widgets, see documento()) and edits it through
+// the user's commands. There is one instance, reachable through FTallivero.
 class TFTallivero : public QMainWindow
 {
     Q_OBJECT
@@ -80,14 +80,14 @@ public:
     // How the sheet is shown: document pixels to logical pixels of the screen at its real size
     // (96 per inch when the screen's size is unknown). Taken from the screen with the scale.
     ViewScale vista;
-    // The sheet in document pixels: mmToPxX(papermmx) x mmToPxY(papermmy) as last laid out by
-    // dimensionarHoja, within 0 to QWIDGETSIZE_MAX a side; kHojaSinPapel until a paper sizes it.
+    // The sheet in document pixels: the document's paper, mmToPxX(papermmx) x mmToPxY(papermmy),
+    // as last laid out by dimensionarHoja, within 0 to QWIDGETSIZE_MAX a side; kHojaSinPapel until
+    // a paper sizes it.
     QSize hojaPx() const { return m_hojaPx; }
     // Sizes the sheet panel to the paper (document pixels shown at vista) and keeps hojaPx.
     void dimensionarHoja();
-    // The background picture's box (Image1) in document pixels, as the file keeps it; setting
-    // it places Image1 at vista.
-    QRect cajaFondo() const { return m_cajaFondo; }
+    // Sets the background picture's box (document pixels, kept by the document) and places
+    // Image1 at vista.
     void fijaCajaFondo(const QRect& caja);
     // The printable-area frame Shape1 at a box in document pixels (see vistaEnHoja); after the
     // panel is sized.
@@ -98,11 +98,11 @@ public:
     // Document life.
     void aplicarIdioma();
 
-    // The modified state of the document is the enabled state of Guardar1.
-    bool modificado() const;
-    void setModificado(bool modified);
-    // The project's file name without folder and extension.
-    QString nombreProyecto() const;
+    // The project on show. Its labels are those of the sheet's label widgets as they are now
+    // (written into the document on every call); Guardar1 is enabled while it is modified and the
+    // title names its file.
+    Documento& documento();
+    const Documento& documento() const;
 
     // Saving and closing. The save operations report saved, cancelled or failed; a failure has
     // been shown to the user and leaves the project modified.
@@ -111,7 +111,6 @@ public:
     // Asks to save changes, then empties the document. False when the user cancelled (or the
     // save failed): nothing changed then.
     bool cerrarProyecto();
-    ProjectDocument documentoProyecto() const;
 
     // Printer and paper.
     void leerPapelImpresora();
@@ -206,9 +205,9 @@ public:
     // which then becomes archivoImagen. When neither exists: a message, the path in red in
     // LblFile, no background and archivoImagen emptied.
     void recargarImagenFondo();
-    // Draws imagenFondo into Image1, a picture of the whole sheet in screen pixels, within the
-    // margins (whole millimetres on screen); Label17 := its size; sets imagenCargada and the
-    // modified state. Without a picture Image1 is cleared and nothing else changes.
+    // Draws the document's imagenFondo into Image1, a picture of the whole sheet in screen pixels,
+    // within the margins (whole millimetres on screen); Label17 := its size; sets imagenCargada and
+    // the modified state. Without a picture Image1 is cleared and nothing else changes.
     void dibujarImagenFondo();
     // 1 when the dialog was accepted (margins and fit mode stored, document modified), 2 when it
     // was cancelled or there is no picture to place.
@@ -265,25 +264,18 @@ public:
     bool esImagenFallida(int32_t index) const;
     bool filtraEventoLista(QObject* watched, QEvent* event);
 
-    // --- Document state -------------------------------------------------------------------------
+    // --- Editing and view state (the project itself is in documento()) ------------------------
     int32_t desktopHorzRes = 0;
     // A label drag, in document pixels: the label's new corner before it is kept on the sheet,
     // and the cursor's offset from the corner at the press (the cursor's screen position taken
     // through the view, vista.toDocument).
     int32_t arrastreX = 0, arrastreY = 0;
     int32_t agarreX = 0, agarreY = 0;
-    QString PrinterName;
-    QString PaperSize;
-    QString dmFormName;
-    int16_t dmOrientation = 0;
-    int32_t dmPaperSize = 0;
-    double papermmx = 0.0;
-    double papermmy = 0.0;
     QImage bmpReglaHor;
     QImage bmpReglaVert;
-    std::unique_ptr<QImage> imagenFondo; // null after a close until an image is loaded
-    // The room imagenFondo and Image1's picture take in the drawing budget (taken whatever is
-    // left: the background prints from imagenFondo); given back when they go.
+    // The room the document's background picture and Image1's picture take in the drawing
+    // budget (taken whatever is left: the background prints from the document's picture); given
+    // back when they go.
     CargoDibujo cargoFondo;
     bool imagenCargada = false;
     bool colocandoLabel = false;
@@ -293,14 +285,8 @@ public:
     std::unique_ptr<MyLabel> labelCopiado;
     QPointer<QLineEdit> editPendiente;
     QPointer<QObject> ultimoControl;
-    uint32_t n_pliegos = 0;
     QString archivoPorAbrir;
     QString imagenPorAbrir;
-    QString archivoProyecto;
-    bool proyectoSinNombre = true; // the project has never been saved under a name of its own
-    QString archivoImagen;
-    int32_t borde_left = 0, borde_top = 0, borde_right = 0, borde_bottom = 0;
-    int32_t ajuste_predeterminado = 1;
     std::unique_ptr<OchoPirulitos> pirulitos;
     int tagPirulo = 0; // number (10 to 17) of the resize handle being dragged
 
@@ -471,9 +457,10 @@ private:
     void abrirPendiente();
     void abrirImagenSoltada();
     // Shows the project leerProyecto read from the file at path, in place of the one just closed:
-    // archivoProyecto := path, every value the file gave over the empty project (a value it did
-    // not give stays as the empty project has it), then mostrarProyectoLeido. A read error is
-    // reported and leaves what was read, untitled.
+    // the document takes it (Documento::aplica: path as its file, every value the file gave over
+    // the empty project), the window shows the values the file gave and makes a label widget per
+    // record, then mostrarProyectoLeido. A read error is reported and leaves what was read,
+    // untitled.
     void aplicarProyecto(const QString& path, const ProjectReadResult& leido);
     // Shows a read project: paper into the printer, sheet, rulers, paper caption, printable area,
     // the labels' texts for the first sheet, the first label selected, background image, first
@@ -491,7 +478,7 @@ private:
     void Salir1Click();
     void AyudadeTallivero1Click();
     void WebSite1Click();
-    void IncluirImagenClick();
+    void IncluirImagenClick(bool imprimir);
     void SpeedButton3Click();
     // False when the user keeps the window open (Cancel at the save question, or a cancelled or
     // failed save).
@@ -511,15 +498,16 @@ private:
     // background shown before stays as it was.
     void BtnAbrirImagenClick();
     void abrirImagenFondo();
-    // Loads path and, on success only, makes it imagenFondo, draws it and sets archivoImagen :=
-    // path. A failure is shown in a message (text 87 and the reason) and returns false with the
-    // document unchanged; a cancelled conversion returns false silently.
+    // Loads path and, on success only, makes it the document's imagenFondo, draws it and sets
+    // archivoImagen := path. A failure is shown in a message (text 87 and the reason) and returns
+    // false with the document unchanged; a cancelled conversion returns false silently.
     bool cargarImagenFondo(const QString& path);
     // Eliminar_imagen: no background any more; margins and fit mode stay.
     void Eliminar_imagenExecute();
     // SpeedButton4: the margins dialog; on OK the margins are stored and the sheet redrawn.
     void SpeedButton4Click();
-    // A command that replaces or drops imagenFondo must wait: a conversion or a print run is on.
+    // A command that replaces or drops the background picture must wait: a conversion or a print
+    // run is on.
     bool imagenOcupada() const;
     void mostrarNombreImagen(const QString& path, bool faltante);
     // What LblFile shows while no background is loaded: text 0 without its accelerator mark.
@@ -537,7 +525,7 @@ private:
     // units or longer; otherwise empty.
     void ListBox1MouseMove(QListWidget* sender, const QPoint& pos);
 
-    // --- Document state -------------------------------------------------------------------------
+    // --- Editing and view state -----------------------------------------------------------------
     int32_t horzSize = 0;
     QTimer* timerAbrir = nullptr;
     // The sheet shown while no paper has sized it (no printer installed), in document pixels.
@@ -552,7 +540,10 @@ private:
     QRect vistaEnHoja(const QRect& caja) const;
     QSize m_hojaPx = kHojaSinPapel;
     bool m_hojaConPapel = false; // a paper has sized the sheet (dimensionarHoja)
-    QRect m_cajaFondo;
+    // The project on show (see documento()); the window's views listen to it.
+    std::unique_ptr<Documento> m_documento;
+    // Writes the label widgets (and the printer panel's captions) into m_documento.
+    void sincronizaDocumento() const;
     ViewScale m_vistaReglas; // the view the ruler bitmaps were drawn at
 
     QWidget* ScrollContent = nullptr; // holds the rulers, the sheet and the progress panel
@@ -591,9 +582,6 @@ protected:
     void tomarMetricasPantalla();
     void actualizarTitulo();
 };
-
-// The part of a path after its last "/" or "\\", without its extension.
-QString fileNamePart(const QString& path);
 
 // The one main window, while it exists.
 extern TFTallivero* FTallivero;

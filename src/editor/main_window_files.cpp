@@ -16,32 +16,19 @@
 
 #include <algorithm>
 
-ProjectDocument TFTallivero::documentoProyecto() const
+void TFTallivero::sincronizaDocumento() const
 {
-    ProjectDocument doc;
-    doc.PrinterName = PrinterName;
-    doc.dmOrientation = dmOrientation;
-    doc.dmPaperSize = dmPaperSize;
-    doc.PaperSize = LabelPapel->text();
-    doc.PrintableArea = LabelImprimible->text();
-    doc.papermmx = papermmx;
-    doc.papermmy = papermmy;
-    doc.n_pliegos = n_pliegos;
-    doc.archivoImagen = archivoImagen;
-    doc.ImprimirImagen = IncluirImagen->isChecked();
-    doc.img_Left = cajaFondo().x();
-    doc.img_Top = cajaFondo().y();
-    doc.img_Width = cajaFondo().width();
-    doc.img_Height = cajaFondo().height();
-    doc.borde_left = borde_left;
-    doc.borde_top = borde_top;
-    doc.borde_right = borde_right;
-    doc.borde_bottom = borde_bottom;
-    doc.ajuste_predeterminado = ajuste_predeterminado;
-    doc.escala = scale();
-    for (const MyLabel* label : label_vector)
-        doc.labels.append(projectLabelFrom(*label, label->caja(), label->fuenteCanvas()));
-    return doc;
+    // The file keeps the printer panel's captions as they read.
+    m_documento->setPaperSize(LabelPapel->text());
+    m_documento->setPrintableArea(LabelImprimible->text());
+    m_documento->setImprimirImagen(IncluirImagen->isChecked());
+    QList<ProjectLabel> etiquetas;
+    etiquetas.reserve(label_vector.size());
+    for (const MyLabel* label : label_vector) {
+        if (label) // a null entry is no label (the print checks report it)
+            etiquetas.append(projectLabelFrom(*label, label->caja(), label->fuenteCanvas()));
+    }
+    m_documento->setEtiquetas(etiquetas);
 }
 
 void TFTallivero::mostrarErrorGuardado(const SaveResult& result)
@@ -51,12 +38,11 @@ void TFTallivero::mostrarErrorGuardado(const SaveResult& result)
 
 SaveResult TFTallivero::guardarProyecto()
 {
-    if (proyectoSinNombre || archivoProyecto.isEmpty())
+    if (m_documento->sinNombre() || m_documento->archivoProyecto().isEmpty())
         return guardarComo();
-    const SaveResult result = saveProjectFile(archivoProyecto, documentoProyecto());
-    if (result.isSaved())
-        setModificado(false);
-    else
+    sincronizaDocumento();
+    const SaveResult result = m_documento->guarda(m_documento->archivoProyecto());
+    if (!result.isSaved())
         mostrarErrorGuardado(result);
     return result;
 }
@@ -65,31 +51,26 @@ SaveResult TFTallivero::guardarComo()
 {
     // The name with its extension: the dialog adds its default extension only to a name that has
     // none, so "rifa.2024" would be saved without ".tlq".
-    const qsizetype slash = std::max(archivoProyecto.lastIndexOf(QLatin1Char('/')),
-        archivoProyecto.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype slash = std::max(m_documento->archivoProyecto().lastIndexOf(QLatin1Char('/')),
+        m_documento->archivoProyecto().lastIndexOf(QLatin1Char('\\')));
     const QString path = platform::fileDialogs().saveFile(this, SaveDialog1.title,
-        SaveDialog1.filter, archivoProyecto.mid(slash + 1), SaveDialog1.defaultExt);
+        SaveDialog1.filter, m_documento->archivoProyecto().mid(slash + 1), SaveDialog1.defaultExt);
     if (path.isEmpty())
         return SaveResult::cancelled();
-    const SaveResult result = saveProjectFile(path, documentoProyecto());
-    if (!result.isSaved()) {
+    sincronizaDocumento();
+    const SaveResult result = m_documento->guarda(path);
+    if (!result.isSaved())
         mostrarErrorGuardado(result);
-        return result;
-    }
-    archivoProyecto = path;
-    proyectoSinNombre = false;
-    actualizarTitulo();
-    setModificado(false);
     return result;
 }
 
 int TFTallivero::confirmarGuardar()
 {
-    if (!modificado())
+    if (!m_documento->modificado())
         return IdNo;
     const int answer = platform::messages().systemMessage(this,
-        textoIdioma(102) + fileNamePart(archivoProyecto) + QStringLiteral("?"), textoIdioma(74),
-        MessageService::Buttons::YesNoCancel, MessageService::Icon::None);
+        textoIdioma(102) + fileNamePart(m_documento->archivoProyecto()) + QStringLiteral("?"),
+        textoIdioma(74), MessageService::Buttons::YesNoCancel, MessageService::Icon::None);
     switch (answer) {
     case IdCancel:
         return IdCancel;
@@ -113,12 +94,12 @@ bool TFTallivero::cerrarProyecto()
     Image1->clear();
     IncluirImagen->setChecked(false);
     LblFile->setText(textoIdioma(0));
-    imagenFondo.reset();
+    m_documento->setImagenFondo(QImage());
     cargoFondo.libera();
     ListBox1->clear();
     ListBox2->clear();
     PageControl1->setCurrentIndex(0);
     nuevoProyecto();
-    setModificado(false);
+    m_documento->setModificado(false);
     return true;
 }

@@ -190,7 +190,7 @@ void TFTallivero::PiruloMouseMove(QWidget* sender, QMouseEvent* event)
     ubicarPirulitos(pirulitos.get(), enVista.x(), enVista.y(), enVista.width(), enVista.height());
     label->fijaCaja(caja);
     redibujaImagen(*label);
-    setModificado(true);
+    m_documento->setModificado(true);
 }
 
 void TFTallivero::PiruloMouseUp(QWidget*, QMouseEvent*)
@@ -219,7 +219,7 @@ void TFTallivero::BitBtn11Click()
     label->cambiaFuente(FuenteEtiqueta { FontDialog1.font, FontDialog1.color });
     muestraSeleccion(*label);
     pintaMuestra(*Panel4, FontDialog1.color);
-    setModificado(true);
+    m_documento->setModificado(true);
     ultimoControl = BitBtn11;
 }
 
@@ -235,6 +235,6 @@ void TFTallivero::BitBtn6Click(QObject*)
     fuente.color = ColorDialog1.color;
     label->setFuenteCanvas(fuente);
     label->redibuja();
-    setModificado(true);
+    m_documento->setModificado(true);
     ultimoControl = BitBtn6;
 }

@@ -188,26 +188,24 @@ void TFTallivero::abrirImagenFondo()
     } catch (const Exception&) {
         // Without a printer the sheet keeps the size it has.
     }
-    const Bordes antes { borde_left, borde_top, borde_right, borde_bottom };
-    const int32_t ajusteAntes = ajuste_predeterminado;
+    const Bordes antes { m_documento->borde_left(), m_documento->borde_top(),
+        m_documento->borde_right(), m_documento->borde_bottom() };
+    const int32_t ajusteAntes = m_documento->ajuste_predeterminado();
     // A new picture starts at the page width; if it fails, the old one keeps its margins.
-    borde_left = borde_top = borde_right = borde_bottom = 0;
-    ajuste_predeterminado = ajusteAnchoPagina;
+    m_documento->setBordes(0, 0, 0, 0);
+    m_documento->setAjustePredeterminado(ajusteAnchoPagina);
     if (!cargarImagenFondo(path)) {
-        borde_left = antes.left;
-        borde_top = antes.top;
-        borde_right = antes.right;
-        borde_bottom = antes.bottom;
-        ajuste_predeterminado = ajusteAntes;
+        m_documento->setBordes(antes.left, antes.top, antes.right, antes.bottom);
+        m_documento->setAjustePredeterminado(ajusteAntes);
         return;
     }
-    fijaCajaFondo(QRect(QPoint(0, 0), cajaFondo().size()));
-    mostrarNombreImagen(archivoImagen, false);
+    fijaCajaFondo(QRect(QPoint(0, 0), m_documento->cajaFondo().size()));
+    mostrarNombreImagen(m_documento->archivoImagen(), false);
     ScrollBox1->verticalScrollBar()->setValue(0);
     Image1->show();
     Image1->update();
     imagenCargada = true;
-    setModificado(true);
+    m_documento->setModificado(true);
     Guardarcomo1->setEnabled(true);
 }
 
@@ -218,7 +216,7 @@ void TFTallivero::abrirImagenPendiente()
     if (imagenOcupada() || imagenPorAbrir.isEmpty())
         return;
     if (cargarImagenFondo(imagenPorAbrir))
-        mostrarNombreImagen(archivoImagen, false);
+        mostrarNombreImagen(m_documento->archivoImagen(), false);
 }
 
 void TFTallivero::recargarImagenFondo()
@@ -228,33 +226,35 @@ void TFTallivero::recargarImagenFondo()
     QString encontrado;
     // A relative path, or one written on Windows, means nothing in the current folder: only the
     // project's folder is searched for it.
-    if (QDir::isAbsolutePath(archivoImagen) && QFileInfo(archivoImagen).isFile()) {
-        encontrado = archivoImagen;
-    } else if (!proyectoSinNombre && !archivoImagen.isEmpty()) {
-        const QString candidato = QFileInfo(QFileInfo(archivoProyecto).absolutePath()
-            + QLatin1Char('/') + nombreArchivo(archivoImagen))
+    if (QDir::isAbsolutePath(m_documento->archivoImagen())
+        && QFileInfo(m_documento->archivoImagen()).isFile()) {
+        encontrado = m_documento->archivoImagen();
+    } else if (!m_documento->sinNombre() && !m_documento->archivoImagen().isEmpty()) {
+        const QString candidato = QFileInfo(QFileInfo(m_documento->archivoProyecto()).absolutePath()
+            + QLatin1Char('/') + nombreArchivo(m_documento->archivoImagen()))
                                       .absoluteFilePath();
         if (QFileInfo(candidato).isFile())
             encontrado = candidato;
     }
     if (!encontrado.isEmpty()) {
         if (cargarImagenFondo(encontrado)) {
-            mostrarNombreImagen(archivoImagen, false);
+            mostrarNombreImagen(m_documento->archivoImagen(), false);
             Image1->show();
             imagenCargada = true;
         }
         return;
     }
 
-    const QString corto = QFontMetrics(font()).elidedText(archivoImagen, Qt::ElideMiddle, 248);
+    const QString corto
+        = QFontMetrics(font()).elidedText(m_documento->archivoImagen(), Qt::ElideMiddle, 248);
     // Something that is there but is no file (a pipe, a device, a folder) is named for what it
     // is: "File not found" would send the user looking for a file that exists.
     QString clase;
-    if (QDir::isAbsolutePath(archivoImagen))
-        clase = nonRegularFileKind(archivoImagen);
-    if (clase.isEmpty() && !proyectoSinNombre && !archivoImagen.isEmpty()) {
-        clase = nonRegularFileKind(QFileInfo(archivoProyecto).absolutePath() + QLatin1Char('/')
-            + nombreArchivo(archivoImagen));
+    if (QDir::isAbsolutePath(m_documento->archivoImagen()))
+        clase = nonRegularFileKind(m_documento->archivoImagen());
+    if (clase.isEmpty() && !m_documento->sinNombre() && !m_documento->archivoImagen().isEmpty()) {
+        clase = nonRegularFileKind(QFileInfo(m_documento->archivoProyecto()).absolutePath()
+            + QLatin1Char('/') + nombreArchivo(m_documento->archivoImagen()));
     }
     if (!clase.isEmpty()) {
         muestraMensaje(this,
@@ -265,20 +265,20 @@ void TFTallivero::recargarImagenFondo()
     }
     Image1->clear();
     Image1->update();
-    imagenFondo = std::make_unique<QImage>();
+    m_documento->setImagenFondo(QImage());
     cargoFondo.libera();
     imagenCargada = false;
     Label17->setText(QStringLiteral("[px]"));
-    mostrarNombreImagen(archivoImagen, true);
-    archivoImagen.clear();
+    mostrarNombreImagen(m_documento->archivoImagen(), true);
+    m_documento->setArchivoImagen(QString());
 }
 
 bool TFTallivero::cargarImagenFondo(const QString& path)
 {
     // The document may be closed or its picture replaced while a conversion waits; the result
     // then belongs to nobody.
-    const QImage* antes = imagenFondo.get();
-    const QString proyecto = archivoProyecto;
+    const uint64_t antes = m_documento->revisionFondo();
+    const QString proyecto = m_documento->archivoProyecto();
     QImage picture;
     bool loaded = false;
     try {
@@ -295,25 +295,26 @@ bool TFTallivero::cargarImagenFondo(const QString& path)
         mensajeSimple(this, textoIdioma(87));
         return false;
     }
-    if (!loaded || imagenFondo.get() != antes || archivoProyecto != proyecto)
+    if (!loaded || m_documento->revisionFondo() != antes
+        || m_documento->archivoProyecto() != proyecto)
         return false;
-    imagenFondo = std::make_unique<QImage>(std::move(picture));
+    m_documento->setImagenFondo(picture);
     dibujarImagenFondo();
-    archivoImagen = path;
+    m_documento->setArchivoImagen(path);
     return true;
 }
 
 void TFTallivero::dibujarImagenFondo()
 {
-    if (!imagenFondo || imagenFondo->isNull()) {
+    if (m_documento->imagenFondo().isNull()) {
         Image1->clear();
         cargoFondo.libera();
         return;
     }
-    const int32_t w = std::max(mmToPxX(papermmx), 1);
-    const int32_t h = std::max(mmToPxY(papermmy), 1);
-    fijaCajaFondo(QRect(cajaFondo().topLeft(), QSize(w, h)));
-    const QImage& picture = *imagenFondo;
+    const int32_t w = std::max(mmToPxX(m_documento->papermmx()), 1);
+    const int32_t h = std::max(mmToPxY(m_documento->papermmy()), 1);
+    fijaCajaFondo(QRect(m_documento->cajaFondo().topLeft(), QSize(w, h)));
+    const QImage picture = m_documento->imagenFondo();
     Label17->setText(QStringLiteral("%1 × %2 px").arg(picture.width()).arg(picture.height()));
 
     // Laid out in document pixels and drawn at the device pixels the view shows them at, so the
@@ -323,7 +324,8 @@ void TFTallivero::dibujarImagenFondo()
     QImage sheet(qCeil(w * ratio), qCeil(h * ratio), QImage::Format_RGB32);
     sheet.setDevicePixelRatio(ratio);
     sheet.fill(Qt::white);
-    const Bordes bordes { borde_left, borde_top, borde_right, borde_bottom };
+    const Bordes bordes { m_documento->borde_left(), m_documento->borde_top(),
+        m_documento->borde_right(), m_documento->borde_bottom() };
     const ColocacionImagen place
         = colocarImagen(picture.size(), QSize(w, h), margenesEnDocumento(bordes, scale()));
     if (place.dibuja()) {
@@ -339,7 +341,7 @@ void TFTallivero::dibujarImagenFondo()
     Image1->lower(); // under the labels and the printable-area frame
     imagenCargada = true;
     ScrollBox1->verticalScrollBar()->setValue(0);
-    setModificado(true);
+    m_documento->setModificado(true);
     Guardarcomo1->setEnabled(true);
 }
 
@@ -350,14 +352,14 @@ void TFTallivero::Eliminar_imagenExecute()
     if (imagenCargada)
         IncluirImagen->setChecked(false);
     Image1->clear();
-    archivoImagen.clear();
+    m_documento->setArchivoImagen(QString());
     mostrarNombreImagen(QString(), false);
     LblFile->setText(textoSinImagen());
     Label17->setText(QStringLiteral("[px]"));
-    imagenFondo = std::make_unique<QImage>();
+    m_documento->setImagenFondo(QImage());
     cargoFondo.libera();
     imagenCargada = false;
-    setModificado(true);
+    m_documento->setModificado(true);
 }
 
 void TFTallivero::SpeedButton4Click()
@@ -378,11 +380,13 @@ void TFTallivero::SpeedButton4Click()
 
 int TFTallivero::configurarPagina()
 {
-    if (!imagenFondo || imagenFondo->width() == 0 || imagenFondo->height() == 0)
+    const QImage& fondo = m_documento->imagenFondo();
+    if (fondo.width() == 0 || fondo.height() == 0)
         return 2;
-    Bordes bordes { borde_left, borde_top, borde_right, borde_bottom };
-    int32_t ajuste = ajuste_predeterminado;
-    EntornoMargenes entorno { papermmx, papermmy, 0.0, 0.0, scale() };
+    Bordes bordes { m_documento->borde_left(), m_documento->borde_top(), m_documento->borde_right(),
+        m_documento->borde_bottom() };
+    int32_t ajuste = m_documento->ajuste_predeterminado();
+    EntornoMargenes entorno { m_documento->papermmx(), m_documento->papermmy(), 0.0, 0.0, scale() };
     try {
         const auto offsets = offsetFisicoMm(platform::printers());
         entorno.offsetXMm = offsets[0];
@@ -390,14 +394,11 @@ int TFTallivero::configurarPagina()
     } catch (const Exception&) {
         // No printer: the printable area is the whole sheet.
     }
-    TFMargenes dialog(this, imagenFondo.get(), &bordes, &ajuste, entorno);
+    TFMargenes dialog(this, &fondo, &bordes, &ajuste, entorno);
     if (dialog.exec() != QDialog::Accepted)
         return 2;
-    borde_left = bordes.left;
-    borde_top = bordes.top;
-    borde_right = bordes.right;
-    borde_bottom = bordes.bottom;
-    ajuste_predeterminado = ajuste;
-    setModificado(true);
+    m_documento->setBordes(bordes.left, bordes.top, bordes.right, bordes.bottom);
+    m_documento->setAjustePredeterminado(ajuste);
+    m_documento->setModificado(true);
     return 1;
 }

@@ -260,7 +260,7 @@ void TFTallivero::colocarLabel(const QPoint& globalPos)
 {
     if (labelSeleccionado)
         quitaSeleccion(*labelSeleccionado);
-    auto* label = new MyLabel(n_pliegos, Panel2, tipoNuevoLabel, true);
+    auto* label = new MyLabel(m_documento->n_pliegos(), Panel2, tipoNuevoLabel, true);
     labelSeleccionado = label;
     label->setParent(Panel2);
     label->show();
@@ -273,7 +273,7 @@ void TFTallivero::colocarLabel(const QPoint& globalPos)
     GroupBox4->show();
     muestraSeleccion(*label);
     ultimoControl = label;
-    setModificado(true);
+    m_documento->setModificado(true);
 }
 
 void TFTallivero::Eliminar_etiquetaExecute()
@@ -295,17 +295,17 @@ void TFTallivero::Eliminar_etiquetaExecute()
         muestraSeleccion(*ultimo);
         ultimoControl = ultimo;
     }
-    setModificado(true);
+    m_documento->setModificado(true);
 }
 
 void TFTallivero::Edit10Change()
 {
-    n_pliegos = cantidadPliegos(Edit10->text());
+    m_documento->setNPliegos(cantidadPliegos(Edit10->text()));
     for (MyLabel* label : std::as_const(label_vector))
-        label->pliegos = n_pliegos;
+        label->pliegos = m_documento->n_pliegos();
     if (labelCopiado)
-        labelCopiado->pliegos = n_pliegos;
-    setModificado(true);
+        labelCopiado->pliegos = m_documento->n_pliegos();
+    m_documento->setModificado(true);
 }
 
 void TFTallivero::Edit10KeyDown()
@@ -315,7 +315,7 @@ void TFTallivero::Edit10KeyDown()
 
 void TFTallivero::Edit10KeyPress()
 {
-    setModificado(true);
+    m_documento->setModificado(true);
 }
 
 // --- Selecting, dragging, nudging ------------------------------------------------------------
@@ -379,7 +379,7 @@ void TFTallivero::LabelMouseMove(MyLabel* label, QMouseEvent* event)
         encuadraArrastre(arrastreY, caja.height(), hojaPx().height()));
     mostrarPosicion(labelSeleccionado.data());
     ultimoControl = label;
-    setModificado(true);
+    m_documento->setModificado(true);
 }
 
 void TFTallivero::LabelMouseUp(MyLabel* label, QMouseEvent*)
@@ -420,7 +420,7 @@ void TFTallivero::Image_LeftExecute()
     dibujaMarco(*label);
     label->mueveCaja(label->caja().topLeft() - QPoint(1, 0));
     mostrarPosicion(label);
-    setModificado(true);
+    m_documento->setModificado(true);
 }
 
 void TFTallivero::Image_RightExecute()
@@ -431,7 +431,7 @@ void TFTallivero::Image_RightExecute()
     dibujaMarco(*label);
     label->mueveCaja(label->caja().topLeft() + QPoint(1, 0));
     mostrarPosicion(label);
-    setModificado(true);
+    m_documento->setModificado(true);
 }
 
 void TFTallivero::Image_UpExecute()
@@ -442,7 +442,7 @@ void TFTallivero::Image_UpExecute()
     dibujaMarco(*label);
     label->mueveCaja(label->caja().topLeft() - QPoint(0, 1));
     mostrarPosicion(label);
-    setModificado(true);
+    m_documento->setModificado(true);
 }
 
 void TFTallivero::Image_DownExecute()
@@ -453,7 +453,7 @@ void TFTallivero::Image_DownExecute()
     dibujaMarco(*label);
     label->mueveCaja(label->caja().topLeft() + QPoint(0, 1));
     mostrarPosicion(label);
-    setModificado(true);
+    m_documento->setModificado(true);
 }
 
 // --- Clipboard and Edit commands -------------------------------------------------------------
@@ -480,7 +480,7 @@ void TFTallivero::Pegar1Click()
     } else if (qobject_cast<MyLabel*>(control)) {
         pegarLabel();
     }
-    setModificado(true);
+    m_documento->setModificado(true);
 }
 
 void TFTallivero::pegarLabel()
@@ -511,7 +511,7 @@ void TFTallivero::pegarLabel()
     mostrarPropiedades(label);
     // The clipboard follows the pasted label, so the next paste lands further on.
     labelCopiado = MyLabel::copyOf(*label);
-    setModificado(true);
+    m_documento->setModificado(true);
 }
 
 bool TFTallivero::agregarLabel(MyLabel* label)

@@ -185,7 +185,7 @@ void TFTallivero::cargaLista()
     ::cargaLista(this, label.data(), *ListBox1, *ListBox2);
     // The list is part of the project: a changed list must be offered for saving on close.
     if (label && label->vData != before)
-        setModificado(true);
+        m_documento->setModificado(true);
 }
 
 void TFTallivero::SpeedButton5Click(MyLabel*)

@@ -265,85 +265,58 @@ LecturaProyecto leerProyecto(const QString& path, const DocumentScale& escala)
 
 void TFTallivero::aplicarProyecto(const QString& path, const ProjectReadResult& leido)
 {
-    archivoImagen.clear();
-    imagenFondo = std::make_unique<QImage>();
     cargoFondo.libera();
-    archivoProyecto = path;
-    proyectoSinNombre = false;
+    m_documento->aplica(path, leido);
     actualizarTitulo();
-    borde_left = borde_top = borde_right = borde_bottom = 0;
-    ajuste_predeterminado = 1;
-
-    // A value the file does not give stays as the empty project just set up has it.
-    const ProjectDocument& doc = leido.document;
 
     // Said once the project is on show.
     QString avisoImpresora = std::exchange(avisoImpresoraRetenido, QString());
+    // The views of what the file gave; a value it did not give stays as the empty project just
+    // set up shows it.
+    const Documento& doc = *m_documento;
     if (leido.has(ProjectKey::PrinterName)) {
-        PrinterName = doc.PrinterName;
+        const QString name = doc.PrinterName();
         try {
             PrinterBackend& printers = platform::printers();
-            if (!printers.isInstalled(PrinterName)) {
+            if (!printers.isInstalled(name)) {
                 setImpresoraFaltante(true);
                 LabelImpresora->setText(textoIdioma(98));
             } else {
-                printers.selectPrinter(PrinterName);
-                LabelImpresora->setText(PrinterName);
+                printers.selectPrinter(name);
+                LabelImpresora->setText(name);
                 setImpresoraFaltante(false);
-                LabelImpresora->setToolTip(PrinterName.size() >= 37 ? PrinterName : QString());
+                LabelImpresora->setToolTip(name.size() >= 37 ? name : QString());
             }
         } catch (const PrintServiceUnanswered&) {
             // Not known to be missing: the project's printer is named, in red, and its paper is
             // not written into any printer.
             setImpresoraFaltante(true);
-            LabelImpresora->setText(PrinterName);
-            avisoImpresora = textoSinRespuesta(Message::PrinterNotChecked, PrinterName);
+            LabelImpresora->setText(name);
+            avisoImpresora = textoSinRespuesta(Message::PrinterNotChecked, name);
         } catch (const Exception&) {
             setImpresoraFaltante(true);
             LabelImpresora->setText(textoIdioma(98));
         }
     }
-    if (leido.has(ProjectKey::DmOrientation))
-        dmOrientation = doc.dmOrientation;
-    if (leido.has(ProjectKey::DmPaperSize))
-        dmPaperSize = doc.dmPaperSize;
     if (leido.has(ProjectKey::PaperSize)) {
-        PaperSize = doc.PaperSize;
-        LabelPapel->setText(PaperSize);
-        LabelPapel->setToolTip(PaperSize);
+        LabelPapel->setText(doc.PaperSize());
+        LabelPapel->setToolTip(doc.PaperSize());
     }
     if (leido.has(ProjectKey::NPliegos)) {
-        n_pliegos = doc.n_pliegos;
         const QSignalBlocker blocker(Edit10);
-        Edit10->setText(QString::number(n_pliegos));
+        Edit10->setText(QString::number(doc.n_pliegos()));
     }
-    if (leido.has(ProjectKey::PaperMmX))
-        papermmx = doc.papermmx;
-    if (leido.has(ProjectKey::PaperMmY))
-        papermmy = doc.papermmy;
-    if (leido.has(ProjectKey::Path)) {
-        archivoImagen = doc.archivoImagen;
-        LblFile->setText(nombreConExtension(archivoImagen));
-    }
+    if (leido.has(ProjectKey::Path))
+        LblFile->setText(nombreConExtension(doc.archivoImagen()));
     if (leido.has(ProjectKey::ImprimirImagen)) {
         const QSignalBlocker blocker(IncluirImagen);
-        IncluirImagen->setChecked(doc.ImprimirImagen);
+        IncluirImagen->setChecked(doc.imprimirImagen());
     }
-    {
-        const QRect antes = cajaFondo();
-        fijaCajaFondo(QRect(leido.has(ProjectKey::ImgLeft) ? doc.img_Left : antes.x(),
-            leido.has(ProjectKey::ImgTop) ? doc.img_Top : antes.y(),
-            leido.has(ProjectKey::ImgWidth) ? doc.img_Width : antes.width(),
-            leido.has(ProjectKey::ImgHeight) ? doc.img_Height : antes.height()));
-    }
-    borde_left = doc.borde_left;
-    borde_top = doc.borde_top;
-    borde_right = doc.borde_right;
-    borde_bottom = doc.borde_bottom;
-    ajuste_predeterminado = doc.ajuste_predeterminado;
+    fijaCajaFondo(doc.cajaFondo());
 
-    for (qsizetype i = 0; i < doc.labels.size(); ++i) {
-        const ProjectLabel& record = doc.labels[i];
+    const QList<ProjectLabel> registros = doc.etiquetas();
+    for (qsizetype i = 0; i < registros.size(); ++i) {
+        const ProjectLabel& record = registros[i];
         auto* label = new MyLabel(record.data.pliegos, Panel2, record.data.Type, false);
         label_vector.append(label);
         static_cast<LabelData&>(*label) = record.data;
@@ -371,10 +344,9 @@ void TFTallivero::aplicarProyecto(const QString& path, const ProjectReadResult& 
     if (fallo) {
         // What was read stays on show, but it is not the whole file: a later save must ask for a
         // name rather than replace the file with the part that could be read.
-        archivoProyecto = textoIdioma(101);
-        proyectoSinNombre = true;
+        m_documento->setArchivo(textoIdioma(101), true);
         actualizarTitulo();
-        setModificado(false);
+        m_documento->setModificado(false);
         platform::messages().systemMessage(this, textoIdioma(84) + error, applicationTitle(),
             MessageService::Buttons::Ok, MessageService::Icon::None);
     }
@@ -388,11 +360,12 @@ void TFTallivero::mostrarProyectoLeido()
 {
     // A printer that is not installed keeps its "select printer" caption; nothing to write to.
     if (!impresoraFaltante)
-        aplicarPapel(dmPaperSize, decimasDeMm(papermmx), decimasDeMm(papermmy), dmOrientation);
+        aplicarPapel(m_documento->dmPaperSize(), decimasDeMm(m_documento->papermmx()),
+            decimasDeMm(m_documento->papermmy()), m_documento->dmOrientation());
     dimensionarHoja();
     dibujarReglas();
-    LabelImprimible->setText(textoImprimible(papermmx, papermmy));
-    const AreaPx area = areaImprimible(platform::printers(), papermmy, scale());
+    LabelImprimible->setText(textoImprimible(m_documento->papermmx(), m_documento->papermmy()));
+    const AreaPx area = areaImprimible(platform::printers(), m_documento->papermmy(), scale());
     ubicarMarcoImprimible(
         QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
     labelSeleccionado = nullptr;
@@ -421,12 +394,12 @@ void TFTallivero::mostrarProyectoLeido()
             mostrarPropiedades(primera);
         }
     }
-    if (!archivoImagen.isEmpty())
+    if (!m_documento->archivoImagen().isEmpty())
         recargarImagenFondo();
     cargarImagenesLabels(imagenes);
     for (MyLabel* label : std::as_const(label_vector))
         label->setVisible(true);
-    setModificado(false);
+    m_documento->setModificado(false);
 }
 
 void TFTallivero::cargarImagenesLabels(const QList<MyLabel*>& labels)
@@ -502,7 +475,7 @@ void TFTallivero::Archivo1Click()
     bool ok = false;
     const int64_t pliegos = compat::strToInt64(Edit10->text(), &ok);
     if (ok && pliegos >= 0 && pliegos <= int64_t(std::numeric_limits<uint32_t>::max()))
-        n_pliegos = uint32_t(pliegos);
+        m_documento->setNPliegos(uint32_t(pliegos));
 }
 
 void TFTallivero::Nuevo1Click()
@@ -558,7 +531,7 @@ void TFTallivero::Salir1Click()
 
 bool TFTallivero::FormCloseQuery()
 {
-    return !modificado() || confirmarGuardar() != IdCancel;
+    return !m_documento->modificado() || confirmarGuardar() != IdCancel;
 }
 
 void TFTallivero::closeEvent(QCloseEvent* event)
@@ -577,9 +550,10 @@ void TFTallivero::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-void TFTallivero::IncluirImagenClick()
+void TFTallivero::IncluirImagenClick(bool imprimir)
 {
-    setModificado(true);
+    m_documento->setImprimirImagen(imprimir);
+    m_documento->setModificado(true);
 }
 
 void TFTallivero::AyudadeTallivero1Click()

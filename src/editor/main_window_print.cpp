@@ -309,16 +309,16 @@ void TFTallivero::imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, 
     ScrollBox1->verticalScrollBar()->setValue(0);
 
     // The count is unsigned; a run can reach sheet 2^31 - 1 at most.
-    n_pliegos = pliegos;
-    const int32_t cuenta = int32_t(std::min<uint32_t>(n_pliegos, INT32_MAX));
-    if (n_pliegos == 0) {
+    m_documento->setNPliegos(pliegos);
+    const int32_t cuenta = int32_t(std::min<uint32_t>(m_documento->n_pliegos(), INT32_MAX));
+    if (m_documento->n_pliegos() == 0) {
         muestraMensaje(this, textoIdioma(105), textoIdioma(42));
         PageControl1->setCurrentIndex(0);
         Edit10->setFocus();
         Edit10->selectAll();
         return;
     }
-    documento.fijaPliegos(n_pliegos);
+    documento.fijaPliegos(m_documento->n_pliegos());
 
     const QString aviso = verificaLabels(documento);
     if (!aviso.isEmpty()
@@ -334,11 +334,12 @@ void TFTallivero::imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, 
     lote.copias = copias;
     lote.intercalar = intercalar;
     lote.totalPliegos = cuenta;
-    lote.titulo = nombreProyecto();
-    if (imagenCargada && IncluirImagen->isChecked() && imagenFondo && !imagenFondo->isNull()) {
-        lote.fondo = *imagenFondo; // shared, not copied: the run keeps it alive
-        lote.bordesFondo = Bordes { borde_left, borde_top, borde_right, borde_bottom };
-        lote.archivoFondo = archivoImagen;
+    lote.titulo = m_documento->nombre();
+    if (imagenCargada && IncluirImagen->isChecked() && !m_documento->imagenFondo().isNull()) {
+        lote.fondo = m_documento->imagenFondo(); // shared, not copied: the run keeps it alive
+        lote.bordesFondo = Bordes { m_documento->borde_left(), m_documento->borde_top(),
+            m_documento->borde_right(), m_documento->borde_bottom() };
+        lote.archivoFondo = m_documento->archivoImagen();
     }
 
     ResultadoImpresion resultado;

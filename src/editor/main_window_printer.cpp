@@ -28,18 +28,18 @@ void TFTallivero::setImpresoraFaltante(bool faltante)
 void TFTallivero::leerPapelImpresora()
 {
     const PaperReading paper = ::leerPapelImpresora(platform::printers());
-    dmFormName = paper.dmFormName;
-    dmOrientation = paper.dmOrientation;
-    dmPaperSize = paper.dmPaperSize;
-    papermmx = paper.papermmx;
-    papermmy = paper.papermmy;
+    m_documento->setDmFormName(paper.dmFormName);
+    m_documento->setDmOrientation(paper.dmOrientation);
+    m_documento->setDmPaperSize(paper.dmPaperSize);
+    m_documento->setPapermmx(paper.papermmx);
+    m_documento->setPapermmy(paper.papermmy);
     dimensionarHoja();
-    const AreaPx area = areaImprimible(platform::printers(), papermmy, scale());
+    const AreaPx area = areaImprimible(platform::printers(), m_documento->papermmy(), scale());
     ubicarMarcoImprimible(
         QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
-    LabelPapel->setText(dmFormName);
+    LabelPapel->setText(m_documento->dmFormName());
     LabelImprimible->setText(paper.labelImprimible);
-    PaperSize = LabelPapel->text();
+    m_documento->setPaperSize(LabelPapel->text());
 }
 
 void TFTallivero::mostrarImpresora(const QString& name)
@@ -65,12 +65,13 @@ void TFTallivero::impresoraPredeterminada()
             LabelImpresora->setText(textoIdioma(107));
             return;
         }
-        PrinterName = name;
-        mostrarImpresora(PrinterName);
-        printers.selectPrinter(PrinterName);
+        m_documento->setPrinterName(name);
+        mostrarImpresora(m_documento->PrinterName());
+        printers.selectPrinter(m_documento->PrinterName());
         leerPapelImpresora();
         ScrollBox1->verticalScrollBar()->setValue(0);
-        ubicarMarcoImprimible(QRect(0, 0, mmToPxX(papermmx), mmToPxY(papermmy)));
+        ubicarMarcoImprimible(
+            QRect(0, 0, mmToPxX(m_documento->papermmx()), mmToPxY(m_documento->papermmy())));
         dibujarReglas();
     } catch (const PrintServiceUnanswered&) {
         // Nothing is known of the printers: the user chooses one once the service answers.
@@ -98,13 +99,13 @@ void TFTallivero::configurarImpresora()
         const QString name = printers.selectedPrinter();
         LabelImpresora->setText(name);
         LabelImpresora->setToolTip(name);
-        PrinterName = name;
+        m_documento->setPrinterName(name);
         leerPapelImpresora();
         dibujarReglas();
-        if (!archivoImagen.isEmpty())
+        if (!m_documento->archivoImagen().isEmpty())
             recargarImagenFondo();
         encuadrarLabels();
-        setModificado(true);
+        m_documento->setModificado(true);
         setImpresoraFaltante(false);
     };
     try {
@@ -136,20 +137,20 @@ void TFTallivero::configurarImpresora()
     TFPapel dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    papermmx = dialog.anchoMm();
-    papermmy = dialog.altoMm();
+    m_documento->setPapermmx(dialog.anchoMm());
+    m_documento->setPapermmy(dialog.altoMm());
     dimensionarHoja();
     dibujarReglas();
     LabelPapel->setText(dialog.Edit1->text() + QStringLiteral(" × ") + dialog.Edit2->text());
-    PaperSize = LabelPapel->text();
-    setModificado(true);
+    m_documento->setPaperSize(LabelPapel->text());
+    m_documento->setModificado(true);
 }
 
 void TFTallivero::aplicarPapel(
     int32_t code, int32_t widthTenths, int32_t lengthTenths, int16_t orientation)
 {
-    const PaperApplyResult result = ::aplicarPapel(
-        platform::printers(), PrinterName, code, widthTenths, lengthTenths, orientation);
+    const PaperApplyResult result = ::aplicarPapel(platform::printers(), m_documento->PrinterName(),
+        code, widthTenths, lengthTenths, orientation);
     switch (result.status) {
     case PaperApplyResult::Status::Applied:
         return;

@@ -208,7 +208,7 @@ void TFTallivero::connectPropertyPanel()
                 ActualizaLabel(editPendiente);
             editPendiente = box;
             ultimoControl = box;
-            setModificado(true);
+            m_documento->setModificado(true);
         });
     }
     Edit10->installEventFilter(filter);
@@ -390,7 +390,7 @@ void TFTallivero::ComboLangChange()
             return;
         }
     }
-    setModificado(true);
+    m_documento->setModificado(true);
     label->Numeracion = numeracion;
     try {
         label->formateaNumero(label->Desde);
@@ -442,7 +442,7 @@ void TFTallivero::ActualizaLabel(QObject* control)
 
 bool TFTallivero::aplicaCaja(QLineEdit* pendiente, const QString& text, MyLabel& label)
 {
-    label.pliegos = n_pliegos;
+    label.pliegos = m_documento->n_pliegos();
 
     // Everything is read and checked before anything is stored.
     const bool esPosicion = pendiente == Edit1 || pendiente == Edit2;
@@ -549,7 +549,7 @@ bool TFTallivero::Edit1KeyPress(QLineEdit* sender, QChar key)
         return true;
     }
     ultimoControl = sender;
-    setModificado(true);
+    m_documento->setModificado(true);
     return false;
 }
 
@@ -558,7 +558,7 @@ void TFTallivero::Edit1Exit(QLineEdit*)
     if (!editPendiente)
         return;
     ActualizaLabel(editPendiente);
-    setModificado(true);
+    m_documento->setModificado(true);
 }
 
 void TFTallivero::Edit1Enter(QObject* sender)
@@ -577,7 +577,7 @@ void TFTallivero::Edit6Change()
         return;
     Edit6->setText(Edit6->text().left(1));
     Edit6->selectAll();
-    setModificado(true);
+    m_documento->setModificado(true);
 }
 
 void TFTallivero::AlignBtnLeftClick(QObject* sender)
@@ -592,6 +592,6 @@ void TFTallivero::AlignBtnLeftClick(QObject* sender)
     if (!labelSeleccionado)
         return;
     labelSeleccionado->Alignment = button->property("Tag").toInt();
-    setModificado(true);
+    m_documento->setModificado(true);
     ultimoControl = button;
 }

@@ -19,10 +19,11 @@ int32_t ladoDeHoja(int32_t px)
 
 void TFTallivero::dimensionarHoja()
 {
-    m_hojaPx = QSize(ladoDeHoja(mmToPxX(papermmx)), ladoDeHoja(mmToPxY(papermmy)));
+    m_hojaPx = QSize(
+        ladoDeHoja(mmToPxX(m_documento->papermmx())), ladoDeHoja(mmToPxY(m_documento->papermmy())));
     // The paper's millimetres at the screen's: the sheet at real size, as the rulers measure it.
-    Panel2->resize(
-        ladoDeHoja(vista.sheetLength(papermmx)), ladoDeHoja(vista.sheetLength(papermmy)));
+    Panel2->resize(ladoDeHoja(vista.sheetLength(m_documento->papermmx())),
+        ladoDeHoja(vista.sheetLength(m_documento->papermmy())));
     m_hojaConPapel = true;
 }
 
@@ -38,9 +39,9 @@ void TFTallivero::mostrarHojaSinPapel()
 
 void TFTallivero::fijaCajaFondo(const QRect& caja)
 {
-    m_cajaFondo = QRect(caja.topLeft(),
-        caja.size().boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)).expandedTo(QSize(0, 0)));
-    Image1->setGeometry(vista.toView(m_cajaFondo));
+    m_documento->setCajaFondo(QRect(caja.topLeft(),
+        caja.size().boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)).expandedTo(QSize(0, 0))));
+    Image1->setGeometry(vista.toView(m_documento->cajaFondo()));
 }
 
 void TFTallivero::ubicarMarcoImprimible(const QRect& caja)

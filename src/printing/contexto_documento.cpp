@@ -1,13 +1,8 @@
 #include "printing/contexto_documento.h"
 
-#include "app/string_tables.h"
-#include "labels/label_text.h"
-#include "labels/rotated_geometry.h"
-#include "labels/rotated_text.h"
 #include "labels/run_state.h"
+#include "project/documento.h"
 #include "project/project_label.h"
-
-#include <QImage>
 
 ContextoDocumento::ContextoDocumento(PliegoImpresion pliego)
     : m_pliego(std::move(pliego))
@@ -16,6 +11,11 @@ ContextoDocumento::ContextoDocumento(PliegoImpresion pliego)
 
 ContextoDocumento::ContextoDocumento(const ProjectDocument& documento)
     : ContextoDocumento(pliegoDeDocumento(documento))
+{
+}
+
+ContextoDocumento::ContextoDocumento(const Documento& documento)
+    : ContextoDocumento(documento.proyecto())
 {
 }
 
@@ -29,28 +29,6 @@ QList<LabelData*> datosDe(PliegoImpresion& pliego)
     for (EtiquetaPliego& e : pliego.etiquetas)
         datos.append(&e.datos);
     return datos;
-}
-
-// The box a label of the record takes on the sheet panel when its project is opened: an image
-// label's stored box; a number or text label keeps its corner and takes the size of its
-// first-sheet text, turned. A text that cannot be formatted leaves the stored box.
-QRect cajaEnDocumento(const ProjectLabel& label, const FuenteEtiqueta& fuente)
-{
-    const QRect guardada(label.Left, label.Top, label.Width, label.Height);
-    const LabelData& d = label.data;
-    if (!esDeTexto(d.Type))
-        return guardada;
-    QString texto;
-    try {
-        texto = d.Type == LabelNumero ? textoNumero(d, d.Desde)
-                                      : d.TextoPrevio
-                + (d.vData.isEmpty() ? textoIdioma(68) : d.vData.constFirst()) + d.TextoSig;
-    } catch (...) {
-        return guardada;
-    }
-    // Measured as the label measures it, in document pixels.
-    const QSize medida = mideTextoEtiqueta(texto, fuente.fuente, &sondaDocumento());
-    return geometriaTextoRotado(medida, d.Inclinacion, d.Alignment, guardada, false).box;
 }
 
 } // namespace
@@ -95,7 +73,7 @@ PliegoImpresion pliegoDeDocumento(const ProjectDocument& documento)
     pliego.etiquetas.reserve(documento.labels.size());
     for (const ProjectLabel& label : documento.labels) {
         const FuenteEtiqueta fuente = fuenteDeProyecto(label);
-        EtiquetaPliego e { label.data, cajaEnDocumento(label, fuente), fuente };
+        EtiquetaPliego e { label.data, cajaDeEtiqueta(label, fuente), fuente };
         e.datos.pliegos = documento.n_pliegos;
         pliego.etiquetas.append(std::move(e));
     }

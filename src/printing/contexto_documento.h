@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class Documento;
 struct ProjectDocument;
 
 // The labels of a document as a print run works on them: a copy of every label's settings, box,
@@ -20,6 +21,8 @@ public:
     explicit ContextoDocumento(PliegoImpresion pliego);
     // The labels of documento (as read from a file, or as a save would write them).
     explicit ContextoDocumento(const ProjectDocument& documento);
+    // The labels of an open document, as it holds them now (see Documento::etiquetas).
+    explicit ContextoDocumento(const Documento& documento);
 
     // Every number and text label on the first sheet; image labels keep their item.
     void rebobina();

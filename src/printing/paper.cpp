@@ -4,6 +4,7 @@
 #include "platform/compat.h"
 #include "platform/document_scale.h"
 #include "platform/exception.h"
+#include "project/documento.h"
 
 #include <cmath>
 #include <limits>
@@ -55,12 +56,6 @@ int32_t idPapelDeFormulario(const QList<PrinterPaper>& papers, const QString& fo
             return paper.code;
     }
     return kPaperCodeCustom;
-}
-
-QString textoImprimible(double papermmx, double papermmy)
-{
-    const auto side = [](double mm) { return compat::floatToText(std::floor(mm * 10 + 0.5) / 10); };
-    return side(papermmx) + QStringLiteral(" \u00D7 ") + side(papermmy) + QStringLiteral("  mm");
 }
 
 PaperReading leerPapelImpresora(const PrinterBackend& printers)

@@ -28,16 +28,12 @@ struct PaperReading {
     double papermmx = 0; // sheet width in millimetres, as oriented
     double papermmy = 0; // sheet height in millimetres, as oriented
     QMarginsF printableMarginsMm; // unprintable strips along each edge, as oriented
-    QString labelImprimible; // textoImprimible(papermmx, papermmy)
+    QString labelImprimible; // textoImprimible(papermmx, papermmy), see project/documento.h
 };
 
 // The code of the listed paper whose name equals formName ignoring letter case (the first one
 // when several do); 256 when none does; 0 when the list is empty.
 int32_t idPapelDeFormulario(const QList<PrinterPaper>& papers, const QString& formName);
-
-// "W × H  mm": each side rounded half up to one decimal and written in the user's locale
-// (no decimals for a whole number), U+00D7 between them and two blanks before "mm".
-QString textoImprimible(double papermmx, double papermmy);
 
 // The paper of the selected printer. Throws PrinterError when there is no printer to read.
 PaperReading leerPapelImpresora(const PrinterBackend& printers);

@@ -1,6 +1,12 @@
 #include "project/project_label.h"
 
+#include "app/string_tables.h"
+#include "labels/label_text.h"
+#include "labels/rotated_geometry.h"
+#include "labels/rotated_text.h"
 #include "platform/compat.h"
+
+#include <QImage>
 
 #include <cmath>
 
@@ -38,4 +44,23 @@ FuenteEtiqueta fuenteDeProyecto(const ProjectLabel& label)
     font.setUnderline(label.fontStyle.underline);
     font.setStrikeOut(label.fontStyle.strikeOut);
     return FuenteEtiqueta { font, compat::colorFromTColor(label.fontColor) };
+}
+
+QRect cajaDeEtiqueta(const ProjectLabel& label, const FuenteEtiqueta& fuente)
+{
+    const QRect guardada(label.Left, label.Top, label.Width, label.Height);
+    const LabelData& d = label.data;
+    if (!esDeTexto(d.Type))
+        return guardada;
+    QString texto;
+    try {
+        texto = d.Type == LabelNumero ? textoNumero(d, d.Desde)
+                                      : d.TextoPrevio
+                + (d.vData.isEmpty() ? textoIdioma(68) : d.vData.constFirst()) + d.TextoSig;
+    } catch (...) {
+        return guardada;
+    }
+    // Measured as the label measures it, in document pixels.
+    const QSize medida = mideTextoEtiqueta(texto, fuente.fuente, &sondaDocumento());
+    return geometriaTextoRotado(medida, d.Inclinacion, d.Alignment, guardada, false).box;
 }

@@ -13,3 +13,8 @@ ProjectLabel projectLabelFrom(
 
 // The font a label's record names, in points, with its style and colour.
 FuenteEtiqueta fuenteDeProyecto(const ProjectLabel& label);
+
+// The box a label of the record takes on the sheet panel when its project is opened, in document
+// pixels: an image label's stored box; a number or text label keeps its corner and takes the size
+// of its first-sheet text in fuente, turned. A text that cannot be formatted leaves the stored box.
+QRect cajaDeEtiqueta(const ProjectLabel& label, const FuenteEtiqueta& fuente);

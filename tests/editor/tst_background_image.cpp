@@ -97,22 +97,23 @@ private Q_SLOTS:
     void openDrawsAcrossTheSheetWidth()
     {
         TFTallivero w;
-        w.borde_left = 1000;
-        w.ajuste_predeterminado = 3;
+        w.documento().setBordes(1000, w.documento().borde_top(), w.documento().borde_right(),
+            w.documento().borde_bottom());
+        w.documento().setAjustePredeterminado(3);
         work().requestStop(); // a cancel with nothing running
         const QString p = savePicture(QStringLiteral("fondo.png"), twoColours(120, 80));
         openThroughDialog(w, p);
         QVERIFY(!work().stopRequested());
         QCOMPARE(m_platform->dialogs->calls.constLast().kind, QStringLiteral("picture"));
         QCOMPARE(m_platform->dialogs->calls.constLast().filter, textoIdioma(78));
-        QCOMPARE(w.archivoImagen, p);
+        QCOMPARE(w.documento().archivoImagen(), p);
         QVERIFY(w.imagenCargada);
-        QVERIFY(w.modificado());
-        QCOMPARE(w.borde_left, 0);
-        QCOMPARE(w.ajuste_predeterminado, 1);
+        QVERIFY(w.documento().modificado());
+        QCOMPARE(w.documento().borde_left(), 0);
+        QCOMPARE(w.documento().ajuste_predeterminado(), 1);
         QCOMPARE(w.LblFile->text(), QStringLiteral("fondo.png"));
         QCOMPARE(w.Label17->text(), QStringLiteral("120 × 80 px"));
-        QCOMPARE(w.imagenFondo->size(), QSize(120, 80));
+        QCOMPARE(w.documento().imagenFondo().size(), QSize(120, 80));
         // The sheet is A4 at 1920 px : 508 mm; the picture spans its width, aspect kept.
         const QImage sheet = shown(w);
         QCOMPARE(sheet.size(), QSize(w.mmToPxX(210), w.mmToPxY(297)));
@@ -131,7 +132,7 @@ private Q_SLOTS:
         writeFile(p, jpegWithOrientation(quarterMarked(), 6));
         openThroughDialog(w, p);
         QVERIFY(m_platform->messages->calls.isEmpty());
-        QCOMPARE(w.imagenFondo->size(), QSize(80, 120));
+        QCOMPARE(w.documento().imagenFondo().size(), QSize(80, 120));
         QCOMPARE(w.Label17->text(), QStringLiteral("80 × 120 px"));
         // Across the sheet's width: the red corner, top-left as stored, is at the top right.
         const QImage sheet = shown(w);
@@ -145,8 +146,8 @@ private Q_SLOTS:
         w.BtnAbrirImagen->click(); // the script has no path: cancelled
         QVERIFY(!work().running());
         QVERIFY(!w.imagenCargada);
-        QVERIFY(!w.modificado());
-        QVERIFY(w.archivoImagen.isEmpty());
+        QVERIFY(!w.documento().modificado());
+        QVERIFY(w.documento().archivoImagen().isEmpty());
     }
 
     void failedLoadKeepsWhatWasShown_data()
@@ -167,10 +168,11 @@ private Q_SLOTS:
         TFTallivero w;
         const QString good = savePicture(QStringLiteral("good.png"), twoColours(60, 40));
         openThroughDialog(w, good);
-        w.borde_top = 500;
-        w.ajuste_predeterminado = 0;
+        w.documento().setBordes(w.documento().borde_left(), 500, w.documento().borde_right(),
+            w.documento().borde_bottom());
+        w.documento().setAjustePredeterminado(0);
         w.dibujarImagenFondo();
-        w.setModificado(false);
+        w.documento().setModificado(false);
         const QImage before = shown(w);
         if (name != QLatin1String("gone.jpg"))
             writeFile(path(name), QByteArray("not a picture"));
@@ -179,15 +181,15 @@ private Q_SLOTS:
         QCOMPARE(m_platform->messages->calls.size(), 1);
         const auto call = m_platform->messages->calls.constFirst();
         QVERIFY2(call.text.startsWith(textoIdioma(87) + reasonStart), qPrintable(call.text));
-        QCOMPARE(w.archivoImagen, good);
+        QCOMPARE(w.documento().archivoImagen(), good);
         QCOMPARE(shown(w), before);
-        QCOMPARE(w.imagenFondo->size(), QSize(60, 40));
+        QCOMPARE(w.documento().imagenFondo().size(), QSize(60, 40));
         QCOMPARE(w.Label17->text(), QStringLiteral("60 × 40 px"));
         QCOMPARE(w.LblFile->text(), QStringLiteral("good.png"));
-        QCOMPARE(w.borde_top, 500);
-        QCOMPARE(w.ajuste_predeterminado, 0);
+        QCOMPARE(w.documento().borde_top(), 500);
+        QCOMPARE(w.documento().ajuste_predeterminado(), 0);
         QVERIFY(w.imagenCargada);
-        QVERIFY(!w.modificado());
+        QVERIFY(!w.documento().modificado());
     }
 
     void deleteRemovesTheBackground()
@@ -195,18 +197,19 @@ private Q_SLOTS:
         TFTallivero w;
         openThroughDialog(w, savePicture(QStringLiteral("fondo.png"), twoColours(60, 40)));
         w.IncluirImagen->setChecked(true);
-        w.borde_right = 700;
-        w.setModificado(false);
+        w.documento().setBordes(w.documento().borde_left(), w.documento().borde_top(), 700,
+            w.documento().borde_bottom());
+        w.documento().setModificado(false);
         w.Button1->click();
         QVERIFY(!w.IncluirImagen->isChecked());
-        QVERIFY(w.archivoImagen.isEmpty());
+        QVERIFY(w.documento().archivoImagen().isEmpty());
         QVERIFY(!w.imagenCargada);
-        QVERIFY(w.imagenFondo && w.imagenFondo->isNull());
+        QVERIFY(w.documento().imagenFondo().isNull());
         QCOMPARE(w.LblFile->text(), textoIdioma(0));
         QCOMPARE(w.Label17->text(), QStringLiteral("[px]"));
         QVERIFY(w.Image1->pixmap().isNull());
-        QVERIFY(w.modificado());
-        QCOMPARE(w.borde_right, 700);
+        QVERIFY(w.documento().modificado());
+        QCOMPARE(w.documento().borde_right(), 700);
         // Without a picture the box is left as the user set it.
         w.IncluirImagen->setChecked(true);
         w.EliminarImagendeFondo1->trigger();
@@ -225,14 +228,14 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         TFTallivero w;
         const QString there = savePicture(QStringLiteral("proyecto/fondo.png"), twoColours(30, 20));
-        w.archivoProyecto = path(QStringLiteral("proyecto/p.tlq"));
-        w.proyectoSinNombre = false;
-        w.archivoImagen = stored;
-        w.borde_left = 2000;
+        w.documento().setArchivo(path(QStringLiteral("proyecto/p.tlq")), false);
+        w.documento().setArchivoImagen(stored);
+        w.documento().setBordes(2000, w.documento().borde_top(), w.documento().borde_right(),
+            w.documento().borde_bottom());
         w.recargarImagenFondo();
-        QCOMPARE(w.archivoImagen, there);
+        QCOMPARE(w.documento().archivoImagen(), there);
         QVERIFY(w.imagenCargada);
-        QCOMPARE(w.borde_left, 2000); // a reload keeps the margins
+        QCOMPARE(w.documento().borde_left(), 2000); // a reload keeps the margins
         QCOMPARE(w.Label17->text(), QStringLiteral("30 × 20 px"));
         QVERIFY(isWhite(shown(w).pixel(20, 5)));
         QVERIFY(isRed(shown(w).pixel(w.mmToPxX(20) + 5, 5)));
@@ -242,17 +245,16 @@ private Q_SLOTS:
     void reloadOfAMissingPictureReportsIt()
     {
         TFTallivero w;
-        w.archivoProyecto = path(QStringLiteral("p.tlq"));
-        w.proyectoSinNombre = false;
+        w.documento().setArchivo(path(QStringLiteral("p.tlq")), false);
         const QString stored = QStringLiteral("/no/such/folder/fondo.png");
-        w.archivoImagen = stored;
+        w.documento().setArchivoImagen(stored);
         w.recargarImagenFondo();
         QCOMPARE(m_platform->messages->calls.size(), 1);
         const auto call = m_platform->messages->calls.constFirst();
         QVERIFY(call.program);
         QCOMPARE(call.caption, textoIdioma(35));
         QCOMPARE(call.text, textoIdioma(86) + QLatin1Char('\n') + stored);
-        QVERIFY(w.archivoImagen.isEmpty());
+        QVERIFY(w.documento().archivoImagen().isEmpty());
         QVERIFY(!w.imagenCargada);
         QCOMPARE(w.LblFile->text(), stored);
         QCOMPARE(w.LblFile->toolTip(), stored);
@@ -262,14 +264,15 @@ private Q_SLOTS:
     void droppedPictureKeepsTheMargins()
     {
         TFTallivero w;
-        w.borde_left = 5000; // 50 mm
-        w.ajuste_predeterminado = 0;
+        w.documento().setBordes(5000, w.documento().borde_top(), w.documento().borde_right(),
+            w.documento().borde_bottom()); // 50 mm
+        w.documento().setAjustePredeterminado(0);
         w.imagenPorAbrir = savePicture(QStringLiteral("soltada.png"), twoColours(40, 40));
         work().requestStop(); // a cancel with nothing running
         w.abrirImagenPendiente();
-        QCOMPARE(w.archivoImagen, w.imagenPorAbrir);
-        QCOMPARE(w.borde_left, 5000);
-        QCOMPARE(w.ajuste_predeterminado, 0);
+        QCOMPARE(w.documento().archivoImagen(), w.imagenPorAbrir);
+        QCOMPARE(w.documento().borde_left(), 5000);
+        QCOMPARE(w.documento().ajuste_predeterminado(), 0);
         QCOMPARE(w.LblFile->text(), QStringLiteral("soltada.png"));
         const QImage sheet = shown(w);
         QVERIFY(isWhite(sheet.pixel(w.mmToPxX(50) - 5, 5)));
@@ -280,7 +283,8 @@ private Q_SLOTS:
     {
         TFTallivero w;
         openThroughDialog(w, savePicture(QStringLiteral("alta.png"), twoColours(100, 1000)));
-        w.borde_bottom = 1000; // 10 mm
+        w.documento().setBordes(w.documento().borde_left(), w.documento().borde_top(),
+            w.documento().borde_right(), 1000); // 10 mm
         w.dibujarImagenFondo();
         const QImage sheet = shown(w);
         const int lastRow = sheet.height() - w.mmToPxY(10) - 1;
@@ -292,7 +296,7 @@ private Q_SLOTS:
     {
         TFTallivero w;
         openThroughDialog(w, savePicture(QStringLiteral("fondo.png"), twoColours(60, 40)));
-        w.setModificado(false);
+        w.documento().setModificado(false);
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<TFMargenes*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
@@ -302,12 +306,12 @@ private Q_SLOTS:
         });
         w.SpeedButton4->click();
         // The test printer's printable area starts 100/600 inch in from each edge.
-        QCOMPARE(w.borde_left, 423);
-        QCOMPARE(w.borde_right, 423);
-        QCOMPARE(w.borde_top, 423);
-        QCOMPARE(w.borde_bottom, 423);
-        QCOMPARE(w.ajuste_predeterminado, 3);
-        QVERIFY(w.modificado());
+        QCOMPARE(w.documento().borde_left(), 423);
+        QCOMPARE(w.documento().borde_right(), 423);
+        QCOMPARE(w.documento().borde_top(), 423);
+        QCOMPARE(w.documento().borde_bottom(), 423);
+        QCOMPARE(w.documento().ajuste_predeterminado(), 3);
+        QVERIFY(w.documento().modificado());
         QVERIFY(isWhite(shown(w).pixel(2, 2))); // redrawn inside the new margins
     }
 
@@ -315,7 +319,7 @@ private Q_SLOTS:
     {
         TFTallivero w;
         openThroughDialog(w, savePicture(QStringLiteral("fondo.png"), twoColours(60, 40)));
-        w.setModificado(false);
+        w.documento().setModificado(false);
         const QImage before = shown(w);
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<TFMargenes*>(QApplication::activeModalWidget());
@@ -326,9 +330,9 @@ private Q_SLOTS:
             dialog->Button2->click();
         });
         w.SpeedButton4->click();
-        QCOMPARE(w.borde_top, 0);
-        QCOMPARE(w.ajuste_predeterminado, 1);
-        QVERIFY(!w.modificado());
+        QCOMPARE(w.documento().borde_top(), 0);
+        QCOMPARE(w.documento().ajuste_predeterminado(), 1);
+        QVERIFY(!w.documento().modificado());
         QCOMPARE(shown(w), before);
     }
 
@@ -345,7 +349,7 @@ private Q_SLOTS:
         const QString pdf = path(QStringLiteral("page.pdf"));
         writeFile(pdf, QByteArray("%PDF-1.4"));
         openThroughDialog(w, pdf);
-        QCOMPARE(w.archivoImagen, pdf);
+        QCOMPARE(w.documento().archivoImagen(), pdf);
         QCOMPARE(w.Label17->text(), QStringLiteral("50 × 70 px"));
         QCOMPARE(m_converter->calls().size(), 1);
         QVERIFY(w.PProgress->isHidden());
@@ -368,15 +372,15 @@ private Q_SLOTS:
             pageControlLocked = !w.PageControl1->isEnabled();
             // Commands that would replace the picture wait while it converts.
             w.Eliminar_imagen->trigger();
-            otherCommandsWait = w.archivoImagen == good;
+            otherCommandsWait = w.documento().archivoImagen() == good;
             w.SpeedButton3->click();
         });
         openThroughDialog(w, pdf);
         QVERIFY(panelShown);
         QVERIFY(pageControlLocked);
         QVERIFY(otherCommandsWait);
-        QCOMPARE(w.archivoImagen, good);
-        QCOMPARE(w.imagenFondo->size(), QSize(60, 40));
+        QCOMPARE(w.documento().archivoImagen(), good);
+        QCOMPARE(w.documento().imagenFondo().size(), QSize(60, 40));
         QVERIFY(m_platform->messages->calls.isEmpty());
         QVERIFY(w.PProgress->isHidden());
         QVERIFY(w.PageControl1->isEnabled());
@@ -392,7 +396,7 @@ private Q_SLOTS:
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QVERIFY(m_platform->messages->calls.constFirst().text.startsWith(
             textoIdioma(87) + QLatin1Char('\n')));
-        QVERIFY(w.archivoImagen.isEmpty());
+        QVERIFY(w.documento().archivoImagen().isEmpty());
         QVERIFY(!w.imagenCargada);
     }
 };

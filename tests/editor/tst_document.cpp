@@ -3,10 +3,18 @@
 #include "editor/main_window.h"
 #include "platform/fake_printer_backend.h"
 #include "platform/platform.h"
+#include "printing/ajuste_fuente.h"
+#include "printing/contexto_documento.h"
+#include "printing/page_geometry.h"
+#include "printing/sheet_drawing.h"
+#include "project/project_writer.h"
+#include "sheet/label_snapshot.h"
 #include "sheet/mylabel.h"
 #include "ui/application.h"
 #include "ui/tfpapel.h"
 
+#include "../printing/pdf_tools.h"
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -15,6 +23,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -33,9 +42,9 @@ QByteArray readFile(const QString& path)
 
 MyLabel* addLabel(TFTallivero& window, int type)
 {
-    auto* label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
+    auto* label = new MyLabel(window.documento().n_pliegos(), window.Panel2, type, true);
     window.label_vector.append(label);
-    window.setModificado(true);
+    window.documento().setModificado(true);
     return label;
 }
 
@@ -61,6 +70,21 @@ private:
     rlimit m_previous {};
     void (*m_handler)(int) = nullptr;
 };
+
+// Sheet p of a print copy, drawn on a white picture of the whole sheet at 96 dots an inch.
+QImage dibujaHoja(ContextoDocumento& copia, uint32_t p, const QSize& hoja)
+{
+    copia.posiciona(p);
+    QImage imagen(hoja, QImage::Format_RGB32);
+    imagen.fill(Qt::white);
+    QPainter painter(&imagen);
+    CacheImagenes imagenes;
+    AjusteFuentes ajustes;
+    if (!dibujaPliego(painter, GeometriaPagina::dePapel(hoja, 96, 96), copia.pliegoActual(),
+            imagenes, ajustes))
+        return {};
+    return imagen;
+}
 
 } // namespace
 
@@ -92,19 +116,19 @@ private Q_SLOTS:
     void emptyProjectWithDefaultPrinter()
     {
         TFTallivero window;
-        QCOMPARE(window.PrinterName, QStringLiteral("Tallivero Test Printer"));
+        QCOMPARE(window.documento().PrinterName(), QStringLiteral("Tallivero Test Printer"));
         QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Tallivero Test Printer"));
         QVERIFY(!window.impresoraFaltante);
-        QCOMPARE(window.papermmx, 210.0);
-        QCOMPARE(window.papermmy, 297.0);
+        QCOMPARE(window.documento().papermmx(), 210.0);
+        QCOMPARE(window.documento().papermmy(), 297.0);
         QCOMPARE(window.Panel2->size(), QSize(window.mmToPxX(210), window.mmToPxY(297)));
         // After a reset the frame surrounds the whole sheet.
         QCOMPARE(window.Shape1->geometry(), QRect(QPoint(0, 0), window.Panel2->size()));
         QCOMPARE(window.LabelImprimible->text(), QStringLiteral("210 × 297  mm"));
-        QCOMPARE(window.PaperSize, window.LabelPapel->text());
+        QCOMPARE(window.documento().PaperSize(), window.LabelPapel->text());
         QCOMPARE(window.bmpReglaHor.width(), window.Panel2->width() + 1);
         QCOMPARE(window.bmpReglaVert.height(), window.Panel2->height());
-        QVERIFY(!window.modificado());
+        QVERIFY(!window.documento().modificado());
     }
 
     void emptyProjectWithoutDefaultPrinter()
@@ -114,9 +138,9 @@ private Q_SLOTS:
         work().requestStop(); // a cancel with nothing running
         TFTallivero window;
         QCOMPARE(window.LabelImpresora->text(), QStringLiteral("No default printer."));
-        QVERIFY(window.PrinterName.isEmpty());
-        QCOMPARE(window.papermmx, 0.0);
-        QCOMPARE(window.papermmy, 0.0);
+        QVERIFY(window.documento().PrinterName().isEmpty());
+        QCOMPARE(window.documento().papermmx(), 0.0);
+        QCOMPARE(window.documento().papermmy(), 0.0);
         QVERIFY(window.Panel2->width() > 0); // keeps its designer size
         QVERIFY(!work().stopRequested()); // nothing is left told to stop
         QVERIFY(window.BCancelar->isHidden());
@@ -151,8 +175,7 @@ private Q_SLOTS:
             : saveDialogPath.isEmpty() ? QString()
                                        : path("new.tlq");
         if (titled) {
-            window.archivoProyecto = target;
-            window.proyectoSinNombre = false;
+            window.documento().setArchivo(target, false);
         }
         addLabel(window, 0);
         m_platform->messages->answers = { answer };
@@ -168,11 +191,11 @@ private Q_SLOTS:
         QCOMPARE(question.caption, QStringLiteral("Tallivero Brantovix®"));
         QCOMPARE(question.buttons, MessageService::Buttons::YesNoCancel);
         QCOMPARE(window.label_vector.isEmpty(), closed);
-        QCOMPARE(window.modificado(), !closed);
+        QCOMPARE(window.documento().modificado(), !closed);
         if (closed) {
-            QCOMPARE(window.archivoProyecto, QStringLiteral("Untitled"));
+            QCOMPARE(window.documento().archivoProyecto(), QStringLiteral("Untitled"));
             QVERIFY(window.IncluirImagen->isChecked());
-            QVERIFY(!window.modificado());
+            QVERIFY(!window.documento().modificado());
         }
         if (!target.isEmpty())
             QCOMPARE(QFile::exists(target), written);
@@ -195,9 +218,9 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QCOMPARE(window.guardarComo().status, SaveResult::Failed);
-        QCOMPARE(window.archivoProyecto, QStringLiteral("Untitled"));
+        QCOMPARE(window.documento().archivoProyecto(), QStringLiteral("Untitled"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - Untitled"));
-        QVERIFY(window.modificado());
+        QVERIFY(window.documento().modificado());
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QVERIFY(m_platform->messages->calls[0].text.startsWith(
             QStringLiteral("Error while trying to save the file:\n\n")));
@@ -206,9 +229,9 @@ private Q_SLOTS:
 
         m_platform->dialogs->paths = { path("rifa.tlq") };
         QCOMPARE(window.guardarComo().status, SaveResult::Saved);
-        QCOMPARE(window.archivoProyecto, path("rifa.tlq"));
+        QCOMPARE(window.documento().archivoProyecto(), path("rifa.tlq"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - rifa"));
-        QVERIFY(!window.modificado());
+        QVERIFY(!window.documento().modificado());
         QCOMPARE(m_platform->dialogs->calls.last().initial, QStringLiteral("Untitled"));
         QCOMPARE(m_platform->dialogs->calls.last().filter,
             QStringLiteral("Tallivero File (*.tlq)|*.TLQ"));
@@ -234,20 +257,18 @@ private Q_SLOTS:
         QFETCH(QString, project);
         QFETCH(QString, proposed);
         TFTallivero window;
-        window.archivoProyecto = project;
-        window.proyectoSinNombre = false;
+        window.documento().setArchivo(project, false);
         addLabel(window, 0);
         QCOMPARE(window.guardarComo().status, SaveResult::Cancelled);
         QCOMPARE(m_platform->dialogs->calls.last().initial, proposed);
-        QCOMPARE(window.archivoProyecto, project);
-        QVERIFY(window.modificado());
+        QCOMPARE(window.documento().archivoProyecto(), project);
+        QVERIFY(window.documento().modificado());
     }
 
     void failedSaveKeepsTheOldFileAndTheModifiedState()
     {
         TFTallivero window;
-        window.archivoProyecto = path("rifa.tlq");
-        window.proyectoSinNombre = false;
+        window.documento().setArchivo(path("rifa.tlq"), false);
         QVERIFY(window.guardarProyecto().isSaved());
         const QByteArray before = readFile(path("rifa.tlq"));
         QVERIFY(!before.isEmpty());
@@ -260,7 +281,7 @@ private Q_SLOTS:
         }
         QCOMPARE(result.status, SaveResult::Failed);
         QCOMPARE(readFile(path("rifa.tlq")), before);
-        QVERIFY(window.modificado());
+        QVERIFY(window.documento().modificado());
         QCOMPARE(m_platform->messages->calls.size(), 1);
         // The system's reason, not "Unknown error".
         QVERIFY2(result.error.endsWith(QStringLiteral("File too large")), qPrintable(result.error));
@@ -279,9 +300,8 @@ private Q_SLOTS:
     {
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
         TFTallivero window;
-        window.archivoProyecto = path("doc.tlq");
-        window.proyectoSinNombre = false;
-        window.n_pliegos = 4000000000u;
+        window.documento().setArchivo(path("doc.tlq"), false);
+        window.documento().setNPliegos(4000000000u);
         MyLabel* number = addLabel(window, 0);
         number->Desde = std::numeric_limits<int64_t>::min();
         number->Hasta = std::numeric_limits<int64_t>::max();
@@ -304,21 +324,20 @@ private Q_SLOTS:
         QVERIFY(bytes.contains(
             "\n[Etiqueta_1]\nType=1\nvDataSize=3\nvDataItem=uno\nvDataItem=\nvDataItem=tres\n"));
         QVERIFY(bytes.contains("\n[Etiqueta_2]\nType=2\n"));
-        QVERIFY(!window.modificado());
+        QVERIFY(!window.documento().modificado());
     }
 
     void missingPrinterKeepsItsNameInTheFile()
     {
         TFTallivero window;
-        window.PrinterName = QStringLiteral("Gone Printer");
+        window.documento().setPrinterName(QStringLiteral("Gone Printer"));
         window.LabelImpresora->setText(QStringLiteral("Select Printer"));
         window.aplicarPapel(1, 2159, 2794, 1); // Letter
         QVERIFY(window.impresoraFaltante);
         QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Select Printer"));
         // Nothing was written into the printer that is installed.
         QCOMPARE(platform::printers().paperSettings().pageSize.id(), QPageSize::A4);
-        window.archivoProyecto = path("gone.tlq");
-        window.proyectoSinNombre = false;
+        window.documento().setArchivo(path("gone.tlq"), false);
         QVERIFY(window.guardarProyecto().isSaved());
         QVERIFY(readFile(path("gone.tlq")).contains("\nPrinterName=Gone Printer\n"));
     }
@@ -340,16 +359,16 @@ private Q_SLOTS:
         TFTallivero window;
         MyLabel* label = addLabel(window, 2);
         label->mueveCaja(window.mmToPxX(200), 0); // beyond the right edge of A5
-        window.setModificado(false);
+        window.documento().setModificado(false);
         m_platform->printers->setupScript = { { true, QString(),
             PaperSettings { QPageSize(QPageSize::A5), QPageLayout::Portrait }, {} } };
         window.colocandoLabel = true;
         window.BtnConfigurarImpresora->click();
-        QCOMPARE(window.papermmx, 148.0);
-        QCOMPARE(window.papermmy, 210.0);
+        QCOMPARE(window.documento().papermmx(), 148.0);
+        QCOMPARE(window.documento().papermmy(), 210.0);
         QCOMPARE(window.Panel2->width(), window.mmToPxX(148));
         QCOMPARE(label->x() + label->width(), window.Panel2->width());
-        QVERIFY(window.modificado());
+        QVERIFY(window.documento().modificado());
         QVERIFY(!window.colocandoLabel);
         QCOMPARE(window.bmpReglaHor.width(), window.Panel2->width() + 1);
     }
@@ -360,8 +379,8 @@ private Q_SLOTS:
         window.colocandoLabel = true;
         window.configurarImpresora(); // the script is empty: Cancel
         QVERIFY(window.colocandoLabel);
-        QVERIFY(!window.modificado());
-        QCOMPARE(window.papermmx, 210.0);
+        QVERIFY(!window.documento().modificado());
+        QCOMPARE(window.documento().papermmx(), 210.0);
     }
 
     void paperSizeDialogWhenNoPrinterCanBeSetUp()
@@ -385,11 +404,171 @@ private Q_SLOTS:
         QCOMPARE(shown, 1);
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text, QStringLiteral("Invalid number."));
-        QCOMPARE(window.papermmx, 148.5);
-        QCOMPARE(window.papermmy, 297.0);
+        QCOMPARE(window.documento().papermmx(), 148.5);
+        QCOMPARE(window.documento().papermmy(), 297.0);
         QCOMPARE(window.Panel2->size(), QSize(window.mmToPxX(148), window.mmToPxY(297)));
         QCOMPARE(window.LabelPapel->text(), QStringLiteral("148.5 × 297"));
-        QVERIFY(window.modificado());
+        QVERIFY(window.documento().modificado());
+    }
+
+    // A project opened by the document alone, with no window, saves what the window would save
+    // of it and prints the pages that the window's labels print.
+    void theDocumentAloneOpensAndPrintsAsTheWindowDoes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<uint32_t>>("pliegos");
+        const auto etiqueta = [](LabelType tipo, int32_t left, int32_t top) {
+            ProjectLabel l;
+            l.data.Type = tipo;
+            l.Left = left;
+            l.Top = top;
+            l.Width = 150;
+            l.Height = 90;
+            l.fontName = QStringLiteral("DejaVu Sans");
+            l.fontSize = 16;
+            return l;
+        };
+        ProjectDocument doc;
+        doc.PrinterName = QStringLiteral("Tallivero Test Printer");
+        doc.PaperSize = QStringLiteral("A4");
+        doc.PrintableArea = QStringLiteral("210 × 297  mm");
+        doc.papermmx = 210;
+        doc.papermmy = 297;
+        doc.n_pliegos = 40;
+        doc.escala = kDocumentScale;
+        ProjectLabel numero = etiqueta(LabelNumero, 40, 60);
+        numero.data.Desde = 7;
+        numero.data.Hasta = 46;
+        numero.data.Digitos = 4;
+        numero.data.TextoPrevio = QStringLiteral("Nº ");
+        numero.fontStyle.bold = true;
+        numero.fontColor = 0x0000FF;
+        ProjectLabel romano = etiqueta(LabelNumero, 400, 60);
+        romano.data.Numeracion = 1;
+        romano.data.Incremento = 3;
+        romano.data.Inclinacion = 90;
+        ProjectLabel texto = etiqueta(LabelTexto, 300, 500);
+        texto.data.vData = QStringList { QStringLiteral("uno"), QStringLiteral("dos"),
+            QStringLiteral("Último café") };
+        texto.data.Inclinacion = 45;
+        ProjectLabel imagen = etiqueta(LabelImagen, 10, 700);
+        doc.labels = { numero, romano, texto, imagen };
+        QTest::newRow("number, Roman, turned text and image labels")
+            << projectFileBytes(doc) << QList<uint32_t> { 1, 2, 3, 40 };
+        doc.labels.clear();
+        QTest::newRow("no labels") << projectFileBytes(doc) << QList<uint32_t> { 1 };
+        QFile viejo(QStringLiteral(TALLIVERO_TEST_DATA "/project/old_v301_utf8_cr.tlq"));
+        QVERIFY(viejo.open(QIODevice::ReadOnly));
+        QTest::newRow("format 3.01") << viejo.readAll() << QList<uint32_t> { 1, 2, 3 };
+    }
+    void theDocumentAloneOpensAndPrintsAsTheWindowDoes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<uint32_t>, pliegos);
+        const QString path = m_platform->dataDir.filePath(QStringLiteral("solo.tlq"));
+        const auto escribe = [&path](const QByteArray& contenido) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(contenido) == contenido.size();
+        };
+        const auto lineas
+            = [](const QByteArray& b) { return QString::fromUtf8(b).split(QLatin1Char('\n')); };
+        // The file as the program saves it: written by the window that opened the fixture, which
+        // the document alone opens to the same project.
+        QVERIFY(escribe(bytes));
+        QByteArray guardado;
+        {
+            TFTallivero primera;
+            primera.abrirProyecto(path);
+            QCOMPARE(primera.documento().archivoProyecto(), path);
+            guardado = projectFileBytes(primera.documento().proyecto());
+            Documento original;
+            QVERIFY(!original.abre(path).failed);
+            ProjectDocument leido = original.proyecto();
+            leido.PrinterName = primera.documento().PrinterName(); // the default where none
+            QCOMPARE(lineas(projectFileBytes(leido)), lineas(guardado));
+        }
+        QVERIFY(escribe(guardado));
+
+        TFTallivero window;
+        ConductorVentana usuario(window, *m_platform);
+        QVERIFY(usuario.abre(path));
+        QCOMPARE(window.documento().archivoProyecto(), path);
+        Documento solo;
+        const ProjectReadResult leido = solo.abre(path);
+        QVERIFY2(!leido.failed, qPrintable(leido.error));
+        QCOMPARE(solo.archivoProyecto(), path);
+        QCOMPARE(solo.modificado(), window.documento().modificado());
+        QCOMPARE(lineas(projectFileBytes(solo.proyecto())), lineas(guardado));
+        QCOMPARE(lineas(projectFileBytes(window.documento().proyecto())), lineas(guardado));
+
+        const QSize hoja(qMax(1, int(window.mmToPxX(solo.papermmx()))),
+            qMax(1, int(window.mmToPxY(solo.papermmy()))));
+        ContextoDocumento porVentana(pliegoDeEtiquetas(window.label_vector, window.scale()));
+        ContextoDocumento porDocumento(solo);
+        porVentana.fijaPliegos(solo.n_pliegos());
+        porDocumento.fijaPliegos(solo.n_pliegos());
+        for (uint32_t p : pliegos) {
+            const QImage esperada = dibujaHoja(porVentana, p, hoja);
+            QVERIFY(!esperada.isNull());
+            QCOMPARE(dibujaHoja(porDocumento, p, hoja), esperada);
+        }
+    }
+
+    // A user opens a project, selects its number label, types a new start and prints: the
+    // document holds the new start, a save writes it and the pages show it.
+    void aPropertyTheUserSetsReachesTheDocument()
+    {
+        ProjectDocument doc;
+        doc.PrinterName = QStringLiteral("Tallivero Test Printer");
+        doc.papermmx = 210;
+        doc.papermmy = 297;
+        doc.n_pliegos = 2;
+        doc.escala = kDocumentScale;
+        ProjectLabel numero;
+        numero.data.Type = LabelNumero;
+        numero.data.Desde = 1;
+        numero.data.Hasta = 100;
+        numero.data.Digitos = 3;
+        numero.Left = 100;
+        numero.Top = 100;
+        numero.Width = 120;
+        numero.fontName = QStringLiteral("DejaVu Sans");
+        doc.labels = { numero };
+        const QString archivo = path("usuario.tlq");
+        QVERIFY(saveProjectFile(archivo, doc).isSaved());
+
+        TFTallivero window;
+        ConductorVentana usuario(window, *m_platform);
+        QVERIFY(usuario.muestra());
+        QVERIFY(usuario.abre(archivo));
+        QCOMPARE(usuario.documento().archivoProyecto(), archivo);
+        QCOMPARE(window.label_vector.size(), 1);
+        MyLabel* label = window.label_vector.constFirst();
+        usuario.selecciona(label);
+        QCOMPARE(window.labelSeleccionado.data(), label);
+        window.PageControl1->setCurrentIndex(2); // the label's properties
+        usuario.fijaPropiedad(window.Edit3, QStringLiteral("41"));
+        QCOMPARE(label->Desde, 41);
+        // File > Save As writes the label as the user left it.
+        const QString copia = path("copia.tlq");
+        m_platform->dialogs->paths.append(copia);
+        window.Guardarcomo1->trigger();
+        QVERIFY(readFile(copia).contains("\nDesde=41\n"));
+        // File > Save, after another change, writes that one too.
+        usuario.fijaPropiedad(window.Edit3, QStringLiteral("50"));
+        QCOMPARE(label->Desde, 50);
+        QVERIFY(window.guardarProyecto().isSaved());
+        QVERIFY(readFile(copia).contains("\nDesde=50\n"));
+        usuario.fijaPropiedad(window.Edit3, QStringLiteral("41"));
+        QCOMPARE(usuario.documento().archivoProyecto(), copia);
+        QCOMPARE(usuario.documento().etiquetas().size(), 1);
+        QCOMPARE(usuario.documento().etiquetas().constFirst().data.Desde, 41);
+        QVERIFY(projectFileBytes(usuario.documento().proyecto()).contains("\nDesde=41\n"));
+
+        usuario.imprime();
+        QCOMPARE(pdf::textos(m_platform->printers->pdfPath), (QStringList { "041", "042" }));
+        // A run leaves the labels on their first sheet.
+        QCOMPARE(usuario.documento().etiquetas().constFirst().data.Texto, QStringLiteral("041"));
     }
 };
 

@@ -41,7 +41,7 @@ private Q_SLOTS:
         QTRY_VERIFY(window.label_vector.constFirst()->isVisible());
         QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - rifa"));
         QCOMPARE(window.Edit10->text(), QStringLiteral("3"));
-        QVERIFY(!window.modificado());
+        QVERIFY(!window.documento().modificado());
 
         QTimer::singleShot(0, this, [] {
             auto* dialog = qobject_cast<TFPrint*>(QApplication::activeModalWidget());

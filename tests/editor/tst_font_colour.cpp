@@ -28,7 +28,7 @@ namespace
 
 MyLabel* addLabel(TFTallivero& window, int type)
 {
-    auto* label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
+    auto* label = new MyLabel(window.documento().n_pliegos(), window.Panel2, type, true);
     label->mueveCaja(40, 40);
     window.label_vector.append(label);
     return label;
@@ -166,7 +166,7 @@ private Q_SLOTS:
         current.setPointSize(12);
         label->cambiaFuente(FuenteEtiqueta { current, QColor(0, 0, 255) });
         select(window(), label);
-        window().setModificado(false);
+        window().documento().setModificado(false);
         const QSize before = label->size();
 
         const QColor red(255, 0, 0);
@@ -188,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(drawnIn(*label, red));
         QVERIFY(!label->isTransparent()); // still shown selected
         QCOMPARE(swatchColour(window()), red);
-        QVERIFY(window().modificado());
+        QVERIFY(window().documento().modificado());
         QCOMPARE(window().ultimoControl.data(), static_cast<QObject*>(window().BitBtn11));
     }
 
@@ -205,7 +205,7 @@ private Q_SLOTS:
         MyLabel* label = addLabel(window(), LabelNumero);
         label->cambiaFuente(FuenteEtiqueta { styledFont(), QColor(0, 0, 0) });
         select(window(), label);
-        window().setModificado(false);
+        window().documento().setModificado(false);
         const FuenteEtiqueta control0 = label->fuenteControl();
 
         const QColor green(0, 160, 0);
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QVERIFY(drawnIn(*label, green));
         QVERIFY(!drawnIn(*label, QColor(0, 0, 0)));
         QCOMPARE(swatchColour(window()), green);
-        QVERIFY(window().modificado());
+        QVERIFY(window().documento().modificado());
         // The swatch counts as the colour button.
         QCOMPARE(window().ultimoControl.data(), static_cast<QObject*>(window().BitBtn6));
     }
@@ -238,7 +238,7 @@ private Q_SLOTS:
         QFETCH(int, control);
         MyLabel* label = addLabel(window(), LabelTexto);
         select(window(), label);
-        window().setModificado(false);
+        window().documento().setModificado(false);
         window().ultimoControl = window().Edit1;
         const QColor swatch = swatchColour(window());
         const FuenteEtiqueta font = label->fuenteCanvas();
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QCOMPARE(label->fuenteControl(), font);
         QCOMPARE(label->picture(), picture);
         QCOMPARE(swatchColour(window()), swatch);
-        QVERIFY(!window().modificado());
+        QVERIFY(!window().documento().modificado());
         QCOMPARE(window().ultimoControl.data(), static_cast<QObject*>(window().Edit1));
     }
 
@@ -276,13 +276,13 @@ private Q_SLOTS:
         QFETCH(int, selected);
         if (selected >= 0)
             select(window(), addLabel(window(), selected));
-        window().setModificado(false);
+        window().documento().setModificado(false);
         dialogs().fontAnswers = { { true, styledFont(), QColor(255, 0, 0), false } };
         dialogs().colorAnswers = { QColor(255, 0, 0) };
         click(window(), Control(control));
         QVERIFY(dialogs().fontCalls.isEmpty());
         QVERIFY(dialogs().colorCalls.isEmpty());
-        QVERIFY(!window().modificado());
+        QVERIFY(!window().documento().modificado());
         QVERIFY(window().ultimoControl.isNull());
     }
 
@@ -330,14 +330,14 @@ private Q_SLOTS:
         current.setPointSize(14);
         label->cambiaFuente(FuenteEtiqueta { current, QColor(0, 0, 255) });
         select(window(), label);
-        window().setModificado(false);
+        window().documento().setModificado(false);
 
         dialogs().fontAnswers = { { true, styledFont(), QColor(255, 0, 0), true } };
         click(window(), FontButton);
 
         // The failed attempt still gives the label the font the dialog holds: its own.
         QCOMPARE(label->fuenteCanvas(), (FuenteEtiqueta { current, QColor(0, 0, 255) }));
-        QVERIFY(window().modificado());
+        QVERIFY(window().documento().modificado());
         QCOMPARE(swatchColour(window()), QColor(0, 0, 255));
         QCOMPARE(window().ultimoControl.data(), static_cast<QObject*>(window().BitBtn11));
         QVERIFY(m_platform->messages->calls.isEmpty());
@@ -461,7 +461,7 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
         // The chooser opened on the family the label's text is drawn in.
         QCOMPARE(opened, QFontInfo(font).family());
-        QVERIFY(window().modificado());
+        QVERIFY(window().documento().modificado());
 
         QVERIFY(window().guardarProyecto().isSaved());
         const QByteArray after = bytesOf(path);
@@ -499,7 +499,7 @@ private Q_SLOTS:
         const FuenteEtiqueta before { styledFont(), QColor(0, 0, 255) };
         label->cambiaFuente(before);
         select(window(), label);
-        window().setModificado(false);
+        window().documento().setModificado(false);
         platform::install(std::make_unique<QtFontColorDialogs>());
         bool visibleAfterEsc = true;
         whenModal([&](QWidget* modal) {
@@ -517,7 +517,7 @@ private Q_SLOTS:
         QVERIFY(!visibleAfterEsc);
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(label->fuenteCanvas(), before);
-        QVERIFY(!window().modificado());
+        QVERIFY(!window().documento().modificado());
     }
 
     void realFontDialogColourButton_data()

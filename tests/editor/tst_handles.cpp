@@ -20,7 +20,7 @@ const QRect kCaja(100, 120, 80, 60);
 
 MyLabel* addLabel(TFTallivero& window, int type, const QRect& geometry)
 {
-    auto* label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
+    auto* label = new MyLabel(window.documento().n_pliegos(), window.Panel2, type, true);
     window.label_vector.append(label);
     label->fijaCaja(geometry);
     if (type == LabelImagen)
@@ -190,7 +190,7 @@ private Q_SLOTS:
 
         // Drag the bottom-right handle 20 right and 10 down, through the window system.
         Pirulito* corner = window().pirulitos->pirulito(6);
-        window().setModificado(false);
+        window().documento().setModificado(false);
         QWindow* handleWindow = window().windowHandle();
         const auto inWindow
             = [this](QPoint panelPos) { return window().Panel2->mapTo(&window(), panelPos); };
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QTest::mouseRelease(handleWindow, Qt::LeftButton, {}, inWindow(QPoint(200, 190)));
         QCOMPARE(image->geometry(), QRect(100, 120, 100, 70));
         QCOMPARE(corner->geometry(), handleRect(image->geometry(), 6));
-        QVERIFY(window().modificado());
+        QVERIFY(window().documento().modificado());
         QVERIFY(!window().arrastrandoPirulito);
 
         // Selecting a number label takes the handles away.
@@ -258,14 +258,14 @@ private Q_SLOTS:
         MyLabel* image = addLabel(window(), LabelImagen, kCaja);
         MyLabel* other = addLabel(window(), LabelImagen, QRect(300, 300, 40, 40));
         select(window(), image);
-        window().setModificado(false);
+        window().documento().setModificado(false);
 
         const QPoint start(500, 400);
         drag(window(), index, start, { start + movement });
 
         QCOMPARE(image->geometry(), expected);
         QCOMPARE(other->geometry(), QRect(300, 300, 40, 40));
-        QVERIFY(window().modificado());
+        QVERIFY(window().documento().modificado());
         QVERIFY(!window().arrastrandoPirulito);
         for (int i = 0; i < OchoPirulitos::kCount; ++i)
             QCOMPARE(window().pirulitos->pirulito(i)->geometry(), handleRect(expected, i));
@@ -354,7 +354,7 @@ private Q_SLOTS:
     {
         MyLabel* image = addLabel(window(), LabelImagen, kCaja);
         select(window(), image);
-        window().setModificado(false);
+        window().documento().setModificado(false);
         Pirulito* corner = window().pirulitos->pirulito(6);
         sendMouse(
             corner, QEvent::MouseButtonPress, QPoint(500, 400), Qt::RightButton, Qt::RightButton);
@@ -362,7 +362,7 @@ private Q_SLOTS:
         QCOMPARE(window().tagPirulo, 16);
         sendMouse(corner, QEvent::MouseMove, QPoint(540, 430), Qt::NoButton, Qt::RightButton);
         QCOMPARE(image->geometry(), kCaja);
-        QVERIFY(!window().modificado());
+        QVERIFY(!window().documento().modificado());
         sendMouse(
             corner, QEvent::MouseButtonRelease, QPoint(540, 430), Qt::RightButton, Qt::NoButton);
         QVERIFY(!window().arrastrandoPirulito);
@@ -372,11 +372,11 @@ private Q_SLOTS:
     {
         MyLabel* image = addLabel(window(), LabelImagen, kCaja);
         select(window(), image);
-        window().setModificado(false);
+        window().documento().setModificado(false);
         image->setPicture(QImage());
         drag(window(), 7, QPoint(500, 400), { QPoint(500, 400) });
         QCOMPARE(image->geometry(), kCaja);
-        QVERIFY(window().modificado());
+        QVERIFY(window().documento().modificado());
         QCOMPARE(image->picture().size(), kCaja.size() + QSize(1, 1));
     }
 
@@ -411,10 +411,10 @@ private Q_SLOTS:
         QVERIFY(!pasted->imagen);
 
         select(window(), pasted);
-        window().setModificado(false);
+        window().documento().setModificado(false);
         drag(window(), 7, QPoint(500, 400), { QPoint(530, 400) });
         QCOMPARE(pasted->geometry(), QRect(100, 120, 110, 60));
-        QVERIFY(window().modificado());
+        QVERIFY(window().documento().modificado());
         QVERIFY(!pasted->imagenEnBlanco);
         QCOMPARE(pasted->picture().size(), QSize(111, 61));
         QVERIFY(m_platform->messages->calls.isEmpty());
@@ -440,13 +440,13 @@ private Q_SLOTS:
             other = addLabel(window(), selectedKind, QRect(10, 10, 60, 20));
             window().labelSeleccionado = other;
         }
-        window().setModificado(false);
+        window().documento().setModificado(false);
         for (int i = 0; i < OchoPirulitos::kCount; ++i)
             drag(window(), i, QPoint(500, 400), { QPoint(470, 380), QPoint(560, 460) });
         QCOMPARE(image->geometry(), kCaja);
         if (other)
             QCOMPARE(other->geometry(), QRect(10, 10, 60, 20));
-        QVERIFY(!window().modificado());
+        QVERIFY(!window().documento().modificado());
     }
 
     void labelDeletedDuringADragIsNotTouched()
@@ -458,9 +458,9 @@ private Q_SLOTS:
             corner, QEvent::MouseButtonPress, QPoint(500, 400), Qt::LeftButton, Qt::LeftButton);
         window().label_vector.removeOne(image);
         delete image;
-        window().setModificado(false);
+        window().documento().setModificado(false);
         sendMouse(corner, QEvent::MouseMove, QPoint(520, 420), Qt::NoButton, Qt::LeftButton);
-        QVERIFY(!window().modificado());
+        QVERIFY(!window().documento().modificado());
         sendMouse(
             corner, QEvent::MouseButtonRelease, QPoint(520, 420), Qt::LeftButton, Qt::NoButton);
     }

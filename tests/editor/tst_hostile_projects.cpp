@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(m_platform->messages->calls.isEmpty());
         QCOMPARE(window.label_vector.size(), 2);
         window.label_vector[1]->mueveCaja(40, 50);
-        window.setModificado(true);
+        window.documento().setModificado(true);
 
         const QString hostile = path(QStringLiteral("hostile.tlq"));
         if (kind == QLatin1String("zero")) {
@@ -231,15 +231,15 @@ private Q_SLOTS:
         // Nothing was asked about saving and nothing of the project on show changed.
         QTest::qWait(20);
         QCOMPARE(m_platform->messages->calls.size(), 1);
-        QCOMPARE(window.archivoProyecto, current);
-        QVERIFY(!window.proyectoSinNombre);
-        QVERIFY(window.modificado());
+        QCOMPARE(window.documento().archivoProyecto(), current);
+        QVERIFY(!window.documento().sinNombre());
+        QVERIFY(window.documento().modificado());
         QCOMPARE(window.label_vector.size(), 2);
         QCOMPARE(window.label_vector[1]->pos(), QPoint(40, 50));
         QVERIFY(window.label_vector[0]->isVisible());
-        QCOMPARE(window.papermmx, 210.0);
-        QCOMPARE(window.papermmy, 297.0);
-        QCOMPARE(window.n_pliegos, 3u);
+        QCOMPARE(window.documento().papermmx(), 210.0);
+        QCOMPARE(window.documento().papermmy(), 297.0);
+        QCOMPARE(window.documento().n_pliegos(), 3u);
     }
 
     // The largest sheet and the farthest position a file may give are taken, and a project that
@@ -257,7 +257,7 @@ private Q_SLOTS:
             window.abrirProyecto(source);
             QVERIFY(m_platform->messages->calls.isEmpty());
             QCOMPARE(window.label_vector.size(), 2);
-            QCOMPARE(window.papermmx, 10000.0);
+            QCOMPARE(window.documento().papermmx(), 10000.0);
             m_platform->dialogs->paths << first;
             QVERIFY(window.guardarComo().isSaved());
         }

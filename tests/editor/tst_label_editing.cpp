@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(w.colocandoLabel);
         QVERIFY(!w.BCancelar->isHidden());
         QVERIFY(w.Panel2->testAttribute(Qt::WA_SetCursor));
-        w.setModificado(false);
+        w.documento().setModificado(false);
 
         press(widget, onSheet(w, at));
         if (target == QLatin1String("Shape1")) // placed on the press already
@@ -234,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(label->isVisibleTo(w.Panel2));
         QCOMPARE(w.labelSeleccionado.data(), label);
         QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
-        QVERIFY(w.modificado());
+        QVERIFY(w.documento().modificado());
         QVERIFY(!w.colocandoLabel);
         QVERIFY(w.BCancelar->isHidden());
         QVERIFY(!w.Panel2->testAttribute(Qt::WA_SetCursor));
@@ -310,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(w.BCancelar));
         click(w.Panel2, onSheet(w, QPoint(20, 30)));
         QVERIFY(w.label_vector.isEmpty());
-        QVERIFY(!w.modificado());
+        QVERIFY(!w.documento().modificado());
     }
 
     // Outside placing mode Esc belongs to the focused control (a property box reads it as typing).
@@ -409,14 +409,14 @@ private Q_SLOTS:
         TFTallivero& w = window();
         QPointer<MyLabel> label = place(w, w.EImagenMenuOption, QPoint(10, 10));
         QVERIFY(w.pirulitos->visible());
-        w.setModificado(false);
+        w.documento().setModificado(false);
         w.Button2->click();
         QVERIFY(!label);
         QVERIFY(w.label_vector.isEmpty());
         QVERIFY(!w.labelSeleccionado);
         QVERIFY(w.GroupBox4->isHidden());
         QVERIFY(!w.pirulitos->visible());
-        QVERIFY(w.modificado());
+        QVERIFY(w.documento().modificado());
         // The last control was that label: the Edit commands find nothing to act on.
         QVERIFY(!w.ultimoControl);
         w.Copiar1Click();
@@ -442,7 +442,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             labels.append(place(w, w.Sequential1, QPoint(10 + 50 * i, 10)));
         selectByMouse(labels[selected]);
-        w.setModificado(false);
+        w.documento().setModificado(false);
         w.LabelEliminar->trigger();
         QList<MyLabel*> left = labels;
         left.removeAt(selected);
@@ -451,7 +451,7 @@ private Q_SLOTS:
         QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(labels[expectedLast]));
         QVERIFY(!labels[expectedLast]->isTransparent());
         QVERIFY(!w.GroupBox4->isHidden());
-        QVERIFY(w.modificado());
+        QVERIFY(w.documento().modificado());
     }
 
     void deleteWithoutSelectionDoesNothing()
@@ -459,10 +459,10 @@ private Q_SLOTS:
         TFTallivero& w = window();
         place(w, w.Sequential1, QPoint(10, 10));
         w.labelSeleccionado = nullptr;
-        w.setModificado(false);
+        w.documento().setModificado(false);
         w.Eliminar_etiqueta->trigger();
         QCOMPARE(w.label_vector.size(), 1);
-        QVERIFY(!w.modificado());
+        QVERIFY(!w.documento().modificado());
     }
 
     // While long work shows the progress panel, labels are neither placed, pasted nor deleted.
@@ -509,13 +509,13 @@ private Q_SLOTS:
         w.ultimoControl = image;
         w.Copiar1Click();
         QVERIFY(w.labelCopiado);
-        w.setModificado(false);
+        w.documento().setModificado(false);
         w.Edit10->setText(text);
-        QCOMPARE(w.n_pliegos, uint32_t(expected));
+        QCOMPARE(w.documento().n_pliegos(), uint32_t(expected));
         for (MyLabel* label : w.label_vector)
             QCOMPARE(label->pliegos, uint32_t(expected));
         QCOMPARE(w.labelCopiado->pliegos, uint32_t(expected));
-        QVERIFY(w.modificado());
+        QVERIFY(w.documento().modificado());
     }
 
     void sheetCountBoxTakesDigitsOnly()
@@ -524,11 +524,11 @@ private Q_SLOTS:
         TFTallivero& w = window();
         w.PageControl1->setCurrentIndex(0);
         w.Edit10->setFocus();
-        w.setModificado(false);
+        w.documento().setModificado(false);
         QTest::keyClicks(w.Edit10, QStringLiteral("1a2-"));
         QCOMPARE(w.Edit10->text(), QStringLiteral("12"));
-        QCOMPARE(w.n_pliegos, 12u);
-        QVERIFY(w.modificado());
+        QCOMPARE(w.documento().n_pliegos(), 12u);
+        QVERIFY(w.documento().modificado());
     }
 
     // --- Selecting and dragging --------------------------------------------------------------
@@ -625,7 +625,7 @@ private Q_SLOTS:
         const QPoint grab(5, 6);
         press(label, label->mapToGlobal(grab));
         QVERIFY(!w.pirulitos->visible()); // hidden while the label is dragged
-        w.setModificado(false);
+        w.documento().setModificado(false);
         moveTo(label, onSheet(w, target + grab));
         QPoint want = target;
         if (expected == QLatin1String("0,0"))
@@ -636,7 +636,7 @@ private Q_SLOTS:
             want = QPoint(farCorner.x(), 150);
         QCOMPARE(label->pos(), want);
         QCOMPARE(w.arrastreX, onSheet(w, target + grab).x() - w.agarreX);
-        QVERIFY(w.modificado());
+        QVERIFY(w.documento().modificado());
         QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
         release(label, onSheet(w, target + grab));
         QVERIFY(w.pirulitos->visible());
@@ -649,10 +649,10 @@ private Q_SLOTS:
         press(label, label->mapToGlobal(QPoint(1, 1)));
         moveTo(label, onSheet(w, QPoint(-50, -50)));
         QCOMPARE(label->pos(), QPoint(0, 0));
-        w.setModificado(false);
+        w.documento().setModificado(false);
         moveTo(label, onSheet(w, QPoint(-60, -60)));
         QCOMPARE(label->pos(), QPoint(0, 0));
-        QVERIFY(w.modificado());
+        QVERIFY(w.documento().modificado());
     }
 
     void labelLargerThanTheSheet()
@@ -671,8 +671,8 @@ private Q_SLOTS:
     void dragOnSheetOfUnknownSize()
     {
         TFTallivero& w = window();
-        w.papermmx = 0.0;
-        w.papermmy = 0.0;
+        w.documento().setPapermmx(0.0);
+        w.documento().setPapermmy(0.0);
         const QSize hoja = w.hojaPx();
         QVERIFY(hoja.width() > 400 && hoja.height() > 400);
         MyLabel* label = place(w, w.EImagenMenuOption, QPoint(10, 10));
@@ -698,14 +698,14 @@ private Q_SLOTS:
         MyLabel* first = place(w, w.Sequential1, QPoint(100, 100));
         MyLabel* second = place(w, w.Sequential1, QPoint(300, 300));
         QCOMPARE(w.labelSeleccionado.data(), second);
-        w.setModificado(false);
+        w.documento().setModificado(false);
         moveTo(first, onSheet(w, QPoint(10, 10)), Qt::LeftButton);
         QCOMPARE(first->pos(), QPoint(100, 100));
         moveTo(second, onSheet(w, QPoint(10, 10)), Qt::NoButton);
         QCOMPARE(second->pos(), QPoint(300, 300));
         moveTo(second, onSheet(w, QPoint(10, 10)), Qt::RightButton);
         QCOMPARE(second->pos(), QPoint(300, 300));
-        QVERIFY(!w.modificado());
+        QVERIFY(!w.documento().modificado());
     }
 
     void contextMenuOfALabel()
@@ -763,10 +763,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return w.Edit7->hasFocus(); }));
         w.Edit7->setCursorPosition(5);
         const QPointer<QObject> last = w.ultimoControl;
-        w.setModificado(false);
+        w.documento().setModificado(false);
         QTest::keyClick(w.Edit7, Qt::Key(key), Qt::ControlModifier);
         QCOMPARE(label->pos(), from + delta);
-        QCOMPARE(w.modificado(), !delta.isNull());
+        QCOMPARE(w.documento().modificado(), !delta.isNull());
         // The box did not take the key for itself, and the last control stays what it was.
         QCOMPARE(w.Edit7->cursorPosition(), 5);
         QCOMPARE(w.ultimoControl, last);
@@ -778,11 +778,11 @@ private Q_SLOTS:
         TFTallivero& w = window();
         MyLabel* label = place(w, w.Sequential1, QPoint(50, 50));
         w.PageControl1->setCurrentIndex(0);
-        w.setModificado(false);
+        w.documento().setModificado(false);
         for (QAction* nudge : { w.Image_Left, w.Image_Right, w.Image_Up, w.Image_Down })
             nudge->trigger();
         QCOMPARE(label->pos(), QPoint(50, 50));
-        QVERIFY(!w.modificado());
+        QVERIFY(!w.documento().modificado());
         w.PageControl1->setCurrentIndex(kLabelsPage);
         w.labelSeleccionado = nullptr;
         w.Image_Left->trigger();
@@ -797,9 +797,9 @@ private Q_SLOTS:
         MyLabel* source = place(w, w.Variabledata1, QPoint(100, 120));
         source->vData = QStringList { QStringLiteral("uno") };
         source->TextoPrevio = QStringLiteral("N.");
-        w.setModificado(false);
+        w.documento().setModificado(false);
         w.Copiar1Click();
-        QVERIFY(!w.modificado());
+        QVERIFY(!w.documento().modificado());
         QVERIFY(w.labelCopiado);
         QVERIFY(!w.labelCopiado->parentWidget());
         QVERIFY(!w.labelCopiado->isVisible());
@@ -823,7 +823,7 @@ private Q_SLOTS:
         QVERIFY(first->isTransparent()); // unselected by the second paste
         QCOMPARE(w.labelSeleccionado.data(), second);
         QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(second));
-        QVERIFY(w.modificado());
+        QVERIFY(w.documento().modificado());
         // A fresh copy stays on the clipboard, never shown and never a window of its own.
         QVERIFY(w.labelCopiado);
         QVERIFY(!w.label_vector.contains(w.labelCopiado.get()));
@@ -840,14 +840,14 @@ private Q_SLOTS:
         MyLabel* b = place(w, w.EImagenMenuOption, QPoint(200, 220));
         MyLabel* c = place(w, w.Sequential1, QPoint(400, 10));
         selectByMouse(b);
-        w.setModificado(false);
+        w.documento().setModificado(false);
         w.Cortar1Click();
         QCOMPARE(w.label_vector, (QList<MyLabel*> { a, c }));
         QVERIFY(w.labelCopiado);
         QCOMPARE(w.labelCopiado->Type, int(LabelImagen));
         QCOMPARE(w.labelSeleccionado.data(), c);
         QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(c));
-        QVERIFY(w.modificado());
+        QVERIFY(w.documento().modificado());
         w.Pegar1Click();
         QCOMPARE(w.label_vector.size(), 3);
         MyLabel* back = w.label_vector.constLast();
@@ -912,10 +912,10 @@ private Q_SLOTS:
             : last == QLatin1String("button")           ? static_cast<QObject*>(w.Button2)
             : last == QLatin1String("label")            ? static_cast<QObject*>(label)
                                                         : nullptr;
-        w.setModificado(false);
+        w.documento().setModificado(false);
         w.Pegar1Click();
         QCOMPARE(w.label_vector.size(), 1);
-        QVERIFY(w.modificado());
+        QVERIFY(w.documento().modificado());
     }
 
     void sheetMenuPasteEnabledByClipboard()
@@ -947,11 +947,11 @@ private Q_SLOTS:
         w.Edit7->setText(QStringLiteral("abcdef"));
         w.Edit7->setSelection(1, 2); // "bc"
         w.ultimoControl = w.Edit7;
-        w.setModificado(false);
+        w.documento().setModificado(false);
 
         w.Copiar1Click();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("bc"));
-        QVERIFY(!w.modificado());
+        QVERIFY(!w.documento().modificado());
         QVERIFY(label->TextoPrevio.isEmpty());
 
         // Paste, cut and delete commit the box to the selected label at once.
@@ -960,9 +960,9 @@ private Q_SLOTS:
         QCOMPARE(w.Edit7->text(), QStringLiteral("bcbcdef"));
         QCOMPARE(label->TextoPrevio, QStringLiteral("bcbcdef"));
         QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(w.Edit7));
-        QVERIFY(w.modificado());
+        QVERIFY(w.documento().modificado());
 
-        w.setModificado(false);
+        w.documento().setModificado(false);
         w.Edit7->setSelection(0, 3);
         w.Cortar1Click();
         QCOMPARE(w.Edit7->text(), QStringLiteral("cdef"));

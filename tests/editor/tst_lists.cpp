@@ -52,7 +52,7 @@ private:
     // panel showing its list.
     MyLabel* selectedLabel(int type, const QStringList& data)
     {
-        auto* label = new MyLabel(m_window->n_pliegos, m_window->Panel2, type, true);
+        auto* label = new MyLabel(m_window->documento().n_pliegos(), m_window->Panel2, type, true);
         m_window->label_vector.append(label);
         label->TextoPrevio = QStringLiteral("<");
         label->TextoSig = QStringLiteral(">");
@@ -228,14 +228,14 @@ private Q_SLOTS:
     void clickedTextItemShowsOnTheLabelOnly()
     {
         MyLabel* label = selectedLabel(LabelTexto, { "first", "second" });
-        m_window->setModificado(false);
+        m_window->documento().setModificado(false);
         label->datoActual = QStringLiteral("first");
         clickRow(m_window->ListBox1, 1);
         QCOMPARE(label->Texto, QStringLiteral("<second>"));
         QCOMPARE(label->vData, (QStringList { "first", "second" }));
         QCOMPARE(label->datoActual, QStringLiteral("first"));
         QCOMPARE(label->indiceDatoActual, 0u);
-        QVERIFY(!m_window->modificado());
+        QVERIFY(!m_window->documento().modificado());
 
         m_window->ListBox1->setFocus();
         QTest::keyClick(m_window->ListBox1, Qt::Key_Up);
@@ -423,7 +423,7 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         QFETCH(bool, modified);
         selectedLabel(type, { "one", "two" });
-        QVERIFY(!m_window->modificado());
+        QVERIFY(!m_window->documento().modificado());
         bool typed = false;
         QTimer::singleShot(0, this, [&] {
             auto* dialog = qobject_cast<TFDatoVariable*>(QApplication::activeModalWidget());
@@ -439,7 +439,7 @@ private Q_SLOTS:
         (type == LabelTexto ? m_window->SpeedButton5 : m_window->SpeedButton6)->click();
         QCOMPARE(m_shown, 1);
         QCOMPARE(typed, !added.isEmpty());
-        QCOMPARE(m_window->modificado(), modified);
+        QCOMPARE(m_window->documento().modificado(), modified);
     }
 
     void failedConversionIsReportedAndRecorded()

@@ -46,12 +46,12 @@ private Q_SLOTS:
         TFTallivero window;
         QCOMPARE(FTallivero, &window);
         QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - Untitled"));
-        QCOMPARE(window.archivoProyecto, QStringLiteral("Untitled"));
-        QVERIFY(window.proyectoSinNombre);
-        QVERIFY(!window.modificado());
+        QCOMPARE(window.documento().archivoProyecto(), QStringLiteral("Untitled"));
+        QVERIFY(window.documento().sinNombre());
+        QVERIFY(!window.documento().modificado());
         QVERIFY(window.label_vector.isEmpty());
-        QCOMPARE(window.n_pliegos, 0u);
-        QCOMPARE(window.ajuste_predeterminado, 1);
+        QCOMPARE(window.documento().n_pliegos(), 0u);
+        QCOMPARE(window.documento().ajuste_predeterminado(), 1);
         QCOMPARE(window.LblFile->text(), QStringLiteral("File"));
         QCOMPARE(window.Label17->text(), QStringLiteral("[px]"));
         QCOMPARE(window.PageControl1->currentIndex(), 0);
@@ -161,9 +161,9 @@ private Q_SLOTS:
     void languageSwitch()
     {
         TFTallivero window;
-        window.PrinterName = QStringLiteral("Office");
+        window.documento().setPrinterName(QStringLiteral("Office"));
         window.LabelImpresora->setText(QStringLiteral("Office"));
-        window.archivoImagen = QStringLiteral("/tmp/fondo.png");
+        window.documento().setArchivoImagen(QStringLiteral("/tmp/fondo.png"));
         window.LblFile->setText(QStringLiteral("fondo.png"));
         window.castellano1->trigger();
         QVERIFY(idiomaCastellano);
@@ -182,7 +182,7 @@ private Q_SLOTS:
 
         window.English1->trigger();
         QVERIFY(!idiomaCastellano);
-        QCOMPARE(window.archivoProyecto, QStringLiteral("Untitled"));
+        QCOMPARE(window.documento().archivoProyecto(), QStringLiteral("Untitled"));
         window.Idioma1Click();
         QVERIFY(!window.castellano1->isChecked());
         QVERIFY(window.English1->isChecked());

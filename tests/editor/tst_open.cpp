@@ -150,9 +150,9 @@ bool drop(TFTallivero& window, const QStringList& paths)
 
 MyLabel* addLabel(TFTallivero& window, int type)
 {
-    auto* label = new MyLabel(window.n_pliegos, window.Panel2, type, true);
+    auto* label = new MyLabel(window.documento().n_pliegos(), window.Panel2, type, true);
     window.label_vector.append(label);
-    window.setModificado(true);
+    window.documento().setModificado(true);
     return label;
 }
 
@@ -175,10 +175,11 @@ bool listDrawsItems(TFTallivero& window)
 QStringList estadoVentana(TFTallivero& window)
 {
     QStringList estado;
-    estado << QString::fromUtf8(projectFileBytes(window.documentoProyecto()));
-    estado << window.archivoProyecto << window.windowTitle()
-           << QString::number(window.proyectoSinNombre) << QString::number(window.modificado())
-           << window.Edit10->text() << window.LabelImpresora->text() << window.LabelPapel->text()
+    estado << QString::fromUtf8(projectFileBytes(window.documento().proyecto()));
+    estado << window.documento().archivoProyecto() << window.windowTitle()
+           << QString::number(window.documento().sinNombre())
+           << QString::number(window.documento().modificado()) << window.Edit10->text()
+           << window.LabelImpresora->text() << window.LabelPapel->text()
            << QStringLiteral("%1x%2").arg(window.Panel2->width()).arg(window.Panel2->height())
            << QString::number(window.label_vector.indexOf(window.labelSeleccionado.data()));
     for (const MyLabel* label : window.label_vector) {
@@ -257,9 +258,9 @@ private Q_SLOTS:
         QTRY_COMPARE(window.label_vector.size(), labels);
         QVERIFY(m_platform->messages->calls.isEmpty());
         if (labels > 0) {
-            QCOMPARE(window.archivoProyecto, file);
+            QCOMPARE(window.documento().archivoProyecto(), file);
             QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - rifa de mayo"));
-            QCOMPARE(window.nombreProyecto(), QStringLiteral("rifa de mayo"));
+            QCOMPARE(window.documento().nombre(), QStringLiteral("rifa de mayo"));
         }
     }
 
@@ -288,7 +289,7 @@ private Q_SLOTS:
         const QStringList esperado = estadoVentana(desdeLinea);
         QCOMPARE(estadoVentana(soltado), esperado);
         QCOMPARE(estadoVentana(abierto), esperado);
-        QCOMPARE(desdeLinea.archivoProyecto, file);
+        QCOMPARE(desdeLinea.documento().archivoProyecto(), file);
     }
 
     // A value the file leaves out is the empty project's, as after File > New: never the value of
@@ -304,7 +305,7 @@ private Q_SLOTS:
         antes.show();
         QTRY_COMPARE(antes.label_vector.size(), 4);
         QVERIFY(!antes.IncluirImagen->isChecked());
-        QCOMPARE(antes.borde_top, 200);
+        QCOMPARE(antes.documento().borde_top(), 200);
         m_platform->dialogs->paths << escueto;
         antes.Abrir1->trigger();
         QTRY_COMPARE(antes.label_vector.size(), 1);
@@ -315,7 +316,7 @@ private Q_SLOTS:
         QVERIFY(m_platform->messages->calls.isEmpty());
         QCOMPARE(estadoVentana(antes), estadoVentana(vacio));
         QVERIFY(antes.IncluirImagen->isChecked());
-        QCOMPARE(antes.borde_top, 0);
+        QCOMPARE(antes.documento().borde_top(), 0);
     }
 
     // A file that cannot be opened leaves the project on show as it was, whichever way it came.
@@ -341,7 +342,7 @@ private Q_SLOTS:
         window.abrirProyecto(writeProject(QStringLiteral("current.tlq")));
         QCOMPARE(window.label_vector.size(), 4);
         window.Edit10->setText(QStringLiteral("12"));
-        window.setModificado(true);
+        window.documento().setModificado(true);
         // The file commands come back once the opening has returned to the event loop.
         QTRY_VERIFY(window.Abrir1->isEnabled());
         const QStringList antes = estadoVentana(window);
@@ -400,24 +401,24 @@ private Q_SLOTS:
         TFTallivero window;
         window.abrirProyecto(file);
         QVERIFY(m_platform->messages->calls.isEmpty());
-        QVERIFY(!window.proyectoSinNombre);
-        QVERIFY(!window.modificado());
+        QVERIFY(!window.documento().sinNombre());
+        QVERIFY(!window.documento().modificado());
 
         // Printer and paper.
         QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Tallivero Test Printer"));
         QVERIFY(!window.impresoraFaltante);
-        QCOMPARE(window.dmPaperSize, 1);
-        QCOMPARE(window.papermmx, 215.9);
+        QCOMPARE(window.documento().dmPaperSize(), 1);
+        QCOMPARE(window.documento().papermmx(), 215.9);
         QCOMPARE(window.LabelPapel->text(), QStringLiteral("Letter"));
-        QCOMPARE(window.PaperSize, QStringLiteral("Letter"));
+        QCOMPARE(window.documento().PaperSize(), QStringLiteral("Letter"));
         QCOMPARE(window.LabelImprimible->text(), QStringLiteral("215.9 × 279.4  mm"));
         QCOMPARE(window.Panel2->size(), QSize(window.mmToPxX(215.9), window.mmToPxY(279.4)));
         QCOMPARE(m_platform->printers->paperSettings().pageSize.id(), QPageSize::Letter);
         QVERIFY(window.Shape1->width() > 0 && window.Shape1->width() < window.Panel2->width());
-        QCOMPARE(window.n_pliegos, 12u);
+        QCOMPARE(window.documento().n_pliegos(), 12u);
         QCOMPARE(window.Edit10->text(), QStringLiteral("12"));
-        QCOMPARE(window.borde_bottom, 400);
-        QCOMPARE(window.ajuste_predeterminado, 3);
+        QCOMPARE(window.documento().borde_bottom(), 400);
+        QCOMPARE(window.documento().ajuste_predeterminado(), 3);
         QVERIFY(!window.IncluirImagen->isChecked());
 
         // Labels: texts of the first sheet, stored position kept, all visible.
@@ -467,7 +468,7 @@ private Q_SLOTS:
         QCOMPARE(window.label_vector.size(), 2);
         QCOMPARE(window.labelSeleccionado.data(), window.label_vector[0]);
         QVERIFY(!window.label_vector[1]->marcoDibujado);
-        QVERIFY(!window.modificado());
+        QVERIFY(!window.documento().modificado());
     }
 
     void labelsStartingOnOnePictureShareItsDecoding()
@@ -530,7 +531,7 @@ private Q_SLOTS:
         lines[2] = QStringLiteral("PrinterName=") + name;
         TFTallivero window;
         window.abrirProyecto(writeProject(QStringLiteral("printer.tlq"), lines));
-        QCOMPARE(window.PrinterName, name);
+        QCOMPARE(window.documento().PrinterName(), name);
         QCOMPARE(window.impresoraFaltante, !installed);
         QCOMPARE(
             window.LabelImpresora->text(), installed ? name : QStringLiteral("Select Printer"));
@@ -545,7 +546,7 @@ private Q_SLOTS:
     {
         TFTallivero window;
         addLabel(window, 0);
-        window.setModificado(false);
+        window.documento().setModificado(false);
         const QString missing = path(QStringLiteral("nowhere/missing.tlq"));
         window.abrirProyecto(missing);
         QCOMPARE(m_platform->messages->calls.size(), 1);
@@ -557,7 +558,7 @@ private Q_SLOTS:
         QCOMPARE(call.icon, MessageService::Icon::Error);
         // The file is read before the current project is closed: the project on show stays.
         QCOMPARE(window.label_vector.size(), 1);
-        QVERIFY(window.proyectoSinNombre);
+        QVERIFY(window.documento().sinNombre());
     }
 
     void readErrors_data()
@@ -591,15 +592,15 @@ private Q_SLOTS:
         QCOMPARE(m_platform->messages->calls[0].text, message);
         // What was read before the error stays; the labels of the read stay hidden. The project
         // is untitled, so a save cannot replace the file with the part that was read.
-        QVERIFY(window.proyectoSinNombre);
-        QCOMPARE(window.archivoProyecto, QStringLiteral("Untitled"));
-        QCOMPARE(window.n_pliegos, 12u);
+        QVERIFY(window.documento().sinNombre());
+        QCOMPARE(window.documento().archivoProyecto(), QStringLiteral("Untitled"));
+        QCOMPARE(window.documento().n_pliegos(), 12u);
         QCOMPARE(window.Edit10->text(), QStringLiteral("12"));
         QCOMPARE(window.label_vector.size(), labels);
         for (MyLabel* label : std::as_const(window.label_vector))
             QVERIFY(label->isHidden());
         QVERIFY(window.labelSeleccionado.isNull());
-        QVERIFY(!window.modificado());
+        QVERIFY(!window.documento().modificado());
     }
 
     // Opening what the window saved and saving it again gives the same bytes.
@@ -659,10 +660,10 @@ private Q_SLOTS:
         QCOMPARE(drop(window, paths), accepted);
         QTest::qWait(60);
         if (project.isEmpty()) {
-            QVERIFY(window.proyectoSinNombre);
+            QVERIFY(window.documento().sinNombre());
             QVERIFY(window.label_vector.isEmpty());
         } else {
-            QCOMPARE(window.archivoProyecto, path(project));
+            QCOMPARE(window.documento().archivoProyecto(), path(project));
             QCOMPARE(window.label_vector.size(), 4);
         }
         QCOMPARE(window.imagenPorAbrir, image.isEmpty() ? QString() : path(image));
@@ -676,7 +677,7 @@ private Q_SLOTS:
         QVERIFY(drop(window, { a }));
         QVERIFY(drop(window, { b }));
         QTest::qWait(60);
-        QCOMPARE(window.archivoProyecto, b);
+        QCOMPARE(window.documento().archivoProyecto(), b);
         QCOMPARE(window.label_vector.size(), 4); // read once
     }
 
@@ -693,8 +694,8 @@ private Q_SLOTS:
         QCOMPARE(m_platform->messages->calls[0].buttons, MessageService::Buttons::YesNoCancel);
         // Cancelled: the project stays as it was.
         QCOMPARE(window.label_vector.size(), 1);
-        QVERIFY(window.modificado());
-        QVERIFY(window.proyectoSinNombre);
+        QVERIFY(window.documento().modificado());
+        QVERIFY(window.documento().sinNombre());
     }
 
     void openCommand()
@@ -711,8 +712,8 @@ private Q_SLOTS:
         QVERIFY(window.label_vector.isEmpty()); // read after the command has returned
         QCOMPARE(window.focusWidget(), window.Edit10);
         QTRY_COMPARE(window.label_vector.size(), 4);
-        QCOMPARE(window.archivoProyecto, file);
-        QVERIFY(!window.modificado());
+        QCOMPARE(window.documento().archivoProyecto(), file);
+        QVERIFY(!window.documento().modificado());
     }
 
     void openCommandCancelled()
@@ -723,7 +724,7 @@ private Q_SLOTS:
         QTest::qWait(30);
         QVERIFY(m_platform->messages->calls.isEmpty());
         QCOMPARE(window.label_vector.size(), 1);
-        QVERIFY(window.modificado());
+        QVERIFY(window.documento().modificado());
         QVERIFY(window.archivoPorAbrir.isEmpty());
     }
 
@@ -740,7 +741,7 @@ private Q_SLOTS:
         QTest::qWait(60);
         QCOMPARE(m_platform->messages->calls.size(), 1); // asked once
         QCOMPARE(window.label_vector.size(), 1);
-        QVERIFY(window.proyectoSinNombre);
+        QVERIFY(window.documento().sinNombre());
     }
 
     void newAndCloseAskToSave_data()
@@ -765,7 +766,7 @@ private Q_SLOTS:
         (command == QLatin1String("Nuevo1") ? window.Nuevo1 : window.Cerrar1)->trigger();
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(window.label_vector.isEmpty(), closed);
-        QCOMPARE(window.modificado(), !closed);
+        QCOMPARE(window.documento().modificado(), !closed);
         // With no work running there is nothing to stop: no stop is left afterwards whatever
         // the answer, so the variable-data list still draws its items.
         QVERIFY(!work().stopRequested());
@@ -798,7 +799,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         addLabel(window, 0);
-        window.setModificado(modified);
+        window.documento().setModificado(modified);
         m_platform->messages->answers = answers;
         if (!savePath.isEmpty())
             m_platform->dialogs->paths << path(savePath);
@@ -895,9 +896,9 @@ private Q_SLOTS:
             const QSignalBlocker blocker(window.Edit10);
             window.Edit10->setText(text);
         }
-        window.n_pliegos = 7;
+        window.documento().setNPliegos(7);
         emit window.Archivo1->aboutToShow();
-        QCOMPARE(window.n_pliegos, uint32_t(pliegos));
+        QCOMPARE(window.documento().n_pliegos(), uint32_t(pliegos));
     }
 
     void menuTitleCommitsThePendingEdit_data()
@@ -1024,8 +1025,8 @@ private Q_SLOTS:
         QVERIFY(image.save(picture, "PNG"));
         TFTallivero window;
         QVERIFY(drop(window, { picture }));
-        QVERIFY(window.archivoImagen.isEmpty());
-        QTRY_COMPARE(window.archivoImagen, picture);
+        QVERIFY(window.documento().archivoImagen().isEmpty());
+        QTRY_COMPARE(window.documento().archivoImagen(), picture);
         QVERIFY(window.imagenCargada);
         QVERIFY(window.label_vector.isEmpty());
     }
@@ -1051,7 +1052,7 @@ private Q_SLOTS:
         TFTallivero window;
         window.abrirProyecto(writeProject(QStringLiteral("with pictures.tlq"), lines));
         QVERIFY(m_platform->messages->calls.isEmpty());
-        QCOMPARE(window.archivoImagen, picture);
+        QCOMPARE(window.documento().archivoImagen(), picture);
         QVERIFY(window.imagenCargada);
         QCOMPARE(window.LblFile->text(), QStringLiteral("fondo.png"));
         MyLabel* label = window.label_vector.value(3);
@@ -1059,7 +1060,7 @@ private Q_SLOTS:
         QCOMPARE(label->imagen->size(), QSize(40, 30));
         QVERIFY(!label->imagenEnBlanco);
         QVERIFY(label->isVisibleTo(window.Panel2));
-        QVERIFY(!window.modificado());
+        QVERIFY(!window.documento().modificado());
     }
 
     void missingBackgroundIsReportedAndTheProjectStillOpens()
@@ -1071,8 +1072,8 @@ private Q_SLOTS:
         QCOMPARE(messagesWith(QStringLiteral("File not found.")), 1);
         QCOMPARE(window.label_vector.size(), 4);
         QVERIFY(window.label_vector[0]->isVisibleTo(window.Panel2));
-        QVERIFY(window.archivoImagen.isEmpty());
-        QVERIFY(!window.modificado());
+        QVERIFY(window.documento().archivoImagen().isEmpty());
+        QVERIFY(!window.documento().modificado());
     }
 
     // A background path that is there but is no file is named for what it is.
@@ -1106,15 +1107,15 @@ private Q_SLOTS:
         QCOMPARE(messagesWith(QStringLiteral("File not found.")), 0);
         QCOMPARE(messagesWith(kind), 1);
         QCOMPARE(window.label_vector.size(), 4);
-        QVERIFY(window.archivoImagen.isEmpty());
+        QVERIFY(window.documento().archivoImagen().isEmpty());
     }
 
     void includeImageSetsModified()
     {
         TFTallivero window;
-        QVERIFY(!window.modificado());
+        QVERIFY(!window.documento().modificado());
         window.IncluirImagen->click();
-        QVERIFY(window.modificado());
+        QVERIFY(window.documento().modificado());
     }
 };
 

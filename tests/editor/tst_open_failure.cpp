@@ -40,10 +40,10 @@ private Q_SLOTS:
         QVERIFY(m_platform->messages->calls[0].text.startsWith(
             QStringLiteral("Error while trying to read data.\n")));
         QVERIFY(!window.label_vector.isEmpty());
-        QVERIFY(window.proyectoSinNombre);
+        QVERIFY(window.documento().sinNombre());
         QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - Untitled"));
 
-        window.setModificado(true);
+        window.documento().setModificado(true);
         QCOMPARE(window.guardarProyecto().status, SaveResult::Cancelled); // asks for a name
         QCOMPARE(m_platform->dialogs->calls.size(), 1);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -39,7 +39,7 @@ class TestPrintCommand : public QObject
 
     static MyLabel* numero(TFTallivero& w, int64_t desde, int64_t hasta, int32_t incremento)
     {
-        auto* label = new MyLabel(w.n_pliegos, w.Panel2, LabelNumero, true);
+        auto* label = new MyLabel(w.documento().n_pliegos(), w.Panel2, LabelNumero, true);
         label->Desde = desde;
         label->Hasta = hasta;
         label->Incremento = incremento;
@@ -53,7 +53,7 @@ class TestPrintCommand : public QObject
 
     static MyLabel* texto(TFTallivero& w, const QStringList& items)
     {
-        auto* label = new MyLabel(w.n_pliegos, w.Panel2, LabelTexto, true);
+        auto* label = new MyLabel(w.documento().n_pliegos(), w.Panel2, LabelTexto, true);
         label->vData = items;
         label->formateaDato(items.value(0));
         label->mueveCaja(100, 300);
@@ -290,7 +290,7 @@ private Q_SLOTS:
             paths << m_platform->dataDir.filePath(QStringLiteral("item%1.png").arg(i));
             QVERIFY(picture.save(paths.last()));
         }
-        auto* i = new MyLabel(w.n_pliegos, w.Panel2, LabelImagen, true);
+        auto* i = new MyLabel(w.documento().n_pliegos(), w.Panel2, LabelImagen, true);
         i->vData = paths;
         i->fijaCaja(QRect(100, 500, 60, 60));
         w.label_vector.append(i);
@@ -326,13 +326,13 @@ private Q_SLOTS:
         TFTallivero w;
         w.Edit10->setText(QStringLiteral("4"));
         numero(w, 1, 4, 1);
-        w.setModificado(false);
+        w.documento().setModificado(false);
         responde([](TFPrint* d) { d->ENPliegos->setText(QStringLiteral("7")); }, false);
         w.Imprimir1->trigger();
         QVERIFY(!QFile::exists(pdfPath()));
         QCOMPARE(w.Edit10->text(), QStringLiteral("7"));
-        QCOMPARE(w.n_pliegos, 7u);
-        QVERIFY(w.modificado());
+        QCOMPARE(w.documento().n_pliegos(), 7u);
+        QVERIFY(w.documento().modificado());
     }
 
     void zeroSheetsIsRefused_data()
@@ -512,7 +512,7 @@ private Q_SLOTS:
         QVERIFY(m_platform->messages->calls.isEmpty());
         QTRY_COMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text,
-            text.arg(m_platform->printers->selectedPrinter(), w.nombreProyecto()));
+            text.arg(m_platform->printers->selectedPrinter(), w.documento().nombre()));
         QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Printing"));
         // Told once: the job is over.
         const int asked = m_platform->printers->followChecks;
@@ -527,7 +527,7 @@ private Q_SLOTS:
         TFTallivero w;
         w.Edit10->setText(QStringLiteral("3"));
         const QString falta = m_platform->dataDir.filePath(QStringLiteral("gone.png"));
-        auto* label = new MyLabel(w.n_pliegos, w.Panel2, LabelImagen, true);
+        auto* label = new MyLabel(w.documento().n_pliegos(), w.Panel2, LabelImagen, true);
         label->vData = { falta };
         label->imagenEnBlanco = false;
         label->dimensionaCaja(QSize(100, 100));
@@ -675,7 +675,7 @@ private Q_SLOTS:
         picture.fill(Qt::red);
         const QString path = m_platform->dataDir.filePath(QStringLiteral("rojo.png"));
         QVERIFY(picture.save(path));
-        auto* label = new MyLabel(w.n_pliegos, w.Panel2, LabelImagen, true);
+        auto* label = new MyLabel(w.documento().n_pliegos(), w.Panel2, LabelImagen, true);
         label->vData = QStringList { path };
         label->datoActual = path;
         w.label_vector.append(label);
@@ -701,11 +701,12 @@ private Q_SLOTS:
         TFTallivero w;
         w.Edit10->setText(QStringLiteral("3"));
         numero(w, 1, 3, 1);
-        w.imagenFondo = std::make_unique<QImage>(50, 70, QImage::Format_RGB32);
-        w.imagenFondo->fill(Qt::cyan);
+        QImage fondo(50, 70, QImage::Format_RGB32);
+        fondo.fill(Qt::cyan);
+        w.documento().setImagenFondo(fondo);
         w.imagenCargada = true;
         w.IncluirImagen->setChecked(incluir);
-        w.borde_left = w.borde_top = w.borde_right = 1000;
+        w.documento().setBordes(1000, 1000, 1000, w.documento().borde_bottom());
         responde({});
         w.Imprimir1->trigger();
         const QList<pdf::ImagenPdf> imagenes = pdf::imagenes(pdfPath());

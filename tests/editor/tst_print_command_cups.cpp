@@ -55,7 +55,7 @@ class TestPrintCommandCups : public QObject
 
     static void numero(TFTallivero& w)
     {
-        auto* label = new MyLabel(w.n_pliegos, w.Panel2, LabelNumero, true);
+        auto* label = new MyLabel(w.documento().n_pliegos(), w.Panel2, LabelNumero, true);
         label->Desde = 1;
         label->Hasta = 2;
         label->Incremento = 1;
@@ -287,14 +287,14 @@ private Q_SLOTS:
             QCOMPARE(said.text, messageText(Message::PrintersUnanswered).arg(1));
             // Nothing was chosen: the window's printer is as it was.
             QCOMPARE(w.LabelImpresora->text(), before);
-            QVERIFY(!w.modificado());
+            QVERIFY(!w.documento().modificado());
         } else {
             QCOMPARE(said.text, messageText(Message::PrinterNotChecked).arg(1).arg(kFuji));
             // The project's printer is named as not usable yet; the project is open.
             QCOMPARE(w.LabelImpresora->text(), kFuji);
             QVERIFY(w.impresoraFaltante);
-            QCOMPARE(w.PrinterName, kFuji);
-            QCOMPARE(w.archivoProyecto, project);
+            QCOMPARE(w.documento().PrinterName(), kFuji);
+            QCOMPARE(w.documento().archivoProyecto(), project);
         }
         QVERIFY2(gap > 0 && gap <= kMayorHuecoLatidoMs, qPrintable(QString::number(gap)));
         QVERIFY2(took < 6000, qPrintable(QString::number(took)));

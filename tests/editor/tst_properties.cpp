@@ -90,7 +90,7 @@ private:
     // A label of kind type on the sheet, selected, with the panel filled from it and page 2 shown.
     MyLabel* addSelected(int type)
     {
-        auto* label = new MyLabel(w().n_pliegos, w().Panel2, type, true);
+        auto* label = new MyLabel(w().documento().n_pliegos(), w().Panel2, type, true);
         w().label_vector.append(label);
         w().labelSeleccionado = label;
         {
@@ -99,7 +99,7 @@ private:
         }
         w().mostrarPropiedades(label);
         w().GroupBox4->show();
-        w().setModificado(false);
+        w().documento().setModificado(false);
         return label;
     }
 
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(w().AlignBtnCenter->isChecked());
         QVERIFY(!w().AlignBtnLeft->isChecked() && !w().AlignBtnRight->isChecked());
         QCOMPARE(w().Panel4->palette().color(QPalette::Window), QColor(10, 20, 30));
-        QVERIFY(!w().modificado()); // showing a label changes nothing
+        QVERIFY(!w().documento().modificado()); // showing a label changes nothing
     }
 
     void angleAndAlignmentShown_data()
@@ -496,13 +496,13 @@ private Q_SLOTS:
         MyLabel* label = addSelected(type);
         label->mueveCaja(10, 10);
         w().mostrarPosicion(label);
-        w().n_pliegos = 3;
+        w().documento().setNPliegos(3);
         QLineEdit* edit = box(boxName);
         QVERIFY(edit);
         commit(edit, text);
         QCOMPARE(labelValue(*label, field), expected);
         QVERIFY(!w().editPendiente);
-        QVERIFY(!w().modificado()); // the commit itself never sets it
+        QVERIFY(!w().documento().modificado()); // the commit itself never sets it
         if (!texto.isEmpty())
             QCOMPARE(label->Texto, texto);
         if (accepted) {
@@ -573,7 +573,7 @@ private Q_SLOTS:
         focus(w().Edit3);
         w().Edit3->selectAll();
         QTest::keyClicks(w().Edit3, QStringLiteral("4000000000"));
-        w().setModificado(false);
+        w().documento().setModificado(false);
         QTest::keyClick(w().Edit3, Qt::Key_Return);
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text,
@@ -583,7 +583,7 @@ private Q_SLOTS:
         QCOMPARE(label->valorActual, 12);
         QCOMPARE(label->Texto, QStringLiteral("XII"));
         QCOMPARE(w().Edit3->text(), QStringLiteral("12"));
-        QVERIFY(!w().modificado());
+        QVERIFY(!w().documento().modificado());
         // Leaving the box does not report the same value again.
         focus(w().Edit4);
         QCOMPARE(m_platform->messages->calls.size(), 1);
@@ -622,7 +622,7 @@ private Q_SLOTS:
         emit w().ComboLang->activated(choice);
         QCOMPARE(label->Numeracion, numeracion);
         QCOMPARE(label->Texto, texto);
-        QCOMPARE(w().modificado(), modified);
+        QCOMPARE(w().documento().modificado(), modified);
         QCOMPARE(w().ComboLang->currentIndex(), numeracion);
         QCOMPARE(w().editPendiente.data(), w().Edit7); // not committed here
         if (error.isEmpty()) {
@@ -646,7 +646,7 @@ private Q_SLOTS:
         QCOMPARE(label->Desde, 77);
         QCOMPARE(w().Edit3->selectedText(), QStringLiteral("77"));
         QCOMPARE(returned.count(), 0);
-        QVERIFY(!w().modificado());
+        QVERIFY(!w().documento().modificado());
         QVERIFY(!w().editPendiente);
     }
 
@@ -658,7 +658,7 @@ private Q_SLOTS:
         w().Edit5->selectAll();
         QTest::keyClicks(w().Edit5, QStringLiteral("7"));
         QCOMPARE(w().editPendiente.data(), w().Edit5);
-        QVERIFY(w().modificado());
+        QVERIFY(w().documento().modificado());
         QCOMPARE(label->Digitos, 4); // not yet committed
         focus(w().Edit9); // leaving the box commits it
         QCOMPARE(label->Digitos, 7);
@@ -675,7 +675,7 @@ private Q_SLOTS:
         QTest::keyClick(w().Edit4, Qt::Key_Backspace);
         QCOMPARE(w().Edit4->text(), QStringLiteral("0")); // Hasta of a new label
         QCOMPARE(w().editPendiente.data(), w().Edit4);
-        QVERIFY(w().modificado());
+        QVERIFY(w().documento().modificado());
     }
 
     void everyUserEditIsPending_data()
@@ -714,7 +714,7 @@ private Q_SLOTS:
         }
         QCOMPARE(w().editPendiente.data(), w().Edit7);
         QCOMPARE(w().ultimoControl.data(), w().Edit7);
-        QVERIFY(w().modificado());
+        QVERIFY(w().documento().modificado());
         w().PageControl1->setCurrentIndex(0); // a trigger commits it
         QCOMPARE(label->TextoPrevio, how == 3 ? QStringLiteral("Zbc") : QStringLiteral("bc"));
     }
@@ -913,7 +913,7 @@ private Q_SLOTS:
         QTest::keyClicks(w().Edit6, QStringLiteral("A"));
         QCOMPARE(w().Edit6->text(), QStringLiteral("0"));
         QCOMPARE(w().Edit6->selectedText(), QStringLiteral("0"));
-        QVERIFY(w().modificado());
+        QVERIFY(w().documento().modificado());
         QTest::keyClicks(w().Edit6, QStringLiteral("B")); // replaces the selection
         QCOMPARE(w().Edit6->text(), QStringLiteral("B"));
         QTest::keyClick(w().Edit6, Qt::Key_Return);
@@ -927,12 +927,12 @@ private Q_SLOTS:
         focus(w().Edit3);
         w().Edit3->selectAll();
         QTest::keyClicks(w().Edit3, QStringLiteral("7"));
-        w().setModificado(false);
+        w().documento().setModificado(false);
         QTest::mouseClick(w().AlignBtnRight, Qt::LeftButton);
         QCOMPARE(label->Desde, 7);
         QCOMPARE(label->Alignment, 2);
         QVERIFY(w().AlignBtnRight->isChecked());
-        QVERIFY(w().modificado());
+        QVERIFY(w().documento().modificado());
         QCOMPARE(w().ultimoControl.data(), w().AlignBtnRight);
         QVERIFY(!w().editPendiente);
     }
@@ -940,7 +940,7 @@ private Q_SLOTS:
     void alignmentWithoutLabel()
     {
         w().AlignBtnCenter->click();
-        QVERIFY(!w().modificado());
+        QVERIFY(!w().documento().modificado());
         QVERIFY(!w().ultimoControl || w().ultimoControl != w().AlignBtnCenter);
     }
 

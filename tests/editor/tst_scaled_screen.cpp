@@ -195,8 +195,8 @@ private Q_SLOTS:
         m_platform->dialogs->paths << path;
         w.BtnAbrirImagen->click();
         QVERIFY(w.imagenCargada);
-        QCOMPARE(w.cajaFondo(), QRect(0, 0, w.mmToPxX(210), w.mmToPxY(297)));
-        QCOMPARE(w.Image1->geometry(), w.vista.toView(w.cajaFondo()));
+        QCOMPARE(w.documento().cajaFondo(), QRect(0, 0, w.mmToPxX(210), w.mmToPxY(297)));
+        QCOMPARE(w.Image1->geometry(), w.vista.toView(w.documento().cajaFondo()));
         QVERIFY(std::abs(w.Image1->width() - w.Panel2->width()) <= 1);
         QVERIFY(std::abs(w.Image1->height() - w.Panel2->height()) <= 1);
         const QPixmap sheet = w.Image1->pixmap();

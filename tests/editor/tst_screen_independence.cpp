@@ -304,7 +304,7 @@ private Q_SLOTS:
 
         // Saved again with nothing edited: the same bytes.
         const QString again = m_platform->dataDir.filePath(QStringLiteral("otra.tlq"));
-        w.archivoProyecto = again;
+        w.documento().setArchivo(again, w.documento().sinNombre());
         QVERIFY(w.guardarProyecto().isSaved());
         QCOMPARE(lee(again), bytes);
 
@@ -565,7 +565,7 @@ private Q_SLOTS:
         }
         QTest::mouseRelease(ventana, Qt::LeftButton, {}, cursor);
         QCOMPARE(w.labelSeleccionado.data(), imagen);
-        QVERIFY(w.modificado());
+        QVERIFY(w.documento().modificado());
 
         const double real = pxPorMmReal(px, mm);
         const double docMm = 25.4 / 96;

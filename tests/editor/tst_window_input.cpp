@@ -204,7 +204,7 @@ private Q_SLOTS:
 
         QVERIFY(dropOnWindow(w, centreIn(w, *w.Edit7), mime));
         QCOMPARE(w.Edit7->text(), QStringLiteral("P-"));
-        QTRY_COMPARE(w.archivoImagen, png);
+        QTRY_COMPARE(w.documento().archivoImagen(), png);
         QVERIFY(w.imagenCargada);
 
         // The next click on the sheet commits what was typed, without the path.
@@ -223,7 +223,7 @@ private Q_SLOTS:
         mime.setUrls({ QUrl::fromLocalFile(png) });
         QVERIFY(dropOnWindow(w, centreIn(w, *w.Edit10), mime));
         QCOMPARE(w.Edit10->text(), QStringLiteral("12"));
-        QTRY_COMPARE(w.archivoImagen, png);
+        QTRY_COMPARE(w.documento().archivoImagen(), png);
     }
 
     void droppedTextStaysTheBoxes()
@@ -235,7 +235,7 @@ private Q_SLOTS:
         mime.setText(QStringLiteral("Lot "));
         QVERIFY(dropOnWindow(w, centreIn(w, *w.Edit7), mime));
         QVERIFY2(w.Edit7->text().contains(QLatin1String("Lot ")), qPrintable(w.Edit7->text()));
-        QVERIFY(w.archivoImagen.isEmpty());
+        QVERIFY(w.documento().archivoImagen().isEmpty());
     }
 
     // --- Closing -------------------------------------------------------------------------------
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(w.ListBox1->currentRow(), 0);
         QTest::mouseMove(handle(), centreIn(w, *w.ListBox2->viewport()));
 
-        w.setModificado(false);
+        w.documento().setModificado(false);
         w.Salir1->trigger();
         QVERIFY(!w.isVisible());
         m_window.reset();

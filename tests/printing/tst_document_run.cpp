@@ -4,6 +4,7 @@
 #include "platform/exception.h"
 #include "printing/contexto_documento.h"
 #include "printing/print_run.h"
+#include "project/documento.h"
 #include "project/project_reader.h"
 #include "project/project_writer.h"
 
@@ -233,6 +234,31 @@ private Q_SLOTS:
         QCOMPARE(r.paginas, esperado.size());
         QCOMPARE(pdf::paginas(pdfPath()), esperado.size());
         QCOMPARE(pdf::textos(pdfPath()), esperado);
+    }
+
+    void anOpenDocumentPrintsWithoutAWindow()
+    {
+        // The document as File > Open fills it, at the document's own scale; its print copy
+        // runs every sheet and leaves the document as it was.
+        ProjectDocument doc = documento(
+            { numero(5, 5, QPoint(100, 100)), texto({ "a", "b", "c" }, QPoint(400, 100)) }, 4);
+        doc.escala = kDocumentScale;
+        const QString path = m_platform->dataDir.filePath(QStringLiteral("abierto.tlq"));
+        QVERIFY(saveProjectFile(path, doc).isSaved());
+        Documento abierto;
+        const ProjectReadResult leido = abierto.abre(path);
+        QVERIFY2(!leido.failed, qPrintable(leido.error));
+        const QList<ProjectLabel> antes = abierto.etiquetas();
+        ContextoDocumento contexto(abierto);
+        contexto.rebobina();
+        const ResultadoImpresion r = imprime(contexto, 1, 4);
+        QCOMPARE(int(r.estado), int(ResultadoImpresion::Estado::Terminado));
+        QCOMPARE(pdf::textos(pdfPath()),
+            (QStringList { "N005 T-a", "N010 T-b", "N015 T-c", "N020 T-c" }));
+        QCOMPARE(abierto.etiquetas().size(), antes.size());
+        QCOMPARE(abierto.etiquetas()[0].data.valorActual, antes[0].data.valorActual);
+        QCOMPARE(abierto.etiquetas()[1].data.datoActual, antes[1].data.datoActual);
+        QVERIFY(!abierto.modificado());
     }
 
     void documentBuiltInCodeKeepsItsLabelsApart()

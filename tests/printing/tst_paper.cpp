@@ -3,6 +3,7 @@
 #include "platform/exception.h"
 #include "platform/fake_printer_backend.h"
 #include "printing/paper.h"
+#include "project/documento.h"
 
 #include <QLocale>
 #include <QtTest>

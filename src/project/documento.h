@@ -1,0 +1,153 @@
+#pragma once
+
+#include "project/project_document.h"
+#include "project/project_reader.h"
+#include "project/save_result.h"
+
+#include <QImage>
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+
+// One project as the program holds it while it is open: printer and paper, sheet size and count,
+// the background's file, loaded picture, box, margins, fit mode and print flag, the labels, the
+// file it was read from or saved to, and whether it changed since. Opening fills it, saving writes
+// it and a print run copies it (see ContextoDocumento); none of these needs a window. Views listen
+// to its signals; a setter that does not change the value emits nothing (setEtiquetas always
+// emits).
+//
+// Pixel values (cajaFondo, the labels' boxes) are document pixels at kDocumentScale; sheet sides
+// are millimetres; margins hundredths of a millimetre inward from the sheet's edges.
+//
+// The labels are kept as file records. The window's label widgets are written from them when a
+// project is opened, and the window writes its widgets back (setEtiquetas) before a save or a
+// print run copies the document; in between the widgets hold the edits.
+class Documento : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Documento(QObject* parent = nullptr);
+    ~Documento() override;
+
+    // The empty project: untitled (textoIdioma(101)), no printer or paper, no sheets, no
+    // background (no picture, margins 0, fit mode 1, printed), no labels, not modified.
+    void vacia();
+
+    // The document as a file keeps it (see projectFileBytes), at kDocumentScale.
+    ProjectDocument proyecto() const;
+
+    // Reads the project file at path into this document (see aplica). A file that cannot be read
+    // or is refused leaves the document as it was: the result is refused then, its error the
+    // reason (or the file's error, see readProjectFile).
+    ProjectReadResult abre(const QString& path);
+    // The project leido was read from path, over the empty project: every value the file gave,
+    // no background picture loaded yet, path as its file, the printable-area caption of its paper
+    // (textoImprimible), not modified. A read that failed part way leaves what was read, untitled:
+    // a save then asks for a name rather than replacing the file with a part of it.
+    void aplica(const QString& path, const ProjectReadResult& leido);
+    // Writes proyecto() to path (see saveProjectFile). Once saved, path is the document's file,
+    // named, and the document is not modified; a failure changes nothing.
+    SaveResult guarda(const QString& path);
+
+    // Printer and paper. PrinterName is the project's printer also while it is not installed.
+    QString PrinterName() const { return m_PrinterName; }
+    QString PaperSize() const { return m_PaperSize; } // as the printer panel shows it
+    QString dmFormName() const { return m_dmFormName; }
+    int16_t dmOrientation() const { return m_dmOrientation; } // 1 portrait, 2 landscape, 0 none
+    int32_t dmPaperSize() const { return m_dmPaperSize; } // printer paper code, 0 none
+    double papermmx() const { return m_papermmx; } // sheet width, millimetres
+    double papermmy() const { return m_papermmy; } // sheet height, millimetres
+    QString PrintableArea() const { return m_PrintableArea; } // as the printer panel shows it
+    void setPrinterName(const QString& name);
+    void setPaperSize(const QString& name);
+    void setDmFormName(const QString& name);
+    void setDmOrientation(int16_t orientation);
+    void setDmPaperSize(int32_t code);
+    void setPapermmx(double mm);
+    void setPapermmy(double mm);
+    void setPrintableArea(const QString& text);
+
+    // Sheets of a run; every label takes this count.
+    uint32_t n_pliegos() const { return m_n_pliegos; }
+    void setNPliegos(uint32_t pliegos);
+
+    // The background: its file (empty: none), whether it is printed with the labels, its box on
+    // the sheet (document pixels), its margins and fit mode (0 manual, 1 page width, ...).
+    QString archivoImagen() const { return m_archivoImagen; }
+    bool imprimirImagen() const { return m_imprimirImagen; }
+    QRect cajaFondo() const { return m_cajaFondo; }
+    int32_t borde_left() const { return m_borde_left; }
+    int32_t borde_top() const { return m_borde_top; }
+    int32_t borde_right() const { return m_borde_right; }
+    int32_t borde_bottom() const { return m_borde_bottom; }
+    int32_t ajuste_predeterminado() const { return m_ajuste_predeterminado; }
+    void setArchivoImagen(const QString& path);
+    void setImprimirImagen(bool imprimir);
+    void setCajaFondo(const QRect& caja);
+    void setBordes(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void setAjustePredeterminado(int32_t ajuste);
+    // The background picture as loaded from archivoImagen (null: none loaded). Implicitly
+    // shared: a print run keeps its own reference while the document moves on. revisionFondo()
+    // changes with every setImagenFondo, so that a load that waited (a conversion) can tell
+    // whether another picture was set, or the project closed, in the meantime.
+    const QImage& imagenFondo() const { return m_imagenFondo; }
+    uint64_t revisionFondo() const { return m_revisionFondo; }
+    void setImagenFondo(const QImage& imagen);
+
+    // The labels in creation order (the file's order), as file records.
+    const QList<ProjectLabel>& etiquetas() const { return m_etiquetas; }
+    void setEtiquetas(const QList<ProjectLabel>& etiquetas);
+
+    // The file: the path it was read from or saved to, or the untitled name while sinNombre (it
+    // has never been saved under a name of its own). nombre() is the file name without folder
+    // and extension.
+    QString archivoProyecto() const { return m_archivoProyecto; }
+    bool sinNombre() const { return m_sinNombre; }
+    QString nombre() const;
+    void setArchivo(const QString& path, bool sinNombre);
+    // The untitled name follows the interface language (textoIdioma(101)).
+    void aplicaIdioma();
+
+    // Changed since it was opened, saved or emptied.
+    bool modificado() const { return m_modificado; }
+    void setModificado(bool modificado);
+
+signals:
+    void papelCambiado();
+    void pliegosCambiados(uint32_t pliegos);
+    void fondoCambiado();
+    void etiquetasCambiadas();
+    void archivoCambiado();
+    void modificadoCambiado(bool modificado);
+
+private:
+    QString m_PrinterName;
+    QString m_PaperSize;
+    QString m_dmFormName;
+    int16_t m_dmOrientation = 0;
+    int32_t m_dmPaperSize = 0;
+    double m_papermmx = 0.0;
+    double m_papermmy = 0.0;
+    QString m_PrintableArea;
+    uint32_t m_n_pliegos = 0;
+    QString m_archivoImagen;
+    bool m_imprimirImagen = true;
+    QRect m_cajaFondo;
+    int32_t m_borde_left = 0, m_borde_top = 0, m_borde_right = 0, m_borde_bottom = 0;
+    int32_t m_ajuste_predeterminado = 1;
+    QImage m_imagenFondo;
+    uint64_t m_revisionFondo = 0;
+    QList<ProjectLabel> m_etiquetas;
+    QString m_archivoProyecto;
+    bool m_sinNombre = true;
+    bool m_modificado = false;
+};
+
+// "W × H  mm": each side rounded half up to one decimal and written in the user's locale
+// (no decimals for a whole number), U+00D7 between them and two blanks before "mm".
+QString textoImprimible(double papermmx, double papermmy);
+
+// The part of a path after its last "/" or "\\", without its extension.
+QString fileNamePart(const QString& path);

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "editor/main_window.h"
+#include "platform/file_dialogs.h"
+#include "platform/message_service.h"
+#include "sheet/mylabel.h"
+#include "ui/tfprint.h"
+
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+// Drives the main window as a user does, for the tests of the window: the commands go through
+// its menus, and the mouse and keys through its handle (the window is shown on the test's
+// screen). The project itself is read from documento(), not from the window's fields.
+class ConductorVentana
+{
+public:
+    ConductorVentana(TFTallivero& ventana, TestPlatform& plataforma)
+        : m_ventana(ventana)
+        , m_plataforma(plataforma)
+    {
+    }
+
+    TFTallivero& ventana() { return m_ventana; }
+    const Documento& documento() const { return m_ventana.documento(); }
+
+    // File > Open, the file chooser answering path; returns once the opening (deferred until the
+    // menu has closed) is over: true when the project on show came from path, whole or in part.
+    bool abre(const QString& path)
+    {
+        QSignalSpy archivo(&m_ventana.documento(), &Documento::archivoCambiado);
+        const qsizetype mensajes = m_plataforma.messages->calls.size();
+        m_plataforma.dialogs->paths.append(path);
+        m_ventana.Abrir1->trigger();
+        const bool terminada = QTest::qWaitFor(
+            [&] { return !archivo.isEmpty() || m_plataforma.messages->calls.size() > mensajes; },
+            5000);
+        return terminada && !archivo.isEmpty();
+    }
+
+    // Shows the window on the test's screen, so that it takes the mouse and the keys.
+    bool muestra()
+    {
+        m_ventana.show();
+        m_ventana.activateWindow();
+        return QTest::qWaitForWindowExposed(&m_ventana) && QTest::qWaitForWindowActive(&m_ventana);
+    }
+
+    // A left click in the middle of widget, through the window's handle.
+    void clic(QWidget* widget)
+    {
+        const QPoint centro = widget->mapTo(&m_ventana, widget->rect().center());
+        QTest::mouseClick(m_ventana.windowHandle(), Qt::LeftButton, Qt::NoModifier, centro);
+    }
+
+    // Selects label as a click on it does.
+    void selecciona(MyLabel* label) { clic(label); }
+
+    // Types text into the property box caja in place of what it shows, and Enter.
+    void fijaPropiedad(QLineEdit* caja, const QString& texto)
+    {
+        clic(caja);
+        QTest::keyClick(m_ventana.windowHandle(), Qt::Key_End);
+        QTest::keyClick(m_ventana.windowHandle(), Qt::Key_Home, Qt::ShiftModifier);
+        for (const QChar c : texto)
+            QTest::keyClick(m_ventana.windowHandle(), c.toLatin1());
+        QTest::keyClick(m_ventana.windowHandle(), Qt::Key_Return);
+    }
+
+    // File > Print: the print dialog gets elige (when given), then OK.
+    void imprime(const std::function<void(TFPrint*)>& elige = {})
+    {
+        QTimer::singleShot(0, &m_ventana, [elige] {
+            auto* dialogo = qobject_cast<TFPrint*>(QApplication::activeModalWidget());
+            QVERIFY(dialogo);
+            if (elige)
+                elige(dialogo);
+            dialogo->BtnPrint->click();
+        });
+        m_ventana.Imprimir1->trigger();
+    }
+
+private:
+    TFTallivero& m_ventana;
+    TestPlatform& m_plataforma;
+};
