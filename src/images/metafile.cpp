@@ -829,8 +829,14 @@ private:
             f.family = decodeCharset(name, f.charset == kSymbolCharset ? 0 : f.charset);
             // Symbol's text is drawn as the characters its glyphs show, which a font of that
             // name may not have: a serif font draws them.
+            // The text of another symbol font that is not installed is drawn as the characters
+            // its pictures show, in a font that has them.
             const bool symbol = f.family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
-            f.font.setFamily(symbol ? QStringLiteral("serif") : f.family);
+            const bool substitute
+                = !symbol && unicodeSymbolFont(f.family) && !fontInstalled(f.family);
+            f.font.setFamily(symbol ? QStringLiteral("serif")
+                    : substitute    ? symbolSubstituteFamily()
+                                    : f.family);
         }
         addObject(f);
     }
@@ -1013,14 +1019,38 @@ private:
         p.drawPath(path);
     }
 
-    // The record's text in the selected font's encoding. Text in a symbol font that is not
-    // installed is left out, with a notice naming the font: other fonts would show letters.
+    // The record's text in the selected font's encoding. Text in Symbol, and in another symbol
+    // font Unicode encodes that is not installed, is the characters its pictures show (a code
+    // Unicode has none for becomes a space, with a notice). Text in another symbol font that is
+    // not installed is left out, with a notice naming the font: other fonts would show letters.
     QString text(qsizetype byteOffset, qsizetype length)
     {
         if (length <= 0 || !b.has(byteOffset, length)
             || byteOffset + length > m_params + 2 * m_paramWords)
             return {};
         const QByteArray bytes(b.at(byteOffset), length);
+        const QString& family = s.font.family;
+        if (unicodeSymbolFont(family)
+            && (family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0
+                || !fontInstalled(family))) {
+            QString text;
+            bool unmatched = false;
+            for (const char32_t c : symbolFontCharacters(family, QString::fromLatin1(bytes))) {
+                unmatched = unmatched || c == 0;
+                text += c == 0 ? QString(QLatin1Char(' ')) : QString::fromUcs4(&c, 1);
+            }
+            if (unmatched && m_notices) {
+                const QString notice = QString::fromUtf8(idiomaCastellano
+                        ? "Algunos símbolos de la fuente «%1» no se dibujan: Unicode no tiene "
+                          "caracteres para ellos."
+                        : "Some symbols of the font \"%1\" are not drawn: Unicode has no "
+                          "characters for them.")
+                                           .arg(family);
+                if (!m_notices->contains(notice))
+                    *m_notices << notice;
+            }
+            return text;
+        }
         if (!needsOwnFont(s.font.family, s.font.charset)) {
             if (s.font.charset == kSymbolCharset)
                 return symbolText(QString::fromLatin1(bytes));
