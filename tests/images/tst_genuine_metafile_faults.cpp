@@ -647,6 +647,28 @@ private slots:
             qPrintable(notices.first()));
     }
 
+    void emfPolyTextInASymbolFontDrawsEveryBlock()
+    {
+        // POLYTEXTOUTW of scissors at x 10 and a smiling face at x 60: each block is drawn.
+        if (fontInstalled(QStringLiteral("Wingdings")))
+            QSKIP("Wingdings is installed here");
+        const QByteArray poly = emfRecord(97,
+            { 0, 0, -1, -1, 1, 0x3F800000, 0x3F800000, 2, // bounds, mode, scales, blocks
+                10, 5, 1, 120, 0, 0, 0, -1, -1, 128, // reference, characters, string, options,
+                60, 5, 1, 124, 0, 0, 0, -1, -1, 132 }, // rectangle, advances
+            QByteArray("\x22\0\0\0J\0\0\0\x14\0\0\0\x14\0\0\0", 16));
+        QStringList notices;
+        QImage picture;
+        RENDER_EMF_OR_SKIP(
+            renderEmf(emf(emfRecord(82, { 1 }, logFont(-30, 0, QStringLiteral("Wingdings")))
+                          + emfRecord(37, { 1 }) + emfRecord(18, { 1 }) + poly),
+                &notices, QSize(400, 200)),
+            picture);
+        QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+        QVERIFY(darkPixels(picture, QRect(0, 0, 200, 200)) > 50);
+        QVERIFY(darkPixels(picture, QRect(200, 0, 200, 200)) > 50);
+    }
+
     void wmfTextInItsCharacterSetDrawsItsCharacters()
     {
         // The same Chinese text read as GB2312 draws other glyphs than read as Latin-1 letters.
