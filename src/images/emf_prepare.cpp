@@ -560,6 +560,8 @@ QByteArray prepareEmfForDecoder(
     records += amender.addedRecords();
     if (!amender.notice().isEmpty())
         notices << amender.notice();
+    if (!amender.combinedNotice().isEmpty())
+        notices << amender.combinedNotice();
     set32(out, 48, uint32_t(out.size()));
     set32(out, 52, uint32_t(std::clamp<int64_t>(records, 0, UINT32_MAX)));
     return out;

@@ -357,7 +357,10 @@ private slots:
             + emfRecord(37, { 0x80000008 }) + xorPen + gradient + copyPen + outline + xorPen
             + gradient + copyPen + emfRecord(37, { 1 }) + emfRecord(43, { 95, 0, 100, 5 }));
         QImage picture;
-        RENDER_EMF_OR_SKIP(renderEmf(data), picture);
+        QStringList notices;
+        RENDER_EMF_OR_SKIP(renderEmf(data, &notices), picture);
+        // Drawn as its author meant: nothing to tell.
+        QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
         const auto expect = [&](int x, int y, QRgb colour) {
             const QRgb got = picture.pixel(x, y);
             QVERIFY2(near(got, colour),
@@ -667,6 +670,53 @@ private slots:
         QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
         QVERIFY(darkPixels(picture, QRect(0, 0, 200, 200)) > 50);
         QVERIFY(darkPixels(picture, QRect(200, 0, 200, 200)) > 50);
+    }
+
+    void emfRasterOperationsDrawnAsCopiesAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<int>("named"); // records the notice counts; 0: no notice
+        const QByteArray rectangle = emfRecord(43, { 10, 10, 50, 40 });
+        const QByteArray copyPen = emfRecord(20, { 13 });
+        const QByteArray diamond
+            = emfRecord(3, { 10, 5, 90, 45, 4, 50, 5, 90, 25, 50, 45, 10, 25 });
+        // A blit of no source (a pattern or a destination operation) with its raster operation.
+        const auto blit = [](uint32_t rop) {
+            return emfRecord(76,
+                { 10, 10, 50, 40, 10, 10, 40, 30, rop, 0, 0, 0x3F800000, 0, 0, 0, 0x3F800000, 0, 0,
+                    0xFFFFFF, 0, 0, 0, 0 });
+        };
+        QTest::newRow("copy pen") << QByteArray(copyPen + rectangle) << 0;
+        QTest::newRow("XOR pen, two shapes")
+            << QByteArray(emfRecord(20, { 7 }) + rectangle + rectangle + copyPen + rectangle) << 2;
+        QTest::newRow("no-operation pen") << QByteArray(emfRecord(20, { 11 }) + rectangle) << 1;
+        QTest::newRow("masking pen restored with the device context") << QByteArray(
+            emfRecord(33, {}) + emfRecord(20, { 9 }) + rectangle + emfRecord(34, { -1 })
+            + rectangle) << 1;
+        QTest::newRow("mode set, shapes only in a path") << QByteArray(emfRecord(20, { 6 })
+            + emfRecord(59, {}) + diamond + emfRecord(60, {}) + emfRecord(62, { 0, 0, 99, 49 }))
+                                                         << 1;
+        QTest::newRow("pattern copy, blackness, whiteness, destination kept")
+            << QByteArray(blit(0x00F00021) + blit(0x00000042) + blit(0x00FF0062) + blit(0x00AA0029))
+            << 0;
+        QTest::newRow("pattern XOR, destination inverted")
+            << QByteArray(blit(0x005A0049) + blit(0x00550009)) << 2;
+    }
+    void emfRasterOperationsDrawnAsCopiesAreNamed()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(int, named);
+        QStringList notices;
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records), &notices), picture);
+        if (named == 0) {
+            QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+            return;
+        }
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QStringLiteral(": %1 ").arg(named))
+                && notices.first().contains(QLatin1String("raster operations")),
+            qPrintable(notices.first()));
     }
 
     void wmfTextInItsCharacterSetDrawsItsCharacters()
