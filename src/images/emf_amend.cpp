@@ -146,10 +146,10 @@ QString EmfAmender::combinedNotice() const
     if (m_combined == 0)
         return {};
     return bilingual("Una parte de esta imagen puede verse de otro modo: %1 registros de dibujo "
-                     "se combinan con lo que hay debajo (operaciones ráster) y este programa los "
-                     "dibuja como copias.",
+                     "se combinan con lo que hay debajo (operaciones ráster) de maneras que este "
+                     "programa no sigue.",
         "Part of this picture may look otherwise: %1 drawing records combine with what lies "
-        "under them (raster operations), and this program draws them as plain copies.")
+        "under them (raster operations) in ways this program does not follow.")
         .arg(m_combined);
 }
 

@@ -719,6 +719,56 @@ private slots:
             qPrintable(notices.first()));
     }
 
+    void wmfRasterOperationsNotFollowedAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<int>("named"); // records the notice counts; 0: no notice
+        const auto mode = [](QByteArray r, int rop2) {
+            wmfRecord(r, 0x0104, { rop2 });
+            wmfRecord(r, 0x041B, { 40, 50, 10, 10 }); // rectangle
+            return r;
+        };
+        // A 2 × 2 red bitmap stretched over (60, 10)-(90, 40) with the raster operation.
+        const auto stretched = [](uint32_t rop) {
+            QByteArray dib;
+            for (int v : { 40, 2, 2 })
+                put32(dib, v);
+            put16(dib, 1);
+            put16(dib, 24);
+            for (int i = 0; i < 6; ++i)
+                put32(dib, 0);
+            for (int row = 0; row < 2; ++row)
+                dib += QByteArray("\x00\x00\xff\x00\x00\xff\x00\x00", 8);
+            QByteArray r;
+            wmfStretchDib(
+                r, { int(rop & 0xFFFF), int(rop >> 16), 0, 2, 2, 0, 0, 30, 30, 10, 60 }, dib);
+            return r;
+        };
+        const QByteArray base = wmfRedRectangleRecords();
+        QTest::newRow("copy pen") << mode(base, 13) << 0;
+        QTest::newRow("XOR pen, played") << mode(base, 7) << 0;
+        QTest::newRow("no-operation pen") << mode(base, 11) << 1;
+        QTest::newRow("white pen, twice") << mode(mode(base, 16), 16) << 2;
+        QTest::newRow("bitmap copied") << QByteArray(base + stretched(0x00CC0020)) << 0;
+        QTest::newRow("bitmap ANDed") << QByteArray(base + stretched(0x008800C6)) << 1;
+    }
+    void wmfRasterOperationsNotFollowedAreNamed()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(int, named);
+        QStringList notices;
+        const QImage picture = renderWmf(wmf(records), &notices);
+        QVERIFY(!picture.isNull());
+        if (named == 0) {
+            QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+            return;
+        }
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QStringLiteral(": %1 ").arg(named))
+                && notices.first().contains(QLatin1String("raster operations")),
+            qPrintable(notices.first()));
+    }
+
     void wmfTextInItsCharacterSetDrawsItsCharacters()
     {
         // The same Chinese text read as GB2312 draws other glyphs than read as Latin-1 letters.
