@@ -161,8 +161,9 @@ QList<QByteArray> unicodeTextRecords(
         const uint32_t options = u32(record, block + 16), advancesAt = u32(record, block + 36);
         QString codes;
         for (uint32_t c = 0; c < chars; ++c)
-            codes += QChar(type == 83 ? char16_t(u16(record, qsizetype(at) + c) & 0xFF)
-                                      : char16_t(u16(record, at + 2 * qsizetype(c))));
+            codes += QChar(type != 83 ? char16_t(u16(record, at + 2 * qsizetype(c)))
+                    : qsizetype(at) + c < record.size() ? char16_t(uchar(record.at(at + c)))
+                                                        : u'\0');
         const QList<char32_t> characters = symbolFontCharacters(family, codes);
         const qsizetype advanceSize = (options & 0x2000) ? 8 : 4;
         QByteArray text, advances;
