@@ -141,6 +141,72 @@ QString EmfAmender::notice() const
         .arg(m_skipped);
 }
 
+QString EmfAmender::combinedNotice() const
+{
+    if (m_combined == 0)
+        return {};
+    return bilingual("Una parte de esta imagen puede verse de otro modo: %1 registros de dibujo "
+                     "se combinan con lo que hay debajo (operaciones ráster) de maneras que este "
+                     "programa no sigue.",
+        "Part of this picture may look otherwise: %1 drawing records combine with what lies "
+        "under them (raster operations) in ways this program does not follow.")
+        .arg(m_combined);
+}
+
+bool EmfAmender::combines(uint32_t type, const QByteArray& r) const
+{
+    BlitFields f;
+    if (blitFields(type, f)) {
+        switch (u32(r, f.rop)) {
+        case 0x00CC0020: // SRCCOPY
+        case 0x00F00021: // PATCOPY
+        case 0x00000042: // BLACKNESS
+        case 0x00FF0062: // WHITENESS
+        case 0x00AA0029: // the destination kept: nothing drawn
+        case kMaskedPaint: // drawn as the brush through the mask
+            return false;
+        default:
+            return true;
+        }
+    }
+    if (m_state.rop2 == 13)
+        return false;
+    switch (type) {
+    case 62: // fill, stroke and fill, stroke a path
+    case 63:
+    case 64:
+        return true;
+    case 2: // Bézier curves, polygons, lines, poly-polygons
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 41: // arcs, ellipses, rectangles, chords, pies, lines
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+    case 47:
+    case 54:
+    case 55:
+    case 56:
+    case 85: // the same with 16-bit points
+    case 86:
+    case 87:
+    case 88:
+    case 89:
+    case 90:
+    case 91:
+    case 92:
+        return !m_inPath; // inside a path a shape only adds to it
+    default:
+        return false;
+    }
+}
+
 EmfAmender::Brush EmfAmender::currentBrush() const
 {
     const uint32_t b = m_state.brush;
@@ -295,6 +361,9 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
     case 17: // map mode
         m_state.mapMode = m_decoder.mapMode = u32(r, 8);
         return r + syncMapping();
+    case 20: // drawing mode
+        m_state.rop2 = u32(r, 8);
+        break;
     case 35: // set world transform
     case 36: // modify world transform
         worldTransform(type, r);
@@ -387,6 +456,8 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
     }
     if (unplayed(type))
         ++m_skipped;
+    else if (combines(type, r))
+        ++m_combined;
     BlitFields f;
     if (!blitFields(type, f))
         return r;

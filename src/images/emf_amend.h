@@ -35,7 +35,8 @@
 //   decoder when the path ends (a device context would apply it to the path's later points).
 //
 // Records of other kinds pass unchanged; records the decoder does not play at all are counted
-// for a notice.
+// for a notice, and so are those it draws as plain copies where a device context combines them
+// with the picture under them.
 class EmfAmender
 {
 public:
@@ -54,6 +55,11 @@ public:
     // A line for notices (the interface's language) when drawing records were left undrawn;
     // empty otherwise.
     QString notice() const;
+    // A line for notices when drawing records combine what they draw with the picture under it
+    // (a drawing mode other than R2_COPYPEN, a blit's raster operation other than a copy of
+    // the source, the brush, black or white), which the decoder draws as plain copies; empty
+    // otherwise.
+    QString combinedNotice() const;
 
 private:
     // An affine transform as a device context writes it: x' = m11 x + m21 y + dx,
@@ -66,6 +72,7 @@ private:
         uint32_t pen = 0x80000007u; // black pen
         uint32_t brush = 0x80000000u; // white brush
         uint32_t mapMode = 1;
+        uint32_t rop2 = 13; // how pens and brushes combine with the picture (R2_COPYPEN)
         double windowX = 1, windowY = 1, viewportX = 1, viewportY = 1;
         double windowOrgX = 0, windowOrgY = 0, viewportOrgX = 0, viewportOrgY = 0;
         Transform world; // the file's
@@ -99,6 +106,8 @@ private:
     Brush currentBrush() const;
     // Whether a destination extent in logical units is negative on the device (the bitmap is
     // then drawn mirrored), by the mapping mode (world transforms aside).
+    // Whether record draws combined with the picture under it (see combinedNotice).
+    bool combines(uint32_t type, const QByteArray& record) const;
     bool turnsX(int32_t extent) const;
     bool turnsY(int32_t extent) const;
     // Logical units in one reference-device pixel, by the mapping mode (world transforms aside).
@@ -123,6 +132,7 @@ private:
     uint32_t m_pixelColour = 0;
     int64_t m_added = 0;
     int m_skipped = 0;
+    int m_combined = 0;
 };
 
 // The decoder's SVG covers the header's bounds (its width and height in reference-device pixels,

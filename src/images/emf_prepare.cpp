@@ -125,59 +125,99 @@ void makeComment(QByteArray& record)
     set32(record, 8, uint32_t(record.size() - 12));
 }
 
-// Text of a symbol font: Symbol's codes become the characters its glyphs show; text in another
-// symbol font that is not installed is left out with a notice, as other fonts would show letters.
-void symbolFontText(QByteArray& record, uint32_t type, const FontRef& font, QStringList& notices)
+QString missingPictureNotice(const QString& family)
 {
-    if (needsOwnFont(font.family, font.charset)) {
-        if (fontInstalled(font.family))
-            return;
-        makeComment(record);
-        const QString notice = bilingual(
-            "El texto en la fuente de símbolos «%1» no se dibuja: esa fuente no está instalada.",
-            "Text in the symbol font \"%1\" is not drawn: that font is not installed.")
-                                   .arg(font.family);
-        if (!notices.contains(notice))
-            notices << notice;
-        return;
-    }
-    if (type == 83) {
-        // One byte a character: the record becomes its wide form, whose characters can hold
-        // what Symbol's glyphs show.
-        const uint32_t chars = u32(record, 44), at = u32(record, 48), advancesAt = u32(record, 72);
-        QString codes;
-        for (uint32_t c = 0; c < chars && at + c < uint32_t(record.size()); ++c)
-            codes += QChar(char16_t(uchar(record.at(at + c))));
-        QByteArray wide = record.left(76);
-        for (const QChar c : symbolText(codes)) {
-            wide += char(c.unicode() & 0xFF);
-            wide += char(c.unicode() >> 8);
-        }
-        while (wide.size() % 4)
-            wide += '\0';
-        const qsizetype newAdvances = advancesAt ? wide.size() : 0;
-        if (advancesAt) {
-            const int64_t advanceSize = (u32(record, 52) & 0x2000) ? 8 : 4;
-            wide += record.mid(advancesAt, qsizetype(chars * advanceSize));
-        }
-        set32(wide, 0, 84);
-        set32(wide, 4, uint32_t(wide.size()));
-        set32(wide, 48, 76);
-        set32(wide, 72, uint32_t(newAdvances));
-        record = wide;
-        return;
-    }
-    const uint32_t blocks = type == 84 ? 1 : u32(record, 36);
+    return bilingual(
+        "Algunos símbolos de la fuente «%1» no se dibujan: Unicode no tiene caracteres "
+        "para ellos.",
+        "Some symbols of the font \"%1\" are not drawn: Unicode has no characters for them.")
+        .arg(family);
+}
+
+// Whether text in font reaches the decoder as the Unicode characters its pictures show: always
+// for Symbol, whose font records name a serif font instead; for the other symbol fonts Unicode
+// encodes, where the font itself is not installed (its records name symbolSubstituteFamily()).
+bool drawnAsUnicode(const QString& family)
+{
+    if (!unicodeSymbolFont(family))
+        return false;
+    return family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0
+        || !fontInstalled(family);
+}
+
+// The text records, in their wide form (EMR_EXTTEXTOUTW), of a text record of type 83, 84 or 97
+// in a symbol font drawnAsUnicode: one a text block, each code replaced by the character its
+// picture shows (two UTF-16 units for one beyond the first plane, the second advancing by 0), a
+// code with none by a space. `unmatched` is set when some code had none. The walk checked the
+// blocks' strings and advances lie inside the record.
+QList<QByteArray> unicodeTextRecords(
+    const QByteArray& record, uint32_t type, const QString& family, bool& unmatched)
+{
+    QList<QByteArray> records;
+    const uint32_t blocks = type == 97 ? u32(record, 36) : 1;
     for (uint32_t i = 0; i < blocks; ++i) {
-        const qsizetype block = type == 84 ? 36 : 40 + 40 * qsizetype(i);
+        const qsizetype block = type == 97 ? 40 + 40 * qsizetype(i) : 36;
         const uint32_t chars = u32(record, block + 8), at = u32(record, block + 12);
+        const uint32_t options = u32(record, block + 16), advancesAt = u32(record, block + 36);
         QString codes;
         for (uint32_t c = 0; c < chars; ++c)
-            codes += QChar(u16(record, at + 2 * c));
-        const QString text = symbolText(codes);
-        for (uint32_t c = 0; c < chars && c < uint32_t(text.size()); ++c)
-            set16(record, at + 2 * c, text.at(c).unicode());
+            codes += QChar(type != 83 ? char16_t(u16(record, at + 2 * qsizetype(c)))
+                    : qsizetype(at) + c < record.size() ? char16_t(uchar(record.at(at + c)))
+                                                        : u'\0');
+        const QList<char32_t> characters = symbolFontCharacters(family, codes);
+        const qsizetype advanceSize = (options & 0x2000) ? 8 : 4;
+        QByteArray text, advances;
+        uint32_t units = 0;
+        for (qsizetype c = 0; c < characters.size(); ++c) {
+            char32_t character = characters[c];
+            if (character == 0) {
+                unmatched = true;
+                character = U' ';
+            }
+            const QByteArray advance = advancesAt
+                ? record.mid(advancesAt + c * advanceSize, advanceSize)
+                      .leftJustified(advanceSize, '\0', true)
+                : QByteArray();
+            const bool pair = QChar::requiresSurrogates(character);
+            const char16_t unitsOf[2]
+                = { pair ? QChar::highSurrogate(character) : char16_t(character),
+                      QChar::lowSurrogate(character) };
+            for (int u = 0; u < (pair ? 2 : 1); ++u) {
+                text += char(unitsOf[u] & 0xFF);
+                text += char(unitsOf[u] >> 8);
+                if (advancesAt)
+                    advances += u == 0 ? advance : QByteArray(advanceSize, '\0');
+                ++units;
+            }
+        }
+        while (text.size() % 4)
+            text += '\0';
+        QByteArray wide = record.left(36); // type, size, bounds, graphics mode, scales
+        wide += record.mid(block, 40);
+        set32(wide, 0, 84);
+        set32(wide, 36 + 8, units);
+        set32(wide, 36 + 12, 76);
+        wide += text;
+        set32(wide, 36 + 36, advancesAt ? uint32_t(wide.size()) : 0);
+        if (advancesAt)
+            wide += advances;
+        set32(wide, 4, uint32_t(wide.size()));
+        records << wide;
     }
+    return records;
+}
+
+// Text of a symbol font that is not drawnAsUnicode, and not installed, is left out with a notice:
+// other fonts would show letters.
+void omittedSymbolText(QByteArray& record, const FontRef& font, QStringList& notices)
+{
+    makeComment(record);
+    const QString notice = bilingual(
+        "El texto en la fuente de símbolos «%1» no se dibuja: esa fuente no está instalada.",
+        "Text in the symbol font \"%1\" is not drawn: that font is not installed.")
+                               .arg(font.family);
+    if (!notices.contains(notice))
+        notices << notice;
 }
 
 // The fonts glyphCharacters mapped last, each costing its glyphs and kGlyphFontCost for its key
@@ -455,11 +495,16 @@ QByteArray prepareEmfForDecoder(
                 f.family += QChar(u16(record, 40 + 2 * i));
             fonts[u32(record, 8)] = f;
             // Symbol's text reaches the decoder as the characters its glyphs show, which a
-            // font of that name may not have: a serif font draws them.
-            if (f.family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0) {
-                const QString serif = QStringLiteral("serif");
+            // font of that name may not have: a serif font draws them. The text of another
+            // symbol font that is not installed reaches it as the characters its pictures show,
+            // which the substitute has.
+            if (drawnAsUnicode(f.family)) {
+                const QString family
+                    = f.family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0
+                    ? QStringLiteral("serif")
+                    : symbolSubstituteFamily();
                 for (int i = 0; i < 32; ++i)
-                    set16(record, 40 + 2 * i, i < serif.size() ? serif.at(i).unicode() : 0);
+                    set16(record, 40 + 2 * i, i < family.size() ? family.at(i).unicode() : 0);
             }
         } else if (type == 37) {
             const auto found = fonts.find(u32(record, 8));
@@ -493,9 +538,21 @@ QByteArray prepareEmfForDecoder(
                 if (!notices.contains(notice))
                     notices << notice;
             }
+        } else if ((type == 83 || type == 84 || type == 97) && drawnAsUnicode(current.family)) {
+            bool unmatched = false;
+            const QList<QByteArray> texts
+                = unicodeTextRecords(record, type, current.family, unmatched);
+            if (unmatched && !notices.contains(missingPictureNotice(current.family)))
+                notices << missingPictureNotice(current.family);
+            for (const QByteArray& text : texts)
+                out += amender.pass(84, text);
+            records += texts.size() - 1;
+            offset += size;
+            continue;
         } else if ((type == 83 || type == 84 || type == 97)
-            && (current.charset == kSymbolCharset || needsOwnFont(current.family, current.charset)))
-            symbolFontText(record, type, current, notices);
+            && needsOwnFont(current.family, current.charset) && !fontInstalled(current.family)) {
+            omittedSymbolText(record, current, notices);
+        }
         if (record.isEmpty())
             return {};
         out += amender.pass(type, record);
@@ -504,6 +561,8 @@ QByteArray prepareEmfForDecoder(
     records += amender.addedRecords();
     if (!amender.notice().isEmpty())
         notices << amender.notice();
+    if (!amender.combinedNotice().isEmpty())
+        notices << amender.combinedNotice();
     set32(out, 48, uint32_t(out.size()));
     set32(out, 52, uint32_t(std::clamp<int64_t>(records, 0, UINT32_MAX)));
     return out;

@@ -360,6 +360,16 @@ public:
                       "bitmaps).")
                               .arg(m_unplayed);
         }
+        if (m_combined > 0 && m_notices) {
+            *m_notices << QString::fromUtf8(idiomaCastellano
+                    ? "Una parte de esta imagen puede verse de otro modo: %1 registros de dibujo "
+                      "se combinan con lo que hay debajo (operaciones ráster) de maneras que este "
+                      "programa no sigue."
+                    : "Part of this picture may look otherwise: %1 drawing records combine with "
+                      "what lies under them (raster operations) in ways this program does not "
+                      "follow.")
+                              .arg(m_combined);
+        }
     }
 
 private:
@@ -407,6 +417,10 @@ private:
     QSize m_device;
     QStringList* m_notices;
     int m_unplayed = 0; // drawing records left undrawn
+    // Drawing records whose raster operation is drawn otherwise (as a copy, or not at all), and
+    // the parameters of the last one counted (a record may draw more than once).
+    int m_combined = 0;
+    qsizetype m_lastCombined = -1;
     WmfState s;
     std::vector<WmfState> m_saved;
     std::vector<std::optional<WmfObject>> m_objects;
@@ -472,6 +486,22 @@ private:
         applyClip();
     }
 
+    // Counts the record being played, once, among those whose raster operation is not followed.
+    void combinedRecord()
+    {
+        if (m_params != m_lastCombined) {
+            m_lastCombined = m_params;
+            ++m_combined;
+        }
+    }
+
+    // A bitmap's raster operation (the record's first two words), drawn as a copy of the bitmap.
+    void blitOperation()
+    {
+        if (dw(0) != 0x00CC0020) // SRCCOPY
+            combinedRecord();
+    }
+
     // Pens and brushes combine with the picture as the file's drawing mode says; text and
     // bitmaps are drawn over it.
     void applyRop2()
@@ -493,7 +523,10 @@ private:
         case 6: // R2_NOT
             mode = QPainter::RasterOp_NotDestination;
             break;
+        case 13: // R2_COPYPEN
+            break;
         default:
+            combinedRecord(); // drawn as a copy
             break;
         }
         p.setCompositionMode(mode);
@@ -829,8 +862,14 @@ private:
             f.family = decodeCharset(name, f.charset == kSymbolCharset ? 0 : f.charset);
             // Symbol's text is drawn as the characters its glyphs show, which a font of that
             // name may not have: a serif font draws them.
+            // The text of another symbol font that is not installed is drawn as the characters
+            // its pictures show, in a font that has them.
             const bool symbol = f.family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
-            f.font.setFamily(symbol ? QStringLiteral("serif") : f.family);
+            const bool substitute
+                = !symbol && unicodeSymbolFont(f.family) && !fontInstalled(f.family);
+            f.font.setFamily(symbol ? QStringLiteral("serif")
+                    : substitute    ? symbolSubstituteFamily()
+                                    : f.family);
         }
         addObject(f);
     }
@@ -942,8 +981,11 @@ private:
         case 0x00FF0062: // WHITENESS
             p.fillRect(box, Qt::white);
             break;
+        case 0x00AA0029: // the destination kept
+            break;
         default:
-            break; // the destination kept (or an operation with a source, which PATBLT has not)
+            combinedRecord(); // not drawn (or an operation with a source, which PATBLT has not)
+            break;
         }
         p.restore();
     }
@@ -1013,14 +1055,38 @@ private:
         p.drawPath(path);
     }
 
-    // The record's text in the selected font's encoding. Text in a symbol font that is not
-    // installed is left out, with a notice naming the font: other fonts would show letters.
+    // The record's text in the selected font's encoding. Text in Symbol, and in another symbol
+    // font Unicode encodes that is not installed, is the characters its pictures show (a code
+    // Unicode has none for becomes a space, with a notice). Text in another symbol font that is
+    // not installed is left out, with a notice naming the font: other fonts would show letters.
     QString text(qsizetype byteOffset, qsizetype length)
     {
         if (length <= 0 || !b.has(byteOffset, length)
             || byteOffset + length > m_params + 2 * m_paramWords)
             return {};
         const QByteArray bytes(b.at(byteOffset), length);
+        const QString& family = s.font.family;
+        if (unicodeSymbolFont(family)
+            && (family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0
+                || !fontInstalled(family))) {
+            QString text;
+            bool unmatched = false;
+            for (const char32_t c : symbolFontCharacters(family, QString::fromLatin1(bytes))) {
+                unmatched = unmatched || c == 0;
+                text += c == 0 ? QString(QLatin1Char(' ')) : QString::fromUcs4(&c, 1);
+            }
+            if (unmatched && m_notices) {
+                const QString notice = QString::fromUtf8(idiomaCastellano
+                        ? "Algunos símbolos de la fuente «%1» no se dibujan: Unicode no tiene "
+                          "caracteres para ellos."
+                        : "Some symbols of the font \"%1\" are not drawn: Unicode has no "
+                          "characters for them.")
+                                           .arg(family);
+                if (!m_notices->contains(notice))
+                    *m_notices << notice;
+            }
+            return text;
+        }
         if (!needsOwnFont(s.font.family, s.font.charset)) {
             if (s.font.charset == kSymbolCharset)
                 return symbolText(QString::fromLatin1(bytes));
@@ -1237,6 +1303,7 @@ private:
         if (!need(11))
             return;
         const QImage image = dib(11);
+        blitOperation();
         const qreal srcH = w(3), srcW = w(4), ySrc = w(5), xSrc = w(6);
         // Source rows count from the bottom of a bottom-up bitmap.
         const qreal top = image.height() - ySrc - srcH;
@@ -1249,6 +1316,7 @@ private:
         if (m_paramWords == 11 || !need(10))
             return; // the variant without a bitmap only paints with the brush
         const QImage image = dib(10);
+        blitOperation();
         drawDib(image, QRectF(w(9), w(8), w(7), w(6)), QRectF(w(5), w(4), w(3), w(2)));
     }
 
@@ -1258,6 +1326,7 @@ private:
         if (m_paramWords == 9 || !need(8))
             return;
         const QImage image = dib(8);
+        blitOperation();
         const qreal h = w(4), wd = w(5);
         drawDib(image, QRectF(w(7), w(6), wd, h), QRectF(w(3), w(2), wd, h));
     }

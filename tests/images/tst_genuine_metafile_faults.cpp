@@ -10,6 +10,7 @@
 
 #include <QFont>
 #include <QFontInfo>
+#include <QPainter>
 #include <QRawFont>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -128,6 +129,74 @@ QByteArray wmfText(const QByteArray& bytes, int charset, const QByteArray& face)
     put16(r, 5);
     put16(r, 5);
     return wmf(r);
+}
+
+// The box of a picture's ink: pixels darker than mid-grey.
+QRect inkBox(const QImage& picture)
+{
+    QRect box;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The ink of a picture cropped to its box and scaled to 32 × 32 grey levels; null without ink.
+QImage inkShape(const QImage& picture)
+{
+    const QRect box = inkBox(picture);
+    if (box.isEmpty())
+        return {};
+    return picture.copy(box)
+        .convertToFormat(QImage::Format_Grayscale8)
+        .scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The mean difference of two ink shapes, 0 to 255 (255 where one has no ink).
+double shapeDistance(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || b.isNull())
+        return 255;
+    double sum = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+    return sum / (32 * 32);
+}
+
+// text drawn by Qt in black on white in the family, as tall as `height` pixels of ink (its
+// strokes as thick as a picture's of that size).
+QImage drawnByQt(const QString& text, const QString& family, int height)
+{
+    const auto draw = [&](int pixelSize) {
+        QImage picture(pixelSize * 6 + 20, pixelSize * 3, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter p(&picture);
+        QFont font(family);
+        font.setPixelSize(pixelSize);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QPointF(10, pixelSize * 2), text);
+        return picture;
+    };
+    const int ink = inkBox(draw(40)).height();
+    return draw(ink > 0 ? std::max(4, 40 * height / ink) : 40);
+}
+
+// A one-byte EMF text record (EXTTEXTOUTA) of codes at (x, y), advancing 10 units a code.
+QByteArray emfTextBytes(int x, int y, const QByteArray& codes)
+{
+    QByteArray string = codes;
+    while (string.size() % 4)
+        string += '\0';
+    QByteArray advances;
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        put32(advances, 10);
+    return emfRecord(83,
+        { 0, 0, -1, -1, 1, 0x3F800000, 0x3F800000, x, y, int(codes.size()), 76, 0, 0, 0, -1, -1,
+            int(76 + string.size()) },
+        string + advances);
 }
 
 } // namespace
@@ -288,7 +357,10 @@ private slots:
             + emfRecord(37, { 0x80000008 }) + xorPen + gradient + copyPen + outline + xorPen
             + gradient + copyPen + emfRecord(37, { 1 }) + emfRecord(43, { 95, 0, 100, 5 }));
         QImage picture;
-        RENDER_EMF_OR_SKIP(renderEmf(data), picture);
+        QStringList notices;
+        RENDER_EMF_OR_SKIP(renderEmf(data, &notices), picture);
+        // Drawn as its author meant: nothing to tell.
+        QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
         const auto expect = [&](int x, int y, QRgb colour) {
             const QRgb got = picture.pixel(x, y);
             QVERIFY2(near(got, colour),
@@ -433,6 +505,270 @@ private slots:
         QVERIFY(notices.isEmpty());
     }
 
+    void symbolFontTextIsDrawnAsItsUnicodeCharacters_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QByteArray>("codes");
+        QTest::addColumn<QString>("characters");
+        QTest::addColumn<QString>("substitute");
+        const QString symbola = symbolSubstituteFamily();
+        const struct {
+            const char* name;
+            const char* family;
+            QByteArray codes;
+            QString characters;
+            QString substitute;
+        } fonts[] = {
+            { "Wingdings scissors", "Wingdings", "\x22", QStringLiteral("\u2702"), symbola },
+            { "Wingdings smiling face", "WingDings", "J", QStringLiteral("\u263A"), symbola },
+            { "Wingdings 2 pen, beyond the first plane", "Wingdings 2", "!",
+                QString::fromUcs4(U"\U0001F58A"), symbola },
+            { "Wingdings 2 circled digit", "Wingdings 2", "j", QStringLiteral("\u2460"), symbola },
+            { "Wingdings 3 arrow", "Wingdings 3", "!", QStringLiteral("\u2B60"), symbola },
+            { "Webdings spider", "Webdings", "!", QString::fromUcs4(U"\U0001F577"), symbola },
+            { "Symbol alpha", "Symbol", "a", QStringLiteral("\u03B1"), QStringLiteral("serif") },
+        };
+        for (const char* format : { "EMF wide", "EMF private use", "EMF one byte", "WMF" })
+            for (const auto& font : fonts)
+                QTest::addRow("%s, %s", format, font.name)
+                    << QString::fromLatin1(format) << QString::fromLatin1(font.family) << font.codes
+                    << font.characters << font.substitute;
+    }
+    void symbolFontTextIsDrawnAsItsUnicodeCharacters()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, family);
+        QFETCH(QByteArray, codes);
+        QFETCH(QString, characters);
+        QFETCH(QString, substitute);
+        if (family != QLatin1String("Symbol") && fontInstalled(family))
+            QSKIP("the symbol font itself is installed here");
+
+        QStringList notices;
+        QImage picture;
+        if (format == QLatin1String("WMF")) {
+            QByteArray wmf = wmfText(codes, kSymbolCharset, family.toLatin1());
+            picture = renderWmf(wmf, &notices, QSize(400, 200));
+        } else {
+            QByteArray text;
+            if (format == QLatin1String("EMF one byte")) {
+                text = emfTextBytes(10, 2, codes);
+            } else {
+                QString wide;
+                for (const char c : codes)
+                    wide += QChar(
+                        char16_t(uchar(c)) + (format == QLatin1String("EMF wide") ? 0 : 0xF000));
+                text = emfText(10, 2, wide);
+            }
+            QByteArray font = logFont(-40, 0, family);
+            font[23] = char(kSymbolCharset);
+            RENDER_EMF_OR_SKIP(renderEmf(emf(emfRecord(82, { 1 }, font) + emfRecord(37, { 1 })
+                                             + emfRecord(18, { 1 }) + text),
+                                   &notices, QSize(400, 200)),
+                picture);
+        }
+        QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+
+        const QImage drawn = inkShape(picture);
+        QVERIFY(!drawn.isNull());
+        const int height = inkBox(picture).height();
+        const double expected
+            = shapeDistance(drawn, inkShape(drawnByQt(characters, substitute, height)));
+        // What the codes would show as letters, and another picture of the same font.
+        const double letters = shapeDistance(
+            drawn, inkShape(drawnByQt(QString::fromLatin1(codes), substitute, height)));
+        const double other = shapeDistance(
+            drawn, inkShape(drawnByQt(QStringLiteral("\u2708"), substitute, height)));
+        QVERIFY2(expected < 30 && expected < letters / 2 && expected < other / 2,
+            qPrintable(
+                QStringLiteral("%1 from the characters, %2 from the letters, %3 from another")
+                    .arg(expected)
+                    .arg(letters)
+                    .arg(other)));
+    }
+
+    void symbolFontCodesBecomeTheirPicturesCharacters_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<QList<char32_t>>("characters");
+        QTest::newRow("Wingdings, in any case")
+            << QStringLiteral("wINGDINGS") << QStringLiteral("\x22J")
+            << QList<char32_t> { 0x2702, 0x263A };
+        QTest::newRow("Wingdings 2 beyond the first plane")
+            << QStringLiteral("Wingdings 2") << QStringLiteral("!") << QList<char32_t> { 0x1F58A };
+        QTest::newRow("private-use codes") << QStringLiteral("Webdings") << QStringLiteral("\uF021")
+                                           << QList<char32_t> { 0x1F577 };
+        QTest::newRow("the logo has no character")
+            << QStringLiteral("Wingdings") << QStringLiteral("\u00FF") << QList<char32_t> { 0 };
+        QTest::newRow("controls and Unicode text kept") << QStringLiteral(
+            "Wingdings 3") << QStringLiteral("\t\u2708") << QList<char32_t> { 0x09, 0x2708 };
+        QTest::newRow("Symbol") << QStringLiteral("Symbol") << QStringLiteral("a\uF062")
+                                << QList<char32_t> { 0x03B1, 0x03B2 };
+        QTest::newRow("another font")
+            << QStringLiteral("Marlett") << QStringLiteral("a") << QList<char32_t> { 0 };
+    }
+    void symbolFontCodesBecomeTheirPicturesCharacters()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, codes);
+        QFETCH(QList<char32_t>, characters);
+        QCOMPARE(symbolFontCharacters(family, codes), characters);
+        QCOMPARE(unicodeSymbolFont(family), family != QLatin1String("Marlett"));
+    }
+
+    void symbolFontCodesWithoutACharacterAreNamed_data()
+    {
+        QTest::addColumn<bool>("enhanced");
+        QTest::newRow("EMF") << true;
+        QTest::newRow("WMF") << false;
+    }
+    void symbolFontCodesWithoutACharacterAreNamed()
+    {
+        // Scissors, then the logo Unicode has no character for: the scissors are drawn, the
+        // logo named.
+        QFETCH(bool, enhanced);
+        if (fontInstalled(QStringLiteral("Wingdings")))
+            QSKIP("Wingdings is installed here");
+        QStringList notices;
+        QImage picture;
+        if (enhanced) {
+            RENDER_EMF_OR_SKIP(
+                renderEmf(emf(emfRecord(82, { 1 }, logFont(-30, 0, QStringLiteral("Wingdings")))
+                              + emfRecord(37, { 1 }) + emfRecord(18, { 1 })
+                              + emfText(10, 5, QStringLiteral("\u0022\u00FF"))),
+                    &notices),
+                picture);
+        } else {
+            picture = renderWmf(wmfText("\x22\xFF", kSymbolCharset, "Wingdings"), &notices);
+        }
+        QVERIFY(darkPixels(picture, picture.rect()) > 20);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QLatin1String("\"Wingdings\""))
+                && notices.first().contains(QLatin1String("Unicode")),
+            qPrintable(notices.first()));
+    }
+
+    void emfPolyTextInASymbolFontDrawsEveryBlock()
+    {
+        // POLYTEXTOUTW of scissors at x 10 and a smiling face at x 60: each block is drawn.
+        if (fontInstalled(QStringLiteral("Wingdings")))
+            QSKIP("Wingdings is installed here");
+        const QByteArray poly = emfRecord(97,
+            { 0, 0, -1, -1, 1, 0x3F800000, 0x3F800000, 2, // bounds, mode, scales, blocks
+                10, 5, 1, 120, 0, 0, 0, -1, -1, 128, // reference, characters, string, options,
+                60, 5, 1, 124, 0, 0, 0, -1, -1, 132 }, // rectangle, advances
+            QByteArray("\x22\0\0\0J\0\0\0\x14\0\0\0\x14\0\0\0", 16));
+        QStringList notices;
+        QImage picture;
+        RENDER_EMF_OR_SKIP(
+            renderEmf(emf(emfRecord(82, { 1 }, logFont(-30, 0, QStringLiteral("Wingdings")))
+                          + emfRecord(37, { 1 }) + emfRecord(18, { 1 }) + poly),
+                &notices, QSize(400, 200)),
+            picture);
+        QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+        QVERIFY(darkPixels(picture, QRect(0, 0, 200, 200)) > 50);
+        QVERIFY(darkPixels(picture, QRect(200, 0, 200, 200)) > 50);
+    }
+
+    void emfRasterOperationsDrawnAsCopiesAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<int>("named"); // records the notice counts; 0: no notice
+        const QByteArray rectangle = emfRecord(43, { 10, 10, 50, 40 });
+        const QByteArray copyPen = emfRecord(20, { 13 });
+        const QByteArray diamond
+            = emfRecord(3, { 10, 5, 90, 45, 4, 50, 5, 90, 25, 50, 45, 10, 25 });
+        // A blit of no source (a pattern or a destination operation) with its raster operation.
+        const auto blit = [](uint32_t rop) {
+            return emfRecord(76,
+                { 10, 10, 50, 40, 10, 10, 40, 30, rop, 0, 0, 0x3F800000, 0, 0, 0, 0x3F800000, 0, 0,
+                    0xFFFFFF, 0, 0, 0, 0 });
+        };
+        QTest::newRow("copy pen") << QByteArray(copyPen + rectangle) << 0;
+        QTest::newRow("XOR pen, two shapes")
+            << QByteArray(emfRecord(20, { 7 }) + rectangle + rectangle + copyPen + rectangle) << 2;
+        QTest::newRow("no-operation pen") << QByteArray(emfRecord(20, { 11 }) + rectangle) << 1;
+        QTest::newRow("masking pen restored with the device context") << QByteArray(
+            emfRecord(33, {}) + emfRecord(20, { 9 }) + rectangle + emfRecord(34, { -1 })
+            + rectangle) << 1;
+        QTest::newRow("mode set, shapes only in a path") << QByteArray(emfRecord(20, { 6 })
+            + emfRecord(59, {}) + diamond + emfRecord(60, {}) + emfRecord(62, { 0, 0, 99, 49 }))
+                                                         << 1;
+        QTest::newRow("pattern copy, blackness, whiteness, destination kept")
+            << QByteArray(blit(0x00F00021) + blit(0x00000042) + blit(0x00FF0062) + blit(0x00AA0029))
+            << 0;
+        QTest::newRow("pattern XOR, destination inverted")
+            << QByteArray(blit(0x005A0049) + blit(0x00550009)) << 2;
+    }
+    void emfRasterOperationsDrawnAsCopiesAreNamed()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(int, named);
+        QStringList notices;
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records), &notices), picture);
+        if (named == 0) {
+            QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+            return;
+        }
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QStringLiteral(": %1 ").arg(named))
+                && notices.first().contains(QLatin1String("raster operations")),
+            qPrintable(notices.first()));
+    }
+
+    void wmfRasterOperationsNotFollowedAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<int>("named"); // records the notice counts; 0: no notice
+        const auto mode = [](QByteArray r, int rop2) {
+            wmfRecord(r, 0x0104, { rop2 });
+            wmfRecord(r, 0x041B, { 40, 50, 10, 10 }); // rectangle
+            return r;
+        };
+        // A 2 × 2 red bitmap stretched over (60, 10)-(90, 40) with the raster operation.
+        const auto stretched = [](uint32_t rop) {
+            QByteArray dib;
+            for (int v : { 40, 2, 2 })
+                put32(dib, v);
+            put16(dib, 1);
+            put16(dib, 24);
+            for (int i = 0; i < 6; ++i)
+                put32(dib, 0);
+            for (int row = 0; row < 2; ++row)
+                dib += QByteArray("\x00\x00\xff\x00\x00\xff\x00\x00", 8);
+            QByteArray r;
+            wmfStretchDib(
+                r, { int(rop & 0xFFFF), int(rop >> 16), 0, 2, 2, 0, 0, 30, 30, 10, 60 }, dib);
+            return r;
+        };
+        const QByteArray base = wmfRedRectangleRecords();
+        QTest::newRow("copy pen") << mode(base, 13) << 0;
+        QTest::newRow("XOR pen, played") << mode(base, 7) << 0;
+        QTest::newRow("no-operation pen") << mode(base, 11) << 1;
+        QTest::newRow("white pen, twice") << mode(mode(base, 16), 16) << 2;
+        QTest::newRow("bitmap copied") << QByteArray(base + stretched(0x00CC0020)) << 0;
+        QTest::newRow("bitmap ANDed") << QByteArray(base + stretched(0x008800C6)) << 1;
+    }
+    void wmfRasterOperationsNotFollowedAreNamed()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(int, named);
+        QStringList notices;
+        const QImage picture = renderWmf(wmf(records), &notices);
+        QVERIFY(!picture.isNull());
+        if (named == 0) {
+            QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+            return;
+        }
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QStringLiteral(": %1 ").arg(named))
+                && notices.first().contains(QLatin1String("raster operations")),
+            qPrintable(notices.first()));
+    }
+
     void wmfTextInItsCharacterSetDrawsItsCharacters()
     {
         // The same Chinese text read as GB2312 draws other glyphs than read as Latin-1 letters.
@@ -447,13 +783,14 @@ private slots:
 
     void wmfTextInAMissingSymbolFontIsNamed()
     {
-        if (fontInstalled(QStringLiteral("Wingdings")))
-            QSKIP("Wingdings is installed here");
+        // A symbol font whose pictures Unicode does not encode.
+        if (fontInstalled(QStringLiteral("Marlett")))
+            QSKIP("Marlett is installed here");
         QStringList notices;
-        const QImage picture = renderWmf(wmfText("JKL", kSymbolCharset, "Wingdings"), &notices);
+        const QImage picture = renderWmf(wmfText("JKL", kSymbolCharset, "Marlett"), &notices);
         QCOMPARE(darkPixels(picture, picture.rect()), 0);
         QCOMPARE(notices.size(), 1);
-        QVERIFY2(notices.first().contains(QLatin1String("Wingdings")), qPrintable(notices.first()));
+        QVERIFY2(notices.first().contains(QLatin1String("Marlett")), qPrintable(notices.first()));
     }
 
     void emfSymbolFontTextShowsItsSymbols()
@@ -474,19 +811,20 @@ private slots:
         QVERIFY(darkPixels(wide, wide.rect()) > 20);
         QCOMPARE(bytes, wide);
 
-        // Wingdings is named with the default character set as often as with the symbol one.
-        if (fontInstalled(QStringLiteral("Wingdings")))
-            QSKIP("Wingdings is installed here");
+        // A symbol font whose pictures Unicode does not encode is named with the default
+        // character set as often as with the symbol one.
+        if (fontInstalled(QStringLiteral("Marlett")))
+            QSKIP("Marlett is installed here");
         QStringList notices;
         QImage missing;
         RENDER_EMF_OR_SKIP(
-            renderEmf(emf(emfRecord(82, { 1 }, logFont(-30, 0, QStringLiteral("Wingdings")))
+            renderEmf(emf(emfRecord(82, { 1 }, logFont(-30, 0, QStringLiteral("Marlett")))
                           + emfRecord(37, { 1 }) + emfText(10, 5, QStringLiteral("JK"))),
                 &notices),
             missing);
         QCOMPARE(darkPixels(missing, missing.rect()), 0);
         QCOMPARE(notices.size(), 1);
-        QVERIFY2(notices.first().contains(QLatin1String("Wingdings")), qPrintable(notices.first()));
+        QVERIFY2(notices.first().contains(QLatin1String("Marlett")), qPrintable(notices.first()));
     }
 
     void wmfRasterOperationsAndClipsArePlayed()
