@@ -39,11 +39,11 @@ struct EstadoImpresora {
 char* toString(const EstadoImpresora& e)
 {
     return QTest::toString(QStringLiteral("%1 / %2 / %3 / %4 x %5 mm / %6 x %7 px")
-            .arg(e.impresora, e.papel, e.imprimible)
-            .arg(double(e.ancho))
-            .arg(double(e.alto))
-            .arg(e.hoja.width())
-            .arg(e.hoja.height()));
+                               .arg(e.impresora, e.papel, e.imprimible)
+                               .arg(double(e.ancho))
+                               .arg(double(e.alto))
+                               .arg(e.hoja.width())
+                               .arg(e.hoja.height()));
 }
 
 } // namespace
