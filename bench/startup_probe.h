@@ -5,7 +5,8 @@
 // and as the process's CPU milliseconds, and then an immediate exit (the teardown is not timed).
 //
 // The parent passes the time it started the process as TALLIVERO_STARTUP_T0 (nanoseconds on
-// CLOCK_MONOTONIC, which every process of the machine shares).
+// CLOCK_MONOTONIC, which every process of the machine shares). With TALLIVERO_STARTUP_END_AT_PAINT
+// set, the process ends at its first paint (idle_ms is then that moment too).
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -50,6 +51,9 @@ public:
         if (m_pintado < 0 && evento->type() == QEvent::Paint && objeto->isWidgetType()) {
             m_pintado = msDesdeInicio();
             m_cpuPintado = msDeCpu();
+            // For instruction counts up to the first paint (callgrind), nothing after it.
+            if (qEnvironmentVariableIsSet("TALLIVERO_STARTUP_END_AT_PAINT"))
+                termina();
             QObject::connect(QAbstractEventDispatcher::instance(),
                 &QAbstractEventDispatcher::aboutToBlock, this, [this] { termina(); });
         }

@@ -17,7 +17,7 @@ int main(int argc, char* argv[])
     return runProtected([&app] {
         QStringList arguments = app.arguments();
         arguments.removeFirst();
-        TFTallivero window(arguments);
+        TFTallivero window(arguments, nullptr, TFTallivero::Arranque::ImpresoraTrasPintar);
         window.show();
         return app.exec();
     });

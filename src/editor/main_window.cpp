@@ -12,6 +12,7 @@
 #include "sheet/mylabel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -31,10 +32,61 @@
 
 TFTallivero* FTallivero = nullptr;
 
-TFTallivero::TFTallivero(const QStringList& arguments, QWidget* parent)
+namespace
+{
+
+// Holds a window's default-printer lookup until the first paint of any widget, then makes it
+// once control is back in the event loop; and makes it at once, before the event goes on, when
+// user input reaches the application earlier. Gone once the lookup is made.
+class PuertaArranque : public QObject
+{
+public:
+    explicit PuertaArranque(TFTallivero& form)
+        : QObject(&form)
+        , m_form(form)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Paint:
+            if (!m_programada && watched->isWidgetType()) {
+                m_programada = true;
+                QTimer::singleShot(0, &m_form, &TFTallivero::completarArranque);
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+            // Deletes this filter; the event goes on to its receiver.
+            m_form.completarArranque();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TFTallivero& m_form;
+    bool m_programada = false;
+};
+
+} // namespace
+
+TFTallivero::TFTallivero(const QStringList& arguments, QWidget* parent, Arranque arranque)
     : QMainWindow(parent)
     , m_documento(std::make_unique<Documento>())
 {
+    impresoraPorBuscar = arranque == Arranque::ImpresoraTrasPintar;
     FTallivero = this;
     createComponents();
     connectComponents();
@@ -58,6 +110,23 @@ TFTallivero::TFTallivero(const QStringList& arguments, QWidget* parent)
     if (arguments.size() == 1)
         programarApertura(arguments.constFirst());
     TimerReglas->start();
+    if (impresoraPorBuscar) {
+        puertaArranque = new PuertaArranque(*this);
+        m_ayudantes.append(puertaArranque);
+    }
+}
+
+void TFTallivero::completarArranque()
+{
+    if (!impresoraPorBuscar)
+        return;
+    impresoraPorBuscar = false;
+    // Deleted later: it may be the filter that called.
+    if (puertaArranque) {
+        qApp->removeEventFilter(puertaArranque);
+        puertaArranque->deleteLater();
+    }
+    impresoraPredeterminada();
 }
 
 TFTallivero::~TFTallivero()
@@ -150,7 +219,10 @@ void TFTallivero::nuevoProyecto()
     m_documento->setModificado(false);
     agarreX = 0;
     agarreY = 0;
-    impresoraPredeterminada();
+    // A window made with Arranque::ImpresoraTrasPintar asks once it is painted; a new project
+    // later asks at once.
+    if (!impresoraPorBuscar)
+        impresoraPredeterminada();
     StatusBar1->clearMessage();
     m_documento->setBordes(0, 0, 0, 0);
     m_documento->setAjustePredeterminado(1);

@@ -66,9 +66,23 @@ class TFTallivero : public QMainWindow
 {
     Q_OBJECT
 public:
+    // When the window asks for the default printer: as it is made (its printer caption, paper and
+    // sheet are set when the constructor returns), or once it has first been painted, so that the
+    // print service's client library and what it brings load after the first paint. A window of
+    // the second kind fills in its caption when the service answers; until then every user input
+    // to the application, a file opened from the command line or a drop, and completarArranque()
+    // first make the lookup (waiting for it, with input held, as any printer lookup does).
+    enum class Arranque { ImpresoraAlConstruir, ImpresoraTrasPintar };
+
     // arguments: the command line without the program path.
-    explicit TFTallivero(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    explicit TFTallivero(const QStringList& arguments = {}, QWidget* parent = nullptr,
+        Arranque arranque = Arranque::ImpresoraAlConstruir);
     ~TFTallivero() override;
+
+    // Makes the default-printer lookup the window still owes (see Arranque); does nothing when it
+    // owes none. On return the window is as one made with Arranque::ImpresoraAlConstruir.
+    void completarArranque();
+    bool impresoraPendiente() const { return impresoraPorBuscar; }
 
     // The document's scale, kDocumentScale whatever the screen (whole millimetres in, see
     // DocumentScale): label boxes and the sheet are in document pixels.
@@ -574,6 +588,9 @@ private:
     // Event filters (and the image loader's host) that call into the window: children of the
     // window, freed first by its destructor.
     QList<QPointer<QObject>> m_ayudantes;
+    // The default-printer lookup is owed (Arranque::ImpresoraTrasPintar, not made yet).
+    bool impresoraPorBuscar = false;
+    QPointer<QObject> puertaArranque; // while owed, the filter that makes the lookup
     bool pintaRegla(QObject* watched, QEvent* event);
 
 protected:

@@ -159,6 +159,7 @@ void TFTallivero::abrirPendiente()
         timerAbrir->start(50);
         return;
     }
+    completarArranque();
     timerAbrir->stop();
     abrirProyecto(archivoPorAbrir);
 }
@@ -169,6 +170,7 @@ void TFTallivero::abrirImagenSoltada()
         timerAbrir->start(50);
         return;
     }
+    completarArranque();
     abrirImagenPendiente();
 }
 
