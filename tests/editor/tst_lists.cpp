@@ -8,6 +8,7 @@
 #include "ui/application.h"
 #include "vardata/tfdatovariable.h"
 
+#include "conductor_ventana.h"
 #include "list_items.h"
 #include "testsupport.h"
 
@@ -33,6 +34,7 @@ class TestLists : public QObject
 private:
     std::unique_ptr<TestPlatform> m_platform;
     std::unique_ptr<TFTallivero> m_window;
+    std::unique_ptr<ConductorVentana> m_driver;
     QTemporaryDir m_files;
     FakeConverter* m_converter = nullptr;
 
@@ -48,27 +50,23 @@ private:
 
     QList<FakeMessageService::Call>& messages() { return m_platform->messages->calls; }
 
-    // A label of kind type with data, placed on the sheet and selected, its page of the property
-    // panel showing its list.
-    MyLabel* selectedLabel(int type, const QStringList& data)
+    // A label of kind type with data, placed through the label menu at enHoja (document pixels)
+    // and selected by a click, its page of the property panel showing its list; the project
+    // counts as unchanged from there.
+    MyLabel* selectedLabel(int type, const QStringList& data, const QPoint& enHoja = { 20, 20 })
     {
-        auto* label = new MyLabel(m_window->documento().n_pliegos(), m_window->Panel2, type, true);
-        m_window->label_vector.append(label);
+        MyLabel* label = m_driver->colocaEtiqueta(type, enHoja);
+        if (!label)
+            return nullptr;
         label->TextoPrevio = QStringLiteral("<");
         label->TextoSig = QStringLiteral(">");
         label->vData = data;
-        label->mueveCaja(20, 20);
-        select(label);
+        m_driver->selecciona(label);
+        m_window->documento().setModificado(false);
         return label;
     }
-    void select(MyLabel* label)
-    {
-        m_window->labelSeleccionado = label;
-        llenaLista(label->Type == LabelTexto ? *m_window->ListBox1 : *m_window->ListBox2, *label);
-        m_window->PageControl1->setCurrentWidget(m_window->TabSheet3);
-        m_window->PageControl2->setTabVisible(label->Type, true);
-        m_window->PageControl2->setCurrentIndex(label->Type);
-    }
+    QListWidget* textList() const { return m_driver->lista(LabelTexto); }
+    QListWidget* imageList() const { return m_driver->lista(LabelImagen); }
 
     // Presses OK (after edit) in the list editor when it shows; counts how often it showed.
     int m_shown = 0;
@@ -116,13 +114,14 @@ private Q_SLOTS:
         platform::install(std::unique_ptr<Converter>(std::move(converter)));
         QVERIFY(!work().running());
         m_window = std::make_unique<TFTallivero>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_driver = std::make_unique<ConductorVentana>(*m_window, *m_platform);
+        QVERIFY(m_driver->muestra());
         messages().clear();
         m_shown = 0;
     }
     void cleanup()
     {
+        m_driver.reset();
         m_window.reset();
         QVERIFY(!work().running());
     }
@@ -130,7 +129,7 @@ private Q_SLOTS:
     void editWithoutSelectedLabelShowsError()
     {
         m_window->ultimoControl = m_window->Edit10;
-        m_window->SpeedButton6->click();
+        m_driver->botonEditarLista(LabelImagen)->click();
         QCOMPARE(messages().size(), 1);
         QVERIFY(messages().constFirst().program);
         QCOMPARE(messages().constFirst().text, QStringLiteral("No label selected."));
@@ -141,27 +140,28 @@ private Q_SLOTS:
     void editButtonEditsTheSelectedTextLabel()
     {
         MyLabel* label = selectedLabel(LabelTexto, { "one", "two" });
-        QCOMPARE(items(*m_window->ListBox1), (QStringList { "one", "two" }));
+        QVERIFY(label);
+        QCOMPARE(items(*textList()), (QStringList { "one", "two" }));
         answerEditor([](TFDatoVariable& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Variable text"));
             dialog.Edit1->setText(QStringLiteral("three"));
             dialog.BtnAddClick();
         });
-        m_window->SpeedButton5->click();
+        m_driver->botonEditarLista(LabelTexto)->click();
         QCOMPARE(m_shown, 1);
-        QCOMPARE(items(*m_window->ListBox1), (QStringList { "one", "two", "three" }));
-        QCOMPARE(m_window->ListBox1->currentRow(), 0);
+        QCOMPARE(items(*textList()), (QStringList { "one", "two", "three" }));
+        QCOMPARE(textList()->currentRow(), 0);
         QCOMPARE(label->vData, (QStringList { "one", "two", "three" }));
         QCOMPARE(label->Texto, QStringLiteral("<one>"));
-        QCOMPARE(m_window->ultimoControl.data(), m_window->SpeedButton5);
+        QCOMPARE(m_window->ultimoControl.data(), m_driver->botonEditarLista(LabelTexto));
         QVERIFY(messages().isEmpty());
     }
 
     void doubleClickOnAListLabelOpensTheEditorForIt()
     {
-        selectedLabel(LabelTexto, { "a" });
-        MyLabel* image = selectedLabel(LabelImagen, {});
-        image->mueveCaja(200, 20);
+        QVERIFY(selectedLabel(LabelTexto, { "a" }));
+        MyLabel* image = selectedLabel(LabelImagen, {}, { 200, 20 });
+        QVERIFY(image);
         answerEditor([](TFDatoVariable& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Variable image"));
             QCOMPARE(dialog.tipoLista, 2);
@@ -183,8 +183,8 @@ private Q_SLOTS:
     {
         QFETCH(int, type);
         QFETCH(bool, onItem);
-        selectedLabel(type, { picture("d.png") });
-        QListWidget* list = type == LabelTexto ? m_window->ListBox1 : m_window->ListBox2;
+        QVERIFY(selectedLabel(type, { picture("d.png") }));
+        QListWidget* list = m_driver->lista(type);
         QVERIFY(list->isVisible());
         const QPoint where
             = onItem ? rowCentre(list, 0) : QPoint(5, list->viewport()->height() - 5);
@@ -210,8 +210,8 @@ private Q_SLOTS:
         QFETCH(int, length);
         QFETCH(bool, hint);
         const QString text(length, QLatin1Char('w'));
-        selectedLabel(LabelTexto, { text });
-        QListWidget* list = m_window->ListBox1;
+        QVERIFY(selectedLabel(LabelTexto, { text }));
+        QListWidget* list = textList();
         QMouseEvent over(QEvent::MouseMove, QPointF(rowCentre(list, 0)),
             list->viewport()->mapToGlobal(QPointF(rowCentre(list, 0))), Qt::NoButton, Qt::NoButton,
             Qt::NoModifier);
@@ -228,17 +228,18 @@ private Q_SLOTS:
     void clickedTextItemShowsOnTheLabelOnly()
     {
         MyLabel* label = selectedLabel(LabelTexto, { "first", "second" });
+        QVERIFY(label);
         m_window->documento().setModificado(false);
         label->datoActual = QStringLiteral("first");
-        clickRow(m_window->ListBox1, 1);
+        clickRow(textList(), 1);
         QCOMPARE(label->Texto, QStringLiteral("<second>"));
         QCOMPARE(label->vData, (QStringList { "first", "second" }));
         QCOMPARE(label->datoActual, QStringLiteral("first"));
         QCOMPARE(label->indiceDatoActual, 0u);
         QVERIFY(!m_window->documento().modificado());
 
-        m_window->ListBox1->setFocus();
-        QTest::keyClick(m_window->ListBox1, Qt::Key_Up);
+        textList()->setFocus();
+        QTest::keyClick(textList(), Qt::Key_Up);
         QCOMPARE(label->Texto, QStringLiteral("<first>"));
     }
 
@@ -246,12 +247,13 @@ private Q_SLOTS:
     {
         const QString ok = picture("ok.png", { 50, 25 });
         MyLabel* label = selectedLabel(LabelImagen, { missing("x.png"), ok });
-        clickRow(m_window->ListBox2, 1);
+        QVERIFY(label);
+        clickRow(imageList(), 1);
         QVERIFY(messages().isEmpty());
         QVERIFY(label->imagen);
         QCOMPARE(label->imagen->size(), QSize(50, 25));
         QVERIFY(!label->imagenEnBlanco);
-        QCOMPARE(m_window->StatusBar1->currentMessage(), ok);
+        QCOMPARE(m_driver->estado(), ok);
         QVERIFY(label->datosFallidos.isEmpty());
     }
 
@@ -271,11 +273,12 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(QString, reason);
         MyLabel* label = selectedLabel(LabelImagen, { picture("fine.png"), item });
-        clickRow(m_window->ListBox2, 0);
+        QVERIFY(label);
+        clickRow(imageList(), 0);
         QVERIFY(!label->imagenEnBlanco);
         QVERIFY(!hasColour(drawRow(1, false), QColor(255, 0, 0)));
 
-        clickRow(m_window->ListBox2, 1);
+        clickRow(imageList(), 1);
         QCOMPARE(messages().size(), 1);
         const FakeMessageService::Call call = messages().constFirst();
         QVERIFY(!call.program);
@@ -288,27 +291,28 @@ private Q_SLOTS:
             QVERIFY(call.text.size() > item.size() + 2);
         QVERIFY(label->imagenEnBlanco);
         QCOMPARE(label->datosFallidos, QList<int32_t> { 1 });
-        QCOMPARE(m_window->StatusBar1->currentMessage(), picture("fine.png"));
+        QCOMPARE(m_driver->estado(), picture("fine.png"));
         QVERIFY(m_window->esImagenFallida(1));
         QVERIFY(!m_window->esImagenFallida(0));
 
         // Red from now on; clicking it again answers with the placeholder alone.
         QVERIFY(hasColour(drawRow(1, false), QColor(255, 0, 0)));
-        clickRow(m_window->ListBox2, 0);
+        clickRow(imageList(), 0);
         QVERIFY(!label->imagenEnBlanco);
-        clickRow(m_window->ListBox2, 1);
+        clickRow(imageList(), 1);
         QCOMPARE(messages().size(), 1);
         QVERIFY(label->imagenEnBlanco);
         QCOMPARE(label->datosFallidos, QList<int32_t> { 1 });
-        QCOMPARE(m_window->StatusBar1->currentMessage(), item);
+        QCOMPARE(m_driver->estado(), item);
     }
 
     void imageListDrawing()
     {
         MyLabel* label = selectedLabel(LabelImagen, { "a.png", "b.png" });
+        QVERIFY(label);
         label->datosFallidos = { 1 };
         const QColor red(255, 0, 0);
-        const QPalette palette = m_window->ListBox2->palette();
+        const QPalette palette = imageList()->palette();
         QVERIFY(hasColour(drawRow(1, false), red));
         const QImage selected = drawRow(1, true);
         QVERIFY(!hasColour(selected, red));
@@ -326,13 +330,13 @@ private Q_SLOTS:
         }
 
         // Through the list itself: rows of 15 pixels, the failed one in red.
-        QCOMPARE(m_window->ListBox2->visualItemRect(m_window->ListBox2->item(0)).height(), 15);
-        m_window->ListBox2->clearSelection();
-        m_window->ListBox2->setCurrentRow(-1);
-        QVERIFY(hasColour(m_window->ListBox2->viewport()->grab().toImage(), red));
+        QCOMPARE(imageList()->visualItemRect(imageList()->item(0)).height(), 15);
+        imageList()->clearSelection();
+        imageList()->setCurrentRow(-1);
+        QVERIFY(hasColour(imageList()->viewport()->grab().toImage(), red));
         const WorkGuard printing(WorkState::Kind::Printing);
         work().requestStop();
-        QVERIFY(!hasColour(m_window->ListBox2->viewport()->grab().toImage(), red));
+        QVERIFY(!hasColour(imageList()->viewport()->grab().toImage(), red));
     }
 
     void editorResultReachesTheImageLabel()
@@ -340,16 +344,17 @@ private Q_SLOTS:
         const QString ok = picture("e_ok.png", { 30, 30 });
         const QString gone = missing("e_gone.png");
         MyLabel* label = selectedLabel(LabelImagen, {});
+        QVERIFY(label);
         answerEditor([&](TFDatoVariable& dialog) {
             for (const QString& item : { ok, gone }) {
                 dialog.Edit1->setText(item);
                 dialog.BtnAddClick();
             }
         });
-        m_window->SpeedButton6->click();
+        m_driver->botonEditarLista(LabelImagen)->click();
         messages().clear(); // the editor's own warning about the missing file
-        QCOMPARE(items(*m_window->ListBox2), (QStringList { ok, gone }));
-        QCOMPARE(m_window->ListBox2->currentRow(), 0);
+        QCOMPARE(items(*imageList()), (QStringList { ok, gone }));
+        QCOMPARE(imageList()->currentRow(), 0);
         QCOMPARE(label->vData, (QStringList { ok, gone }));
         QCOMPARE(label->datosFallidos, QList<int32_t> { 1 });
         QVERIFY(!label->imagenEnBlanco);
@@ -366,7 +371,8 @@ private Q_SLOTS:
         document.write("%PDF-1.4");
         document.close();
         MyLabel* label = selectedLabel(LabelImagen, { ok, pdf });
-        clickRow(m_window->ListBox2, 0);
+        QVERIFY(label);
+        clickRow(imageList(), 0);
         QCOMPARE(label->imagen->size(), QSize(20, 20));
 
         // A cancel with nothing running stops nothing later: a new click still converts.
@@ -374,15 +380,15 @@ private Q_SLOTS:
         m_converter->mode = FakeConverter::Mode::Hang;
         bool waited = false;
         QTimer::singleShot(700, m_window.get(), [&] {
-            waited = !m_window->PProgress->isHidden();
+            waited = m_driver->progresoVisible();
             // Held off while the page converts: another item, the editor.
-            m_window->ListBox2->setCurrentRow(0);
+            imageList()->setCurrentRow(0);
             m_window->ListBox2Click();
             answerEditor();
-            m_window->SpeedButton6->click();
-            m_window->SpeedButton3->click(); // cancel
+            m_driver->botonEditarLista(LabelImagen)->click();
+            m_driver->cancelaTrabajo(); // cancel
         });
-        m_window->ListBox2->setCurrentRow(1);
+        imageList()->setCurrentRow(1);
         m_window->ListBox2Click();
         QVERIFY(waited);
         QCOMPARE(m_converter->calls().size(), 1);
@@ -391,17 +397,17 @@ private Q_SLOTS:
         QVERIFY(label->datosFallidos.isEmpty());
         QVERIFY(!label->imagenEnBlanco);
         QCOMPARE(label->imagen->size(), QSize(20, 20));
-        QCOMPARE(m_window->StatusBar1->currentMessage(), ok);
+        QCOMPARE(m_driver->estado(), ok);
 
         // Converted: shown on the label.
         m_converter->mode = FakeConverter::Mode::Write;
         m_converter->image = QImage(30, 10, QImage::Format_RGB32);
         m_converter->image.fill(Qt::green);
-        m_window->ListBox2->setCurrentRow(1);
+        imageList()->setCurrentRow(1);
         m_window->ListBox2Click();
         QVERIFY(messages().isEmpty());
         QCOMPARE(label->imagen->size(), QSize(30, 10));
-        QCOMPARE(m_window->StatusBar1->currentMessage(), pdf);
+        QCOMPARE(m_driver->estado(), pdf);
     }
 
     void changedListMarksTheProjectModified_data()
@@ -422,7 +428,7 @@ private Q_SLOTS:
         QFETCH(QString, added);
         QFETCH(bool, ok);
         QFETCH(bool, modified);
-        selectedLabel(type, { "one", "two" });
+        QVERIFY(selectedLabel(type, { "one", "two" }));
         QVERIFY(!m_window->documento().modificado());
         bool typed = false;
         QTimer::singleShot(0, this, [&] {
@@ -436,7 +442,7 @@ private Q_SLOTS:
             }
             (ok ? dialog->BtnOK : dialog->BtnCancel)->click();
         });
-        (type == LabelTexto ? m_window->SpeedButton5 : m_window->SpeedButton6)->click();
+        m_driver->botonEditarLista(type)->click();
         QCOMPARE(m_shown, 1);
         QCOMPARE(typed, !added.isEmpty());
         QCOMPARE(m_window->documento().modificado(), modified);
@@ -450,8 +456,9 @@ private Q_SLOTS:
         document.write("%PDF-1.4");
         document.close();
         MyLabel* label = selectedLabel(LabelImagen, { pdf });
+        QVERIFY(label);
         m_converter->mode = FakeConverter::Mode::Fail;
-        clickRow(m_window->ListBox2, 0);
+        clickRow(imageList(), 0);
         QCOMPARE(messages().size(), 1);
         QVERIFY(messages().constFirst().text.startsWith(pdf + "\n\n"));
         QCOMPARE(label->datosFallidos, QList<int32_t> { 0 });

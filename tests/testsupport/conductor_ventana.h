@@ -10,11 +10,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 
@@ -75,6 +79,51 @@ public:
             QTest::keyClick(m_ventana.windowHandle(), c.toLatin1());
         QTest::keyClick(m_ventana.windowHandle(), Qt::Key_Return);
     }
+
+    // Label > kind (tipo: LabelNumero, LabelTexto or LabelImagen) as the label button's menu
+    // offers it, then a click on the sheet at enHoja (document pixels, a point on show): returns
+    // the new label, selected, its properties on show.
+    MyLabel* colocaEtiqueta(int tipo, const QPoint& enHoja)
+    {
+        QAction* opcion = tipo == LabelTexto ? m_ventana.Variabledata1
+            : tipo == LabelImagen            ? m_ventana.EImagenMenuOption
+                                             : m_ventana.Sequential1;
+        opcion->trigger();
+        const QPoint enPanel = m_ventana.vista.toView(enHoja);
+        QTest::mouseClick(m_ventana.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+            m_ventana.Panel2->mapTo(&m_ventana, enPanel));
+        return m_ventana.labelSeleccionado.data();
+    }
+
+    // The list the property panel shows for a label of kind tipo (texts or images).
+    QListWidget* lista(int tipo) const
+    {
+        return tipo == LabelImagen ? m_ventana.ListBox2 : m_ventana.ListBox1;
+    }
+    // The Edit button beside that list, which opens the list editor.
+    QToolButton* botonEditarLista(int tipo) const
+    {
+        return tipo == LabelImagen ? m_ventana.SpeedButton6 : m_ventana.SpeedButton5;
+    }
+    // The message the status bar shows.
+    QString estado() const { return m_ventana.statusBar()->currentMessage(); }
+    // Whether the progress bar of long work (a print run, a conversion) is on show, and its
+    // Cancel button.
+    bool progresoVisible() const { return !m_ventana.PProgress->isHidden(); }
+    void cancelaTrabajo() { m_ventana.SpeedButton3->click(); }
+
+    // What the user sees of the project: the label widgets of the sheet in file order, the
+    // selected one (null when none is), the sheet panel and the printer panel's captions.
+    const QList<MyLabel*>& etiquetas() const { return m_ventana.label_vector; }
+    MyLabel* seleccionada() const { return m_ventana.labelSeleccionado.data(); }
+    QWidget* hoja() const { return m_ventana.Panel2; }
+    // The printable-area frame drawn on the sheet.
+    QWidget* marcoImprimible() const { return m_ventana.Shape1; }
+    QString impresoraMostrada() const { return m_ventana.LabelImpresora->text(); }
+    QString papelMostrado() const { return m_ventana.LabelPapel->text(); }
+    QString imprimibleMostrado() const { return m_ventana.LabelImprimible->text(); }
+    // The sheet-count box.
+    QLineEdit* cajaPliegos() const { return m_ventana.Edit10; }
 
     // File > Print: the print dialog gets elige (when given), then OK.
     void imprime(const std::function<void(TFPrint*)>& elige = {})
