@@ -9,6 +9,7 @@
 #include "sheet/mylabel.h"
 #include "ui/application.h"
 
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -172,17 +173,18 @@ bool listDrawsItems(TFTallivero& window)
 }
 
 // What a user sees of the window's project, and what a save would write of it.
-QStringList estadoVentana(TFTallivero& window)
+QStringList estadoVentana(ConductorVentana& driver)
 {
+    const TFTallivero& window = driver.ventana();
     QStringList estado;
     estado << QString::fromUtf8(projectFileBytes(window.documento().proyecto()));
     estado << window.documento().archivoProyecto() << window.windowTitle()
            << QString::number(window.documento().sinNombre())
-           << QString::number(window.documento().modificado()) << window.Edit10->text()
-           << window.LabelImpresora->text() << window.LabelPapel->text()
-           << QStringLiteral("%1x%2").arg(window.Panel2->width()).arg(window.Panel2->height())
-           << QString::number(window.label_vector.indexOf(window.labelSeleccionado.data()));
-    for (const MyLabel* label : window.label_vector) {
+           << QString::number(window.documento().modificado()) << driver.cajaPliegos()->text()
+           << driver.impresoraMostrada() << driver.papelMostrado()
+           << QStringLiteral("%1x%2").arg(driver.hoja()->width()).arg(driver.hoja()->height())
+           << QString::number(driver.etiquetas().indexOf(driver.seleccionada()));
+    for (const MyLabel* label : driver.etiquetas()) {
         const QRect g = label->geometry();
         estado << QStringLiteral("%1 %2 %3,%4 %5x%6 %7 %8")
                       .arg(label->Type)
@@ -252,10 +254,11 @@ private Q_SLOTS:
         for (int i = 0; i < arguments; ++i)
             args << file;
         TFTallivero window(args);
+        ConductorVentana driver(window, *m_platform);
         // Deferred: nothing is read inside the constructor.
-        QVERIFY(window.label_vector.isEmpty());
+        QVERIFY(window.documento().etiquetas().isEmpty());
         QTest::qWait(60);
-        QTRY_COMPARE(window.label_vector.size(), labels);
+        QTRY_COMPARE(window.documento().etiquetas().size(), labels);
         QVERIFY(m_platform->messages->calls.isEmpty());
         if (labels > 0) {
             QCOMPARE(window.documento().archivoProyecto(), file);
@@ -271,24 +274,27 @@ private Q_SLOTS:
         const QString file = writeProject(QStringLiteral("same.tlq"));
 
         TFTallivero desdeLinea({ file });
+        ConductorVentana conductorLinea(desdeLinea, *m_platform);
         desdeLinea.show();
-        QTRY_COMPARE(desdeLinea.label_vector.size(), 4);
+        QTRY_COMPARE(desdeLinea.documento().etiquetas().size(), 4);
 
         TFTallivero soltado;
+        ConductorVentana conductorSoltado(soltado, *m_platform);
         soltado.show();
         QVERIFY(drop(soltado, { file }));
-        QTRY_COMPARE(soltado.label_vector.size(), 4);
+        QTRY_COMPARE(soltado.documento().etiquetas().size(), 4);
 
         TFTallivero abierto;
+        ConductorVentana conductorAbierto(abierto, *m_platform);
         abierto.show();
         m_platform->dialogs->paths << file;
-        abierto.Abrir1->trigger();
-        QTRY_COMPARE(abierto.label_vector.size(), 4);
+        conductorAbierto.pideAbrir();
+        QTRY_COMPARE(abierto.documento().etiquetas().size(), 4);
 
         QVERIFY(m_platform->messages->calls.isEmpty());
-        const QStringList esperado = estadoVentana(desdeLinea);
-        QCOMPARE(estadoVentana(soltado), esperado);
-        QCOMPARE(estadoVentana(abierto), esperado);
+        const QStringList esperado = estadoVentana(conductorLinea);
+        QCOMPARE(estadoVentana(conductorSoltado), esperado);
+        QCOMPARE(estadoVentana(conductorAbierto), esperado);
         QCOMPARE(desdeLinea.documento().archivoProyecto(), file);
     }
 
@@ -302,20 +308,22 @@ private Q_SLOTS:
                 "Texto=Ana", "X_mm=100", "Y_mm=100" });
 
         TFTallivero antes({ completo });
+        ConductorVentana conductorAntes(antes, *m_platform);
         antes.show();
-        QTRY_COMPARE(antes.label_vector.size(), 4);
-        QVERIFY(!antes.IncluirImagen->isChecked());
+        QTRY_COMPARE(antes.documento().etiquetas().size(), 4);
+        QVERIFY(!conductorAntes.fondoMarcado());
         QCOMPARE(antes.documento().borde_top(), 200);
         m_platform->dialogs->paths << escueto;
-        antes.Abrir1->trigger();
-        QTRY_COMPARE(antes.label_vector.size(), 1);
+        conductorAntes.pideAbrir();
+        QTRY_COMPARE(antes.documento().etiquetas().size(), 1);
 
         TFTallivero vacio({ escueto });
+        ConductorVentana conductorVacio(vacio, *m_platform);
         vacio.show();
-        QTRY_COMPARE(vacio.label_vector.size(), 1);
+        QTRY_COMPARE(vacio.documento().etiquetas().size(), 1);
         QVERIFY(m_platform->messages->calls.isEmpty());
-        QCOMPARE(estadoVentana(antes), estadoVentana(vacio));
-        QVERIFY(antes.IncluirImagen->isChecked());
+        QCOMPARE(estadoVentana(conductorAntes), estadoVentana(conductorVacio));
+        QVERIFY(conductorAntes.fondoMarcado());
         QCOMPARE(antes.documento().borde_top(), 0);
     }
 
@@ -338,14 +346,15 @@ private Q_SLOTS:
         QFETCH(QString, como);
         QFETCH(QString, archivo);
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         window.show();
         window.abrirProyecto(writeProject(QStringLiteral("current.tlq")));
-        QCOMPARE(window.label_vector.size(), 4);
-        window.Edit10->setText(QStringLiteral("12"));
+        QCOMPARE(window.documento().etiquetas().size(), 4);
+        driver.cajaPliegos()->setText(QStringLiteral("12"));
         window.documento().setModificado(true);
         // The file commands come back once the opening has returned to the event loop.
-        QTRY_VERIFY(window.Abrir1->isEnabled());
-        const QStringList antes = estadoVentana(window);
+        QTRY_VERIFY(driver.puedeAbrir());
+        const QStringList antes = estadoVentana(driver);
 
         QString file = path(QStringLiteral("missing.tlq"));
         if (archivo == QLatin1String("text")) {
@@ -357,7 +366,7 @@ private Q_SLOTS:
         }
         if (como == QLatin1String("open")) {
             m_platform->dialogs->paths << file;
-            window.Abrir1->trigger();
+            driver.pideAbrir();
         } else if (como == QLatin1String("drop")) {
             QVERIFY(drop(window, { file }));
         } else {
@@ -367,7 +376,7 @@ private Q_SLOTS:
         QTest::qWait(30);
         // Nothing was closed: no save question was asked, and the window shows what it showed.
         QVERIFY(m_platform->messages->calls[0].buttons != MessageService::Buttons::YesNoCancel);
-        QCOMPARE(estadoVentana(window), antes);
+        QCOMPARE(estadoVentana(driver), antes);
     }
 
     // A print run built from a project file places every label where the window shows it after
@@ -376,15 +385,16 @@ private Q_SLOTS:
     {
         const QString file = writeProject(QStringLiteral("run.tlq"));
         TFTallivero window;
-        window.abrirProyecto(file);
-        QCOMPARE(window.label_vector.size(), 4);
+        ConductorVentana driver(window, *m_platform);
+        QVERIFY(driver.abre(file));
+        QCOMPARE(window.documento().etiquetas().size(), 4);
         const ProjectFileBytes bytes = readProjectFile(file);
         QVERIFY(bytes.ok());
         const ProjectReadResult leido
-            = readProjectBytes(bytes.bytes, ProjectDocument(), window.scale());
+            = readProjectBytes(bytes.bytes, ProjectDocument(), kDocumentScale);
         QVERIFY(!leido.failed);
         const PliegoImpresion desdeArchivo = pliegoDeDocumento(leido.document);
-        const PliegoImpresion desdeVentana = pliegoDeEtiquetas(window.label_vector, window.scale());
+        const PliegoImpresion desdeVentana = pliegoDeEtiquetas(driver.etiquetas(), kDocumentScale);
         QCOMPARE(desdeArchivo.etiquetas.size(), desdeVentana.etiquetas.size());
         for (qsizetype i = 0; i < desdeArchivo.etiquetas.size(); ++i) {
             QCOMPARE(desdeArchivo.etiquetas[i].caja, desdeVentana.etiquetas[i].caja);
@@ -399,54 +409,57 @@ private Q_SLOTS:
     {
         const QString file = writeProject(QStringLiteral("sheet.tlq"));
         TFTallivero window;
-        window.abrirProyecto(file);
+        ConductorVentana driver(window, *m_platform);
+        QVERIFY(driver.abre(file));
         QVERIFY(m_platform->messages->calls.isEmpty());
         QVERIFY(!window.documento().sinNombre());
         QVERIFY(!window.documento().modificado());
 
         // Printer and paper.
-        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Tallivero Test Printer"));
+        QCOMPARE(driver.impresoraMostrada(), QStringLiteral("Tallivero Test Printer"));
         QVERIFY(!window.impresoraFaltante);
         QCOMPARE(window.documento().dmPaperSize(), 1);
         QCOMPARE(window.documento().papermmx(), 215.9);
-        QCOMPARE(window.LabelPapel->text(), QStringLiteral("Letter"));
+        QCOMPARE(driver.papelMostrado(), QStringLiteral("Letter"));
         QCOMPARE(window.documento().PaperSize(), QStringLiteral("Letter"));
-        QCOMPARE(window.LabelImprimible->text(), QStringLiteral("215.9 × 279.4  mm"));
-        QCOMPARE(window.Panel2->size(), QSize(window.mmToPxX(215.9), window.mmToPxY(279.4)));
+        QCOMPARE(driver.imprimibleMostrado(), QStringLiteral("215.9 × 279.4  mm"));
+        QCOMPARE(driver.hoja()->size(),
+            QSize(kDocumentScale.mmToPxX(215.9), kDocumentScale.mmToPxY(279.4)));
         QCOMPARE(m_platform->printers->paperSettings().pageSize.id(), QPageSize::Letter);
-        QVERIFY(window.Shape1->width() > 0 && window.Shape1->width() < window.Panel2->width());
+        QVERIFY(driver.marcoImprimible()->width() > 0
+            && driver.marcoImprimible()->width() < driver.hoja()->width());
         QCOMPARE(window.documento().n_pliegos(), 12u);
-        QCOMPARE(window.Edit10->text(), QStringLiteral("12"));
+        QCOMPARE(driver.cajaPliegos()->text(), QStringLiteral("12"));
         QCOMPARE(window.documento().borde_bottom(), 400);
         QCOMPARE(window.documento().ajuste_predeterminado(), 3);
-        QVERIFY(!window.IncluirImagen->isChecked());
+        QVERIFY(!driver.fondoMarcado());
 
         // Labels: texts of the first sheet, stored position kept, all visible.
-        QCOMPARE(window.label_vector.size(), 4);
-        for (MyLabel* label : std::as_const(window.label_vector)) {
-            QVERIFY(label->isVisible() || label->isVisibleTo(window.Panel2));
+        QCOMPARE(window.documento().etiquetas().size(), 4);
+        for (MyLabel* label : std::as_const(driver.etiquetas())) {
+            QVERIFY(label->isVisible() || label->isVisibleTo(driver.hoja()));
             QCOMPARE(label->pliegos, 12u);
         }
-        MyLabel* number = window.label_vector[0];
+        MyLabel* number = driver.etiquetas()[0];
         QCOMPARE(number->Texto, QStringLiteral("N.IV"));
-        const int left = int(std::floor(window.mmToPxX(264.6) / 10.0 + 0.5));
-        const int top = int(std::floor(window.mmToPxY(529.2) / 10.0 + 0.5));
+        const int left = int(std::floor(kDocumentScale.mmToPxX(264.6) / 10.0 + 0.5));
+        const int top = int(std::floor(kDocumentScale.mmToPxY(529.2) / 10.0 + 0.5));
         QCOMPARE(number->pos(), QPoint(left, top));
         // Turned a quarter: taller than wide.
         QVERIFY(number->height() > number->width());
         QCOMPARE(number->fuenteCanvas().fuente.family(), QStringLiteral("DejaVu Sans"));
         QVERIFY(number->fuenteCanvas().fuente.bold());
         QCOMPARE(number->fuenteCanvas().color, QColor(255, 0, 0));
-        QCOMPARE(window.label_vector[1]->Texto, QStringLiteral("<Ana>"));
-        QCOMPARE(window.label_vector[2]->Texto, QStringLiteral("{void}"));
-        MyLabel* image = window.label_vector[3];
+        QCOMPARE(driver.etiquetas()[1]->Texto, QStringLiteral("<Ana>"));
+        QCOMPARE(driver.etiquetas()[2]->Texto, QStringLiteral("{void}"));
+        MyLabel* image = driver.etiquetas()[3];
         QCOMPARE(image->size(), QSize(50, 40));
         QCOMPARE(image->vData, QStringList { QStringLiteral("/nonexistent/a.png") });
 
         // The first label is selected with its frame; the panel shows it.
-        QCOMPARE(window.labelSeleccionado.data(), number);
+        QCOMPARE(driver.seleccionada(), number);
         QVERIFY(number->marcoDibujado);
-        QVERIFY(!window.label_vector[1]->marcoDibujado);
+        QVERIFY(!driver.etiquetas()[1]->marcoDibujado);
     }
 
     void firstImageLabelIsSelectedWithoutFrame()
@@ -464,10 +477,11 @@ private Q_SLOTS:
               << "Type=0"
               << "Texto=1";
         TFTallivero window;
-        window.abrirProyecto(writeProject(QStringLiteral("image first.tlq"), lines));
-        QCOMPARE(window.label_vector.size(), 2);
-        QCOMPARE(window.labelSeleccionado.data(), window.label_vector[0]);
-        QVERIFY(!window.label_vector[1]->marcoDibujado);
+        ConductorVentana driver(window, *m_platform);
+        QVERIFY(driver.abre(writeProject(QStringLiteral("image first.tlq"), lines)));
+        QCOMPARE(window.documento().etiquetas().size(), 2);
+        QCOMPARE(driver.seleccionada(), driver.etiquetas()[0]);
+        QVERIFY(!driver.etiquetas()[1]->marcoDibujado);
         QVERIFY(!window.documento().modificado());
     }
 
@@ -493,8 +507,9 @@ private Q_SLOTS:
                   << "Height=100"
                   << "imagenEnBlanco=0";
         TFTallivero window;
-        window.abrirProyecto(writeProject(QStringLiteral("shared pictures.tlq"), lines));
-        const QList<MyLabel*>& labels = window.label_vector;
+        ConductorVentana driver(window, *m_platform);
+        QVERIFY(driver.abre(writeProject(QStringLiteral("shared pictures.tlq"), lines)));
+        const QList<MyLabel*>& labels = driver.etiquetas();
         QCOMPARE(labels.size(), firsts.size());
         for (MyLabel* label : labels)
             QVERIFY(label->imagen);
@@ -530,14 +545,14 @@ private Q_SLOTS:
         QStringList lines = projectLines().mid(0, 22);
         lines[2] = QStringLiteral("PrinterName=") + name;
         TFTallivero window;
-        window.abrirProyecto(writeProject(QStringLiteral("printer.tlq"), lines));
+        ConductorVentana driver(window, *m_platform);
+        QVERIFY(driver.abre(writeProject(QStringLiteral("printer.tlq"), lines)));
         QCOMPARE(window.documento().PrinterName(), name);
         QCOMPARE(window.impresoraFaltante, !installed);
-        QCOMPARE(
-            window.LabelImpresora->text(), installed ? name : QStringLiteral("Select Printer"));
+        QCOMPARE(driver.impresoraMostrada(), installed ? name : QStringLiteral("Select Printer"));
         if (installed) {
             QCOMPARE(m_platform->printers->selectedPrinter(), name);
-            QCOMPARE(window.LabelImpresora->toolTip(), hint ? name : QString());
+            QCOMPARE(driver.ayudaImpresora(), hint ? name : QString());
         }
         QVERIFY(m_platform->messages->calls.isEmpty());
     }
@@ -545,10 +560,11 @@ private Q_SLOTS:
     void fileThatCannotBeOpened()
     {
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         addLabel(window, 0);
         window.documento().setModificado(false);
         const QString missing = path(QStringLiteral("nowhere/missing.tlq"));
-        window.abrirProyecto(missing);
+        QVERIFY(!driver.abre(missing));
         QCOMPARE(m_platform->messages->calls.size(), 1);
         const auto& call = m_platform->messages->calls[0];
         QVERIFY(call.text.startsWith(QStringLiteral("Error while trying to open file.\n\n")
@@ -557,7 +573,7 @@ private Q_SLOTS:
         QCOMPARE(call.caption, QStringLiteral("Tallivero Brantovix®"));
         QCOMPARE(call.icon, MessageService::Icon::Error);
         // The file is read before the current project is closed: the project on show stays.
-        QCOMPARE(window.label_vector.size(), 1);
+        QCOMPARE(window.documento().etiquetas().size(), 1);
         QVERIFY(window.documento().sinNombre());
     }
 
@@ -586,8 +602,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(int, labels);
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         const QString file = writeProject(QStringLiteral("broken.tlq"), lines);
-        window.abrirProyecto(file);
+        driver.abre(file);
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text, message);
         // What was read before the error stays; the labels of the read stay hidden. The project
@@ -595,11 +612,11 @@ private Q_SLOTS:
         QVERIFY(window.documento().sinNombre());
         QCOMPARE(window.documento().archivoProyecto(), QStringLiteral("Untitled"));
         QCOMPARE(window.documento().n_pliegos(), 12u);
-        QCOMPARE(window.Edit10->text(), QStringLiteral("12"));
-        QCOMPARE(window.label_vector.size(), labels);
-        for (MyLabel* label : std::as_const(window.label_vector))
+        QCOMPARE(driver.cajaPliegos()->text(), QStringLiteral("12"));
+        QCOMPARE(window.documento().etiquetas().size(), labels);
+        for (MyLabel* label : std::as_const(driver.etiquetas()))
             QVERIFY(label->isHidden());
-        QVERIFY(window.labelSeleccionado.isNull());
+        QVERIFY(!driver.seleccionada());
         QVERIFY(!window.documento().modificado());
     }
 
@@ -610,13 +627,15 @@ private Q_SLOTS:
         const QString second = path(QStringLiteral("second.tlq"));
         {
             TFTallivero window;
-            window.abrirProyecto(writeProject(QStringLiteral("source.tlq")));
-            window.label_vector[2]->mueveCaja(33, 44);
+            ConductorVentana driver(window, *m_platform);
+            QVERIFY(driver.abre(writeProject(QStringLiteral("source.tlq"))));
+            driver.etiquetas()[2]->mueveCaja(33, 44);
             m_platform->dialogs->paths << first;
             QVERIFY(window.guardarComo().isSaved());
         }
         TFTallivero window;
-        window.abrirProyecto(first);
+        ConductorVentana driver(window, *m_platform);
+        QVERIFY(driver.abre(first));
         QVERIFY(m_platform->messages->calls.isEmpty());
         m_platform->dialogs->paths << second;
         QVERIFY(window.guardarComo().isSaved());
@@ -657,14 +676,15 @@ private Q_SLOTS:
             paths << (name.endsWith(QLatin1String("tlq"), Qt::CaseInsensitive) ? writeProject(name)
                                                                                : path(name));
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         QCOMPARE(drop(window, paths), accepted);
         QTest::qWait(60);
         if (project.isEmpty()) {
             QVERIFY(window.documento().sinNombre());
-            QVERIFY(window.label_vector.isEmpty());
+            QVERIFY(window.documento().etiquetas().isEmpty());
         } else {
             QCOMPARE(window.documento().archivoProyecto(), path(project));
-            QCOMPARE(window.label_vector.size(), 4);
+            QCOMPARE(window.documento().etiquetas().size(), 4);
         }
         QCOMPARE(window.imagenPorAbrir, image.isEmpty() ? QString() : path(image));
     }
@@ -674,17 +694,19 @@ private Q_SLOTS:
         const QString a = writeProject(QStringLiteral("a.tlq"));
         const QString b = writeProject(QStringLiteral("b.tlq"));
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         QVERIFY(drop(window, { a }));
         QVERIFY(drop(window, { b }));
         QTest::qWait(60);
         QCOMPARE(window.documento().archivoProyecto(), b);
-        QCOMPARE(window.label_vector.size(), 4); // read once
+        QCOMPARE(window.documento().etiquetas().size(), 4); // read once
     }
 
     void droppedProjectAsksToSaveChanges()
     {
         const QString file = writeProject(QStringLiteral("dropped.tlq"));
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         addLabel(window, 0);
         m_platform->messages->answers << IdCancel;
         QVERIFY(drop(window, { file }));
@@ -693,7 +715,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].buttons, MessageService::Buttons::YesNoCancel);
         // Cancelled: the project stays as it was.
-        QCOMPARE(window.label_vector.size(), 1);
+        QCOMPARE(window.documento().etiquetas().size(), 1);
         QVERIFY(window.documento().modificado());
         QVERIFY(window.documento().sinNombre());
     }
@@ -702,16 +724,17 @@ private Q_SLOTS:
     {
         const QString file = writeProject(QStringLiteral("opened.tlq"));
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         m_platform->dialogs->paths << file;
-        window.Abrir1->trigger();
+        driver.pideAbrir();
         QCOMPARE(m_platform->dialogs->calls.size(), 1);
         QCOMPARE(m_platform->dialogs->calls[0].kind, QStringLiteral("open"));
         QCOMPARE(window.archivoPorAbrir, file);
-        QVERIFY(window.label_vector.isEmpty()); // read after the command has returned
-        QCOMPARE(window.focusWidget(), window.Edit10);
-        QTRY_COMPARE(window.label_vector.size(), 4);
+        QVERIFY(window.documento().etiquetas().isEmpty()); // read after the command has returned
+        QCOMPARE(window.focusWidget(), driver.cajaPliegos());
+        QTRY_COMPARE(window.documento().etiquetas().size(), 4);
         QCOMPARE(window.documento().archivoProyecto(), file);
         QVERIFY(!window.documento().modificado());
     }
@@ -719,11 +742,12 @@ private Q_SLOTS:
     void openCommandCancelled()
     {
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         addLabel(window, 0);
-        window.Abrir1->trigger(); // the dialog returns no path
+        driver.pideAbrir(); // the dialog returns no path
         QTest::qWait(30);
         QVERIFY(m_platform->messages->calls.isEmpty());
-        QCOMPARE(window.label_vector.size(), 1);
+        QCOMPARE(window.documento().etiquetas().size(), 1);
         QVERIFY(window.documento().modificado());
         QVERIFY(window.archivoPorAbrir.isEmpty());
     }
@@ -732,15 +756,16 @@ private Q_SLOTS:
     {
         const QString file = writeProject(QStringLiteral("never.tlq"));
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         addLabel(window, 0);
         m_platform->dialogs->paths << file;
         m_platform->messages->answers << IdCancel;
-        window.Abrir1->trigger();
+        driver.pideAbrir();
         // The question comes once the file has been read, after the command has returned.
         QTRY_COMPARE(m_platform->messages->calls.size(), 1);
         QTest::qWait(60);
         QCOMPARE(m_platform->messages->calls.size(), 1); // asked once
-        QCOMPARE(window.label_vector.size(), 1);
+        QCOMPARE(window.documento().etiquetas().size(), 1);
         QVERIFY(window.documento().sinNombre());
     }
 
@@ -761,11 +786,15 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(bool, closed);
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         addLabel(window, 1);
         m_platform->messages->answers << answer;
-        (command == QLatin1String("Nuevo1") ? window.Nuevo1 : window.Cerrar1)->trigger();
+        if (command == QLatin1String("Nuevo1"))
+            driver.nuevo();
+        else
+            driver.cierra();
         QCOMPARE(m_platform->messages->calls.size(), 1);
-        QCOMPARE(window.label_vector.isEmpty(), closed);
+        QCOMPARE(window.documento().etiquetas().isEmpty(), closed);
         QCOMPARE(window.documento().modificado(), !closed);
         // With no work running there is nothing to stop: no stop is left afterwards whatever
         // the answer, so the variable-data list still draws its items.
@@ -796,6 +825,7 @@ private Q_SLOTS:
         QFETCH(int, questions);
         QFETCH(bool, closes);
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         addLabel(window, 0);
@@ -803,7 +833,7 @@ private Q_SLOTS:
         m_platform->messages->answers = answers;
         if (!savePath.isEmpty())
             m_platform->dialogs->paths << path(savePath);
-        window.Salir1->trigger();
+        driver.sal();
         QCOMPARE(m_platform->messages->calls.size(), questions);
         QCOMPARE(window.isVisible(), !closes);
         if (!savePath.isEmpty())
@@ -814,6 +844,7 @@ private Q_SLOTS:
     {
         const QString file = writeProject(QStringLiteral("later.tlq"));
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         addLabel(window, 0);
@@ -821,8 +852,8 @@ private Q_SLOTS:
         auto converting = std::make_optional<WorkGuard>(WorkState::Kind::Converting);
         window.PProgress->show();
         QVERIFY(window.trabajoEnCurso());
-        QVERIFY(!window.Nuevo1->isEnabled());
-        QVERIFY(!window.Abrir1->isEnabled());
+        QVERIFY(!driver.puedeNuevo());
+        QVERIFY(!driver.puedeAbrir());
         QVERIFY(!drop(window, { file }));
 
         // Closing the window: refused for now, the work is told to stop.
@@ -831,14 +862,14 @@ private Q_SLOTS:
         QVERIFY(window.isVisible());
         QVERIFY(work().stopRequested());
         QVERIFY(m_platform->messages->calls.isEmpty());
-        QCOMPARE(window.label_vector.size(), 1);
+        QCOMPARE(window.documento().etiquetas().size(), 1);
         QTest::qWait(120);
         QVERIFY(m_platform->messages->calls.isEmpty()); // still running
 
         // Once the work is over, the window closes after its question.
         window.PProgress->hide();
         converting.reset();
-        QVERIFY(window.Nuevo1->isEnabled());
+        QVERIFY(driver.puedeNuevo());
         QTRY_VERIFY(!window.isVisible());
         QCOMPARE(m_platform->messages->calls.size(), 1);
     }
@@ -846,16 +877,17 @@ private Q_SLOTS:
     void closeDuringLongWorkStopsItAndClosesAfterwards()
     {
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         addLabel(window, 0);
         auto printing = std::make_optional<WorkGuard>(WorkState::Kind::Printing);
-        window.Cerrar1->trigger();
+        driver.cierra();
         QVERIFY(work().stopRequested());
-        QCOMPARE(window.label_vector.size(), 1); // nothing freed under the running work
+        QCOMPARE(window.documento().etiquetas().size(), 1); // nothing freed under the running work
         m_platform->messages->answers << IdCancel;
         printing.reset();
         QTRY_COMPARE(m_platform->messages->calls.size(), 1);
         // Cancelled: the project stays; the work that was stopped is over, so is the stop.
-        QCOMPARE(window.label_vector.size(), 1);
+        QCOMPARE(window.documento().etiquetas().size(), 1);
         QVERIFY(!work().stopRequested());
         QVERIFY(listDrawsItems(window));
     }
@@ -865,6 +897,7 @@ private Q_SLOTS:
     void cancelledDeferredWindowCloseClearsTheStop()
     {
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         addLabel(window, 0);
@@ -892,9 +925,10 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(uint, pliegos);
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         {
-            const QSignalBlocker blocker(window.Edit10);
-            window.Edit10->setText(text);
+            const QSignalBlocker blocker(driver.cajaPliegos());
+            driver.cajaPliegos()->setText(text);
         }
         window.documento().setNPliegos(7);
         emit window.Archivo1->aboutToShow();
@@ -912,6 +946,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, menu);
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         MyLabel* label = addLabel(window, 0);
         window.labelSeleccionado = label;
         window.Edit4->setText(QStringLiteral("77"));
@@ -942,13 +977,14 @@ private Q_SLOTS:
         QFETCH(bool, opens);
         QFETCH(QString, message);
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         idiomaCastellano = spanish;
         const QString document
             = QCoreApplication::applicationDirPath() + QLatin1Char('/') + textoIdioma(76);
         if (present)
             QVERIFY(writeFile(document, "%PDF-1.4\n"));
         m_platform->shell->result = opens;
-        window.AyudadeTallivero1->trigger();
+        driver.ayuda();
         if (present)
             QFile::remove(document);
         if (message.isEmpty()) {
@@ -964,10 +1000,11 @@ private Q_SLOTS:
     void webSiteOfTheLanguage()
     {
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         idiomaCastellano = true;
-        window.WebSite1->trigger();
+        driver.sitioWeb();
         idiomaCastellano = false;
-        window.WebSite1->trigger();
+        driver.sitioWeb();
         QCOMPARE(m_platform->shell->opened,
             QStringList({ QStringLiteral("https://tallivero.example/es/"),
                 QStringLiteral("https://tallivero.example/en/") }));
@@ -987,9 +1024,10 @@ private Q_SLOTS:
         QFETCH(bool, spanish);
         QFETCH(QString, text);
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         idiomaCastellano = spanish;
         m_platform->shell->result = false;
-        window.WebSite1->trigger();
+        driver.sitioWeb();
         idiomaCastellano = false;
         QCOMPARE(m_platform->shell->opened.size(), 1);
         QCOMPARE(m_platform->messages->calls.size(), 1);
@@ -1003,15 +1041,16 @@ private Q_SLOTS:
     void cancelButtonStopsWorkAndHidesThePanel()
     {
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         {
             const WorkGuard converting(WorkState::Kind::Converting);
             window.PProgress->show();
             QElapsedTimer clock;
             clock.start();
-            window.SpeedButton3->click();
+            driver.cancelaTrabajo();
             QVERIFY(clock.elapsed() >= 490);
             QVERIFY(work().stopRequested());
-            QVERIFY(window.PProgress->isHidden());
+            QVERIFY(!driver.progresoVisible());
         }
         // The stop ends with the work it was meant for.
         QVERIFY(!work().stopRequested());
@@ -1024,11 +1063,12 @@ private Q_SLOTS:
         image.fill(Qt::blue);
         QVERIFY(image.save(picture, "PNG"));
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         QVERIFY(drop(window, { picture }));
         QVERIFY(window.documento().archivoImagen().isEmpty());
         QTRY_COMPARE(window.documento().archivoImagen(), picture);
         QVERIFY(window.imagenCargada);
-        QVERIFY(window.label_vector.isEmpty());
+        QVERIFY(window.documento().etiquetas().isEmpty());
     }
 
     void openedProjectLoadsBackgroundAndPictures_data()
@@ -1050,16 +1090,17 @@ private Q_SLOTS:
         lines[lines.indexOf(QStringLiteral("vDataItem=/nonexistent/a.png"))]
             = QStringLiteral("vDataItem=") + picture;
         TFTallivero window;
-        window.abrirProyecto(writeProject(QStringLiteral("with pictures.tlq"), lines));
+        ConductorVentana driver(window, *m_platform);
+        QVERIFY(driver.abre(writeProject(QStringLiteral("with pictures.tlq"), lines)));
         QVERIFY(m_platform->messages->calls.isEmpty());
         QCOMPARE(window.documento().archivoImagen(), picture);
         QVERIFY(window.imagenCargada);
-        QCOMPARE(window.LblFile->text(), QStringLiteral("fondo.png"));
-        MyLabel* label = window.label_vector.value(3);
+        QCOMPARE(driver.archivoFondoMostrado(), QStringLiteral("fondo.png"));
+        MyLabel* label = driver.etiquetas().value(3);
         QVERIFY(label && label->imagen);
         QCOMPARE(label->imagen->size(), QSize(40, 30));
         QVERIFY(!label->imagenEnBlanco);
-        QVERIFY(label->isVisibleTo(window.Panel2));
+        QVERIFY(label->isVisibleTo(driver.hoja()));
         QVERIFY(!window.documento().modificado());
     }
 
@@ -1068,10 +1109,11 @@ private Q_SLOTS:
         QStringList lines = projectLines();
         lines[lines.indexOf(QStringLiteral("Path="))] = QStringLiteral("Path=/nowhere/fondo.png");
         TFTallivero window;
-        window.abrirProyecto(writeProject(QStringLiteral("missing background.tlq"), lines));
+        ConductorVentana driver(window, *m_platform);
+        QVERIFY(driver.abre(writeProject(QStringLiteral("missing background.tlq"), lines)));
         QCOMPARE(messagesWith(QStringLiteral("File not found.")), 1);
-        QCOMPARE(window.label_vector.size(), 4);
-        QVERIFY(window.label_vector[0]->isVisibleTo(window.Panel2));
+        QCOMPARE(window.documento().etiquetas().size(), 4);
+        QVERIFY(driver.etiquetas()[0]->isVisibleTo(driver.hoja()));
         QVERIFY(window.documento().archivoImagen().isEmpty());
         QVERIFY(!window.documento().modificado());
     }
@@ -1103,18 +1145,20 @@ private Q_SLOTS:
         QStringList lines = projectLines();
         lines[lines.indexOf(QStringLiteral("Path="))] = QStringLiteral("Path=") + background;
         TFTallivero window;
-        window.abrirProyecto(writeProject(QStringLiteral("odd background.tlq"), lines));
+        ConductorVentana driver(window, *m_platform);
+        QVERIFY(driver.abre(writeProject(QStringLiteral("odd background.tlq"), lines)));
         QCOMPARE(messagesWith(QStringLiteral("File not found.")), 0);
         QCOMPARE(messagesWith(kind), 1);
-        QCOMPARE(window.label_vector.size(), 4);
+        QCOMPARE(window.documento().etiquetas().size(), 4);
         QVERIFY(window.documento().archivoImagen().isEmpty());
     }
 
     void includeImageSetsModified()
     {
         TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
         QVERIFY(!window.documento().modificado());
-        window.IncluirImagen->click();
+        driver.marcaFondo();
         QVERIFY(window.documento().modificado());
     }
 };

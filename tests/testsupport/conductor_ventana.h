@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -50,6 +51,19 @@ public:
             5000);
         return terminada && !archivo.isEmpty();
     }
+
+    // File > Open, returning at once: the opening itself waits until the menu has closed.
+    void pideAbrir() { m_ventana.Abrir1->trigger(); }
+    // File > New, File > Close and File > Exit.
+    void nuevo() { m_ventana.Nuevo1->trigger(); }
+    void cierra() { m_ventana.Cerrar1->trigger(); }
+    void sal() { m_ventana.Salir1->trigger(); }
+    // Help > Contents and Help > Web site.
+    void ayuda() { m_ventana.AyudadeTallivero1->trigger(); }
+    void sitioWeb() { m_ventana.WebSite1->trigger(); }
+    // Whether File > New and File > Open are offered.
+    bool puedeNuevo() const { return m_ventana.Nuevo1->isEnabled(); }
+    bool puedeAbrir() const { return m_ventana.Abrir1->isEnabled(); }
 
     // Shows the window on the test's screen, so that it takes the mouse and the keys.
     bool muestra()
@@ -120,8 +134,14 @@ public:
     // The printable-area frame drawn on the sheet.
     QWidget* marcoImprimible() const { return m_ventana.Shape1; }
     QString impresoraMostrada() const { return m_ventana.LabelImpresora->text(); }
+    QString ayudaImpresora() const { return m_ventana.LabelImpresora->toolTip(); }
     QString papelMostrado() const { return m_ventana.LabelPapel->text(); }
     QString imprimibleMostrado() const { return m_ventana.LabelImprimible->text(); }
+    // The background picture's file name as the background panel shows it.
+    QString archivoFondoMostrado() const { return m_ventana.LblFile->text(); }
+    // Whether the box "print the background" is ticked; a click on it.
+    bool fondoMarcado() const { return m_ventana.IncluirImagen->isChecked(); }
+    void marcaFondo() { m_ventana.IncluirImagen->click(); }
     // The sheet-count box.
     QLineEdit* cajaPliegos() const { return m_ventana.Edit10; }
 
