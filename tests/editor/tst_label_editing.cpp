@@ -7,6 +7,7 @@
 #include "sheet/mylabel.h"
 #include "ui/application.h"
 
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -64,17 +65,17 @@ void click(QWidget* target, QPoint global)
 }
 
 // A point of the sheet in screen pixels.
-QPoint onSheet(const TFTallivero& window, QPoint sheetPoint)
+QPoint onSheet(const ConductorVentana& driver, QPoint sheetPoint)
 {
-    return window.Panel2->mapToGlobal(sheetPoint);
+    return driver.hoja()->mapToGlobal(sheetPoint);
 }
 
-// Places a label of the kind the menu item stands for with a click on the sheet's margin.
-MyLabel* place(TFTallivero& window, QAction* kind, QPoint sheetPoint)
+// Places a label of kind tipo, chosen in the label menu, with a click on the sheet's margin.
+MyLabel* place(ConductorVentana& driver, int tipo, QPoint sheetPoint)
 {
-    kind->trigger();
-    click(window.Panel2, onSheet(window, sheetPoint));
-    return window.label_vector.isEmpty() ? nullptr : window.label_vector.constLast();
+    driver.eligeTipo(tipo);
+    click(driver.hoja(), onSheet(driver, sheetPoint));
+    return driver.etiquetas().isEmpty() ? nullptr : driver.etiquetas().constLast();
 }
 
 // A press and release of the left button on the label, as a user selects it.
@@ -99,8 +100,10 @@ class TestLabelEditing : public QObject
 private:
     std::unique_ptr<TestPlatform> m_platform;
     std::unique_ptr<TFTallivero> m_window;
+    std::unique_ptr<ConductorVentana> m_driver;
 
     TFTallivero& window() { return *m_window; }
+    ConductorVentana& driver() { return *m_driver; }
 
     // The window shown and active with the labels page current, so keys reach its shortcuts.
     void showActive()
@@ -114,7 +117,7 @@ private:
     QList<QPoint> positions() const
     {
         QList<QPoint> result;
-        for (MyLabel* label : m_window->label_vector)
+        for (MyLabel* label : m_driver->etiquetas())
             result.append(label->pos());
         return result;
     }
@@ -125,9 +128,11 @@ private Q_SLOTS:
         m_platform = std::make_unique<TestPlatform>(1920, 508);
         m_platform->system->locale = QStringLiteral("en_US.UTF-8");
         m_window = std::make_unique<TFTallivero>();
+        m_driver = std::make_unique<ConductorVentana>(*m_window, *m_platform);
     }
     void cleanup()
     {
+        m_driver.reset();
         m_window.reset();
         m_platform.reset();
         idiomaCastellano = false;
@@ -202,47 +207,46 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, target);
         TFTallivero& w = window();
-        w.Shape1->setGeometry(100, 100, 300, 300);
+        ConductorVentana& d = driver();
+        d.marcoImprimible()->setGeometry(100, 100, 300, 300);
         w.Image1->setGeometry(0, 0, 90, 90);
-        QWidget* widget = target == QLatin1String("Shape1") ? static_cast<QWidget*>(w.Shape1)
-            : target == QLatin1String("Image1")             ? static_cast<QWidget*>(w.Image1)
-                                                            : w.Panel2;
+        QWidget* widget = target == QLatin1String("Shape1")
+            ? static_cast<QWidget*>(d.marcoImprimible())
+            : target == QLatin1String("Image1") ? static_cast<QWidget*>(w.Image1)
+                                                : d.hoja();
         const QPoint at = target == QLatin1String("Shape1") ? QPoint(150, 180) : QPoint(50, 80);
-        place(w, w.Sequential1, {}); // an earlier label, selected
-        w.label_vector.constFirst()->mueveCaja(300, 500);
-        QCOMPARE(w.label_vector.size(), 1);
+        place(d, LabelNumero, {}); // an earlier label, selected
+        d.etiquetas().constFirst()->mueveCaja(300, 500);
+        QCOMPARE(d.etiquetas().size(), 1);
 
-        QAction* item = kind == 0 ? w.Sequential1
-            : kind == 1           ? w.Variabledata1
-                                  : w.EImagenMenuOption;
-        item->trigger();
+        d.eligeTipo(kind);
         QVERIFY(w.colocandoLabel);
-        QVERIFY(!w.BCancelar->isHidden());
-        QVERIFY(w.Panel2->testAttribute(Qt::WA_SetCursor));
+        QVERIFY(!d.botonCancelarColocacion()->isHidden());
+        QVERIFY(d.hoja()->testAttribute(Qt::WA_SetCursor));
         w.documento().setModificado(false);
 
-        press(widget, onSheet(w, at));
+        press(widget, onSheet(d, at));
         if (target == QLatin1String("Shape1")) // placed on the press already
-            QCOMPARE(w.label_vector.size(), 2);
-        release(widget, onSheet(w, at));
+            QCOMPARE(d.etiquetas().size(), 2);
+        release(widget, onSheet(d, at));
 
-        QCOMPARE(w.label_vector.size(), 2);
-        MyLabel* label = w.label_vector.constLast();
+        QCOMPARE(d.etiquetas().size(), 2);
+        MyLabel* label = d.etiquetas().constLast();
         QCOMPARE(label->Type, kind);
-        QCOMPARE(label->parentWidget(), w.Panel2);
+        QCOMPARE(label->parentWidget(), d.hoja());
         QCOMPARE(label->pos(), at);
-        QVERIFY(label->isVisibleTo(w.Panel2));
-        QCOMPARE(w.labelSeleccionado.data(), label);
+        QVERIFY(label->isVisibleTo(d.hoja()));
+        QCOMPARE(d.seleccionada(), label);
         QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
         QVERIFY(w.documento().modificado());
         QVERIFY(!w.colocandoLabel);
-        QVERIFY(w.BCancelar->isHidden());
-        QVERIFY(!w.Panel2->testAttribute(Qt::WA_SetCursor));
-        QVERIFY(!w.GroupBox4->isHidden());
+        QVERIFY(d.botonCancelarColocacion()->isHidden());
+        QVERIFY(!d.hoja()->testAttribute(Qt::WA_SetCursor));
+        QVERIFY(d.propiedadesVisibles());
         // The earlier label lost its selected look.
-        QVERIFY(w.label_vector.constFirst()->isTransparent());
+        QVERIFY(d.etiquetas().constFirst()->isTransparent());
         if (kind == LabelImagen) {
-            QCOMPARE(label->size(), QSize(w.mmToPxX(30), w.mmToPxY(30)));
+            QCOMPARE(label->size(), QSize(kDocumentScale.mmToPxX(30), kDocumentScale.mmToPxY(30)));
             QVERIFY(label->imagenEnBlanco);
         } else {
             QVERIFY(!label->isTransparent()); // the opaque look of the selected label
@@ -264,52 +268,55 @@ private Q_SLOTS:
         QFETCH(bool, placedOnPress);
         showActive();
         TFTallivero& w = window();
-        w.Shape1->setGeometry(100, 100, 300, 300);
-        w.Variabledata1->trigger();
+        ConductorVentana& d = driver();
+        d.marcoImprimible()->setGeometry(100, 100, 300, 300);
+        d.eligeTipo(LabelTexto);
         QWindow* handle = w.windowHandle();
-        const QPoint inWindow = w.Panel2->mapTo(&w, at);
-        QCOMPARE(w.childAt(inWindow), placedOnPress ? static_cast<QWidget*>(w.Shape1) : w.Panel2);
+        const QPoint inWindow = d.hoja()->mapTo(&w, at);
+        QCOMPARE(w.childAt(inWindow),
+            placedOnPress ? static_cast<QWidget*>(d.marcoImprimible()) : d.hoja());
         QTest::mousePress(handle, Qt::LeftButton, {}, inWindow);
-        QCOMPARE(w.label_vector.size(), placedOnPress ? 1 : 0);
+        QCOMPARE(d.etiquetas().size(), placedOnPress ? 1 : 0);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, inWindow);
-        QCOMPARE(w.label_vector.size(), 1);
-        QCOMPARE(w.label_vector.constFirst()->pos(), at);
+        QCOMPARE(d.etiquetas().size(), 1);
+        QCOMPARE(d.etiquetas().constFirst()->pos(), at);
         QVERIFY(!w.colocandoLabel);
     }
 
     void placingTakesTheSheetCount()
     {
-        TFTallivero& w = window();
-        w.Edit10->setText(QStringLiteral("40"));
-        MyLabel* label = place(w, w.Variabledata1, QPoint(10, 10));
+        ConductorVentana& d = driver();
+        d.cajaPliegos()->setText(QStringLiteral("40"));
+        MyLabel* label = place(d, LabelTexto, QPoint(10, 10));
         QVERIFY(label);
         QCOMPARE(label->pliegos, 40u);
     }
 
     void choosingAgainOnlyChangesTheKind()
     {
-        TFTallivero& w = window();
-        w.Sequential1->trigger();
-        w.EImagenMenuOption->trigger();
-        QVERIFY(w.label_vector.isEmpty());
-        click(w.Panel2, onSheet(w, QPoint(20, 30)));
-        QCOMPARE(w.label_vector.size(), 1);
-        QCOMPARE(w.label_vector.constFirst()->Type, int(LabelImagen));
+        ConductorVentana& d = driver();
+        d.eligeTipo(LabelNumero);
+        d.eligeTipo(LabelImagen);
+        QVERIFY(d.etiquetas().isEmpty());
+        click(d.hoja(), onSheet(d, QPoint(20, 30)));
+        QCOMPARE(d.etiquetas().size(), 1);
+        QCOMPARE(d.etiquetas().constFirst()->Type, int(LabelImagen));
     }
 
     void escapeLeavesPlacingMode()
     {
         showActive();
         TFTallivero& w = window();
-        w.Variabledata1->trigger();
-        QVERIFY(w.BCancelar->isVisible());
+        ConductorVentana& d = driver();
+        d.eligeTipo(LabelTexto);
+        QVERIFY(d.botonCancelarColocacion()->isVisible());
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(!w.colocandoLabel);
-        QVERIFY(w.BCancelar->isHidden());
-        QVERIFY(!w.Panel2->testAttribute(Qt::WA_SetCursor));
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(w.BCancelar));
-        click(w.Panel2, onSheet(w, QPoint(20, 30)));
-        QVERIFY(w.label_vector.isEmpty());
+        QVERIFY(d.botonCancelarColocacion()->isHidden());
+        QVERIFY(!d.hoja()->testAttribute(Qt::WA_SetCursor));
+        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(d.botonCancelarColocacion()));
+        click(d.hoja(), onSheet(d, QPoint(20, 30)));
+        QVERIFY(d.etiquetas().isEmpty());
         QVERIFY(!w.documento().modificado());
     }
 
@@ -318,9 +325,11 @@ private Q_SLOTS:
     {
         showActive();
         TFTallivero& w = window();
-        place(w, w.Sequential1, QPoint(10, 10));
-        w.Edit7->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return w.Edit7->hasFocus(); }));
+        ConductorVentana& d = driver();
+        place(d, LabelNumero, QPoint(10, 10));
+        d.caja(ConductorVentana::Caja::Previo)->setFocus();
+        QVERIFY(
+            QTest::qWaitFor([&] { return d.caja(ConductorVentana::Caja::Previo)->hasFocus(); }));
         struct EscapeCounter : QObject {
             int count = 0;
             bool eventFilter(QObject*, QEvent* event) override
@@ -332,63 +341,65 @@ private Q_SLOTS:
             }
         } spy;
         const int& escapes = spy.count;
-        w.Edit7->installEventFilter(&spy);
-        QTest::keyClick(w.Edit7, Qt::Key_Escape);
+        d.caja(ConductorVentana::Caja::Previo)->installEventFilter(&spy);
+        QTest::keyClick(d.caja(ConductorVentana::Caja::Previo), Qt::Key_Escape);
         QCOMPARE(escapes, 1);
-        w.Sequential1->trigger();
-        QTest::keyClick(w.Edit7, Qt::Key_Escape);
+        d.eligeTipo(LabelNumero);
+        QTest::keyClick(d.caja(ConductorVentana::Caja::Previo), Qt::Key_Escape);
         QCOMPARE(escapes, 1); // taken by the cancel button
         QVERIFY(!w.colocandoLabel);
-        QTest::keyClick(w.Edit7, Qt::Key_Escape);
+        QTest::keyClick(d.caja(ConductorVentana::Caja::Previo), Qt::Key_Escape);
         QCOMPARE(escapes, 2);
-        w.Edit7->removeEventFilter(&spy);
+        d.caja(ConductorVentana::Caja::Previo)->removeEventFilter(&spy);
     }
 
     void rightPressOnPrintableAreaDoesNothing()
     {
         TFTallivero& w = window();
+        ConductorVentana& d = driver();
         QLineEdit pending;
-        w.Sequential1->trigger();
-        press(w.Shape1, onSheet(w, QPoint(40, 40)), Qt::RightButton);
-        release(w.Shape1, onSheet(w, QPoint(40, 40)), Qt::RightButton);
-        QVERIFY(w.label_vector.isEmpty());
+        d.eligeTipo(LabelNumero);
+        press(d.marcoImprimible(), onSheet(d, QPoint(40, 40)), Qt::RightButton);
+        release(d.marcoImprimible(), onSheet(d, QPoint(40, 40)), Qt::RightButton);
+        QVERIFY(d.etiquetas().isEmpty());
         QVERIFY(w.colocandoLabel);
 
-        w.BCancelar->click();
+        d.botonCancelarColocacion()->click();
         w.editPendiente = &pending;
-        press(w.Shape1, onSheet(w, QPoint(40, 40)), Qt::RightButton);
+        press(d.marcoImprimible(), onSheet(d, QPoint(40, 40)), Qt::RightButton);
         QCOMPARE(w.editPendiente.data(), &pending);
         // A left press commits the pending box and keeps it pending; a click on the sheet's
         // margin commits it and clears it.
-        press(w.Shape1, onSheet(w, QPoint(40, 40)));
-        release(w.Shape1, onSheet(w, QPoint(40, 40)));
+        press(d.marcoImprimible(), onSheet(d, QPoint(40, 40)));
+        release(d.marcoImprimible(), onSheet(d, QPoint(40, 40)));
         QCOMPARE(w.editPendiente.data(), &pending);
-        click(w.Panel2, onSheet(w, QPoint(40, 40)));
+        click(d.hoja(), onSheet(d, QPoint(40, 40)));
         QVERIFY(!w.editPendiente);
     }
 
     void clickOnEmptySheetKeepsTextLabelSelectedWithFrame()
     {
-        TFTallivero& w = window();
-        MyLabel* label = place(w, w.Variabledata1, QPoint(100, 100));
+        ConductorVentana& d = driver();
+        MyLabel* label = place(d, LabelTexto, QPoint(100, 100));
         selectByMouse(label);
         QVERIFY(!label->isTransparent());
-        click(w.Panel2, onSheet(w, QPoint(400, 400)));
+        click(d.hoja(), onSheet(d, QPoint(400, 400)));
         QVERIFY(label->isTransparent());
         QVERIFY(label->marcoDibujado);
-        QCOMPARE(w.labelSeleccionado.data(), label);
+        QCOMPARE(d.seleccionada(), label);
     }
 
     void dragFromSheetToLabelIsNoClick()
     {
         TFTallivero& w = window();
-        MyLabel* label = place(w, w.Sequential1, QPoint(100, 100));
-        w.Sequential1->trigger();
-        press(w.Panel2, onSheet(w, QPoint(50, 50)));
-        release(w.Panel2, w.Panel2->mapToGlobal(QPoint(-20, 50))); // released off the sheet
-        QCOMPARE(w.label_vector.size(), 1);
+        ConductorVentana& d = driver();
+        MyLabel* label = place(d, LabelNumero, QPoint(100, 100));
+        d.eligeTipo(LabelNumero);
+        press(d.hoja(), onSheet(d, QPoint(50, 50)));
+        release(d.hoja(), d.hoja()->mapToGlobal(QPoint(-20, 50))); // released off the sheet
+        QCOMPARE(d.etiquetas().size(), 1);
         QVERIFY(w.colocandoLabel);
-        QCOMPARE(w.labelSeleccionado.data(), label);
+        QCOMPARE(d.seleccionada(), label);
     }
 
     void kindMenuOpensBelowTheButton()
@@ -407,21 +418,22 @@ private Q_SLOTS:
     void deletingTheOnlyLabelHidesThePanel()
     {
         TFTallivero& w = window();
-        QPointer<MyLabel> label = place(w, w.EImagenMenuOption, QPoint(10, 10));
+        ConductorVentana& d = driver();
+        QPointer<MyLabel> label = place(d, LabelImagen, QPoint(10, 10));
         QVERIFY(w.pirulitos->visible());
         w.documento().setModificado(false);
         w.Button2->click();
         QVERIFY(!label);
-        QVERIFY(w.label_vector.isEmpty());
-        QVERIFY(!w.labelSeleccionado);
-        QVERIFY(w.GroupBox4->isHidden());
+        QVERIFY(d.etiquetas().isEmpty());
+        QVERIFY(!d.seleccionada());
+        QVERIFY(!d.propiedadesVisibles());
         QVERIFY(!w.pirulitos->visible());
         QVERIFY(w.documento().modificado());
         // The last control was that label: the Edit commands find nothing to act on.
         QVERIFY(!w.ultimoControl);
-        w.Copiar1Click();
-        w.Cortar1Click();
-        w.Eliminar1Click();
+        d.copia();
+        d.corta();
+        d.elimina();
         QVERIFY(!w.labelCopiado);
     }
 
@@ -438,30 +450,32 @@ private Q_SLOTS:
         QFETCH(int, selected);
         QFETCH(int, expectedLast);
         TFTallivero& w = window();
+        ConductorVentana& d = driver();
         QList<MyLabel*> labels;
         for (int i = 0; i < 3; ++i)
-            labels.append(place(w, w.Sequential1, QPoint(10 + 50 * i, 10)));
+            labels.append(place(d, LabelNumero, QPoint(10 + 50 * i, 10)));
         selectByMouse(labels[selected]);
         w.documento().setModificado(false);
         w.LabelEliminar->trigger();
         QList<MyLabel*> left = labels;
         left.removeAt(selected);
-        QCOMPARE(w.label_vector, left);
-        QCOMPARE(w.labelSeleccionado.data(), labels[expectedLast]);
+        QCOMPARE(d.etiquetas(), left);
+        QCOMPARE(d.seleccionada(), labels[expectedLast]);
         QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(labels[expectedLast]));
         QVERIFY(!labels[expectedLast]->isTransparent());
-        QVERIFY(!w.GroupBox4->isHidden());
+        QVERIFY(d.propiedadesVisibles());
         QVERIFY(w.documento().modificado());
     }
 
     void deleteWithoutSelectionDoesNothing()
     {
         TFTallivero& w = window();
-        place(w, w.Sequential1, QPoint(10, 10));
+        ConductorVentana& d = driver();
+        place(d, LabelNumero, QPoint(10, 10));
         w.labelSeleccionado = nullptr;
         w.documento().setModificado(false);
         w.Eliminar_etiqueta->trigger();
-        QCOMPARE(w.label_vector.size(), 1);
+        QCOMPARE(d.etiquetas().size(), 1);
         QVERIFY(!w.documento().modificado());
     }
 
@@ -469,22 +483,23 @@ private Q_SLOTS:
     void noLabelChangesDuringLongWork()
     {
         TFTallivero& w = window();
-        MyLabel* label = place(w, w.Sequential1, QPoint(10, 10));
-        w.Copiar1Click();
+        ConductorVentana& d = driver();
+        MyLabel* label = place(d, LabelNumero, QPoint(10, 10));
+        d.copia();
         auto converting = std::make_optional<WorkGuard>(WorkState::Kind::Converting);
         w.PProgress->show();
-        w.Sequential1->trigger();
-        click(w.Panel2, onSheet(w, QPoint(100, 100)));
-        press(w.Shape1, onSheet(w, QPoint(100, 100)));
-        release(w.Shape1, onSheet(w, QPoint(100, 100)));
-        w.Pegar1Click();
+        d.eligeTipo(LabelNumero);
+        click(d.hoja(), onSheet(d, QPoint(100, 100)));
+        press(d.marcoImprimible(), onSheet(d, QPoint(100, 100)));
+        release(d.marcoImprimible(), onSheet(d, QPoint(100, 100)));
+        d.pega();
         w.Eliminar_etiquetaExecute();
-        w.Cortar1Click();
-        QCOMPARE(w.label_vector, QList<MyLabel*> { label });
+        d.corta();
+        QCOMPARE(d.etiquetas(), QList<MyLabel*> { label });
         w.PProgress->hide();
         converting.reset();
-        click(w.Panel2, onSheet(w, QPoint(100, 100)));
-        QCOMPARE(w.label_vector.size(), 2);
+        click(d.hoja(), onSheet(d, QPoint(100, 100)));
+        QCOMPARE(d.etiquetas().size(), 2);
     }
 
     // --- Sheet count -------------------------------------------------------------------------
@@ -503,16 +518,17 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(uint, expected);
         TFTallivero& w = window();
-        w.Edit10->setText(QStringLiteral("3"));
-        place(w, w.Sequential1, QPoint(10, 10));
-        MyLabel* image = place(w, w.EImagenMenuOption, QPoint(100, 10));
+        ConductorVentana& d = driver();
+        d.cajaPliegos()->setText(QStringLiteral("3"));
+        place(d, LabelNumero, QPoint(10, 10));
+        MyLabel* image = place(d, LabelImagen, QPoint(100, 10));
         w.ultimoControl = image;
-        w.Copiar1Click();
+        d.copia();
         QVERIFY(w.labelCopiado);
         w.documento().setModificado(false);
-        w.Edit10->setText(text);
+        d.cajaPliegos()->setText(text);
         QCOMPARE(w.documento().n_pliegos(), uint32_t(expected));
-        for (MyLabel* label : w.label_vector)
+        for (MyLabel* label : d.etiquetas())
             QCOMPARE(label->pliegos, uint32_t(expected));
         QCOMPARE(w.labelCopiado->pliegos, uint32_t(expected));
         QVERIFY(w.documento().modificado());
@@ -522,11 +538,12 @@ private Q_SLOTS:
     {
         showActive();
         TFTallivero& w = window();
+        ConductorVentana& d = driver();
         w.PageControl1->setCurrentIndex(0);
-        w.Edit10->setFocus();
+        d.cajaPliegos()->setFocus();
         w.documento().setModificado(false);
-        QTest::keyClicks(w.Edit10, QStringLiteral("1a2-"));
-        QCOMPARE(w.Edit10->text(), QStringLiteral("12"));
+        QTest::keyClicks(d.cajaPliegos(), QStringLiteral("1a2-"));
+        QCOMPARE(d.cajaPliegos()->text(), QStringLiteral("12"));
         QCOMPARE(w.documento().n_pliegos(), 12u);
         QVERIFY(w.documento().modificado());
     }
@@ -536,20 +553,21 @@ private Q_SLOTS:
     void pressSelectsAndStoresGrabOffset()
     {
         TFTallivero& w = window();
-        MyLabel* first = place(w, w.Variabledata1, QPoint(100, 100));
-        MyLabel* second = place(w, w.Sequential1, QPoint(300, 300));
+        ConductorVentana& d = driver();
+        MyLabel* first = place(d, LabelTexto, QPoint(100, 100));
+        MyLabel* second = place(d, LabelNumero, QPoint(300, 300));
         first->vData = QStringList { QStringLiteral("a"), QStringLiteral("b") };
         w.PageControl1->setCurrentIndex(0);
         w.GroupBox4->hide();
         const QPoint at = first->mapToGlobal(QPoint(7, 4));
         press(first, at);
-        QCOMPARE(w.labelSeleccionado.data(), first);
+        QCOMPARE(d.seleccionada(), first);
         QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(first));
         QVERIFY(first->marcoDibujado);
         QVERIFY(second->isTransparent());
         QCOMPARE(w.PageControl1->currentIndex(), kLabelsPage);
-        QVERIFY(!w.GroupBox4->isHidden());
-        QCOMPARE(w.ListBox1->count(), 2);
+        QVERIFY(d.propiedadesVisibles());
+        QCOMPARE(d.lista(LabelTexto)->count(), 2);
         QCOMPARE(w.agarreX, at.x() - 100);
         QCOMPARE(w.agarreY, at.y() - 100);
         release(first, at);
@@ -559,7 +577,7 @@ private Q_SLOTS:
         // A right press selects as well but keeps the grab offset.
         const int grabX = w.agarreX, grabY = w.agarreY;
         press(second, second->mapToGlobal(QPoint(20, 2)), Qt::RightButton);
-        QCOMPARE(w.labelSeleccionado.data(), second);
+        QCOMPARE(d.seleccionada(), second);
         QCOMPARE(w.agarreX, grabX);
         QCOMPARE(w.agarreY, grabY);
         release(second, second->mapToGlobal(QPoint(20, 2)), Qt::RightButton);
@@ -570,20 +588,22 @@ private Q_SLOTS:
     {
         showActive();
         TFTallivero& w = window();
-        MyLabel* first = place(w, w.Sequential1, QPoint(100, 100));
-        MyLabel* second = place(w, w.Sequential1, QPoint(300, 300));
+        ConductorVentana& d = driver();
+        MyLabel* first = place(d, LabelNumero, QPoint(100, 100));
+        MyLabel* second = place(d, LabelNumero, QPoint(300, 300));
         selectByMouse(first);
-        w.Edit7->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return w.Edit7->hasFocus(); }));
-        w.Edit7->selectAll();
-        QTest::keyClicks(w.Edit7, QStringLiteral("No."));
-        QCOMPARE(w.editPendiente.data(), w.Edit7);
+        d.caja(ConductorVentana::Caja::Previo)->setFocus();
+        QVERIFY(
+            QTest::qWaitFor([&] { return d.caja(ConductorVentana::Caja::Previo)->hasFocus(); }));
+        d.caja(ConductorVentana::Caja::Previo)->selectAll();
+        QTest::keyClicks(d.caja(ConductorVentana::Caja::Previo), QStringLiteral("No."));
+        QCOMPARE(w.editPendiente.data(), d.caja(ConductorVentana::Caja::Previo));
         QVERIFY(first->TextoPrevio.isEmpty());
         press(second, second->mapToGlobal(QPoint(1, 1)));
         QVERIFY(!w.editPendiente);
         QCOMPARE(first->TextoPrevio, QStringLiteral("No."));
         QVERIFY(second->TextoPrevio.isEmpty());
-        QCOMPARE(w.labelSeleccionado.data(), second);
+        QCOMPARE(d.seleccionada(), second);
         release(second, second->mapToGlobal(QPoint(1, 1)));
     }
 
@@ -591,15 +611,17 @@ private Q_SLOTS:
     {
         showActive();
         TFTallivero& w = window();
-        MyLabel* label = place(w, w.Variabledata1, QPoint(100, 100));
-        w.Edit8->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return w.Edit8->hasFocus(); }));
-        w.Edit8->selectAll();
-        QTest::keyClicks(w.Edit8, QStringLiteral(" kg"));
-        click(w.Panel2, onSheet(w, QPoint(500, 500)));
+        ConductorVentana& d = driver();
+        MyLabel* label = place(d, LabelTexto, QPoint(100, 100));
+        d.caja(ConductorVentana::Caja::Siguiente)->setFocus();
+        QVERIFY(
+            QTest::qWaitFor([&] { return d.caja(ConductorVentana::Caja::Siguiente)->hasFocus(); }));
+        d.caja(ConductorVentana::Caja::Siguiente)->selectAll();
+        QTest::keyClicks(d.caja(ConductorVentana::Caja::Siguiente), QStringLiteral(" kg"));
+        click(d.hoja(), onSheet(d, QPoint(500, 500)));
         QVERIFY(!w.editPendiente);
         QCOMPARE(label->TextoSig, QStringLiteral(" kg"));
-        QCOMPARE(w.labelSeleccionado.data(), label);
+        QCOMPARE(d.seleccionada(), label);
     }
 
     void dragStaysOnTheSheet_data()
@@ -617,8 +639,9 @@ private Q_SLOTS:
         QFETCH(QPoint, target);
         QFETCH(QString, expected);
         TFTallivero& w = window();
-        MyLabel* label = place(w, w.EImagenMenuOption, QPoint(100, 100));
-        const int sheetW = w.Panel2->width(), sheetH = w.Panel2->height();
+        ConductorVentana& d = driver();
+        MyLabel* label = place(d, LabelImagen, QPoint(100, 100));
+        const int sheetW = d.hoja()->width(), sheetH = d.hoja()->height();
         const QPoint farCorner(sheetW - label->width(), sheetH - label->height());
         if (expected == QLatin1String("corner"))
             target = farCorner;
@@ -626,7 +649,7 @@ private Q_SLOTS:
         press(label, label->mapToGlobal(grab));
         QVERIFY(!w.pirulitos->visible()); // hidden while the label is dragged
         w.documento().setModificado(false);
-        moveTo(label, onSheet(w, target + grab));
+        moveTo(label, onSheet(d, target + grab));
         QPoint want = target;
         if (expected == QLatin1String("0,0"))
             want = QPoint(0, 0);
@@ -635,35 +658,36 @@ private Q_SLOTS:
         else if (expected == QLatin1String("W,150"))
             want = QPoint(farCorner.x(), 150);
         QCOMPARE(label->pos(), want);
-        QCOMPARE(w.arrastreX, onSheet(w, target + grab).x() - w.agarreX);
+        QCOMPARE(w.arrastreX, onSheet(d, target + grab).x() - w.agarreX);
         QVERIFY(w.documento().modificado());
         QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
-        release(label, onSheet(w, target + grab));
+        release(label, onSheet(d, target + grab));
         QVERIFY(w.pirulitos->visible());
     }
 
     void pinnedDragStillMarksModified()
     {
         TFTallivero& w = window();
-        MyLabel* label = place(w, w.Sequential1, QPoint(0, 0));
+        ConductorVentana& d = driver();
+        MyLabel* label = place(d, LabelNumero, QPoint(0, 0));
         press(label, label->mapToGlobal(QPoint(1, 1)));
-        moveTo(label, onSheet(w, QPoint(-50, -50)));
+        moveTo(label, onSheet(d, QPoint(-50, -50)));
         QCOMPARE(label->pos(), QPoint(0, 0));
         w.documento().setModificado(false);
-        moveTo(label, onSheet(w, QPoint(-60, -60)));
+        moveTo(label, onSheet(d, QPoint(-60, -60)));
         QCOMPARE(label->pos(), QPoint(0, 0));
         QVERIFY(w.documento().modificado());
     }
 
     void labelLargerThanTheSheet()
     {
-        TFTallivero& w = window();
-        MyLabel* label = place(w, w.EImagenMenuOption, QPoint(10, 10));
-        label->dimensionaCaja(QSize(w.Panel2->width() + 20, 40));
+        ConductorVentana& d = driver();
+        MyLabel* label = place(d, LabelImagen, QPoint(10, 10));
+        label->dimensionaCaja(QSize(d.hoja()->width() + 20, 40));
         press(label, label->mapToGlobal(QPoint(0, 0)));
-        moveTo(label, onSheet(w, QPoint(3, 10)));
+        moveTo(label, onSheet(d, QPoint(3, 10)));
         QCOMPARE(label->x(), -20);
-        moveTo(label, onSheet(w, QPoint(-3, 10)));
+        moveTo(label, onSheet(d, QPoint(-3, 10)));
         QCOMPARE(label->x(), 0);
     }
 
@@ -671,18 +695,19 @@ private Q_SLOTS:
     void dragOnSheetOfUnknownSize()
     {
         TFTallivero& w = window();
+        ConductorVentana& d = driver();
         w.documento().setPapermmx(0.0);
         w.documento().setPapermmy(0.0);
         const QSize hoja = w.hojaPx();
         QVERIFY(hoja.width() > 400 && hoja.height() > 400);
-        MyLabel* label = place(w, w.EImagenMenuOption, QPoint(10, 10));
+        MyLabel* label = place(d, LabelImagen, QPoint(10, 10));
         press(label, label->mapToGlobal(QPoint(0, 0)));
-        moveTo(label, onSheet(w, QPoint(300, 200)));
+        moveTo(label, onSheet(d, QPoint(300, 200)));
         QCOMPARE(label->pos(), QPoint(300, 200));
-        moveTo(label, onSheet(w, QPoint(5000, 5000)));
+        moveTo(label, onSheet(d, QPoint(5000, 5000)));
         QCOMPARE(
             label->pos(), QPoint(hoja.width() - label->width(), hoja.height() - label->height()));
-        release(label, onSheet(w, QPoint(5000, 5000)));
+        release(label, onSheet(d, QPoint(5000, 5000)));
 
         selectByMouse(label);
         label->mueveCaja(hoja.width() - label->width(), 10);
@@ -695,15 +720,16 @@ private Q_SLOTS:
     void moveChangesNothingUnlessDraggingTheSelectedLabel()
     {
         TFTallivero& w = window();
-        MyLabel* first = place(w, w.Sequential1, QPoint(100, 100));
-        MyLabel* second = place(w, w.Sequential1, QPoint(300, 300));
-        QCOMPARE(w.labelSeleccionado.data(), second);
+        ConductorVentana& d = driver();
+        MyLabel* first = place(d, LabelNumero, QPoint(100, 100));
+        MyLabel* second = place(d, LabelNumero, QPoint(300, 300));
+        QCOMPARE(d.seleccionada(), second);
         w.documento().setModificado(false);
-        moveTo(first, onSheet(w, QPoint(10, 10)), Qt::LeftButton);
+        moveTo(first, onSheet(d, QPoint(10, 10)), Qt::LeftButton);
         QCOMPARE(first->pos(), QPoint(100, 100));
-        moveTo(second, onSheet(w, QPoint(10, 10)), Qt::NoButton);
+        moveTo(second, onSheet(d, QPoint(10, 10)), Qt::NoButton);
         QCOMPARE(second->pos(), QPoint(300, 300));
-        moveTo(second, onSheet(w, QPoint(10, 10)), Qt::RightButton);
+        moveTo(second, onSheet(d, QPoint(10, 10)), Qt::RightButton);
         QCOMPARE(second->pos(), QPoint(300, 300));
         QVERIFY(!w.documento().modificado());
     }
@@ -712,8 +738,9 @@ private Q_SLOTS:
     {
         showActive();
         TFTallivero& w = window();
-        MyLabel* label = place(w, w.Sequential1, QPoint(100, 100));
-        w.ultimoControl = w.Edit1;
+        ConductorVentana& d = driver();
+        MyLabel* label = place(d, LabelNumero, QPoint(100, 100));
+        w.ultimoControl = d.caja(ConductorVentana::Caja::Izquierda);
         contextMenuOn(label, label->mapToGlobal(QPoint(3, 3)));
         QVERIFY(w.LabelPopupMenu->isVisible());
         QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
@@ -748,27 +775,29 @@ private Q_SLOTS:
         QFETCH(QPoint, delta);
         showActive();
         TFTallivero& w = window();
-        MyLabel* label = place(w, w.Sequential1, QPoint(0, 0));
+        ConductorVentana& d = driver();
+        MyLabel* label = place(d, LabelNumero, QPoint(0, 0));
         auto coordinate = [](const QString& text, int farEdge) {
             if (text.startsWith(QLatin1Char('W')) || text.startsWith(QLatin1Char('H')))
                 return farEdge + text.mid(1).toInt();
             return text.toInt();
         };
         const QStringList parts = start.split(QLatin1Char(','));
-        const QPoint from(coordinate(parts[0], w.Panel2->width() - label->width()),
-            coordinate(parts[1], w.Panel2->height() - label->height()));
+        const QPoint from(coordinate(parts[0], d.hoja()->width() - label->width()),
+            coordinate(parts[1], d.hoja()->height() - label->height()));
         label->mueveCaja(from);
-        w.Edit7->setText(QStringLiteral("ab cd"));
-        w.Edit7->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return w.Edit7->hasFocus(); }));
-        w.Edit7->setCursorPosition(5);
+        d.caja(ConductorVentana::Caja::Previo)->setText(QStringLiteral("ab cd"));
+        d.caja(ConductorVentana::Caja::Previo)->setFocus();
+        QVERIFY(
+            QTest::qWaitFor([&] { return d.caja(ConductorVentana::Caja::Previo)->hasFocus(); }));
+        d.caja(ConductorVentana::Caja::Previo)->setCursorPosition(5);
         const QPointer<QObject> last = w.ultimoControl;
         w.documento().setModificado(false);
-        QTest::keyClick(w.Edit7, Qt::Key(key), Qt::ControlModifier);
+        QTest::keyClick(d.caja(ConductorVentana::Caja::Previo), Qt::Key(key), Qt::ControlModifier);
         QCOMPARE(label->pos(), from + delta);
         QCOMPARE(w.documento().modificado(), !delta.isNull());
         // The box did not take the key for itself, and the last control stays what it was.
-        QCOMPARE(w.Edit7->cursorPosition(), 5);
+        QCOMPARE(d.caja(ConductorVentana::Caja::Previo)->cursorPosition(), 5);
         QCOMPARE(w.ultimoControl, last);
     }
 
@@ -776,7 +805,8 @@ private Q_SLOTS:
     {
         showActive();
         TFTallivero& w = window();
-        MyLabel* label = place(w, w.Sequential1, QPoint(50, 50));
+        ConductorVentana& d = driver();
+        MyLabel* label = place(d, LabelNumero, QPoint(50, 50));
         w.PageControl1->setCurrentIndex(0);
         w.documento().setModificado(false);
         for (QAction* nudge : { w.Image_Left, w.Image_Right, w.Image_Up, w.Image_Down })
@@ -794,39 +824,40 @@ private Q_SLOTS:
     void copyAndPasteTwice()
     {
         TFTallivero& w = window();
-        MyLabel* source = place(w, w.Variabledata1, QPoint(100, 120));
+        ConductorVentana& d = driver();
+        MyLabel* source = place(d, LabelTexto, QPoint(100, 120));
         source->vData = QStringList { QStringLiteral("uno") };
         source->TextoPrevio = QStringLiteral("N.");
         w.documento().setModificado(false);
-        w.Copiar1Click();
+        d.copia();
         QVERIFY(!w.documento().modificado());
         QVERIFY(w.labelCopiado);
         QVERIFY(!w.labelCopiado->parentWidget());
         QVERIFY(!w.labelCopiado->isVisible());
-        QVERIFY(!w.label_vector.contains(w.labelCopiado.get()));
+        QVERIFY(!d.etiquetas().contains(w.labelCopiado.get()));
 
         source->mueveCaja(400, 400); // the copy keeps where the source lay when copied
-        w.Pegar1Click();
-        w.Pegar1Click();
-        QCOMPARE(w.label_vector.size(), 3);
-        MyLabel* first = w.label_vector[1];
-        MyLabel* second = w.label_vector[2];
+        d.pega();
+        d.pega();
+        QCOMPARE(d.etiquetas().size(), 3);
+        MyLabel* first = d.etiquetas()[1];
+        MyLabel* second = d.etiquetas()[2];
         QCOMPARE(first->pos(), QPoint(110, 130));
         QCOMPARE(second->pos(), QPoint(120, 140));
         for (MyLabel* pasted : { first, second }) {
-            QCOMPARE(pasted->parentWidget(), w.Panel2);
-            QVERIFY(pasted->isVisibleTo(w.Panel2));
+            QCOMPARE(pasted->parentWidget(), d.hoja());
+            QVERIFY(pasted->isVisibleTo(d.hoja()));
             QCOMPARE(pasted->Type, int(LabelTexto));
             QCOMPARE(pasted->vData, source->vData);
             QCOMPARE(pasted->TextoPrevio, source->TextoPrevio);
         }
         QVERIFY(first->isTransparent()); // unselected by the second paste
-        QCOMPARE(w.labelSeleccionado.data(), second);
+        QCOMPARE(d.seleccionada(), second);
         QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(second));
         QVERIFY(w.documento().modificado());
         // A fresh copy stays on the clipboard, never shown and never a window of its own.
         QVERIFY(w.labelCopiado);
-        QVERIFY(!w.label_vector.contains(w.labelCopiado.get()));
+        QVERIFY(!d.etiquetas().contains(w.labelCopiado.get()));
         QVERIFY(!w.labelCopiado->isVisible());
         QCOMPARE(w.labelCopiado->pos(), QPoint(120, 140));
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -836,24 +867,25 @@ private Q_SLOTS:
     void cutAndPasteBack()
     {
         TFTallivero& w = window();
-        MyLabel* a = place(w, w.Sequential1, QPoint(10, 10));
-        MyLabel* b = place(w, w.EImagenMenuOption, QPoint(200, 220));
-        MyLabel* c = place(w, w.Sequential1, QPoint(400, 10));
+        ConductorVentana& d = driver();
+        MyLabel* a = place(d, LabelNumero, QPoint(10, 10));
+        MyLabel* b = place(d, LabelImagen, QPoint(200, 220));
+        MyLabel* c = place(d, LabelNumero, QPoint(400, 10));
         selectByMouse(b);
         w.documento().setModificado(false);
-        w.Cortar1Click();
-        QCOMPARE(w.label_vector, (QList<MyLabel*> { a, c }));
+        d.corta();
+        QCOMPARE(d.etiquetas(), (QList<MyLabel*> { a, c }));
         QVERIFY(w.labelCopiado);
         QCOMPARE(w.labelCopiado->Type, int(LabelImagen));
-        QCOMPARE(w.labelSeleccionado.data(), c);
+        QCOMPARE(d.seleccionada(), c);
         QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(c));
         QVERIFY(w.documento().modificado());
-        w.Pegar1Click();
-        QCOMPARE(w.label_vector.size(), 3);
-        MyLabel* back = w.label_vector.constLast();
+        d.pega();
+        QCOMPARE(d.etiquetas().size(), 3);
+        MyLabel* back = d.etiquetas().constLast();
         QCOMPARE(back->Type, int(LabelImagen));
         QCOMPARE(back->pos(), QPoint(210, 230));
-        QCOMPARE(w.labelSeleccionado.data(), back);
+        QCOMPARE(d.seleccionada(), back);
         QVERIFY(c->isTransparent());
         QVERIFY(w.pirulitos->visible());
     }
@@ -863,11 +895,12 @@ private Q_SLOTS:
     void copyingAnImageLabelAgainKeepsItsHandles()
     {
         TFTallivero& w = window();
-        MyLabel* b = place(w, w.EImagenMenuOption, QPoint(200, 220));
+        ConductorVentana& d = driver();
+        MyLabel* b = place(d, LabelImagen, QPoint(200, 220));
         selectByMouse(b);
-        w.Copiar1Click();
+        d.copia();
         QVERIFY(w.pirulitos->visible());
-        w.Copiar1Click();
+        d.copia();
         QVERIFY(w.labelCopiado);
         QVERIFY(w.pirulitos->visible());
     }
@@ -882,16 +915,17 @@ private Q_SLOTS:
     {
         QFETCH(bool, cut);
         TFTallivero& w = window();
-        MyLabel* a = place(w, w.Sequential1, QPoint(10, 10));
-        place(w, w.Sequential1, QPoint(100, 10));
+        ConductorVentana& d = driver();
+        MyLabel* a = place(d, LabelNumero, QPoint(10, 10));
+        place(d, LabelNumero, QPoint(100, 10));
         w.ultimoControl = a; // not the selected one
-        cut ? w.Cortar1Click() : w.Eliminar1Click();
-        QCOMPARE(w.label_vector.size(), 2);
+        cut ? d.corta() : d.elimina();
+        QCOMPARE(d.etiquetas().size(), 2);
         QVERIFY(!w.labelCopiado);
 
-        w.ultimoControl = w.labelSeleccionado.data();
-        cut ? w.Cortar1Click() : w.Eliminar1Click();
-        QCOMPARE(w.label_vector, QList<MyLabel*> { a });
+        w.ultimoControl = d.seleccionada();
+        cut ? d.corta() : d.elimina();
+        QCOMPARE(d.etiquetas(), QList<MyLabel*> { a });
         QCOMPARE(w.labelCopiado != nullptr, cut);
     }
 
@@ -907,14 +941,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, last);
         TFTallivero& w = window();
-        MyLabel* label = place(w, w.Sequential1, QPoint(10, 10));
+        ConductorVentana& d = driver();
+        MyLabel* label = place(d, LabelNumero, QPoint(10, 10));
         w.ultimoControl = last == QLatin1String("list") ? static_cast<QObject*>(w.ListBox1)
             : last == QLatin1String("button")           ? static_cast<QObject*>(w.Button2)
             : last == QLatin1String("label")            ? static_cast<QObject*>(label)
                                                         : nullptr;
         w.documento().setModificado(false);
-        w.Pegar1Click();
-        QCOMPARE(w.label_vector.size(), 1);
+        d.pega();
+        QCOMPARE(d.etiquetas().size(), 1);
         QVERIFY(w.documento().modificado());
     }
 
@@ -922,68 +957,73 @@ private Q_SLOTS:
     {
         showActive();
         TFTallivero& w = window();
-        MyLabel* label = place(w, w.Sequential1, QPoint(10, 10));
-        contextMenuOn(w.Shape1, onSheet(w, QPoint(300, 300)));
+        ConductorVentana& d = driver();
+        MyLabel* label = place(d, LabelNumero, QPoint(10, 10));
+        contextMenuOn(d.marcoImprimible(), onSheet(d, QPoint(300, 300)));
         QVERIFY(w.PanelPopupMenu->isVisible());
         QVERIFY(!w.Pegar2->isEnabled());
         w.PanelPopupMenu->hide();
         w.LabelCopy->trigger(); // the last control is the label just placed
         QVERIFY(w.labelCopiado);
-        contextMenuOn(w.Panel2, onSheet(w, QPoint(300, 300)));
+        contextMenuOn(d.hoja(), onSheet(d, QPoint(300, 300)));
         QVERIFY(w.Pegar2->isEnabled());
         QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
         w.PanelPopupMenu->hide();
         w.Pegar2->trigger();
-        QCOMPARE(w.label_vector.size(), 2);
-        QCOMPARE(w.label_vector.constLast()->pos(), QPoint(20, 20));
+        QCOMPARE(d.etiquetas().size(), 2);
+        QCOMPARE(d.etiquetas().constLast()->pos(), QPoint(20, 20));
     }
 
     void editCommandsOnAPropertyBox()
     {
         showActive();
         TFTallivero& w = window();
-        MyLabel* label = place(w, w.Sequential1, QPoint(10, 10));
+        ConductorVentana& d = driver();
+        MyLabel* label = place(d, LabelNumero, QPoint(10, 10));
         QApplication::clipboard()->setText(QStringLiteral("XY"));
-        w.Edit7->setText(QStringLiteral("abcdef"));
-        w.Edit7->setSelection(1, 2); // "bc"
-        w.ultimoControl = w.Edit7;
+        d.caja(ConductorVentana::Caja::Previo)->setText(QStringLiteral("abcdef"));
+        d.caja(ConductorVentana::Caja::Previo)->setSelection(1, 2); // "bc"
+        w.ultimoControl = d.caja(ConductorVentana::Caja::Previo);
         w.documento().setModificado(false);
 
-        w.Copiar1Click();
+        d.copia();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("bc"));
         QVERIFY(!w.documento().modificado());
         QVERIFY(label->TextoPrevio.isEmpty());
 
         // Paste, cut and delete commit the box to the selected label at once.
-        w.Edit7->setSelection(0, 1);
-        w.Pegar1Click();
-        QCOMPARE(w.Edit7->text(), QStringLiteral("bcbcdef"));
+        d.caja(ConductorVentana::Caja::Previo)->setSelection(0, 1);
+        d.pega();
+        QCOMPARE(d.caja(ConductorVentana::Caja::Previo)->text(), QStringLiteral("bcbcdef"));
         QCOMPARE(label->TextoPrevio, QStringLiteral("bcbcdef"));
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(w.Edit7));
+        QCOMPARE(
+            w.ultimoControl.data(), static_cast<QObject*>(d.caja(ConductorVentana::Caja::Previo)));
         QVERIFY(w.documento().modificado());
 
         w.documento().setModificado(false);
-        w.Edit7->setSelection(0, 3);
-        w.Cortar1Click();
-        QCOMPARE(w.Edit7->text(), QStringLiteral("cdef"));
+        d.caja(ConductorVentana::Caja::Previo)->setSelection(0, 3);
+        d.corta();
+        QCOMPARE(d.caja(ConductorVentana::Caja::Previo)->text(), QStringLiteral("cdef"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("bcb"));
         QCOMPARE(label->TextoPrevio, QStringLiteral("cdef"));
-        QCOMPARE(w.label_vector.size(), 1);
+        QCOMPARE(d.etiquetas().size(), 1);
 
         // Delete needs the focus in the box.
-        w.Edit1->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return w.Edit1->hasFocus(); }));
-        w.ultimoControl = w.Edit7;
-        w.Edit7->setSelection(0, 1);
-        w.Eliminar1Click();
-        QCOMPARE(w.Edit7->text(), QStringLiteral("cdef"));
-        w.Edit7->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return w.Edit7->hasFocus(); }));
-        w.Edit7->setSelection(0, 1);
-        w.Eliminar1Click();
-        QCOMPARE(w.Edit7->text(), QStringLiteral("def"));
+        d.caja(ConductorVentana::Caja::Izquierda)->setFocus();
+        QVERIFY(
+            QTest::qWaitFor([&] { return d.caja(ConductorVentana::Caja::Izquierda)->hasFocus(); }));
+        w.ultimoControl = d.caja(ConductorVentana::Caja::Previo);
+        d.caja(ConductorVentana::Caja::Previo)->setSelection(0, 1);
+        d.elimina();
+        QCOMPARE(d.caja(ConductorVentana::Caja::Previo)->text(), QStringLiteral("cdef"));
+        d.caja(ConductorVentana::Caja::Previo)->setFocus();
+        QVERIFY(
+            QTest::qWaitFor([&] { return d.caja(ConductorVentana::Caja::Previo)->hasFocus(); }));
+        d.caja(ConductorVentana::Caja::Previo)->setSelection(0, 1);
+        d.elimina();
+        QCOMPARE(d.caja(ConductorVentana::Caja::Previo)->text(), QStringLiteral("def"));
         QCOMPARE(label->TextoPrevio, QStringLiteral("def"));
-        QCOMPARE(w.label_vector.size(), 1);
+        QCOMPARE(d.etiquetas().size(), 1);
     }
 
     // In a property box the keys run the window's commands on the box (which commit at once).
@@ -991,22 +1031,25 @@ private Q_SLOTS:
     {
         showActive();
         TFTallivero& w = window();
-        MyLabel* label = place(w, w.Sequential1, QPoint(10, 10));
-        w.Edit7->setText(QStringLiteral("abcdef"));
-        w.Edit7->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return w.Edit7->hasFocus(); }));
-        w.ultimoControl = w.Edit7;
-        w.Edit7->setSelection(0, 2);
-        QTest::keyClick(w.Edit7, Qt::Key_X, Qt::ControlModifier);
+        ConductorVentana& d = driver();
+        MyLabel* label = place(d, LabelNumero, QPoint(10, 10));
+        d.caja(ConductorVentana::Caja::Previo)->setText(QStringLiteral("abcdef"));
+        d.caja(ConductorVentana::Caja::Previo)->setFocus();
+        QVERIFY(
+            QTest::qWaitFor([&] { return d.caja(ConductorVentana::Caja::Previo)->hasFocus(); }));
+        w.ultimoControl = d.caja(ConductorVentana::Caja::Previo);
+        d.caja(ConductorVentana::Caja::Previo)->setSelection(0, 2);
+        QTest::keyClick(d.caja(ConductorVentana::Caja::Previo), Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ab"));
         QCOMPARE(label->TextoPrevio, QStringLiteral("cdef"));
-        w.Edit7->setSelection(0, 1);
-        QTest::keyClick(w.Edit7, Qt::Key_Delete, Qt::ControlModifier);
+        d.caja(ConductorVentana::Caja::Previo)->setSelection(0, 1);
+        QTest::keyClick(
+            d.caja(ConductorVentana::Caja::Previo), Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(label->TextoPrevio, QStringLiteral("def"));
-        w.Edit7->setCursorPosition(3);
-        QTest::keyClick(w.Edit7, Qt::Key_V, Qt::ControlModifier);
+        d.caja(ConductorVentana::Caja::Previo)->setCursorPosition(3);
+        QTest::keyClick(d.caja(ConductorVentana::Caja::Previo), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(label->TextoPrevio, QStringLiteral("defab"));
-        QCOMPARE(w.label_vector.size(), 1);
+        QCOMPARE(d.etiquetas().size(), 1);
     }
 
     // A label takes no focus: after a press on it the focus stays in the property box typed in
@@ -1015,42 +1058,47 @@ private Q_SLOTS:
     {
         showActive();
         TFTallivero& w = window();
-        MyLabel* label = place(w, w.Sequential1, QPoint(10, 10));
+        ConductorVentana& d = driver();
+        MyLabel* label = place(d, LabelNumero, QPoint(10, 10));
         QApplication::clipboard()->setText(QStringLiteral("7"));
-        w.Edit7->setText(QStringLiteral("ab"));
-        w.Edit7->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return w.Edit7->hasFocus(); }));
-        w.Edit7->selectAll();
+        d.caja(ConductorVentana::Caja::Previo)->setText(QStringLiteral("ab"));
+        d.caja(ConductorVentana::Caja::Previo)->setFocus();
+        QVERIFY(
+            QTest::qWaitFor([&] { return d.caja(ConductorVentana::Caja::Previo)->hasFocus(); }));
+        d.caja(ConductorVentana::Caja::Previo)->selectAll();
         selectByMouse(label);
-        QVERIFY(w.Edit7->hasFocus());
+        QVERIFY(d.caja(ConductorVentana::Caja::Previo)->hasFocus());
         QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
-        QTest::keyClick(w.Edit7, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(d.caja(ConductorVentana::Caja::Previo), Qt::Key_C, Qt::ControlModifier);
         QVERIFY(w.labelCopiado);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("7"));
-        QTest::keyClick(w.Edit7, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(w.label_vector.size(), 2);
-        QVERIFY(!w.Edit7->text().contains(QLatin1Char('7'))); // no text went into the box
-        QCOMPARE(w.label_vector.constLast()->pos(), QPoint(20, 20));
-        QTest::keyClick(w.Edit7, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(w.label_vector, QList<MyLabel*> { label });
+        QTest::keyClick(d.caja(ConductorVentana::Caja::Previo), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(d.etiquetas().size(), 2);
+        QVERIFY(!d.caja(ConductorVentana::Caja::Previo)
+                     ->text()
+                     .contains(QLatin1Char('7'))); // no text went into the box
+        QCOMPARE(d.etiquetas().constLast()->pos(), QPoint(20, 20));
+        QTest::keyClick(
+            d.caja(ConductorVentana::Caja::Previo), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(d.etiquetas(), QList<MyLabel*> { label });
         QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
-        QTest::keyClick(w.Edit7, Qt::Key_X, Qt::ControlModifier);
-        QVERIFY(w.label_vector.isEmpty());
+        QTest::keyClick(d.caja(ConductorVentana::Caja::Previo), Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(d.etiquetas().isEmpty());
         QVERIFY(w.labelCopiado);
-        QVERIFY(!w.Edit7->text().contains(QLatin1Char('7')));
+        QVERIFY(!d.caja(ConductorVentana::Caja::Previo)->text().contains(QLatin1Char('7')));
     }
 
     // An image label copied before it had any picture pastes with the blank placeholder.
     void pastedImageWithoutPictureShowsPlaceholder()
     {
-        TFTallivero& w = window();
-        MyLabel* source = place(w, w.EImagenMenuOption, QPoint(10, 10));
+        ConductorVentana& d = driver();
+        MyLabel* source = place(d, LabelImagen, QPoint(10, 10));
         source->imagenEnBlanco = false;
         source->vData = QStringList { QStringLiteral("/nowhere/picture.png") };
         source->setPicture(QImage());
-        w.Copiar1Click();
-        w.Pegar1Click();
-        MyLabel* pasted = w.label_vector.constLast();
+        d.copia();
+        d.pega();
+        MyLabel* pasted = d.etiquetas().constLast();
         QVERIFY(pasted != source);
         QVERIFY(!pasted->picture().isNull());
         QCOMPARE(pasted->picture().pixelColor(pasted->width() / 2, pasted->height() / 2),
@@ -1060,14 +1108,14 @@ private Q_SLOTS:
 
     void pastedImageKeepsItsPicture()
     {
-        TFTallivero& w = window();
-        MyLabel* source = place(w, w.EImagenMenuOption, QPoint(10, 10));
+        ConductorVentana& d = driver();
+        MyLabel* source = place(d, LabelImagen, QPoint(10, 10));
         QImage picture(source->size(), QImage::Format_RGB32);
         picture.fill(Qt::red);
         source->setPicture(picture);
-        w.Copiar1Click();
-        w.Pegar1Click();
-        QCOMPARE(w.label_vector.constLast()->picture(), picture);
+        d.copia();
+        d.pega();
+        QCOMPARE(d.etiquetas().constLast()->picture(), picture);
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -95,19 +96,29 @@ public:
     }
 
     // Label > kind (tipo: LabelNumero, LabelTexto or LabelImagen) as the label button's menu
-    // offers it, then a click on the sheet at enHoja (document pixels, a point on show): returns
-    // the new label, selected, its properties on show.
-    MyLabel* colocaEtiqueta(int tipo, const QPoint& enHoja)
+    // offers it: the next click on the sheet places a label of that kind.
+    void eligeTipo(int tipo)
     {
         QAction* opcion = tipo == LabelTexto ? m_ventana.Variabledata1
             : tipo == LabelImagen            ? m_ventana.EImagenMenuOption
                                              : m_ventana.Sequential1;
         opcion->trigger();
+    }
+    // The kind chosen, then a click on the sheet at enHoja (document pixels, a point on show):
+    // returns the new label, selected, its properties on show.
+    MyLabel* colocaEtiqueta(int tipo, const QPoint& enHoja)
+    {
+        eligeTipo(tipo);
         const QPoint enPanel = m_ventana.vista.toView(enHoja);
         QTest::mouseClick(m_ventana.windowHandle(), Qt::LeftButton, Qt::NoModifier,
             m_ventana.Panel2->mapTo(&m_ventana, enPanel));
         return m_ventana.labelSeleccionado.data();
     }
+
+    // The Cancel button on show while a label waits to be placed.
+    QPushButton* botonCancelarColocacion() const { return m_ventana.BCancelar; }
+    // Whether the selected label's property boxes are on show.
+    bool propiedadesVisibles() const { return !m_ventana.GroupBox4->isHidden(); }
 
     // The list the property panel shows for a label of kind tipo (texts or images).
     QListWidget* lista(int tipo) const
@@ -125,6 +136,53 @@ public:
     // Cancel button.
     bool progresoVisible() const { return !m_ventana.PProgress->isHidden(); }
     void cancelaTrabajo() { m_ventana.SpeedButton3->click(); }
+
+    // Edit > Copy, Cut, Paste and Delete: on the label or the text box last used.
+    void copia() { m_ventana.Copiar1->trigger(); }
+    void corta() { m_ventana.Cortar1->trigger(); }
+    void pega() { m_ventana.Pegar1->trigger(); }
+    void elimina() { m_ventana.Eliminar1->trigger(); }
+
+    // The property boxes of the selected label. Previo and Siguiente are a text label's prefix
+    // and suffix, and an image label's height and width (millimetres).
+    enum class Caja {
+        Izquierda,
+        Arriba,
+        Desde,
+        Hasta,
+        Incremento,
+        Digitos,
+        Relleno,
+        Previo,
+        Siguiente,
+        Inclinacion
+    };
+    QLineEdit* caja(Caja caja) const
+    {
+        switch (caja) {
+        case Caja::Izquierda:
+            return m_ventana.Edit1;
+        case Caja::Arriba:
+            return m_ventana.Edit2;
+        case Caja::Desde:
+            return m_ventana.Edit3;
+        case Caja::Hasta:
+            return m_ventana.Edit4;
+        case Caja::Incremento:
+            return m_ventana.Edit9;
+        case Caja::Digitos:
+            return m_ventana.Edit5;
+        case Caja::Relleno:
+            return m_ventana.Edit6;
+        case Caja::Previo:
+            return m_ventana.Edit7;
+        case Caja::Siguiente:
+            return m_ventana.Edit8;
+        case Caja::Inclinacion:
+            return m_ventana.Edit11;
+        }
+        return nullptr;
+    }
 
     // What the user sees of the project: the label widgets of the sheet in file order, the
     // selected one (null when none is), the sheet panel and the printer panel's captions.
