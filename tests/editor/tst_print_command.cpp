@@ -7,6 +7,7 @@
 #include "ui/tfprint.h"
 
 #include "../printing/pdf_tools.h"
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -109,8 +110,9 @@ private Q_SLOTS:
     void missingPrinterRefuses()
     {
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         w.setImpresoraFaltante(true);
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text, QStringLiteral("Select a printer."));
         QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Printer"));
@@ -120,23 +122,24 @@ private Q_SLOTS:
     void wholeSeriesThenLabelsBackOnTheFirstSheet()
     {
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("4"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("4"));
         MyLabel* n = numero(w, 1, 4, 1);
         MyLabel* t = texto(w, { "a", "b", "c", "d" });
-        const QString caption = w.PProgressCaption->text();
+        const QString caption = d.textoProgreso();
         responde({});
-        w.BitBtn1->click();
+        d.botonImprimir()->click();
         QCOMPARE(pdf::textos(pdfPath()), (QStringList { "0001 a", "0002 b", "0003 c", "0004 d" }));
         QVERIFY(m_platform->messages->calls.isEmpty());
         QCOMPARE(n->valorActual, 1);
         QCOMPARE(n->Texto, QStringLiteral("0001"));
         QCOMPARE(t->Texto, QStringLiteral("a"));
-        QVERIFY(w.PProgress->isHidden());
-        QCOMPARE(w.PProgressCaption->text(), caption);
-        QVERIFY(w.Imprimir1->isEnabled());
-        QVERIFY(w.BitBtn1->isEnabled());
+        QVERIFY(!d.progresoVisible());
+        QCOMPARE(d.textoProgreso(), caption);
+        QVERIFY(d.puedeImprimir());
+        QVERIFY(d.botonImprimir()->isEnabled());
         QVERIFY(w.PageControl1->isEnabled());
-        QVERIFY(w.Nuevo1->isEnabled());
+        QVERIFY(d.puedeNuevo());
         QVERIFY(n->isEnabled());
         QVERIFY(!work().running());
         QVERIFY(!QApplication::overrideCursor());
@@ -163,7 +166,8 @@ private Q_SLOTS:
         QFETCH(bool, intercalar);
         QFETCH(QStringList, esperado);
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("10"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("10"));
         numero(w, 1, 10, 1);
         responde([&](TFPrint* d) {
             d->RadioButton2->setChecked(true);
@@ -171,7 +175,7 @@ private Q_SLOTS:
             d->SpinEdit1->setValue(copias);
             d->CheckBox1->setChecked(intercalar);
         });
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         QCOMPARE(pdf::textos(pdfPath()), esperado);
         QCOMPARE(pdf::paginas(pdfPath()), esperado.size());
     }
@@ -182,13 +186,14 @@ private Q_SLOTS:
     {
         constexpr int64_t maximo = std::numeric_limits<int64_t>::max();
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("10"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("10"));
         MyLabel* n = numero(w, maximo - 3, maximo, 1);
         responde([](TFPrint* d) {
             d->RadioButton2->setChecked(true);
             d->Edit1->setText(QStringLiteral("5-6"));
         });
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         QVERIFY(!QFile::exists(pdfPath()));
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text,
@@ -205,13 +210,14 @@ private Q_SLOTS:
     {
         constexpr int64_t maximo = std::numeric_limits<int64_t>::max();
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("2"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("2"));
         MyLabel* n = numero(w, maximo - 1, maximo, 1);
         responde([](TFPrint* d) {
             d->SpinEdit1->setValue(2);
             d->CheckBox1->setChecked(true);
         });
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         const QString alto = QString::number(maximo);
         const QString casiAlto = QString::number(maximo - 1);
         QCOMPARE(pdf::textos(pdfPath()), (QStringList { casiAlto, alto, casiAlto, alto }));
@@ -232,7 +238,8 @@ private Q_SLOTS:
     {
         QFETCH(int, alineacion);
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("2"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("2"));
         MyLabel* n = numero(w, 9, 10, 1);
         n->Digitos = 0;
         n->Alignment = alineacion;
@@ -241,7 +248,7 @@ private Q_SLOTS:
         n->redibuja();
         const QRect caja = n->geometry();
         responde({});
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         const QList<pdf::Palabra> palabras = pdf::palabras(pdfPath());
         QCOMPARE(palabras.size(), 2);
         QCOMPARE(palabras[1].texto, QStringLiteral("10"));
@@ -280,7 +287,8 @@ private Q_SLOTS:
         QFETCH(QStringList, esperado);
         QFETCH(int, imagenTras);
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("3"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("3"));
         MyLabel* n = numero(w, 1, 3, 1);
         MyLabel* t = texto(w, { "a", "b", "c", "d", "e" });
         QStringList paths;
@@ -297,7 +305,7 @@ private Q_SLOTS:
         const QSize nSize = n->size();
         const QSize tSize = t->size();
         if (!rango.isEmpty())
-            w.Edit10->setText(QStringLiteral("7"));
+            d.cajaPliegos()->setText(QStringLiteral("7"));
         // The numbers' checks would ask about a run longer than the series; it is meant.
         m_platform->messages->defaultAnswer = IdYes;
         responde([&](TFPrint* d) {
@@ -306,7 +314,7 @@ private Q_SLOTS:
             d->RadioButton2->setChecked(true);
             d->Edit1->setText(rango);
         });
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         QCOMPARE(pdf::textos(pdfPath()), esperado);
         QCOMPARE(pdf::imagenes(pdfPath()).size(), esperado.size());
 
@@ -324,13 +332,14 @@ private Q_SLOTS:
     void cancelKeepsTheNewCount()
     {
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("4"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("4"));
         numero(w, 1, 4, 1);
         w.documento().setModificado(false);
         responde([](TFPrint* d) { d->ENPliegos->setText(QStringLiteral("7")); }, false);
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         QVERIFY(!QFile::exists(pdfPath()));
-        QCOMPARE(w.Edit10->text(), QStringLiteral("7"));
+        QCOMPARE(d.cajaPliegos()->text(), QStringLiteral("7"));
         QCOMPARE(w.documento().n_pliegos(), 7u);
         QVERIFY(w.documento().modificado());
     }
@@ -345,8 +354,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, cuenta);
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         numero(w, 1, 4, 1);
-        w.Edit10->setText(cuenta);
+        d.cajaPliegos()->setText(cuenta);
         w.PageControl1->setCurrentIndex(2);
         w.imprimirPliegos(1, 4, 1, true);
         QCOMPARE(m_platform->messages->calls.size(), 1);
@@ -362,12 +372,13 @@ private Q_SLOTS:
     void warningAnsweredNoPrintsNothing()
     {
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("5"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("5"));
         numero(w, 1, 5, 1);
         MyLabel* t = texto(w, { "a", "b" });
         m_platform->messages->answers = { IdNo };
         responde({});
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         QVERIFY(!QFile::exists(pdfPath()));
         QCOMPARE(m_platform->messages->calls.size(), 1);
         const auto& pregunta = m_platform->messages->calls[0];
@@ -376,7 +387,7 @@ private Q_SLOTS:
             pregunta.caption, QStringLiteral("There is some inconsistency in label´s properties."));
         QCOMPARE(pregunta.buttons, MessageService::Buttons::YesNo);
         QCOMPARE(pregunta.icon, MessageService::Icon::Question);
-        QCOMPARE(w.labelSeleccionado.data(), t);
+        QCOMPARE(d.seleccionada(), t);
         QCOMPARE(w.PageControl1->currentIndex(), 2);
         QCOMPARE(t->pliegos, 5u);
     }
@@ -385,19 +396,20 @@ private Q_SLOTS:
     void checksCountTheSheetsOfTheBox()
     {
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("5"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("5"));
         auto* label = new MyLabel(1, w.Panel2, LabelTexto, true);
         label->vData = { QStringLiteral("a"), QStringLiteral("b") };
         label->formateaDato(QStringLiteral("a"));
         w.label_vector.append(label);
         m_platform->messages->answers = { IdNo };
         responde({});
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         QVERIFY(!QFile::exists(pdfPath()));
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QVERIFY(m_platform->messages->calls[0].text.contains(
             QStringLiteral("less than the numbers of pages to print (5)")));
-        QCOMPARE(w.labelSeleccionado.data(), label);
+        QCOMPARE(d.seleccionada(), label);
         // The run's copy gave the window's label the count it was checked with.
         QCOMPARE(label->pliegos, 5u);
     }
@@ -405,46 +417,49 @@ private Q_SLOTS:
     void warningAnsweredYesPrints()
     {
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("3"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("3"));
         texto(w, { "a", "b" });
         m_platform->messages->answers = { IdYes };
         responde({});
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         QCOMPARE(pdf::textos(pdfPath()), (QStringList { "a", "b", "b" }));
     }
 
     void labelErrorIsReportedByTheCommand()
     {
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("3"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("3"));
         MyLabel* n = numero(w, 1, 10, 0);
         responde({});
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         QVERIFY(!QFile::exists(pdfPath()));
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text,
             QStringLiteral("Error while trying to connect to Printer.\n\nThere is some "
                            "inconsistency in label´s properties."));
         QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Printer"));
-        QCOMPARE(w.labelSeleccionado.data(), n);
-        QVERIFY(w.Imprimir1->isEnabled());
+        QCOMPARE(d.seleccionada(), n);
+        QVERIFY(d.puedeImprimir());
         QVERIFY(!QApplication::overrideCursor());
     }
 
     void failedJobIsReportedByTheRun()
     {
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("2"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("2"));
         numero(w, 1, 2, 1);
         m_platform->printers->pdfPath = m_platform->dataDir.filePath("missing/folder/x.pdf");
         responde({});
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QVERIFY(m_platform->messages->calls[0].text.startsWith(
             QStringLiteral("Error while printing.\nError sending the print job to the printer.")));
         QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Printing"));
-        QVERIFY(w.PProgress->isHidden());
-        QVERIFY(w.Imprimir1->isEnabled());
+        QVERIFY(!d.progresoVisible());
+        QVERIFY(d.puedeImprimir());
     }
 
     // What the print service says once the job is handed over reaches the user: a refused job is
@@ -464,12 +479,13 @@ private Q_SLOTS:
         QFETCH(int, job);
         QFETCH(QString, text);
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("2"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("2"));
         numero(w, 1, 2, 1);
         m_platform->printers->jobAnswer
             = SpoolerState { SpoolerState::Kind(job), QStringLiteral("The printer took no job.") };
         responde({});
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text, text);
         QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Printing"));
@@ -496,8 +512,9 @@ private Q_SLOTS:
         QFETCH(int, fate);
         QFETCH(QString, text);
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         w.intervaloSeguimiento = std::chrono::milliseconds(20);
-        w.Edit10->setText(QStringLiteral("2"));
+        d.cajaPliegos()->setText(QStringLiteral("2"));
         numero(w, 1, 2, 1);
         SpoolerState taken;
         taken.jobId = 7;
@@ -508,7 +525,7 @@ private Q_SLOTS:
         lost.job = SpoolerState::Job(fate);
         m_platform->printers->followAnswer = lost;
         responde({});
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         QVERIFY(m_platform->messages->calls.isEmpty());
         QTRY_COMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text,
@@ -525,7 +542,8 @@ private Q_SLOTS:
     void missingPictureIsNamedAfterTheRun()
     {
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("3"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("3"));
         const QString falta = m_platform->dataDir.filePath(QStringLiteral("gone.png"));
         auto* label = new MyLabel(w.documento().n_pliegos(), w.Panel2, LabelImagen, true);
         label->vData = { falta };
@@ -534,7 +552,7 @@ private Q_SLOTS:
         w.label_vector.append(label);
         m_platform->messages->answers << IdYes; // the check before the run warns of the file
         responde({});
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         QCOMPARE(pdf::paginas(pdfPath()), 3);
         const auto& last = m_platform->messages->calls.last();
         QCOMPARE(last.text,
@@ -546,38 +564,40 @@ private Q_SLOTS:
     void cancelButtonStopsTheRun()
     {
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("5"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("5"));
         MyLabel* n = numero(w, 1, 5, 1);
         bool comandosBloqueados = false;
         enPagina(w, QStringLiteral("Printing 3 of 5"), [&] {
-            comandosBloqueados = work().running(WorkState::Kind::Printing) && !w.Nuevo1->isEnabled()
-                && !w.Abrir1->isEnabled() && !w.Imprimir1->isEnabled()
-                && !w.PageControl1->isEnabled() && !n->isEnabled() && !w.acceptDrops();
-            w.SpeedButton3->click();
+            comandosBloqueados = work().running(WorkState::Kind::Printing) && !d.puedeNuevo()
+                && !d.puedeAbrir() && !d.puedeImprimir() && !w.PageControl1->isEnabled()
+                && !n->isEnabled() && !w.acceptDrops();
+            d.cancelaTrabajo();
         });
         responde({});
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         QVERIFY(comandosBloqueados);
         QCOMPARE(pdf::textos(pdfPath()), (QStringList { "0001", "0002" }));
         QVERIFY(m_platform->messages->calls.isEmpty());
-        QVERIFY(w.PProgress->isHidden());
+        QVERIFY(!d.progresoVisible());
         QVERIFY(n->isEnabled());
-        QVERIFY(w.Nuevo1->isEnabled());
+        QVERIFY(d.puedeNuevo());
         QCOMPARE(n->valorActual, 1);
         // The cancel is over with the run: nothing is left told to stop (a list of images would
         // draw nothing and a document conversion would stop at once).
         QVERIFY(!work().stopRequested());
         QVERIFY(!work().running());
         responde({});
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         QCOMPARE(pdf::paginas(pdfPath()), 5);
     }
 
     void progressFollowsThePagesAtTheWindowsPace()
     {
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         QCOMPARE(w.intervaloProgresoMs, 50);
-        w.Edit10->setText(QStringLiteral("300"));
+        d.cajaPliegos()->setText(QStringLiteral("300"));
         numero(w, 1, 300, 1);
         // A timer of no interval fires once each time the run lets events through; the caption
         // it reads is what the window shows then.
@@ -586,17 +606,17 @@ private Q_SLOTS:
         QTimer sonda;
         sonda.setInterval(0);
         connect(&sonda, &QTimer::timeout, this, [&] {
-            if (w.PProgress->isHidden())
+            if (!d.progresoVisible())
                 return;
             ++rondas;
-            if (vistas.isEmpty() || vistas.last() != w.PProgressCaption->text())
-                vistas << w.PProgressCaption->text();
+            if (vistas.isEmpty() || vistas.last() != d.textoProgreso())
+                vistas << d.textoProgreso();
         });
         sonda.start();
         responde({});
         QElapsedTimer reloj;
         reloj.start();
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         const qint64 ms = reloj.elapsed();
         sonda.stop();
         QCOMPARE(pdf::paginas(pdfPath()), 300);
@@ -622,27 +642,28 @@ private Q_SLOTS:
     void cancelAtTheWindowsPaceStopsTheRun()
     {
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("2000"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("2000"));
         MyLabel* n = numero(w, 1, 2000, 1);
         // Cancel is clicked in the second round of events of the run, after some pages.
         QTimer boton;
         boton.setInterval(0);
         int rondas = 0;
         connect(&boton, &QTimer::timeout, this, [&] {
-            if (!w.PProgress->isHidden() && ++rondas == 2) {
+            if (d.progresoVisible() && ++rondas == 2) {
                 boton.stop();
-                w.SpeedButton3->click();
+                d.cancelaTrabajo();
             }
         });
         boton.start();
         responde({});
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         const QStringList textos = pdf::textos(pdfPath());
         QVERIFY2(
             !textos.isEmpty() && textos.size() < 2000, qPrintable(QString::number(textos.size())));
         for (int i = 0; i < textos.size(); ++i)
             QCOMPARE(textos[i], QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')));
-        QVERIFY(w.PProgress->isHidden());
+        QVERIFY(!d.progresoVisible());
         QCOMPARE(n->valorActual, 1);
         QVERIFY(!work().stopRequested());
         QVERIFY(!work().running());
@@ -651,8 +672,9 @@ private Q_SLOTS:
     void closingTheWindowWaitsForTheRun()
     {
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         w.show();
-        w.Edit10->setText(QStringLiteral("5"));
+        d.cajaPliegos()->setText(QStringLiteral("5"));
         numero(w, 1, 5, 1);
         bool abiertaDurante = false;
         enPagina(w, QStringLiteral("Printing 2 of 5"), [&] {
@@ -660,7 +682,7 @@ private Q_SLOTS:
             abiertaDurante = w.isVisible();
         });
         responde({});
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         QVERIFY(abiertaDurante);
         QCOMPARE(pdf::paginas(pdfPath()), 1);
         QVERIFY(w.isVisible());
@@ -670,7 +692,8 @@ private Q_SLOTS:
     void imageLabelsLoadWithoutFreeingThePanel()
     {
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("3"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("3"));
         QImage picture(30, 20, QImage::Format_RGB32);
         picture.fill(Qt::red);
         const QString path = m_platform->dataDir.filePath(QStringLiteral("rojo.png"));
@@ -683,7 +706,7 @@ private Q_SLOTS:
         enPagina(w, QStringLiteral("Printing 2 of 3"),
             [&] { panelLibre = w.PageControl1->isEnabled(); });
         responde({});
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         QVERIFY(!panelLibre);
         QCOMPARE(pdf::imagenes(pdfPath()).size(), 3);
         QVERIFY(w.PageControl1->isEnabled());
@@ -699,7 +722,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, incluir);
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("3"));
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("3"));
         numero(w, 1, 3, 1);
         QImage fondo(50, 70, QImage::Format_RGB32);
         fondo.fill(Qt::cyan);
@@ -708,7 +732,7 @@ private Q_SLOTS:
         w.IncluirImagen->setChecked(incluir);
         w.documento().setBordes(1000, 1000, 1000, w.documento().borde_bottom());
         responde({});
-        w.Imprimir1->trigger();
+        d.pideImprimir();
         const QList<pdf::ImagenPdf> imagenes = pdf::imagenes(pdfPath());
         QCOMPARE(imagenes.size(), incluir ? 3 : 0);
         for (const pdf::ImagenPdf& i : imagenes)

@@ -62,9 +62,14 @@ public:
     // Help > Contents and Help > Web site.
     void ayuda() { m_ventana.AyudadeTallivero1->trigger(); }
     void sitioWeb() { m_ventana.WebSite1->trigger(); }
-    // Whether File > New and File > Open are offered.
+    // File > Print, returning when the command does (the test answers the print dialog), and
+    // the Print button of the printer panel.
+    void pideImprimir() { m_ventana.Imprimir1->trigger(); }
+    QPushButton* botonImprimir() const { return m_ventana.BitBtn1; }
+    // Whether File > New, File > Open and File > Print are offered.
     bool puedeNuevo() const { return m_ventana.Nuevo1->isEnabled(); }
     bool puedeAbrir() const { return m_ventana.Abrir1->isEnabled(); }
+    bool puedeImprimir() const { return m_ventana.Imprimir1->isEnabled(); }
 
     // Shows the window on the test's screen, so that it takes the mouse and the keys.
     bool muestra()
@@ -136,6 +141,8 @@ public:
     // Cancel button.
     bool progresoVisible() const { return !m_ventana.PProgress->isHidden(); }
     void cancelaTrabajo() { m_ventana.SpeedButton3->click(); }
+    // The progress caption (the sheet being printed, during a run).
+    QString textoProgreso() const { return m_ventana.PProgressCaption->text(); }
 
     // Edit > Copy, Cut, Paste and Delete: on the label or the text box last used.
     void copia() { m_ventana.Copiar1->trigger(); }
