@@ -2,6 +2,7 @@
 #include "editor/main_window.h"
 #include "sheet/mylabel.h"
 
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -92,14 +93,15 @@ private:
     MyLabel* labelWithPendingPrefix()
     {
         TFTallivero& w = window();
-        w.Shape1->setGeometry(100, 100, 300, 300);
-        w.Sequential1->trigger();
+        ConductorVentana d(w, *m_platform);
+        d.marcoImprimible()->setGeometry(100, 100, 300, 300);
+        d.eligeTipo(LabelNumero);
         clickAt(onSheet(QPoint(40, 40)));
-        if (w.label_vector.size() != 1)
+        if (w.documento().etiquetas().size() != 1)
             return nullptr;
-        MyLabel* label = w.label_vector.constFirst();
-        clickAt(centreIn(w, *w.Edit7));
-        if (QApplication::focusWidget() != w.Edit7)
+        MyLabel* label = d.etiquetas().constFirst();
+        clickAt(centreIn(w, *d.caja(ConductorVentana::Caja::Previo)));
+        if (QApplication::focusWidget() != d.caja(ConductorVentana::Caja::Previo))
             return nullptr;
         QTest::keyClick(handle(), 'P');
         QTest::keyClick(handle(), '-');
@@ -143,9 +145,10 @@ private Q_SLOTS:
     {
         QFETCH(QPoint, at);
         TFTallivero& w = window();
+        ConductorVentana d(w, *m_platform);
         MyLabel* label = labelWithPendingPrefix();
         QVERIFY(label);
-        QCOMPARE(w.Edit7->text(), QStringLiteral("P-"));
+        QCOMPARE(d.caja(ConductorVentana::Caja::Previo)->text(), QStringLiteral("P-"));
         QCOMPARE(label->Texto, QStringLiteral("0000"));
 
         QTest::mousePress(handle(), Qt::RightButton, {}, onSheet(at));
@@ -154,11 +157,11 @@ private Q_SLOTS:
         QTest::mouseRelease(handle(), Qt::RightButton, {}, onSheet(at));
 
         // Neither placed nor committed: the box still holds the edit and the focus.
-        QCOMPARE(w.label_vector.size(), 1);
+        QCOMPARE(w.documento().etiquetas().size(), 1);
         QCOMPARE(label->Texto, QStringLiteral("0000"));
         QCOMPARE(label->TextoPrevio, QString());
-        QCOMPARE(w.editPendiente.data(), w.Edit7);
-        QCOMPARE(QApplication::focusWidget(), w.Edit7);
+        QCOMPARE(w.editPendiente.data(), d.caja(ConductorVentana::Caja::Previo));
+        QCOMPARE(QApplication::focusWidget(), d.caja(ConductorVentana::Caja::Previo));
 
         // The edit goes on, and a left click on the sheet commits it.
         QTest::keyClick(handle(), 'Q');
@@ -170,23 +173,24 @@ private Q_SLOTS:
     void aPressOnTheSheetOrALabelTakesNoFocus()
     {
         TFTallivero& w = window();
+        ConductorVentana d(w, *m_platform);
         MyLabel* first = labelWithPendingPrefix();
         QVERIFY(first);
         // A left click on the sheet commits the edit; the box keeps the focus.
         clickAt(onSheet(QPoint(200, 250)));
         QCOMPARE(first->Texto, QStringLiteral("P-0000"));
-        QCOMPARE(QApplication::focusWidget(), w.Edit7);
+        QCOMPARE(QApplication::focusWidget(), d.caja(ConductorVentana::Caja::Previo));
         clickAt(onSheet(QPoint(40, 450)));
-        QCOMPARE(QApplication::focusWidget(), w.Edit7);
+        QCOMPARE(QApplication::focusWidget(), d.caja(ConductorVentana::Caja::Previo));
 
-        w.Sequential1->trigger();
+        d.eligeTipo(LabelNumero);
         clickAt(onSheet(QPoint(40, 300)));
-        QCOMPARE(w.label_vector.size(), 2);
-        QCOMPARE(QApplication::focusWidget(), w.Edit7);
+        QCOMPARE(w.documento().etiquetas().size(), 2);
+        QCOMPARE(QApplication::focusWidget(), d.caja(ConductorVentana::Caja::Previo));
         clickAt(first->mapTo(&w, QPoint(2, 2)));
-        QCOMPARE(w.labelSeleccionado.data(), first);
-        QCOMPARE(w.Edit7->text(), QStringLiteral("P-"));
-        QCOMPARE(QApplication::focusWidget(), w.Edit7);
+        QCOMPARE(d.seleccionada(), first);
+        QCOMPARE(d.caja(ConductorVentana::Caja::Previo)->text(), QStringLiteral("P-"));
+        QCOMPARE(QApplication::focusWidget(), d.caja(ConductorVentana::Caja::Previo));
         QVERIFY(!w.ScrollBox1->hasFocus());
     }
 
@@ -195,6 +199,7 @@ private Q_SLOTS:
     void aFileDroppedOnAPropertyBoxOpensAsAnywhereElse()
     {
         TFTallivero& w = window();
+        ConductorVentana d(w, *m_platform);
         MyLabel* label = labelWithPendingPrefix();
         QVERIFY(label);
         const QString png = picture("ok.png");
@@ -202,8 +207,8 @@ private Q_SLOTS:
         mime.setUrls({ QUrl::fromLocalFile(png) });
         mime.setText(png); // file managers offer the path as text as well
 
-        QVERIFY(dropOnWindow(w, centreIn(w, *w.Edit7), mime));
-        QCOMPARE(w.Edit7->text(), QStringLiteral("P-"));
+        QVERIFY(dropOnWindow(w, centreIn(w, *d.caja(ConductorVentana::Caja::Previo)), mime));
+        QCOMPARE(d.caja(ConductorVentana::Caja::Previo)->text(), QStringLiteral("P-"));
         QTRY_COMPARE(w.documento().archivoImagen(), png);
         QVERIFY(w.imagenCargada);
 
@@ -215,26 +220,29 @@ private Q_SLOTS:
     void aFileDroppedOnTheSheetCountBoxOpensToo()
     {
         TFTallivero& w = window();
+        ConductorVentana d(w, *m_platform);
         w.PageControl1->setCurrentIndex(0);
-        QVERIFY(w.Edit10->isVisible());
-        w.Edit10->setText(QStringLiteral("12"));
+        QVERIFY(d.cajaPliegos()->isVisible());
+        d.cajaPliegos()->setText(QStringLiteral("12"));
         const QString png = picture("count.png");
         QMimeData mime;
         mime.setUrls({ QUrl::fromLocalFile(png) });
-        QVERIFY(dropOnWindow(w, centreIn(w, *w.Edit10), mime));
-        QCOMPARE(w.Edit10->text(), QStringLiteral("12"));
+        QVERIFY(dropOnWindow(w, centreIn(w, *d.cajaPliegos()), mime));
+        QCOMPARE(d.cajaPliegos()->text(), QStringLiteral("12"));
         QTRY_COMPARE(w.documento().archivoImagen(), png);
     }
 
     void droppedTextStaysTheBoxes()
     {
         TFTallivero& w = window();
+        ConductorVentana d(w, *m_platform);
         MyLabel* label = labelWithPendingPrefix();
         QVERIFY(label);
         QMimeData mime;
         mime.setText(QStringLiteral("Lot "));
-        QVERIFY(dropOnWindow(w, centreIn(w, *w.Edit7), mime));
-        QVERIFY2(w.Edit7->text().contains(QLatin1String("Lot ")), qPrintable(w.Edit7->text()));
+        QVERIFY(dropOnWindow(w, centreIn(w, *d.caja(ConductorVentana::Caja::Previo)), mime));
+        QVERIFY2(d.caja(ConductorVentana::Caja::Previo)->text().contains(QLatin1String("Lot ")),
+            qPrintable(d.caja(ConductorVentana::Caja::Previo)->text()));
         QVERIFY(w.documento().archivoImagen().isEmpty());
     }
 
@@ -245,23 +253,26 @@ private Q_SLOTS:
     void exitAfterUsingTheLists()
     {
         TFTallivero& w = window();
-        w.Variabledata1->trigger();
+        ConductorVentana d(w, *m_platform);
+        d.eligeTipo(LabelTexto);
         clickAt(onSheet(QPoint(40, 40)));
-        QCOMPARE(w.label_vector.size(), 1);
-        MyLabel* label = w.label_vector.constFirst();
+        QCOMPARE(w.documento().etiquetas().size(), 1);
+        MyLabel* label = d.etiquetas().constFirst();
         label->vData = QStringList { QStringLiteral("Ana"), QStringLiteral("Luis") };
         clickAt(label->mapTo(&w, QPoint(2, 2)));
-        QTRY_VERIFY(w.ListBox1->isVisible());
-        QCOMPARE(w.ListBox1->count(), 2);
-        const QListWidgetItem* luis = w.ListBox1->item(1);
-        clickAt(w.ListBox1->viewport()->mapTo(&w, w.ListBox1->visualItemRect(luis).center()));
-        QCOMPARE(w.ListBox1->currentRow(), 1);
+        QTRY_VERIFY(d.lista(LabelTexto)->isVisible());
+        QCOMPARE(d.lista(LabelTexto)->count(), 2);
+        const QListWidgetItem* luis = d.lista(LabelTexto)->item(1);
+        clickAt(d.lista(LabelTexto)
+                    ->viewport()
+                    ->mapTo(&w, d.lista(LabelTexto)->visualItemRect(luis).center()));
+        QCOMPARE(d.lista(LabelTexto)->currentRow(), 1);
         QTest::keyClick(handle(), Qt::Key_Up);
-        QCOMPARE(w.ListBox1->currentRow(), 0);
-        QTest::mouseMove(handle(), centreIn(w, *w.ListBox2->viewport()));
+        QCOMPARE(d.lista(LabelTexto)->currentRow(), 0);
+        QTest::mouseMove(handle(), centreIn(w, *d.lista(LabelImagen)->viewport()));
 
         w.documento().setModificado(false);
-        w.Salir1->trigger();
+        d.sal();
         QVERIFY(!w.isVisible());
         m_window.reset();
         QCOMPARE(FTallivero, nullptr);
