@@ -116,18 +116,19 @@ private Q_SLOTS:
     void emptyProjectWithDefaultPrinter()
     {
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         QCOMPARE(window.documento().PrinterName(), QStringLiteral("Tallivero Test Printer"));
-        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Tallivero Test Printer"));
+        QCOMPARE(d.impresoraMostrada(), QStringLiteral("Tallivero Test Printer"));
         QVERIFY(!window.impresoraFaltante);
         QCOMPARE(window.documento().papermmx(), 210.0);
         QCOMPARE(window.documento().papermmy(), 297.0);
-        QCOMPARE(window.Panel2->size(), QSize(window.mmToPxX(210), window.mmToPxY(297)));
+        QCOMPARE(d.hoja()->size(), QSize(kDocumentScale.mmToPxX(210), kDocumentScale.mmToPxY(297)));
         // After a reset the frame surrounds the whole sheet.
-        QCOMPARE(window.Shape1->geometry(), QRect(QPoint(0, 0), window.Panel2->size()));
-        QCOMPARE(window.LabelImprimible->text(), QStringLiteral("210 × 297  mm"));
-        QCOMPARE(window.documento().PaperSize(), window.LabelPapel->text());
-        QCOMPARE(window.bmpReglaHor.width(), window.Panel2->width() + 1);
-        QCOMPARE(window.bmpReglaVert.height(), window.Panel2->height());
+        QCOMPARE(d.marcoImprimible()->geometry(), QRect(QPoint(0, 0), d.hoja()->size()));
+        QCOMPARE(d.imprimibleMostrado(), QStringLiteral("210 × 297  mm"));
+        QCOMPARE(window.documento().PaperSize(), d.papelMostrado());
+        QCOMPARE(window.bmpReglaHor.width(), d.hoja()->width() + 1);
+        QCOMPARE(window.bmpReglaVert.height(), d.hoja()->height());
         QVERIFY(!window.documento().modificado());
     }
 
@@ -137,11 +138,12 @@ private Q_SLOTS:
         m_platform->printers->defaultPrinter.clear();
         work().requestStop(); // a cancel with nothing running
         TFTallivero window;
-        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("No default printer."));
+        ConductorVentana d(window, *m_platform);
+        QCOMPARE(d.impresoraMostrada(), QStringLiteral("No default printer."));
         QVERIFY(window.documento().PrinterName().isEmpty());
         QCOMPARE(window.documento().papermmx(), 0.0);
         QCOMPARE(window.documento().papermmy(), 0.0);
-        QVERIFY(window.Panel2->width() > 0); // keeps its designer size
+        QVERIFY(d.hoja()->width() > 0); // keeps its designer size
         QVERIFY(!work().stopRequested()); // nothing is left told to stop
         QVERIFY(window.BCancelar->isHidden());
     }
@@ -171,6 +173,7 @@ private Q_SLOTS:
         QFETCH(bool, closed);
         QFETCH(bool, written);
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         const QString target = titled  ? path("rifa.tlq")
             : saveDialogPath.isEmpty() ? QString()
                                        : path("new.tlq");
@@ -190,11 +193,11 @@ private Q_SLOTS:
                    : QStringLiteral("Do you want to save changes to Untitled?"));
         QCOMPARE(question.caption, QStringLiteral("Tallivero Brantovix®"));
         QCOMPARE(question.buttons, MessageService::Buttons::YesNoCancel);
-        QCOMPARE(window.label_vector.isEmpty(), closed);
+        QCOMPARE(window.documento().etiquetas().isEmpty(), closed);
         QCOMPARE(window.documento().modificado(), !closed);
         if (closed) {
             QCOMPARE(window.documento().archivoProyecto(), QStringLiteral("Untitled"));
-            QVERIFY(window.IncluirImagen->isChecked());
+            QVERIFY(d.fondoMarcado());
             QVERIFY(!window.documento().modificado());
         }
         if (!target.isEmpty())
@@ -268,6 +271,7 @@ private Q_SLOTS:
     void failedSaveKeepsTheOldFileAndTheModifiedState()
     {
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         window.documento().setArchivo(path("rifa.tlq"), false);
         QVERIFY(window.guardarProyecto().isSaved());
         const QByteArray before = readFile(path("rifa.tlq"));
@@ -293,20 +297,21 @@ private Q_SLOTS:
             const FileSizeLimit limit(before.size() + 10);
             QVERIFY(!window.cerrarProyecto());
         }
-        QCOMPARE(window.label_vector.size(), 5);
+        QCOMPARE(window.documento().etiquetas().size(), 5);
     }
 
     void savedFileCarriesTheDocument()
     {
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         window.documento().setArchivo(path("doc.tlq"), false);
         window.documento().setNPliegos(4000000000u);
         MyLabel* number = addLabel(window, 0);
         number->Desde = std::numeric_limits<int64_t>::min();
         number->Hasta = std::numeric_limits<int64_t>::max();
         number->CompletarCon = u' ';
-        number->mueveCaja(window.mmToPxX(20), window.mmToPxY(30));
+        number->mueveCaja(kDocumentScale.mmToPxX(20), kDocumentScale.mmToPxY(30));
         MyLabel* text = addLabel(window, 1);
         text->vData = { QStringLiteral("uno"), QString(), QStringLiteral("tres") };
         addLabel(window, 2);
@@ -330,11 +335,12 @@ private Q_SLOTS:
     void missingPrinterKeepsItsNameInTheFile()
     {
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         window.documento().setPrinterName(QStringLiteral("Gone Printer"));
         window.LabelImpresora->setText(QStringLiteral("Select Printer"));
         window.aplicarPapel(1, 2159, 2794, 1); // Letter
         QVERIFY(window.impresoraFaltante);
-        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Select Printer"));
+        QCOMPARE(d.impresoraMostrada(), QStringLiteral("Select Printer"));
         // Nothing was written into the printer that is installed.
         QCOMPARE(platform::printers().paperSettings().pageSize.id(), QPageSize::A4);
         window.documento().setArchivo(path("gone.tlq"), false);
@@ -357,8 +363,9 @@ private Q_SLOTS:
     void printerSetupAppliesTheChosenPaper()
     {
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         MyLabel* label = addLabel(window, 2);
-        label->mueveCaja(window.mmToPxX(200), 0); // beyond the right edge of A5
+        label->mueveCaja(kDocumentScale.mmToPxX(200), 0); // beyond the right edge of A5
         window.documento().setModificado(false);
         m_platform->printers->setupScript = { { true, QString(),
             PaperSettings { QPageSize(QPageSize::A5), QPageLayout::Portrait }, {} } };
@@ -366,11 +373,11 @@ private Q_SLOTS:
         window.BtnConfigurarImpresora->click();
         QCOMPARE(window.documento().papermmx(), 148.0);
         QCOMPARE(window.documento().papermmy(), 210.0);
-        QCOMPARE(window.Panel2->width(), window.mmToPxX(148));
-        QCOMPARE(label->x() + label->width(), window.Panel2->width());
+        QCOMPARE(d.hoja()->width(), kDocumentScale.mmToPxX(148));
+        QCOMPARE(label->x() + label->width(), d.hoja()->width());
         QVERIFY(window.documento().modificado());
         QVERIFY(!window.colocandoLabel);
-        QCOMPARE(window.bmpReglaHor.width(), window.Panel2->width() + 1);
+        QCOMPARE(window.bmpReglaHor.width(), d.hoja()->width() + 1);
     }
 
     void printerSetupCancelChangesNothing()
@@ -388,6 +395,7 @@ private Q_SLOTS:
         m_platform->printers->printers.clear();
         m_platform->printers->defaultPrinter.clear();
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         int shown = 0;
         QTimer::singleShot(0, this, [&shown] {
             auto* dialog = qobject_cast<TFPapel*>(QApplication::activeModalWidget());
@@ -406,8 +414,8 @@ private Q_SLOTS:
         QCOMPARE(m_platform->messages->calls[0].text, QStringLiteral("Invalid number."));
         QCOMPARE(window.documento().papermmx(), 148.5);
         QCOMPARE(window.documento().papermmy(), 297.0);
-        QCOMPARE(window.Panel2->size(), QSize(window.mmToPxX(148), window.mmToPxY(297)));
-        QCOMPARE(window.LabelPapel->text(), QStringLiteral("148.5 × 297"));
+        QCOMPARE(d.hoja()->size(), QSize(kDocumentScale.mmToPxX(148), kDocumentScale.mmToPxY(297)));
+        QCOMPARE(d.papelMostrado(), QStringLiteral("148.5 × 297"));
         QVERIFY(window.documento().modificado());
     }
 
@@ -538,16 +546,17 @@ private Q_SLOTS:
         QVERIFY(saveProjectFile(archivo, doc).isSaved());
 
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         ConductorVentana usuario(window, *m_platform);
         QVERIFY(usuario.muestra());
         QVERIFY(usuario.abre(archivo));
         QCOMPARE(usuario.documento().archivoProyecto(), archivo);
-        QCOMPARE(window.label_vector.size(), 1);
-        MyLabel* label = window.label_vector.constFirst();
+        QCOMPARE(window.documento().etiquetas().size(), 1);
+        MyLabel* label = d.etiquetas().constFirst();
         usuario.selecciona(label);
-        QCOMPARE(window.labelSeleccionado.data(), label);
+        QCOMPARE(d.seleccionada(), label);
         window.PageControl1->setCurrentIndex(2); // the label's properties
-        usuario.fijaPropiedad(window.Edit3, QStringLiteral("41"));
+        usuario.fijaPropiedad(d.caja(ConductorVentana::Caja::Desde), QStringLiteral("41"));
         QCOMPARE(label->Desde, 41);
         // File > Save As writes the label as the user left it.
         const QString copia = path("copia.tlq");
@@ -555,11 +564,11 @@ private Q_SLOTS:
         window.Guardarcomo1->trigger();
         QVERIFY(readFile(copia).contains("\nDesde=41\n"));
         // File > Save, after another change, writes that one too.
-        usuario.fijaPropiedad(window.Edit3, QStringLiteral("50"));
+        usuario.fijaPropiedad(d.caja(ConductorVentana::Caja::Desde), QStringLiteral("50"));
         QCOMPARE(label->Desde, 50);
         QVERIFY(window.guardarProyecto().isSaved());
         QVERIFY(readFile(copia).contains("\nDesde=50\n"));
-        usuario.fijaPropiedad(window.Edit3, QStringLiteral("41"));
+        usuario.fijaPropiedad(d.caja(ConductorVentana::Caja::Desde), QStringLiteral("41"));
         QCOMPARE(usuario.documento().archivoProyecto(), copia);
         QCOMPARE(usuario.documento().etiquetas().size(), 1);
         QCOMPARE(usuario.documento().etiquetas().constFirst().data.Desde, 41);
