@@ -3,6 +3,7 @@
 #include "sheet/mylabel.h"
 #include "ui/application.h"
 
+#include "conductor_ventana.h"
 #include "testsupport.h"
 #include "text_fit.h"
 
@@ -49,13 +50,14 @@ private:
     MyLabel* placeLabel(QAction* kind, QPoint sheetPoint)
     {
         TFTallivero& w = *m_window;
+        ConductorVentana d(w, *m_platform);
         QTest::mouseClick(w.Etiqueta, Qt::LeftButton);
         if (!w.PopupMenu1->isVisible())
             return nullptr;
         QTest::mouseClick(
             w.PopupMenu1, Qt::LeftButton, {}, w.PopupMenu1->actionGeometry(kind).center());
-        QTest::mouseClick(w.Panel2, Qt::LeftButton, {}, sheetPoint);
-        return w.labelSeleccionado.data();
+        QTest::mouseClick(d.hoja(), Qt::LeftButton, {}, sheetPoint);
+        return d.seleccionada();
     }
 
     QAction* kindAction(int kind) const
@@ -102,6 +104,7 @@ private Q_SLOTS:
         QFETCH(bool, spanishFirst);
         start(spanishFirst);
         TFTallivero& w = *m_window;
+        ConductorVentana d(w, *m_platform);
         clickTab(2);
         MyLabel* image = placeLabel(w.EImagenMenuOption, QPoint(100, 100));
         QVERIFY(image);
@@ -112,16 +115,16 @@ private Q_SLOTS:
         QCOMPARE(idiomaCastellano, !spanishFirst);
         QCOMPARE(w.Label6->text(), textoIdioma(128) + QStringLiteral(" [mm]"));
         QCOMPARE(w.Label7->text(), textoIdioma(127) + QStringLiteral(" [mm]"));
-        for (QWidget* hidden : std::initializer_list<QWidget*> {
-                 w.BitBtn11, w.BitBtn6, w.Panel4, w.Edit11, w.AlignBtnLeft })
+        for (QWidget* hidden : std::initializer_list<QWidget*> { w.BitBtn11, w.BitBtn6, w.Panel4,
+                 d.caja(ConductorVentana::Caja::Inclinacion), w.AlignBtnLeft })
             QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
         // Still a digits-only size box: a letter does not go in.
-        QTest::mouseClick(w.Edit8, Qt::LeftButton);
-        w.Edit8->selectAll();
-        QTest::keyClicks(w.Edit8, QStringLiteral("4x0"));
-        QCOMPARE(w.Edit8->text(), QStringLiteral("40"));
-        QTest::keyClick(w.Edit8, Qt::Key_Return);
-        QCOMPARE(image->width(), w.mmToPxX(40));
+        QTest::mouseClick(d.caja(ConductorVentana::Caja::Siguiente), Qt::LeftButton);
+        d.caja(ConductorVentana::Caja::Siguiente)->selectAll();
+        QTest::keyClicks(d.caja(ConductorVentana::Caja::Siguiente), QStringLiteral("4x0"));
+        QCOMPARE(d.caja(ConductorVentana::Caja::Siguiente)->text(), QStringLiteral("40"));
+        QTest::keyClick(d.caja(ConductorVentana::Caja::Siguiente), Qt::Key_Return);
+        QCOMPARE(image->width(), kDocumentScale.mmToPxX(40));
 
         // A text label selected next gets the prefix and suffix captions of the new language.
         MyLabel* text = placeLabel(w.Variabledata1, QPoint(400, 100));
@@ -135,15 +138,16 @@ private Q_SLOTS:
     {
         start(true);
         TFTallivero& w = *m_window;
+        ConductorVentana d(w, *m_platform);
         clickTab(1);
-        QCOMPARE(w.LblFile->text(), QStringLiteral("Archivo"));
+        QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("Archivo"));
         w.English1->trigger();
-        QCOMPARE(w.LblFile->text(), QStringLiteral("File"));
+        QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("File"));
         w.castellano1->trigger();
         w.Eliminar_imagen->trigger();
-        QCOMPARE(w.LblFile->text(), QStringLiteral("Archivo"));
-        w.Nuevo1->trigger();
-        QCOMPARE(w.LblFile->text(), QStringLiteral("Archivo"));
+        QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("Archivo"));
+        d.nuevo();
+        QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("Archivo"));
     }
 
     void leftPanelCaptionsAreWholeAndApart_data()
@@ -212,6 +216,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         start(spanish);
         TFTallivero& w = *m_window;
+        ConductorVentana d(w, *m_platform);
         w.resize(size);
         clickTab(2);
         QVERIFY(placeLabel(kindAction(kind), QPoint(100, 100)));
@@ -223,10 +228,17 @@ private Q_SLOTS:
         }
         // A caption stands right above its box whatever the window's size.
         clickTab(2);
-        const QList<std::pair<QWidget*, QWidget*>> captioned { { w.Label9, w.Edit1 },
-            { w.Label10, w.Edit2 }, { w.Label6, w.Edit7 }, { w.Label7, w.Edit8 },
-            { w.Label1, w.Edit3 }, { w.Label2, w.Edit4 }, { w.Label14, w.Edit9 },
-            { w.Label12, w.Edit5 }, { w.Label13, w.Edit6 }, { w.Label8, w.ComboLang } };
+        const QList<std::pair<QWidget*, QWidget*>> captioned {
+            { w.Label9, d.caja(ConductorVentana::Caja::Izquierda) },
+            { w.Label10, d.caja(ConductorVentana::Caja::Arriba) },
+            { w.Label6, d.caja(ConductorVentana::Caja::Previo) },
+            { w.Label7, d.caja(ConductorVentana::Caja::Siguiente) },
+            { w.Label1, d.caja(ConductorVentana::Caja::Desde) },
+            { w.Label2, d.caja(ConductorVentana::Caja::Hasta) },
+            { w.Label14, d.caja(ConductorVentana::Caja::Incremento) },
+            { w.Label12, d.caja(ConductorVentana::Caja::Digitos) },
+            { w.Label13, d.caja(ConductorVentana::Caja::Relleno) }, { w.Label8, w.ComboLang }
+        };
         for (const auto& [caption, box] : captioned) {
             if (!caption->isVisible() || !box->isVisible())
                 continue;
@@ -245,7 +257,8 @@ private Q_SLOTS:
         }
         // The first and last sheets' numbers (Desde, Hasta) hold ten digits in sight.
         if (kind == 0) {
-            for (QLineEdit* edit : { w.Edit3, w.Edit4 }) {
+            for (QLineEdit* edit :
+                { d.caja(ConductorVentana::Caja::Desde), d.caja(ConductorVentana::Caja::Hasta) }) {
                 const int tenDigits
                     = edit->fontMetrics().horizontalAdvance(QStringLiteral("8888888888"));
                 QVERIFY2(edit->contentsRect().width() - 6 >= tenDigits,
