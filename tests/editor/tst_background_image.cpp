@@ -6,6 +6,7 @@
 #include "ui/application.h"
 #include "ui/tfmargenes.h"
 
+#include "conductor_ventana.h"
 #include "exif_jpeg.h"
 #include "testsupport.h"
 
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void openDrawsAcrossTheSheetWidth()
     {
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         w.documento().setBordes(1000, w.documento().borde_top(), w.documento().borde_right(),
             w.documento().borde_bottom());
         w.documento().setAjustePredeterminado(3);
@@ -111,12 +113,12 @@ private Q_SLOTS:
         QVERIFY(w.documento().modificado());
         QCOMPARE(w.documento().borde_left(), 0);
         QCOMPARE(w.documento().ajuste_predeterminado(), 1);
-        QCOMPARE(w.LblFile->text(), QStringLiteral("fondo.png"));
+        QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("fondo.png"));
         QCOMPARE(w.Label17->text(), QStringLiteral("120 × 80 px"));
         QCOMPARE(w.documento().imagenFondo().size(), QSize(120, 80));
         // The sheet is A4 at 1920 px : 508 mm; the picture spans its width, aspect kept.
         const QImage sheet = shown(w);
-        QCOMPARE(sheet.size(), QSize(w.mmToPxX(210), w.mmToPxY(297)));
+        QCOMPARE(sheet.size(), QSize(kDocumentScale.mmToPxX(210), kDocumentScale.mmToPxY(297)));
         QVERIFY(isRed(sheet.pixel(5, 5)));
         QVERIFY(isRed(sheet.pixel(sheet.width() - 5, 5)));
         QVERIFY(isBlue(sheet.pixel(400, 500)));
@@ -166,6 +168,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, reasonStart);
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         const QString good = savePicture(QStringLiteral("good.png"), twoColours(60, 40));
         openThroughDialog(w, good);
         w.documento().setBordes(w.documento().borde_left(), 500, w.documento().borde_right(),
@@ -185,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(shown(w), before);
         QCOMPARE(w.documento().imagenFondo().size(), QSize(60, 40));
         QCOMPARE(w.Label17->text(), QStringLiteral("60 × 40 px"));
-        QCOMPARE(w.LblFile->text(), QStringLiteral("good.png"));
+        QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("good.png"));
         QCOMPARE(w.documento().borde_top(), 500);
         QCOMPARE(w.documento().ajuste_predeterminado(), 0);
         QVERIFY(w.imagenCargada);
@@ -195,17 +198,18 @@ private Q_SLOTS:
     void deleteRemovesTheBackground()
     {
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         openThroughDialog(w, savePicture(QStringLiteral("fondo.png"), twoColours(60, 40)));
         w.IncluirImagen->setChecked(true);
         w.documento().setBordes(w.documento().borde_left(), w.documento().borde_top(), 700,
             w.documento().borde_bottom());
         w.documento().setModificado(false);
         w.Button1->click();
-        QVERIFY(!w.IncluirImagen->isChecked());
+        QVERIFY(!d.fondoMarcado());
         QVERIFY(w.documento().archivoImagen().isEmpty());
         QVERIFY(!w.imagenCargada);
         QVERIFY(w.documento().imagenFondo().isNull());
-        QCOMPARE(w.LblFile->text(), textoIdioma(0));
+        QCOMPARE(d.archivoFondoMostrado(), textoIdioma(0));
         QCOMPARE(w.Label17->text(), QStringLiteral("[px]"));
         QVERIFY(w.Image1->pixmap().isNull());
         QVERIFY(w.documento().modificado());
@@ -213,7 +217,7 @@ private Q_SLOTS:
         // Without a picture the box is left as the user set it.
         w.IncluirImagen->setChecked(true);
         w.EliminarImagendeFondo1->trigger();
-        QVERIFY(w.IncluirImagen->isChecked());
+        QVERIFY(d.fondoMarcado());
     }
 
     void reloadFindsThePictureInTheProjectFolder_data()
@@ -227,6 +231,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         const QString there = savePicture(QStringLiteral("proyecto/fondo.png"), twoColours(30, 20));
         w.documento().setArchivo(path(QStringLiteral("proyecto/p.tlq")), false);
         w.documento().setArchivoImagen(stored);
@@ -238,13 +243,14 @@ private Q_SLOTS:
         QCOMPARE(w.documento().borde_left(), 2000); // a reload keeps the margins
         QCOMPARE(w.Label17->text(), QStringLiteral("30 × 20 px"));
         QVERIFY(isWhite(shown(w).pixel(20, 5)));
-        QVERIFY(isRed(shown(w).pixel(w.mmToPxX(20) + 5, 5)));
+        QVERIFY(isRed(shown(w).pixel(kDocumentScale.mmToPxX(20) + 5, 5)));
         QVERIFY(m_platform->messages->calls.isEmpty());
     }
 
     void reloadOfAMissingPictureReportsIt()
     {
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         w.documento().setArchivo(path(QStringLiteral("p.tlq")), false);
         const QString stored = QStringLiteral("/no/such/folder/fondo.png");
         w.documento().setArchivoImagen(stored);
@@ -256,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(call.text, textoIdioma(86) + QLatin1Char('\n') + stored);
         QVERIFY(w.documento().archivoImagen().isEmpty());
         QVERIFY(!w.imagenCargada);
-        QCOMPARE(w.LblFile->text(), stored);
+        QCOMPARE(d.archivoFondoMostrado(), stored);
         QCOMPARE(w.LblFile->toolTip(), stored);
         QCOMPARE(w.LblFile->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     }
@@ -264,6 +270,7 @@ private Q_SLOTS:
     void droppedPictureKeepsTheMargins()
     {
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         w.documento().setBordes(5000, w.documento().borde_top(), w.documento().borde_right(),
             w.documento().borde_bottom()); // 50 mm
         w.documento().setAjustePredeterminado(0);
@@ -273,21 +280,22 @@ private Q_SLOTS:
         QCOMPARE(w.documento().archivoImagen(), w.imagenPorAbrir);
         QCOMPARE(w.documento().borde_left(), 5000);
         QCOMPARE(w.documento().ajuste_predeterminado(), 0);
-        QCOMPARE(w.LblFile->text(), QStringLiteral("soltada.png"));
+        QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("soltada.png"));
         const QImage sheet = shown(w);
-        QVERIFY(isWhite(sheet.pixel(w.mmToPxX(50) - 5, 5)));
-        QVERIFY(isRed(sheet.pixel(w.mmToPxX(50) + 5, 5)));
+        QVERIFY(isWhite(sheet.pixel(kDocumentScale.mmToPxX(50) - 5, 5)));
+        QVERIFY(isRed(sheet.pixel(kDocumentScale.mmToPxX(50) + 5, 5)));
     }
 
     void bottomMarginCropsInsteadOfSqueezing()
     {
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         openThroughDialog(w, savePicture(QStringLiteral("alta.png"), twoColours(100, 1000)));
         w.documento().setBordes(w.documento().borde_left(), w.documento().borde_top(),
             w.documento().borde_right(), 1000); // 10 mm
         w.dibujarImagenFondo();
         const QImage sheet = shown(w);
-        const int lastRow = sheet.height() - w.mmToPxY(10) - 1;
+        const int lastRow = sheet.height() - kDocumentScale.mmToPxY(10) - 1;
         QVERIFY(isRed(sheet.pixel(100, lastRow))); // the red top half still fills the height
         QVERIFY(isWhite(sheet.pixel(100, lastRow + 2)));
     }
@@ -345,6 +353,7 @@ private Q_SLOTS:
     void documentBackgroundThroughTheConverter()
     {
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         m_converter->image = twoColours(50, 70);
         const QString pdf = path(QStringLiteral("page.pdf"));
         writeFile(pdf, QByteArray("%PDF-1.4"));
@@ -352,13 +361,14 @@ private Q_SLOTS:
         QCOMPARE(w.documento().archivoImagen(), pdf);
         QCOMPARE(w.Label17->text(), QStringLiteral("50 × 70 px"));
         QCOMPARE(m_converter->calls().size(), 1);
-        QVERIFY(w.PProgress->isHidden());
+        QVERIFY(!d.progresoVisible());
         QVERIFY(w.PageControl1->isEnabled());
     }
 
     void cancelledConversionLeavesTheBackground()
     {
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         const QString good = savePicture(QStringLiteral("good.png"), twoColours(60, 40));
         openThroughDialog(w, good);
         m_converter->mode = FakeConverter::Mode::Hang;
@@ -368,12 +378,12 @@ private Q_SLOTS:
         bool pageControlLocked = false;
         bool otherCommandsWait = false;
         QTimer::singleShot(700, &w, [&] {
-            panelShown = !w.PProgress->isHidden();
+            panelShown = d.progresoVisible();
             pageControlLocked = !w.PageControl1->isEnabled();
             // Commands that would replace the picture wait while it converts.
             w.Eliminar_imagen->trigger();
             otherCommandsWait = w.documento().archivoImagen() == good;
-            w.SpeedButton3->click();
+            d.cancelaTrabajo();
         });
         openThroughDialog(w, pdf);
         QVERIFY(panelShown);
@@ -382,7 +392,7 @@ private Q_SLOTS:
         QCOMPARE(w.documento().archivoImagen(), good);
         QCOMPARE(w.documento().imagenFondo().size(), QSize(60, 40));
         QVERIFY(m_platform->messages->calls.isEmpty());
-        QVERIFY(w.PProgress->isHidden());
+        QVERIFY(!d.progresoVisible());
         QVERIFY(w.PageControl1->isEnabled());
     }
 
