@@ -11,6 +11,7 @@
 #include "ui/tfprint.h"
 #include "vardata/tfdatovariable.h"
 
+#include "conductor_ventana.h"
 #include "testsupport.h"
 #include "text_fit.h"
 
@@ -35,6 +36,7 @@ class TestDialogTexts : public QObject
     std::unique_ptr<QDialog> dialogo(const QString& which)
     {
         TFTallivero& w = *m_window;
+        ConductorVentana d(w, *m_platform);
         if (which == QLatin1String("about"))
             return std::make_unique<TAboutBox>(nullptr);
         if (which == QLatin1String("message")) {
@@ -80,10 +82,10 @@ class TestDialogTexts : public QObject
                 });
         }
         if (which == QLatin1String("print")) {
-            w.Edit10->setText(QStringLiteral("1000000000"));
-            const VentanaParaImprimir ventana { w.Edit10, w.LabelImpresora->text(),
-                w.Label20->text() + QLatin1Char(' ') + w.LabelPapel->text(),
-                w.Label21->text() + QLatin1Char(' ') + w.LabelImprimible->text() };
+            d.cajaPliegos()->setText(QStringLiteral("1000000000"));
+            const VentanaParaImprimir ventana { d.cajaPliegos(), d.impresoraMostrada(),
+                w.Label20->text() + QLatin1Char(' ') + d.papelMostrado(),
+                w.Label21->text() + QLatin1Char(' ') + d.imprimibleMostrado() };
             return std::make_unique<TFPrint>(nullptr, &ventana);
         }
         if (which == QLatin1String("paper"))
