@@ -4,6 +4,7 @@
 #include "ui/tfprint.h"
 
 #include "../printing/pdf_tools.h"
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -36,11 +37,12 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(
             QStringLiteral(TALLIVERO_TEST_DATA "/project/old_v301_utf8_cr.tlq"), project));
         TFTallivero window(QStringList { project });
+        ConductorVentana d(window, *m_platform);
         window.show();
-        QTRY_COMPARE(window.label_vector.size(), 1);
-        QTRY_VERIFY(window.label_vector.constFirst()->isVisible());
+        QTRY_COMPARE(window.documento().etiquetas().size(), 1);
+        QTRY_VERIFY(d.etiquetas().constFirst()->isVisible());
         QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - rifa"));
-        QCOMPARE(window.Edit10->text(), QStringLiteral("3"));
+        QCOMPARE(d.cajaPliegos()->text(), QStringLiteral("3"));
         QVERIFY(!window.documento().modificado());
 
         QTimer::singleShot(0, this, [] {
@@ -48,7 +50,7 @@ private Q_SLOTS:
             QVERIFY(dialog);
             dialog->BtnPrint->click();
         });
-        window.Imprimir1->trigger();
+        d.pideImprimir();
         QVERIFY(m_platform->messages->calls.isEmpty());
         const QStringList pages = pdf::textos(m_platform->printers->pdfPath);
         QCOMPARE(pages.size(), 3);
@@ -59,7 +61,7 @@ private Q_SLOTS:
         QCOMPARE(ink(pages[1]), QStringLiteral("第II"));
         QCOMPARE(ink(pages[2]), QStringLiteral("第III"));
         // After the run the label shows its first sheet again.
-        QCOMPARE(window.label_vector.constFirst()->Texto, QStringLiteral("第 I"));
+        QCOMPARE(d.etiquetas().constFirst()->Texto, QStringLiteral("第 I"));
         // The label's font (Arial) has no CJK characters: they come from the CJK font that
         // scripts/setup installs (fonts-noto-cjk), the only one a fresh machine has.
         const QStringList fuentes = pdf::fuentes(m_platform->printers->pdfPath);
