@@ -3,6 +3,7 @@
 #include "sheet/mylabel.h"
 #include "ui/application.h"
 
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -136,12 +137,13 @@ private Q_SLOTS:
         const QString current = path(QStringLiteral("current.tlq"));
         QVERIFY(writeFile(current, header() + numberLabel(0) + numberLabel(1, "300")));
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.abrirProyecto(current);
         QVERIFY(m_platform->messages->calls.isEmpty());
-        QCOMPARE(window.label_vector.size(), 2);
-        window.label_vector[1]->mueveCaja(40, 50);
+        QCOMPARE(window.documento().etiquetas().size(), 2);
+        d.etiquetas()[1]->mueveCaja(40, 50);
         window.documento().setModificado(true);
 
         const QString hostile = path(QStringLiteral("hostile.tlq"));
@@ -208,12 +210,12 @@ private Q_SLOTS:
             QFAIL("unknown kind");
         }
 
-        QTRY_VERIFY(window.Abrir1->isEnabled()); // once the first opening has unwound
+        QTRY_VERIFY(d.puedeAbrir()); // once the first opening has unwound
         const qint64 rssBefore = peakRssMb();
         QElapsedTimer clock;
         clock.start();
         m_platform->dialogs->paths << hostile;
-        window.Abrir1->trigger();
+        d.pideAbrir();
         QCOMPARE(m_platform->dialogs->calls.size(), 1);
         // A bound far above the few milliseconds a refusal takes, even on a machine busy with
         // other builds: reading /dev/zero or waiting on a pipe never ends, and a 200 MB line
@@ -234,9 +236,9 @@ private Q_SLOTS:
         QCOMPARE(window.documento().archivoProyecto(), current);
         QVERIFY(!window.documento().sinNombre());
         QVERIFY(window.documento().modificado());
-        QCOMPARE(window.label_vector.size(), 2);
-        QCOMPARE(window.label_vector[1]->pos(), QPoint(40, 50));
-        QVERIFY(window.label_vector[0]->isVisible());
+        QCOMPARE(window.documento().etiquetas().size(), 2);
+        QCOMPARE(d.etiquetas()[1]->pos(), QPoint(40, 50));
+        QVERIFY(d.etiquetas()[0]->isVisible());
         QCOMPARE(window.documento().papermmx(), 210.0);
         QCOMPARE(window.documento().papermmy(), 297.0);
         QCOMPARE(window.documento().n_pliegos(), 3u);
@@ -256,7 +258,7 @@ private Q_SLOTS:
             TFTallivero window;
             window.abrirProyecto(source);
             QVERIFY(m_platform->messages->calls.isEmpty());
-            QCOMPARE(window.label_vector.size(), 2);
+            QCOMPARE(window.documento().etiquetas().size(), 2);
             QCOMPARE(window.documento().papermmx(), 10000.0);
             m_platform->dialogs->paths << first;
             QVERIFY(window.guardarComo().isSaved());
@@ -264,12 +266,13 @@ private Q_SLOTS:
         QPoint far;
         {
             TFTallivero window;
+            ConductorVentana d(window, *m_platform);
             window.abrirProyecto(first);
             QVERIFY(m_platform->messages->calls.isEmpty());
-            QCOMPARE(window.label_vector.size(), 2);
-            far = window.label_vector[0]->pos();
+            QCOMPARE(window.documento().etiquetas().size(), 2);
+            far = d.etiquetas()[0]->pos();
             QVERIFY(far.x() > 37000); // about 9999.9 mm at 1920 px : 508 mm
-            QVERIFY(window.label_vector[1]->pos().x() < -37000);
+            QVERIFY(d.etiquetas()[1]->pos().x() < -37000);
             m_platform->dialogs->paths << second;
             QVERIFY(window.guardarComo().isSaved());
         }
