@@ -4,6 +4,7 @@
 #include "editor/main_window.h"
 #include "ui/application.h"
 
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -44,22 +45,23 @@ private Q_SLOTS:
     void startsAsAnEmptyUntitledProject()
     {
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         QCOMPARE(FTallivero, &window);
         QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - Untitled"));
         QCOMPARE(window.documento().archivoProyecto(), QStringLiteral("Untitled"));
         QVERIFY(window.documento().sinNombre());
         QVERIFY(!window.documento().modificado());
-        QVERIFY(window.label_vector.isEmpty());
+        QVERIFY(window.documento().etiquetas().isEmpty());
         QCOMPARE(window.documento().n_pliegos(), 0u);
         QCOMPARE(window.documento().ajuste_predeterminado(), 1);
-        QCOMPARE(window.LblFile->text(), QStringLiteral("File"));
+        QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("File"));
         QCOMPARE(window.Label17->text(), QStringLiteral("[px]"));
         QCOMPARE(window.PageControl1->currentIndex(), 0);
         QVERIFY(window.PageControl2->isTabVisible(0));
         QVERIFY(!window.PageControl2->isTabVisible(1));
         // The document's scale, 96 px : 25.4 mm, whatever the screen reports.
-        QCOMPARE(window.mmToPxX(210.0), 794);
-        QCOMPARE(window.mmToPxY(297.0), 1123);
+        QCOMPARE(kDocumentScale.mmToPxX(210.0), 794);
+        QCOMPARE(kDocumentScale.mmToPxY(297.0), 1123);
         QVERIFY(!work().running());
         QVERIFY(!work().stopRequested());
     }
@@ -127,6 +129,7 @@ private Q_SLOTS:
     void sizeAndCaptions()
     {
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.width(), 1020);
@@ -140,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(window.ComboLang->count(), 4);
         QCOMPARE(window.ComboLang->itemText(3), QStringLiteral("Roman"));
         QCOMPARE(window.ComboLang->currentIndex(), 0);
-        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Tallivero Test Printer"));
+        QCOMPARE(d.impresoraMostrada(), QStringLiteral("Tallivero Test Printer"));
         QCOMPARE(window.Archivo1->title(), QStringLiteral("File"));
     }
 
@@ -161,6 +164,7 @@ private Q_SLOTS:
     void languageSwitch()
     {
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         window.documento().setPrinterName(QStringLiteral("Office"));
         window.LabelImpresora->setText(QStringLiteral("Office"));
         window.documento().setArchivoImagen(QStringLiteral("/tmp/fondo.png"));
@@ -169,8 +173,8 @@ private Q_SLOTS:
         QVERIFY(idiomaCastellano);
         QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - Sin Nombre"));
         QCOMPARE(window.Nuevo1->text(), QStringLiteral("Nuevo"));
-        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Office"));
-        QCOMPARE(window.LblFile->text(), QStringLiteral("fondo.png"));
+        QCOMPARE(d.impresoraMostrada(), QStringLiteral("Office"));
+        QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("fondo.png"));
         QCOMPARE(window.ComboLang->currentIndex(), -1); // no label selected: items rebuilt
         window.Idioma1Click();
         QVERIFY(window.castellano1->isChecked());
@@ -213,12 +217,13 @@ private Q_SLOTS:
             arguments << project;
         }
         TFTallivero window(arguments);
+        ConductorVentana d(window, *m_platform);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (spanish)
             window.castellano1->trigger();
         if (titled)
-            QTRY_COMPARE(window.label_vector.size(), 1);
+            QTRY_COMPARE(window.documento().etiquetas().size(), 1);
         QCOMPARE(window.windowTitle(), title);
         QCOMPARE(window.windowHandle()->title(), title);
         // The platform appends the application display name to every title once it is set;
@@ -307,8 +312,9 @@ private Q_SLOTS:
     void quitsCleanlyFromTheEventLoop()
     {
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         window.show();
-        QTimer::singleShot(50, &window, [&window] { window.Salir1->trigger(); });
+        QTimer::singleShot(50, &window, [&d] { d.sal(); });
         QTRY_VERIFY(!window.isVisible());
     }
 };
