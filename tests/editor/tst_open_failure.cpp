@@ -2,6 +2,7 @@
 #include "sheet/mylabel.h"
 #include "ui/application.h"
 
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -35,11 +36,12 @@ private Q_SLOTS:
         file.close();
 
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         window.abrirProyecto(path);
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QVERIFY(m_platform->messages->calls[0].text.startsWith(
             QStringLiteral("Error while trying to read data.\n")));
-        QVERIFY(!window.label_vector.isEmpty());
+        QVERIFY(!window.documento().etiquetas().isEmpty());
         QVERIFY(window.documento().sinNombre());
         QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - Untitled"));
 
