@@ -17,6 +17,7 @@
 
 #include "../printing/modal_dialog.h"
 #include "../printing/private_cupsd.h"
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -245,8 +246,9 @@ private Q_SLOTS:
             QVERIFY(file.write(projectFileBytes(doc)) > 0);
         }
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         QCOMPARE(idiomaCastellano, spanish);
-        const QString before = w.LabelImpresora->text();
+        const QString before = d.impresoraMostrada();
         PrinterBackend& printers = platform::printers();
         printers.setAnswerTimeout(std::chrono::seconds(1));
         const pid_t pid = pid_t(m_cupsd.process().processId());
@@ -286,12 +288,12 @@ private Q_SLOTS:
         if (setup) {
             QCOMPARE(said.text, messageText(Message::PrintersUnanswered).arg(1));
             // Nothing was chosen: the window's printer is as it was.
-            QCOMPARE(w.LabelImpresora->text(), before);
+            QCOMPARE(d.impresoraMostrada(), before);
             QVERIFY(!w.documento().modificado());
         } else {
             QCOMPARE(said.text, messageText(Message::PrinterNotChecked).arg(1).arg(kFuji));
             // The project's printer is named as not usable yet; the project is open.
-            QCOMPARE(w.LabelImpresora->text(), kFuji);
+            QCOMPARE(d.impresoraMostrada(), kFuji);
             QVERIFY(w.impresoraFaltante);
             QCOMPARE(w.documento().PrinterName(), kFuji);
             QCOMPARE(w.documento().archivoProyecto(), project);
