@@ -4,6 +4,7 @@
 #include "editor/main_window.h"
 #include "ui/application.h"
 
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -103,23 +104,24 @@ private Q_SLOTS:
     {
         QFETCH(int, entrada);
         TFTallivero window({}, nullptr, TFTallivero::Arranque::ImpresoraTrasPintar);
+        ConductorVentana d(window, *m_platform);
         QVERIFY(window.impresoraPendiente());
         // Never shown, so never painted: only the input can have made the lookup.
         if (entrada == 0)
-            QTest::keyClick(window.Edit10, Qt::Key_5);
+            QTest::keyClick(d.cajaPliegos(), Qt::Key_5);
         else if (entrada == 1)
             QTest::mousePress(window.BtnConfigurarImpresora, Qt::LeftButton);
         else
             window.completarArranque();
         QVERIFY(!window.impresoraPendiente());
-        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Letter Printer"));
+        QCOMPARE(d.impresoraMostrada(), QStringLiteral("Letter Printer"));
         QCOMPARE(window.documento().PrinterName(), QStringLiteral("Letter Printer"));
         if (entrada == 1)
             QTest::mouseRelease(window.BtnConfigurarImpresora, Qt::LeftButton);
         // Asked once: a second call changes nothing.
         window.LabelImpresora->setText(QStringLiteral("kept"));
         window.completarArranque();
-        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("kept"));
+        QCOMPARE(d.impresoraMostrada(), QStringLiteral("kept"));
     }
 
     void aProjectOpenedAtStartKeepsItsPrinter()
@@ -132,12 +134,13 @@ private Q_SLOTS:
                     "PrinterName=Tallivero Test Printer\n");
         }
         TFTallivero window({ file }, nullptr, TFTallivero::Arranque::ImpresoraTrasPintar);
+        ConductorVentana d(window, *m_platform);
         QVERIFY(window.impresoraPendiente());
         // Opened from the event loop, before the window is shown or painted.
         QTRY_COMPARE(window.documento().archivoProyecto(), file);
         QVERIFY(!window.impresoraPendiente());
         QCOMPARE(window.documento().PrinterName(), QStringLiteral("Tallivero Test Printer"));
-        QCOMPARE(window.LabelImpresora->text(), QStringLiteral("Tallivero Test Printer"));
+        QCOMPARE(d.impresoraMostrada(), QStringLiteral("Tallivero Test Printer"));
         // The lookup made later would have put the default printer back.
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
