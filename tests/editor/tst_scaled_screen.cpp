@@ -5,6 +5,7 @@
 #include "sheet/mylabel.h"
 #include "ui/application.h"
 
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -166,6 +167,7 @@ private Q_SLOTS:
     void backgroundHoldsDevicePixels()
     {
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QImage picture(120, 80, QImage::Format_RGB32);
@@ -177,7 +179,8 @@ private Q_SLOTS:
         QVERIFY(w.imagenCargada);
         const QPixmap sheet = w.Image1->pixmap();
         QCOMPARE(sheet.devicePixelRatio(), 1.25);
-        QCOMPARE(sheet.size(), dispositivo(QSize(w.mmToPxX(210), w.mmToPxY(297))));
+        QCOMPARE(sheet.size(),
+            dispositivo(QSize(kDocumentScale.mmToPxX(210), kDocumentScale.mmToPxY(297))));
     }
 
     // At real size on a monitor of 141 per inch the background covers the sheet as shown, at the
@@ -186,6 +189,7 @@ private Q_SLOTS:
     {
         platform::install(std::make_unique<FixedScreenMetrics>(1920, 344));
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QImage picture(120, 80, QImage::Format_RGB32);
@@ -195,10 +199,11 @@ private Q_SLOTS:
         m_platform->dialogs->paths << path;
         w.BtnAbrirImagen->click();
         QVERIFY(w.imagenCargada);
-        QCOMPARE(w.documento().cajaFondo(), QRect(0, 0, w.mmToPxX(210), w.mmToPxY(297)));
+        QCOMPARE(w.documento().cajaFondo(),
+            QRect(0, 0, kDocumentScale.mmToPxX(210), kDocumentScale.mmToPxY(297)));
         QCOMPARE(w.Image1->geometry(), w.vista.toView(w.documento().cajaFondo()));
-        QVERIFY(std::abs(w.Image1->width() - w.Panel2->width()) <= 1);
-        QVERIFY(std::abs(w.Image1->height() - w.Panel2->height()) <= 1);
+        QVERIFY(std::abs(w.Image1->width() - d.hoja()->width()) <= 1);
+        QVERIFY(std::abs(w.Image1->height() - d.hoja()->height()) <= 1);
         const QPixmap sheet = w.Image1->pixmap();
         QCOMPARE(sheet.devicePixelRatio(), 1.25);
         QVERIFY(std::abs(sheet.deviceIndependentSize().width() - w.Image1->width()) <= 1.0);
