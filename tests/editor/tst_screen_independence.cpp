@@ -6,6 +6,7 @@
 #include "ui/application.h"
 
 #include "../printing/pdf_tools.h"
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -298,9 +299,10 @@ private Q_SLOTS:
         QFETCH(int, px);
         QFETCH(int, mm);
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         QByteArray bytes;
         QVERIFY(abreEnPantalla(w, px, mm, &bytes));
-        QVERIFY(!w.label_vector.at(3)->imagenEnBlanco);
+        QVERIFY(!d.etiquetas().at(3)->imagenEnBlanco);
 
         // Saved again with nothing edited: the same bytes.
         const QString again = m_platform->dataDir.filePath(QStringLiteral("otra.tlq"));
@@ -310,7 +312,7 @@ private Q_SLOTS:
 
         // On screen: each label keeps its place against the sheet and against the rulers' ticks.
         w.dibujarReglas();
-        const qreal ratio = w.Panel2->devicePixelRatioF();
+        const qreal ratio = d.hoja()->devicePixelRatioF();
         const QList<int> ticksX = marcas(w.bmpReglaHor, true);
         const QList<int> ticksY = marcas(w.bmpReglaVert, false);
         QVERIFY2(ticksX.size() == 210,
@@ -319,14 +321,14 @@ private Q_SLOTS:
                            .arg(w.bmpReglaHor.width())
                            .arg(w.bmpReglaHor.height())
                            .arg(w.bmpReglaHor.devicePixelRatio())
-                           .arg(w.Panel2->width())));
+                           .arg(d.hoja()->width())));
         QCOMPARE(ticksY.size(), 297);
         // Even ticks: a millimetre is the same number of device pixels, within one, everywhere.
         for (const QList<int>* t : { &ticksX, &ticksY })
             for (qsizetype i = 2; i < t->size(); ++i)
                 QVERIFY2(std::abs(((*t)[i] - (*t)[i - 1]) - ((*t)[1] - (*t)[0])) <= 1,
                     qPrintable(QStringLiteral("tick %1").arg(i)));
-        const QRect hoja = w.Panel2->geometry();
+        const QRect hoja = d.hoja()->geometry();
         // The sheet at the screen's real size: 210 x 297 mm at the screen's pixels per
         // millimetre, within a pixel.
         const double real = pxPorMmReal(px, mm);
@@ -338,7 +340,7 @@ private Q_SLOTS:
         const int corners[][2] = { { kNumeroLeft, kNumeroTop }, { kGiradoLeft, kGiradoTop },
             { kTextoLeft, kTextoTop }, { kImagenLeft, kImagenTop } };
         for (int i = 0; i < 4; ++i) {
-            const MyLabel* label = w.label_vector.at(i);
+            const MyLabel* label = d.etiquetas().at(i);
             // Device pixels from the sheet's corner.
             const double x = label->x() * ratio;
             const double y = label->y() * ratio;
@@ -367,7 +369,7 @@ private Q_SLOTS:
             QVERIFY(std::abs((label->x() + label->width()) * ratio - derecha) <= 1.0 + ratio);
         }
         // The picture label's box: 170 x 113 document pixels at the sheet's scale.
-        const MyLabel* imagen = w.label_vector.at(3);
+        const MyLabel* imagen = d.etiquetas().at(3);
         QVERIFY(std::abs(imagen->width() * ratio - 170 * 25.4 / 96 * perMmX) <= 1.0 + ratio);
         QVERIFY(std::abs(imagen->height() * ratio - 113 * 25.4 / 96 * perMmY) <= 1.0 + ratio);
 
@@ -450,11 +452,12 @@ private Q_SLOTS:
         m_platform->printers->defaultPrinter.clear();
         platform::install(std::make_unique<FixedScreenMetrics>(px, mm));
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(m_platform->messages->calls.isEmpty());
         // A window that shows the whole sheet with room beyond it, so that the drag stays in it.
-        w.resize(w.size() - w.ScrollBox1->viewport()->size() + w.Panel2->size() + QSize(100, 100));
+        w.resize(w.size() - w.ScrollBox1->viewport()->size() + d.hoja()->size() + QSize(100, 100));
         QCoreApplication::processEvents();
 
         // The same sheet in document pixels on every screen, at the screen's real size.
@@ -464,7 +467,7 @@ private Q_SLOTS:
             s_hojaSinPapel = hoja;
         QCOMPARE(hoja, *s_hojaSinPapel);
         const double porDocumento = pxPorMmReal(px, mm) * 25.4 / 96;
-        const QSize panel = w.Panel2->size();
+        const QSize panel = d.hoja()->size();
         QVERIFY2(std::abs(panel.width() - hoja.width() * porDocumento) <= 1.0
                 && std::abs(panel.height() - hoja.height() * porDocumento) <= 1.0,
             qPrintable(QStringLiteral("panel %1x%2 px, sheet %3x%4 document px at %5")
@@ -473,15 +476,15 @@ private Q_SLOTS:
                            .arg(hoja.width())
                            .arg(hoja.height())
                            .arg(porDocumento)));
-        QCOMPARE(w.Shape1->geometry(), w.Panel2->rect());
+        QCOMPARE(d.marcoImprimible()->geometry(), d.hoja()->rect());
 
         // A number label placed near the corner, then dragged far past the far corner.
-        w.Sequential1->trigger();
+        d.eligeTipo(LabelNumero);
         QWindow* ventana = w.windowHandle();
         QPoint cursor = enVentana(w, QPoint(20, 20));
         QTest::mouseClick(ventana, Qt::LeftButton, {}, cursor);
-        QCOMPARE(w.label_vector.size(), 1);
-        MyLabel* label = w.label_vector.constFirst();
+        QCOMPARE(w.documento().etiquetas().size(), 1);
+        MyLabel* label = d.etiquetas().constFirst();
         cursor = enVentana(w, label->geometry().center());
         const QPoint destino = enVentana(w, QPoint(panel.width() + 40, panel.height() + 40));
         QVERIFY(w.rect().contains(destino));
@@ -497,15 +500,15 @@ private Q_SLOTS:
         QCOMPARE(caja.x() + caja.width(), hoja.width());
         QCOMPARE(caja.y() + caja.height(), hoja.height());
         const QRect enPanel = label->geometry();
-        QVERIFY2(w.Panel2->rect().contains(enPanel) && enPanel.right() >= w.Panel2->width() - 2
-                && enPanel.bottom() >= w.Panel2->height() - 2,
+        QVERIFY2(d.hoja()->rect().contains(enPanel) && enPanel.right() >= d.hoja()->width() - 2
+                && enPanel.bottom() >= d.hoja()->height() - 2,
             qPrintable(QStringLiteral("label at %1,%2 %3x%4 on a panel of %5x%6")
                            .arg(enPanel.x())
                            .arg(enPanel.y())
                            .arg(enPanel.width())
                            .arg(enPanel.height())
-                           .arg(w.Panel2->width())
-                           .arg(w.Panel2->height())));
+                           .arg(d.hoja()->width())
+                           .arg(d.hoja()->height())));
     }
 
     // A new project's printable-area frame is the whole sheet, and covers the sheet panel to its
@@ -517,19 +520,20 @@ private Q_SLOTS:
         QFETCH(int, mm);
         platform::install(std::make_unique<FixedScreenMetrics>(px, mm));
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         w.resize(1200, 900);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.Shape1->geometry(), w.Panel2->rect());
+        QCOMPARE(d.marcoImprimible()->geometry(), d.hoja()->rect());
         QWindow* ventana = w.windowHandle();
-        const QSize panel = w.Panel2->size();
+        const QSize panel = d.hoja()->size();
         for (const QPoint& borde :
             { QPoint(panel.width() - 1, 40), QPoint(40, panel.height() - 1) }) {
-            w.Sequential1->trigger();
-            const qsizetype antes = w.label_vector.size();
+            d.eligeTipo(LabelNumero);
+            const qsizetype antes = w.documento().etiquetas().size();
             const QPoint cursor = enVentana(w, borde);
             QTest::mousePress(ventana, Qt::LeftButton, {}, cursor);
-            QVERIFY2(w.label_vector.size() == antes + 1,
+            QVERIFY2(w.documento().etiquetas().size() == antes + 1,
                 qPrintable(QStringLiteral("a press at %1,%2 of a panel of %3x%4 placed nothing")
                                .arg(borde.x())
                                .arg(borde.y())
@@ -547,9 +551,10 @@ private Q_SLOTS:
         QFETCH(int, px);
         QFETCH(int, mm);
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         w.resize(1200, 900);
         QVERIFY(abreEnPantalla(w, px, mm));
-        MyLabel* imagen = w.label_vector.at(3);
+        MyLabel* imagen = d.etiquetas().at(3);
         w.ScrollBox1->ensureWidgetVisible(imagen, 200, 200);
         QCoreApplication::processEvents();
         const QRect antes = imagen->caja();
@@ -564,7 +569,7 @@ private Q_SLOTS:
             QTest::mouseMove(ventana, cursor);
         }
         QTest::mouseRelease(ventana, Qt::LeftButton, {}, cursor);
-        QCOMPARE(w.labelSeleccionado.data(), imagen);
+        QCOMPARE(d.seleccionada(), imagen);
         QVERIFY(w.documento().modificado());
 
         const double real = pxPorMmReal(px, mm);
@@ -582,7 +587,7 @@ private Q_SLOTS:
         QVERIFY(std::abs(imagen->x() - vistaAntes.x() - paso.x() * kPasos) <= 1);
         QVERIFY(std::abs(imagen->y() - vistaAntes.y() - paso.y() * kPasos) <= 1);
         // The property panel shows the new place in the document's millimetres.
-        QCOMPARE(w.Edit1->text(),
+        QCOMPARE(d.caja(ConductorVentana::Caja::Izquierda)->text(),
             QString::number(int(std::floor(imagen->caja().x() * 127.0 / 480.0 + 1e-9))));
 
         // The resize handles stand on the box as shown; the bottom-right one, dragged through
