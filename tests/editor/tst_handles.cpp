@@ -6,10 +6,10 @@
 #include "sheet/mylabel.h"
 #include "ui/application.h"
 
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QTest>
 #include <QWindow>
 
@@ -17,45 +17,6 @@ namespace
 {
 
 const QRect kCaja(100, 120, 80, 60);
-
-MyLabel* addLabel(TFTallivero& window, int type, const QRect& geometry)
-{
-    auto* label = new MyLabel(window.documento().n_pliegos(), window.Panel2, type, true);
-    window.label_vector.append(label);
-    label->fijaCaja(geometry);
-    if (type == LabelImagen)
-        dibujaImagenEnBlanco(*label);
-    return label;
-}
-
-void select(TFTallivero& window, MyLabel* label)
-{
-    window.labelSeleccionado = label;
-    muestraSeleccion(*label);
-}
-
-void sendMouse(QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButton button,
-    Qt::MouseButtons buttons)
-{
-    const QPointF local(3, 3);
-    QMouseEvent event(type, local, local, QPointF(global), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
-// A drag on handle index of the window: press at from, a move to each point, release at the last.
-void drag(TFTallivero& window, int index, QPoint from, const QList<QPoint>& moves,
-    Qt::MouseButton button = Qt::LeftButton)
-{
-    Pirulito* handle = window.pirulitos->pirulito(index);
-    QVERIFY(handle);
-    sendMouse(handle, QEvent::MouseButtonPress, from, button, button);
-    QPoint last = from;
-    for (const QPoint& to : moves) {
-        sendMouse(handle, QEvent::MouseMove, to, Qt::NoButton, button);
-        last = to;
-    }
-    sendMouse(handle, QEvent::MouseButtonRelease, last, button, Qt::NoButton);
-}
 
 // Where handle i stands around box: its centre on a corner or the middle of a side.
 QRect handleRect(const QRect& box, int index)
@@ -67,10 +28,10 @@ QRect handleRect(const QRect& box, int index)
     return QRect(centres[index] - QPoint(3, 3), QSize(7, 7));
 }
 
-bool allHandles(const TFTallivero& window, bool visible)
+bool allHandles(const ConductorVentana& driver, bool visible)
 {
     for (int i = 0; i < OchoPirulitos::kCount; ++i) {
-        if (window.pirulitos->pirulito(i)->isVisible() != visible)
+        if (driver.pirulito(i)->isVisible() != visible)
             return false;
     }
     return true;
@@ -84,8 +45,10 @@ class TestHandles : public QObject
 private:
     std::unique_ptr<TestPlatform> m_platform;
     std::unique_ptr<TFTallivero> m_window;
+    std::unique_ptr<ConductorVentana> m_driver;
 
     TFTallivero& window() { return *m_window; }
+    ConductorVentana& driver() { return *m_driver; }
 
 private Q_SLOTS:
     void init()
@@ -93,11 +56,12 @@ private Q_SLOTS:
         m_platform = std::make_unique<TestPlatform>(1920, 508);
         m_platform->system->locale = QStringLiteral("en_US.UTF-8");
         m_window = std::make_unique<TFTallivero>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_driver = std::make_unique<ConductorVentana>(*m_window, *m_platform);
+        QVERIFY(driver().muestra());
     }
     void cleanup()
     {
+        m_driver.reset();
         m_window.reset();
         m_platform.reset();
         idiomaCastellano = false;
@@ -129,84 +93,84 @@ private Q_SLOTS:
             Qt::SizeHorCursor,
         };
         for (int i = 0; i < OchoPirulitos::kCount; ++i) {
-            Pirulito* handle = window().pirulitos->pirulito(i);
+            Pirulito* handle = driver().pirulito(i);
             QCOMPARE(handle->tag(), 10 + i);
             QCOMPARE(handle->cursor().shape(), cursors[i]);
             QCOMPARE(handle->size(), QSize(7, 7));
-            QCOMPARE(handle->parentWidget(), window().Panel2);
+            QCOMPARE(handle->parentWidget(), driver().hoja());
         }
     }
 
     void handlesStartHiddenWithoutPicture()
     {
-        QVERIFY(allHandles(window(), false));
-        QVERIFY(window().pirulitos->pirulito(0)->glyph().isNull());
+        QVERIFY(allHandles(driver(), false));
+        QVERIFY(driver().pirulito(0)->glyph().isNull());
     }
 
     void selectionShowsHandlesOnlyForImageLabels()
     {
-        MyLabel* number = addLabel(window(), LabelNumero, QRect(10, 10, 50, 20));
-        MyLabel* text = addLabel(window(), LabelTexto, QRect(10, 40, 50, 20));
-        MyLabel* image = addLabel(window(), LabelImagen, QRect(101, 121, 81, 61));
+        MyLabel* number = driver().poneEtiqueta(LabelNumero, QRect(10, 10, 50, 20));
+        MyLabel* text = driver().poneEtiqueta(LabelTexto, QRect(10, 40, 50, 20));
+        MyLabel* image = driver().poneEtiqueta(LabelImagen, QRect(101, 121, 81, 61));
 
-        select(window(), number);
-        QVERIFY(allHandles(window(), false));
-        select(window(), text);
-        QVERIFY(allHandles(window(), false));
+        driver().selecciona(number);
+        QVERIFY(allHandles(driver(), false));
+        driver().selecciona(text);
+        QVERIFY(allHandles(driver(), false));
 
-        select(window(), image);
-        QVERIFY(allHandles(window(), true));
+        driver().selecciona(image);
+        QVERIFY(allHandles(driver(), true));
         for (int i = 0; i < OchoPirulitos::kCount; ++i) {
-            Pirulito* handle = window().pirulitos->pirulito(i);
+            Pirulito* handle = driver().pirulito(i);
             QCOMPARE(handle->geometry(), handleRect(image->geometry(), i));
-            QCOMPARE(handle->glyph(), window().pirulitos->glifo());
+            QCOMPARE(handle->glyph(), driver().glifoPirulitos());
         }
         // Right and bottom handles stand one pixel outside the last column and row.
-        QCOMPARE(window().pirulitos->pirulito(6)->geometry().center(), QPoint(182, 182));
+        QCOMPARE(driver().pirulito(6)->geometry().center(), QPoint(182, 182));
 
         quitaSeleccion(*image);
-        QVERIFY(allHandles(window(), false));
+        QVERIFY(allHandles(driver(), false));
     }
 
     void deletingTheSelectedImageLabelHidesHandles()
     {
-        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
-        select(window(), image);
-        QVERIFY(allHandles(window(), true));
-        window().label_vector.removeOne(image);
-        delete image;
-        QVERIFY(allHandles(window(), false));
+        MyLabel* image = driver().poneEtiqueta(LabelImagen, kCaja);
+        driver().selecciona(image);
+        QVERIFY(allHandles(driver(), true));
+        driver().elimina();
+        QVERIFY(!driver().etiquetas().contains(image));
+        QVERIFY(allHandles(driver(), false));
     }
 
     void selectAndResizeWithTheMouse()
     {
-        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
-        MyLabel* number = addLabel(window(), LabelNumero, QRect(300, 40, 60, 20));
+        MyLabel* image = driver().poneEtiqueta(LabelImagen, kCaja);
+        MyLabel* number = driver().poneEtiqueta(LabelNumero, QRect(300, 40, 60, 20));
 
-        QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(10, 10));
-        QCOMPARE(window().labelSeleccionado.data(), image);
-        QVERIFY(allHandles(window(), true));
-        QCOMPARE(window().pirulitos->pirulito(6)->geometry(), handleRect(kCaja, 6));
+        driver().selecciona(image);
+        QCOMPARE(driver().seleccionada(), image);
+        QVERIFY(allHandles(driver(), true));
+        QCOMPARE(driver().pirulito(6)->geometry(), handleRect(kCaja, 6));
 
         // Drag the bottom-right handle 20 right and 10 down, through the window system.
-        Pirulito* corner = window().pirulitos->pirulito(6);
-        window().documento().setModificado(false);
+        Pirulito* corner = driver().pirulito(6);
+        driver().documento().setModificado(false);
         QWindow* handleWindow = window().windowHandle();
         const auto inWindow
-            = [this](QPoint panelPos) { return window().Panel2->mapTo(&window(), panelPos); };
+            = [this](QPoint panelPos) { return driver().hoja()->mapTo(&window(), panelPos); };
         QTest::mousePress(handleWindow, Qt::LeftButton, {}, inWindow(QPoint(180, 180)));
         QTest::mouseMove(handleWindow, inWindow(QPoint(190, 190)));
         QTest::mouseMove(handleWindow, inWindow(QPoint(200, 190)));
         QTest::mouseRelease(handleWindow, Qt::LeftButton, {}, inWindow(QPoint(200, 190)));
         QCOMPARE(image->geometry(), QRect(100, 120, 100, 70));
         QCOMPARE(corner->geometry(), handleRect(image->geometry(), 6));
-        QVERIFY(window().documento().modificado());
-        QVERIFY(!window().arrastrandoPirulito);
+        QVERIFY(driver().documento().modificado());
+        QVERIFY(!driver().arrastrandoPirulito());
 
         // Selecting a number label takes the handles away.
-        QTest::mouseClick(number, Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(window().labelSeleccionado.data(), number);
-        QVERIFY(allHandles(window(), false));
+        driver().selecciona(number);
+        QCOMPARE(driver().seleccionada(), number);
+        QVERIFY(allHandles(driver(), false));
     }
 
     void resizeThroughEachHandle_data()
@@ -255,20 +219,20 @@ private Q_SLOTS:
         QFETCH(QPoint, movement);
         QFETCH(QRect, expected);
 
-        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
-        MyLabel* other = addLabel(window(), LabelImagen, QRect(300, 300, 40, 40));
-        select(window(), image);
-        window().documento().setModificado(false);
+        MyLabel* image = driver().poneEtiqueta(LabelImagen, kCaja);
+        MyLabel* other = driver().poneEtiqueta(LabelImagen, QRect(300, 300, 40, 40));
+        driver().selecciona(image);
+        driver().documento().setModificado(false);
 
         const QPoint start(500, 400);
-        drag(window(), index, start, { start + movement });
+        driver().arrastraPirulito(index, start, { start + movement });
 
         QCOMPARE(image->geometry(), expected);
         QCOMPARE(other->geometry(), QRect(300, 300, 40, 40));
-        QVERIFY(window().documento().modificado());
-        QVERIFY(!window().arrastrandoPirulito);
+        QVERIFY(driver().documento().modificado());
+        QVERIFY(!driver().arrastrandoPirulito());
         for (int i = 0; i < OchoPirulitos::kCount; ++i)
-            QCOMPARE(window().pirulitos->pirulito(i)->geometry(), handleRect(expected, i));
+            QCOMPARE(driver().pirulito(i)->geometry(), handleRect(expected, i));
         // The placeholder is redrawn at the new size (one pixel wider and taller).
         QCOMPARE(image->picture().size(), expected.size() + QSize(1, 1));
     }
@@ -294,44 +258,42 @@ private Q_SLOTS:
         QFETCH(QPoint, movement);
         QFETCH(QStringList, boxes);
 
-        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
-        select(window(), image);
-        drag(window(), index, QPoint(500, 400), { QPoint(500, 400) + movement });
+        MyLabel* image = driver().poneEtiqueta(LabelImagen, kCaja);
+        driver().selecciona(image);
+        driver().arrastraPirulito(index, QPoint(500, 400), { QPoint(500, 400) + movement });
 
-        QCOMPARE(window().Edit1->text(), boxes.at(0));
-        QCOMPARE(window().Edit2->text(), boxes.at(1));
-        QCOMPARE(window().Edit7->text(), boxes.at(2));
-        QCOMPARE(window().Edit8->text(), boxes.at(3));
+        QCOMPARE(driver().caja(ConductorVentana::Caja::Izquierda)->text(), boxes.at(0));
+        QCOMPARE(driver().caja(ConductorVentana::Caja::Arriba)->text(), boxes.at(1));
+        QCOMPARE(driver().caja(ConductorVentana::Caja::Previo)->text(), boxes.at(2));
+        QCOMPARE(driver().caja(ConductorVentana::Caja::Siguiente)->text(), boxes.at(3));
     }
 
     void stepsAddUp()
     {
-        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
-        select(window(), image);
-        drag(window(), 6, QPoint(500, 400),
+        MyLabel* image = driver().poneEtiqueta(LabelImagen, kCaja);
+        driver().selecciona(image);
+        driver().arrastraPirulito(6, QPoint(500, 400),
             { QPoint(505, 402), QPoint(515, 410), QPoint(512, 404), QPoint(512, 404) });
         QCOMPARE(image->geometry(), QRect(100, 120, 92, 64));
     }
 
     void clampedSideGrowsOnlyPastTheClampPoint()
     {
-        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
-        select(window(), image);
-        Pirulito* right = window().pirulitos->pirulito(7);
+        MyLabel* image = driver().poneEtiqueta(LabelImagen, kCaja);
+        driver().selecciona(image);
         const QPoint start(500, 400);
-        sendMouse(right, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        driver().pulsaPirulito(7, start);
 
-        sendMouse(right, QEvent::MouseMove, start - QPoint(100, 0), Qt::NoButton, Qt::LeftButton);
+        driver().muevePirulito(7, start - QPoint(100, 0));
         QCOMPARE(image->width(), 14);
         // The 14-pixel side was reached 66 pixels left of the start: moving back to 80 left of it
         // does not grow the label yet.
-        sendMouse(right, QEvent::MouseMove, start - QPoint(80, 0), Qt::NoButton, Qt::LeftButton);
+        driver().muevePirulito(7, start - QPoint(80, 0));
         QCOMPARE(image->width(), 14);
-        sendMouse(right, QEvent::MouseMove, start - QPoint(60, 0), Qt::NoButton, Qt::LeftButton);
+        driver().muevePirulito(7, start - QPoint(60, 0));
         QCOMPARE(image->width(), 20);
         QCOMPARE(image->x(), 100);
-        sendMouse(
-            right, QEvent::MouseButtonRelease, start - QPoint(60, 0), Qt::LeftButton, Qt::NoButton);
+        driver().sueltaPirulito(7, start - QPoint(60, 0));
     }
 
     void narrowLabelIsWidenedToTheMinimum_data()
@@ -344,51 +306,48 @@ private Q_SLOTS:
     void narrowLabelIsWidenedToTheMinimum()
     {
         QFETCH(int, movement);
-        MyLabel* image = addLabel(window(), LabelImagen, QRect(100, 120, 5, 60));
-        select(window(), image);
-        drag(window(), 7, QPoint(500, 400), { QPoint(500 + movement, 400) });
+        MyLabel* image = driver().poneEtiqueta(LabelImagen, QRect(100, 120, 5, 60));
+        driver().selecciona(image);
+        driver().arrastraPirulito(7, QPoint(500, 400), { QPoint(500 + movement, 400) });
         QCOMPARE(image->geometry(), QRect(100, 120, 14, 60));
     }
 
     void rightButtonDragDoesNotResize()
     {
-        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
-        select(window(), image);
-        window().documento().setModificado(false);
-        Pirulito* corner = window().pirulitos->pirulito(6);
-        sendMouse(
-            corner, QEvent::MouseButtonPress, QPoint(500, 400), Qt::RightButton, Qt::RightButton);
-        QVERIFY(window().arrastrandoPirulito);
-        QCOMPARE(window().tagPirulo, 16);
-        sendMouse(corner, QEvent::MouseMove, QPoint(540, 430), Qt::NoButton, Qt::RightButton);
+        MyLabel* image = driver().poneEtiqueta(LabelImagen, kCaja);
+        driver().selecciona(image);
+        driver().documento().setModificado(false);
+        driver().pulsaPirulito(6, QPoint(500, 400), Qt::RightButton);
+        QVERIFY(driver().arrastrandoPirulito());
+        QCOMPARE(driver().pirulitoArrastrado(), 16);
+        driver().muevePirulito(6, QPoint(540, 430), Qt::RightButton);
         QCOMPARE(image->geometry(), kCaja);
-        QVERIFY(!window().documento().modificado());
-        sendMouse(
-            corner, QEvent::MouseButtonRelease, QPoint(540, 430), Qt::RightButton, Qt::NoButton);
-        QVERIFY(!window().arrastrandoPirulito);
+        QVERIFY(!driver().documento().modificado());
+        driver().sueltaPirulito(6, QPoint(540, 430), Qt::RightButton);
+        QVERIFY(!driver().arrastrandoPirulito());
     }
 
     void moveWithoutMovementStillRedrawsAndModifies()
     {
-        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
-        select(window(), image);
-        window().documento().setModificado(false);
+        MyLabel* image = driver().poneEtiqueta(LabelImagen, kCaja);
+        driver().selecciona(image);
+        driver().documento().setModificado(false);
         image->setPicture(QImage());
-        drag(window(), 7, QPoint(500, 400), { QPoint(500, 400) });
+        driver().arrastraPirulito(7, QPoint(500, 400), { QPoint(500, 400) });
         QCOMPARE(image->geometry(), kCaja);
-        QVERIFY(window().documento().modificado());
+        QVERIFY(driver().documento().modificado());
         QCOMPARE(image->picture().size(), kCaja.size() + QSize(1, 1));
     }
 
     void loadedPictureIsFittedAgain()
     {
-        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
+        MyLabel* image = driver().poneEtiqueta(LabelImagen, kCaja);
         image->imagen = std::make_unique<QImage>(40, 20, QImage::Format_RGB32);
         image->imagen->fill(Qt::red);
         dibujaImagenEtiqueta(*image);
         QVERIFY(!image->imagenEnBlanco);
-        select(window(), image);
-        drag(window(), 6, QPoint(500, 400), { QPoint(520, 440) });
+        driver().selecciona(image);
+        driver().arrastraPirulito(6, QPoint(500, 400), { QPoint(520, 440) });
         QCOMPARE(image->geometry(), QRect(100, 120, 100, 100));
         QCOMPARE(image->picture().size(), QSize(100, 100));
         // Never enlarged: a 40 x 20 picture stays 40 x 20, centred.
@@ -399,22 +358,20 @@ private Q_SLOTS:
     void copyWithoutLoadedPictureIsResizedSafely()
     {
         // A pasted copy shows its source's picture but holds no loaded image.
-        MyLabel* source = addLabel(window(), LabelImagen, kCaja);
+        MyLabel* source = driver().poneEtiqueta(LabelImagen, kCaja);
         source->imagen = std::make_unique<QImage>(40, 20, QImage::Format_RGB32);
         source->imagen->fill(Qt::red);
         dibujaImagenEtiqueta(*source);
         std::unique_ptr<MyLabel> copy = MyLabel::copyOf(*source);
         copy->imagenEnBlanco = false;
-        copy->colocaEn(window().Panel2);
-        MyLabel* pasted = copy.release();
-        window().label_vector.append(pasted);
+        MyLabel* pasted = driver().poneEtiqueta(std::move(copy));
         QVERIFY(!pasted->imagen);
 
-        select(window(), pasted);
-        window().documento().setModificado(false);
-        drag(window(), 7, QPoint(500, 400), { QPoint(530, 400) });
+        driver().selecciona(pasted);
+        driver().documento().setModificado(false);
+        driver().arrastraPirulito(7, QPoint(500, 400), { QPoint(530, 400) });
         QCOMPARE(pasted->geometry(), QRect(100, 120, 110, 60));
-        QVERIFY(window().documento().modificado());
+        QVERIFY(driver().documento().modificado());
         QVERIFY(!pasted->imagenEnBlanco);
         QCOMPARE(pasted->picture().size(), QSize(111, 61));
         QVERIFY(m_platform->messages->calls.isEmpty());
@@ -431,38 +388,36 @@ private Q_SLOTS:
     void handlesActOnlyOnASelectedImageLabel()
     {
         QFETCH(int, selectedKind);
-        // Handles left standing around an image label while the selection moved elsewhere.
-        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
-        select(window(), image);
+        // Handles left standing around an image label while the selection moved elsewhere: a
+        // state no user action leaves behind, so it is set on the window itself.
+        MyLabel* image = driver().poneEtiqueta(LabelImagen, kCaja);
+        driver().selecciona(image);
         window().labelSeleccionado = nullptr;
         MyLabel* other = nullptr;
         if (selectedKind >= 0) {
-            other = addLabel(window(), selectedKind, QRect(10, 10, 60, 20));
+            other = driver().poneEtiqueta(selectedKind, QRect(10, 10, 60, 20));
             window().labelSeleccionado = other;
         }
-        window().documento().setModificado(false);
+        driver().documento().setModificado(false);
         for (int i = 0; i < OchoPirulitos::kCount; ++i)
-            drag(window(), i, QPoint(500, 400), { QPoint(470, 380), QPoint(560, 460) });
+            driver().arrastraPirulito(i, QPoint(500, 400), { QPoint(470, 380), QPoint(560, 460) });
         QCOMPARE(image->geometry(), kCaja);
         if (other)
             QCOMPARE(other->geometry(), QRect(10, 10, 60, 20));
-        QVERIFY(!window().documento().modificado());
+        QVERIFY(!driver().documento().modificado());
     }
 
     void labelDeletedDuringADragIsNotTouched()
     {
-        MyLabel* image = addLabel(window(), LabelImagen, kCaja);
-        select(window(), image);
-        Pirulito* corner = window().pirulitos->pirulito(6);
-        sendMouse(
-            corner, QEvent::MouseButtonPress, QPoint(500, 400), Qt::LeftButton, Qt::LeftButton);
-        window().label_vector.removeOne(image);
-        delete image;
-        window().documento().setModificado(false);
-        sendMouse(corner, QEvent::MouseMove, QPoint(520, 420), Qt::NoButton, Qt::LeftButton);
-        QVERIFY(!window().documento().modificado());
-        sendMouse(
-            corner, QEvent::MouseButtonRelease, QPoint(520, 420), Qt::LeftButton, Qt::NoButton);
+        MyLabel* image = driver().poneEtiqueta(LabelImagen, kCaja);
+        driver().selecciona(image);
+        driver().pulsaPirulito(6, QPoint(500, 400));
+        driver().elimina();
+        QVERIFY(!driver().etiquetas().contains(image));
+        driver().documento().setModificado(false);
+        driver().muevePirulito(6, QPoint(520, 420));
+        QVERIFY(!driver().documento().modificado());
+        driver().sueltaPirulito(6, QPoint(520, 420));
     }
 
     void handleSetOutlivedByItsParentOrNot()

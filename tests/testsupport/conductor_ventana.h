@@ -1,8 +1,10 @@
 #pragma once
 
 #include "editor/main_window.h"
+#include "editor/ocho_pirulitos.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_service.h"
+#include "sheet/label_drawing.h"
 #include "sheet/mylabel.h"
 #include "ui/tfprint.h"
 
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -23,6 +26,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <memory>
 
 // Drives the main window as a user does, for the tests of the window: the commands go through
 // its menus, and the mouse and keys through its handle (the window is shown on the test's
@@ -38,6 +42,8 @@ public:
 
     TFTallivero& ventana() { return m_ventana; }
     const Documento& documento() const { return m_ventana.documento(); }
+    // The project itself, for a test that sets its state (e.g. unmodified) before acting.
+    Documento& documento() { return m_ventana.documento(); }
 
     // File > Open, the file chooser answering path; returns once the opening (deferred until the
     // menu has closed) is over: true when the project on show came from path, whole or in part.
@@ -210,6 +216,63 @@ public:
     // The sheet-count box.
     QLineEdit* cajaPliegos() const { return m_ventana.Edit10; }
 
+    // A label of kind tipo standing at caja (document pixels) on the sheet, as an opened project
+    // brings it: not selected; an image label shows its blank placeholder.
+    MyLabel* poneEtiqueta(int tipo, const QRect& caja)
+    {
+        auto* etiqueta = new MyLabel(documento().n_pliegos(), m_ventana.Panel2, tipo, true);
+        m_ventana.label_vector.append(etiqueta);
+        etiqueta->fijaCaja(caja);
+        if (tipo == LabelImagen)
+            dibujaImagenEnBlanco(*etiqueta);
+        return etiqueta;
+    }
+    // etiqueta put on the sheet, after the others; the sheet owns it.
+    MyLabel* poneEtiqueta(std::unique_ptr<MyLabel> etiqueta)
+    {
+        etiqueta->colocaEn(m_ventana.Panel2);
+        MyLabel* puesta = etiqueta.release();
+        m_ventana.label_vector.append(puesta);
+        return puesta;
+    }
+
+    // The eight resize handles of the selected image label, index 0 to 7: top-left, top,
+    // top-right, left, bottom-left, bottom, bottom-right, right. Null once the sheet is gone.
+    Pirulito* pirulito(int indice) const { return m_ventana.pirulitos->pirulito(indice); }
+    // The picture every handle shows.
+    QImage glifoPirulitos() const { return m_ventana.pirulitos->glifo(); }
+    // Whether a handle is being dragged, and which one (its tag, 10 + index).
+    bool arrastrandoPirulito() const { return m_ventana.arrastrandoPirulito; }
+    int pirulitoArrastrado() const { return m_ventana.tagPirulo; }
+    // A press, a move and a release of boton on handle indice, the cursor at global (screen
+    // pixels; the drag follows the cursor's screen position only). The events go to the handle
+    // itself, so that a drag may start on a handle wherever the window stands and run past the
+    // screen's edges.
+    void pulsaPirulito(int indice, const QPoint& global, Qt::MouseButton boton = Qt::LeftButton)
+    {
+        ratonEnPirulito(indice, QEvent::MouseButtonPress, global, boton, boton);
+    }
+    void muevePirulito(int indice, const QPoint& global, Qt::MouseButton boton = Qt::LeftButton)
+    {
+        ratonEnPirulito(indice, QEvent::MouseMove, global, Qt::NoButton, boton);
+    }
+    void sueltaPirulito(int indice, const QPoint& global, Qt::MouseButton boton = Qt::LeftButton)
+    {
+        ratonEnPirulito(indice, QEvent::MouseButtonRelease, global, boton, Qt::NoButton);
+    }
+    // A whole drag of handle indice: pressed at desde, moved to each point, released at the last.
+    void arrastraPirulito(int indice, const QPoint& desde, const QList<QPoint>& pasos,
+        Qt::MouseButton boton = Qt::LeftButton)
+    {
+        pulsaPirulito(indice, desde, boton);
+        QPoint ultimo = desde;
+        for (const QPoint& a : pasos) {
+            muevePirulito(indice, a, boton);
+            ultimo = a;
+        }
+        sueltaPirulito(indice, ultimo, boton);
+    }
+
     // File > Print: the print dialog gets elige (when given), then OK.
     void imprime(const std::function<void(TFPrint*)>& elige = {})
     {
@@ -224,6 +287,16 @@ public:
     }
 
 private:
+    void ratonEnPirulito(int indice, QEvent::Type tipo, const QPoint& global, Qt::MouseButton boton,
+        Qt::MouseButtons botones)
+    {
+        Pirulito* destino = pirulito(indice);
+        QVERIFY(destino);
+        const QPointF local(3, 3);
+        QMouseEvent evento(tipo, local, local, QPointF(global), boton, botones, Qt::NoModifier);
+        QApplication::sendEvent(destino, &evento);
+    }
+
     TFTallivero& m_ventana;
     TestPlatform& m_plataforma;
 };
