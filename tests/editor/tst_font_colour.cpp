@@ -7,6 +7,7 @@
 #include "sheet/mylabel.h"
 #include "ui/application.h"
 
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QColorDialog>
@@ -25,25 +26,6 @@
 
 namespace
 {
-
-MyLabel* addLabel(TFTallivero& window, int type)
-{
-    auto* label = new MyLabel(window.documento().n_pliegos(), window.Panel2, type, true);
-    label->mueveCaja(40, 40);
-    window.label_vector.append(label);
-    return label;
-}
-
-void select(TFTallivero& window, MyLabel* label)
-{
-    window.labelSeleccionado = label;
-    muestraSeleccion(*label);
-}
-
-QColor swatchColour(const TFTallivero& window)
-{
-    return window.Panel4->palette().color(QPalette::Window);
-}
 
 // True when some fully opaque pixel of the label's picture has exactly this colour.
 bool drawnIn(const MyLabel& label, const QColor& colour)
@@ -103,19 +85,19 @@ QByteArray bytesOf(const QString& path)
 
 enum Control { FontButton, ColourButton, Swatch };
 
-void click(TFTallivero& window, Control control)
+QWidget* widgetOf(ConductorVentana& driver, Control control)
 {
-    switch (control) {
-    case FontButton:
-        QTest::mouseClick(window.BitBtn11, Qt::LeftButton);
-        break;
-    case ColourButton:
-        QTest::mouseClick(window.BitBtn6, Qt::LeftButton);
-        break;
-    case Swatch:
-        QTest::mouseClick(window.Panel4, Qt::LeftButton);
-        break;
-    }
+    return control == FontButton  ? static_cast<QWidget*>(driver.botonFuente())
+        : control == ColourButton ? static_cast<QWidget*>(driver.botonColor())
+                                  : driver.muestraColor();
+}
+
+// A click on control through the window; the control must be on show for the click to reach it.
+void click(ConductorVentana& driver, Control control)
+{
+    QWidget* target = widgetOf(driver, control);
+    QVERIFY(target->isVisible());
+    driver.clic(target);
 }
 
 } // namespace
@@ -126,8 +108,10 @@ class TestFontColour : public QObject
 private:
     std::unique_ptr<TestPlatform> m_platform;
     std::unique_ptr<TFTallivero> m_window;
+    std::unique_ptr<ConductorVentana> m_driver;
 
     TFTallivero& window() { return *m_window; }
+    ConductorVentana& driver() { return *m_driver; }
     FakeFontColorDialogs& dialogs() { return *m_platform->fontColorDialogs; }
 
 private Q_SLOTS:
@@ -136,16 +120,12 @@ private Q_SLOTS:
         m_platform = std::make_unique<TestPlatform>(1920, 508);
         m_platform->system->locale = QStringLiteral("en_US.UTF-8");
         m_window = std::make_unique<TFTallivero>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        // The buttons are reachable whatever the property panel shows.
-        m_window->PageControl1->setCurrentIndex(2);
-        m_window->BitBtn11->show();
-        m_window->BitBtn6->show();
-        m_window->Panel4->show();
+        m_driver = std::make_unique<ConductorVentana>(*m_window, *m_platform);
+        QVERIFY(driver().muestra());
     }
     void cleanup()
     {
+        m_driver.reset();
         m_window.reset();
         m_platform.reset();
         idiomaCastellano = false;
@@ -161,23 +141,23 @@ private Q_SLOTS:
     void fontChoiceReachesTheLabel()
     {
         QFETCH(int, kind);
-        MyLabel* label = addLabel(window(), kind);
+        MyLabel* label = driver().poneEtiqueta(kind, QPoint(40, 40));
         QFont current(QStringLiteral("DejaVu Sans"));
         current.setPointSize(12);
         label->cambiaFuente(FuenteEtiqueta { current, QColor(0, 0, 255) });
-        select(window(), label);
-        window().documento().setModificado(false);
+        driver().selecciona(label);
+        driver().documento().setModificado(false);
         const QSize before = label->size();
 
         const QColor red(255, 0, 0);
         dialogs().fontAnswers = { { true, styledFont(), red, false } };
-        click(window(), FontButton);
+        click(driver(), FontButton);
 
         // The dialog opened on the label's own font and colour, owned by the window.
         QCOMPARE(dialogs().fontCalls.size(), 1);
         QCOMPARE(dialogs().fontCalls[0].font, current);
         QCOMPARE(dialogs().fontCalls[0].color, QColor(0, 0, 255));
-        QCOMPARE(dialogs().owners.value(0), static_cast<QWidget*>(&window()));
+        QCOMPARE(dialogs().owners.value(0), static_cast<QWidget*>(&driver().ventana()));
 
         const FuenteEtiqueta chosen { styledFont(), red };
         QCOMPARE(label->fuenteCanvas(), chosen);
@@ -187,9 +167,9 @@ private Q_SLOTS:
         QVERIFY(label->size() != before); // redrawn with the larger font
         QVERIFY(drawnIn(*label, red));
         QVERIFY(!label->isTransparent()); // still shown selected
-        QCOMPARE(swatchColour(window()), red);
-        QVERIFY(window().documento().modificado());
-        QCOMPARE(window().ultimoControl.data(), static_cast<QObject*>(window().BitBtn11));
+        QCOMPARE(driver().colorMostrado(), red);
+        QVERIFY(driver().documento().modificado());
+        QCOMPARE(driver().controlEnUso(), static_cast<QObject*>(driver().botonFuente()));
     }
 
     void colourChoiceChangesOnlyTheColour_data()
@@ -202,15 +182,15 @@ private Q_SLOTS:
     void colourChoiceChangesOnlyTheColour()
     {
         QFETCH(int, control);
-        MyLabel* label = addLabel(window(), LabelNumero);
+        MyLabel* label = driver().poneEtiqueta(LabelNumero, QPoint(40, 40));
         label->cambiaFuente(FuenteEtiqueta { styledFont(), QColor(0, 0, 0) });
-        select(window(), label);
-        window().documento().setModificado(false);
+        driver().selecciona(label);
+        driver().documento().setModificado(false);
         const FuenteEtiqueta control0 = label->fuenteControl();
 
         const QColor green(0, 160, 0);
         dialogs().colorAnswers = { green };
-        click(window(), Control(control));
+        click(driver(), Control(control));
 
         QCOMPARE(dialogs().colorCalls.size(), 1);
         QVERIFY(dialogs().colorCalls[0].fullOpen);
@@ -219,10 +199,10 @@ private Q_SLOTS:
         QCOMPARE(label->fuenteControl(), control0);
         QVERIFY(drawnIn(*label, green));
         QVERIFY(!drawnIn(*label, QColor(0, 0, 0)));
-        QCOMPARE(swatchColour(window()), green);
-        QVERIFY(window().documento().modificado());
+        QCOMPARE(driver().colorMostrado(), green);
+        QVERIFY(driver().documento().modificado());
         // The swatch counts as the colour button.
-        QCOMPARE(window().ultimoControl.data(), static_cast<QObject*>(window().BitBtn6));
+        QCOMPARE(driver().controlEnUso(), static_cast<QObject*>(driver().botonColor()));
     }
 
     void cancelChangesNothing_data()
@@ -236,25 +216,28 @@ private Q_SLOTS:
     void cancelChangesNothing()
     {
         QFETCH(int, control);
-        MyLabel* label = addLabel(window(), LabelTexto);
-        select(window(), label);
-        window().documento().setModificado(false);
-        window().ultimoControl = window().Edit1;
-        const QColor swatch = swatchColour(window());
+        MyLabel* label = driver().poneEtiqueta(LabelTexto, QPoint(40, 40));
+        driver().selecciona(label);
+        driver().documento().setModificado(false);
+        driver().clic(driver().caja(ConductorVentana::Caja::Izquierda));
+        QCOMPARE(driver().controlEnUso(),
+            static_cast<QObject*>(driver().caja(ConductorVentana::Caja::Izquierda)));
+        const QColor swatch = driver().colorMostrado();
         const FuenteEtiqueta font = label->fuenteCanvas();
         const QImage picture = label->picture();
 
         dialogs().fontAnswers = { { false, styledFont(), QColor(255, 0, 0), false } };
         dialogs().colorAnswers = { QColor() };
-        click(window(), Control(control));
+        click(driver(), Control(control));
 
         QCOMPARE(dialogs().fontCalls.size() + dialogs().colorCalls.size(), 1);
         QCOMPARE(label->fuenteCanvas(), font);
         QCOMPARE(label->fuenteControl(), font);
         QCOMPARE(label->picture(), picture);
-        QCOMPARE(swatchColour(window()), swatch);
-        QVERIFY(!window().documento().modificado());
-        QCOMPARE(window().ultimoControl.data(), static_cast<QObject*>(window().Edit1));
+        QCOMPARE(driver().colorMostrado(), swatch);
+        QVERIFY(!driver().documento().modificado());
+        QCOMPARE(driver().controlEnUso(),
+            static_cast<QObject*>(driver().caja(ConductorVentana::Caja::Izquierda)));
     }
 
     void withoutATextLabelNoDialogOpens_data()
@@ -275,31 +258,37 @@ private Q_SLOTS:
         QFETCH(int, control);
         QFETCH(int, selected);
         if (selected >= 0)
-            select(window(), addLabel(window(), selected));
-        window().documento().setModificado(false);
+            driver().selecciona(driver().poneEtiqueta(selected, QPoint(40, 40)));
+        driver().documento().setModificado(false);
+        // The label clicked on, if any: the buttons do not take its place.
+        QObject* const used = driver().controlEnUso();
         dialogs().fontAnswers = { { true, styledFont(), QColor(255, 0, 0), false } };
         dialogs().colorAnswers = { QColor(255, 0, 0) };
-        click(window(), Control(control));
+        // The panel hides the controls here, so that no click through the window reaches them;
+        // one sent to the control itself must change nothing either.
+        QTest::mouseClick(widgetOf(driver(), Control(control)), Qt::LeftButton);
         QVERIFY(dialogs().fontCalls.isEmpty());
         QVERIFY(dialogs().colorCalls.isEmpty());
-        QVERIFY(!window().documento().modificado());
-        QVERIFY(window().ultimoControl.isNull());
+        QVERIFY(!driver().documento().modificado());
+        QCOMPARE(driver().controlEnUso(), used);
+        if (selected < 0)
+            QVERIFY(!driver().controlEnUso());
     }
 
     void colourDialogStartsFromItsLastResult()
     {
-        MyLabel* first = addLabel(window(), LabelNumero);
-        MyLabel* second = addLabel(window(), LabelTexto);
+        MyLabel* first = driver().poneEtiqueta(LabelNumero, QPoint(40, 40));
+        MyLabel* second = driver().poneEtiqueta(LabelTexto, QPoint(40, 160));
         second->cambiaFuente(FuenteEtiqueta { styledFont(), QColor(0, 0, 255) });
 
-        select(window(), first);
+        driver().selecciona(first);
         dialogs().colorAnswers = { QColor(200, 10, 10), QColor(), QColor(10, 10, 200) };
-        click(window(), ColourButton);
+        click(driver(), ColourButton);
         quitaSeleccion(*first);
 
-        select(window(), second);
-        click(window(), Swatch); // cancelled
-        click(window(), ColourButton); // opens from the last colour chosen, not the label's
+        driver().selecciona(second);
+        click(driver(), Swatch); // cancelled
+        click(driver(), ColourButton); // opens from the last colour chosen, not the label's
 
         QCOMPARE(dialogs().colorCalls.size(), 3);
         QCOMPARE(dialogs().colorCalls[0].color, QColor(0, 0, 0)); // black before the first use
@@ -311,49 +300,51 @@ private Q_SLOTS:
 
     void fontDialogOpensOnTheLabelsColourNotTheLastChoice()
     {
-        MyLabel* first = addLabel(window(), LabelNumero);
-        MyLabel* second = addLabel(window(), LabelNumero);
+        MyLabel* first = driver().poneEtiqueta(LabelNumero, QPoint(40, 40));
+        MyLabel* second = driver().poneEtiqueta(LabelNumero, QPoint(40, 160));
         second->cambiaFuente(FuenteEtiqueta { styledFont(), QColor(0, 128, 0) });
-        select(window(), first);
+        driver().selecciona(first);
         dialogs().fontAnswers = { { true, styledFont(), QColor(255, 0, 0), false } };
-        click(window(), FontButton);
-        select(window(), second);
-        click(window(), FontButton); // script ran out: cancelled
+        click(driver(), FontButton);
+        driver().selecciona(second);
+        click(driver(), FontButton); // script ran out: cancelled
         QCOMPARE(dialogs().fontCalls.size(), 2);
         QCOMPARE(dialogs().fontCalls[1].color, QColor(0, 128, 0));
     }
 
     void fontDialogFailureFallsBackToScreenFonts()
     {
-        MyLabel* label = addLabel(window(), LabelNumero);
+        MyLabel* label = driver().poneEtiqueta(LabelNumero, QPoint(40, 40));
         QFont current(QStringLiteral("DejaVu Sans"));
         current.setPointSize(14);
         label->cambiaFuente(FuenteEtiqueta { current, QColor(0, 0, 255) });
-        select(window(), label);
-        window().documento().setModificado(false);
+        driver().selecciona(label);
+        driver().documento().setModificado(false);
 
         dialogs().fontAnswers = { { true, styledFont(), QColor(255, 0, 0), true } };
-        click(window(), FontButton);
+        click(driver(), FontButton);
 
         // The failed attempt still gives the label the font the dialog holds: its own.
         QCOMPARE(label->fuenteCanvas(), (FuenteEtiqueta { current, QColor(0, 0, 255) }));
-        QVERIFY(window().documento().modificado());
-        QCOMPARE(swatchColour(window()), QColor(0, 0, 255));
-        QCOMPARE(window().ultimoControl.data(), static_cast<QObject*>(window().BitBtn11));
+        QVERIFY(driver().documento().modificado());
+        QCOMPARE(driver().colorMostrado(), QColor(0, 0, 255));
+        QCOMPARE(driver().controlEnUso(), static_cast<QObject*>(driver().botonFuente()));
         QVERIFY(m_platform->messages->calls.isEmpty());
 
         // From then on the dialog offers screen fonts only.
         QCOMPARE(dialogs().fontCalls[0].devices, FontDialogState::Devices::ScreenAndPrinter);
-        click(window(), FontButton);
+        click(driver(), FontButton);
         QCOMPARE(dialogs().fontCalls.size(), 2);
         QCOMPARE(dialogs().fontCalls[1].devices, FontDialogState::Devices::ScreenOnly);
     }
 
     void swatchIgnoresOtherButtons()
     {
-        select(window(), addLabel(window(), LabelNumero));
+        driver().selecciona(driver().poneEtiqueta(LabelNumero, QPoint(40, 40)));
         dialogs().colorAnswers = { QColor(255, 0, 0) };
-        QTest::mouseClick(window().Panel4, Qt::RightButton);
+        QTest::mouseClick(driver().ventana().windowHandle(), Qt::RightButton, Qt::NoModifier,
+            driver().muestraColor()->mapTo(
+                &driver().ventana(), driver().muestraColor()->rect().center()));
         QVERIFY(dialogs().colorCalls.isEmpty());
     }
 
@@ -415,13 +406,13 @@ private Q_SLOTS:
         QFETCH(QFont, font);
         QFETCH(QString, how);
         QFETCH(QString, size);
-        MyLabel* label = addLabel(window(), LabelTexto);
+        MyLabel* label = driver().poneEtiqueta(LabelTexto, QPoint(40, 40));
         label->cambiaFuente(FuenteEtiqueta { font, QColor(0, 0, 255) });
-        select(window(), label);
+        driver().selecciona(label);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("fonts.tlq"));
         m_platform->dialogs->paths = { path };
-        QCOMPARE(window().guardarComo().status, SaveResult::Saved);
+        QCOMPARE(driver().guardaComo().status, SaveResult::Saved);
         const QByteArray before = bytesOf(path);
         const QByteArray eol("\n");
         QVERIFY(before.contains("Font_name=" + font.family().toUtf8() + eol));
@@ -455,15 +446,15 @@ private Q_SLOTS:
                 static_cast<QDialog*>(modal)->reject();
             }
         });
-        click(window(), FontButton);
+        click(driver(), FontButton);
         QVERIFY(found);
         QVERIFY2(!stillOpen, "Return left the dialog open");
         QVERIFY(!QApplication::activeModalWidget());
         // The chooser opened on the family the label's text is drawn in.
         QCOMPARE(opened, QFontInfo(font).family());
-        QVERIFY(window().documento().modificado());
+        QVERIFY(driver().documento().modificado());
 
-        QVERIFY(window().guardarProyecto().isSaved());
+        QVERIFY(driver().guarda().isSaved());
         const QByteArray after = bytesOf(path);
         if (size.isEmpty()) {
             QCOMPARE(after, before);
@@ -495,11 +486,11 @@ private Q_SLOTS:
     void realFontDialogEscapeClosesIt()
     {
         QFETCH(QString, box);
-        MyLabel* label = addLabel(window(), LabelNumero);
+        MyLabel* label = driver().poneEtiqueta(LabelNumero, QPoint(40, 40));
         const FuenteEtiqueta before { styledFont(), QColor(0, 0, 255) };
         label->cambiaFuente(before);
-        select(window(), label);
-        window().documento().setModificado(false);
+        driver().selecciona(label);
+        driver().documento().setModificado(false);
         platform::install(std::make_unique<QtFontColorDialogs>());
         bool visibleAfterEsc = true;
         whenModal([&](QWidget* modal) {
@@ -513,11 +504,11 @@ private Q_SLOTS:
             if (modal->isVisible()) // so that the test goes on after a failure
                 static_cast<QDialog*>(modal)->reject();
         });
-        click(window(), FontButton);
+        click(driver(), FontButton);
         QVERIFY(!visibleAfterEsc);
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(label->fuenteCanvas(), before);
-        QVERIFY(!window().documento().modificado());
+        QVERIFY(!driver().documento().modificado());
     }
 
     void realFontDialogColourButton_data()

@@ -4,6 +4,7 @@
 #include "editor/ocho_pirulitos.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_service.h"
+#include "project/save_result.h"
 #include "sheet/label_drawing.h"
 #include "sheet/mylabel.h"
 #include "ui/tfprint.h"
@@ -235,6 +236,29 @@ public:
         m_ventana.label_vector.append(puesta);
         return puesta;
     }
+
+    // A label of kind tipo at its initial size, its top-left corner at enHoja (document pixels),
+    // as an opened project brings it: not selected.
+    MyLabel* poneEtiqueta(int tipo, const QPoint& enHoja)
+    {
+        auto* etiqueta = new MyLabel(documento().n_pliegos(), m_ventana.Panel2, tipo, true);
+        etiqueta->mueveCaja(enHoja.x(), enHoja.y());
+        m_ventana.label_vector.append(etiqueta);
+        return etiqueta;
+    }
+
+    // The font button, the colour button and the colour swatch beside them (a click on the
+    // swatch acts as the colour button), and the colour the swatch shows.
+    QPushButton* botonFuente() const { return m_ventana.BitBtn11; }
+    QPushButton* botonColor() const { return m_ventana.BitBtn6; }
+    QWidget* muestraColor() const { return m_ventana.Panel4; }
+    QColor colorMostrado() const { return m_ventana.Panel4->palette().color(QPalette::Window); }
+    // The control the Edit commands act on: the box or button last used (null when none is).
+    QObject* controlEnUso() const { return m_ventana.ultimoControl.data(); }
+
+    // File > Save and File > Save As (the file chooser answering for a new path).
+    SaveResult guarda() { return m_ventana.guardarProyecto(); }
+    SaveResult guardaComo() { return m_ventana.guardarComo(); }
 
     // The eight resize handles of the selected image label, index 0 to 7: top-left, top,
     // top-right, left, bottom-left, bottom, bottom-right, right. Null once the sheet is gone.
