@@ -616,7 +616,7 @@ bool EmfAmender::decoderScales(double& sx, double& sy, double& tx, double& ty) c
     case 4:
     case 5:
     case 6: {
-        const double inch = 25.4;
+        constexpr double inch = 25.4;
         static constexpr double perUnit[] = { 0.1, 0.01, 0.01 * inch, 0.001 * inch, inch / 1440 };
         sx = tx = ty = m_refPerMm * perUnit[m_state.mapMode - 2];
         sy = -sx;
