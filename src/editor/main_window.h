@@ -65,6 +65,10 @@ struct FileDialogSettings {
 class TFTallivero : public QMainWindow
 {
     Q_OBJECT
+    // The tests' driver of the window (tests/testsupport/conductor_ventana.h) finds the widgets
+    // a user acts on and the state a test waits for.
+    friend class ConductorVentana;
+
 public:
     // When the window asks for the default printer: as it is made (its printer caption, paper and
     // sheet are set when the constructor returns), or once it has first been painted, so that the

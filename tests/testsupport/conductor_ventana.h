@@ -60,6 +60,8 @@ public:
         return terminada && !archivo.isEmpty();
     }
 
+    // -- steps of set A --
+
     // File > Open, returning at once: the opening itself waits until the menu has closed.
     void pideAbrir() { m_ventana.Abrir1->trigger(); }
     // File > New, File > Close and File > Exit.
@@ -309,6 +311,8 @@ public:
         });
         m_ventana.Imprimir1->trigger();
     }
+
+    // -- steps of set B --
 
 private:
     void ratonEnPirulito(int indice, QEvent::Type tipo, const QPoint& global, Qt::MouseButton boton,
