@@ -314,6 +314,170 @@ public:
 
     // -- steps of set B --
 
+    // The pages of the side panel (0 printer, 1 background, 2 the selected label) and the panel
+    // that holds them with every caption on it.
+    QTabWidget* paginas() const { return m_ventana.PageControl1; }
+    QWidget* panelLateral() const { return m_ventana.Panel1; }
+    // The label button and the menu of label kinds it opens; the menu's entry for kind tipo
+    // (LabelNumero, LabelTexto or LabelImagen).
+    QPushButton* botonEtiqueta() const { return m_ventana.Etiqueta; }
+    QMenu* menuTipos() const { return m_ventana.PopupMenu1; }
+    QAction* opcionTipo(int tipo) const
+    {
+        return tipo == LabelTexto ? m_ventana.Variabledata1
+            : tipo == LabelImagen ? m_ventana.EImagenMenuOption
+                                  : m_ventana.Sequential1;
+    }
+    // The group of the selected label's property boxes.
+    QWidget* panelPropiedades() const { return m_ventana.GroupBox4; }
+    // Whether a chosen kind waits for a click on the sheet to place its label.
+    bool colocandoEtiqueta() const { return m_ventana.colocandoLabel; }
+    // Whether the resize handles stand around the selected image label.
+    bool pirulitosVisibles() const { return m_ventana.pirulitos->visible(); }
+
+    // The label clipboard: the parentless copy Copy or Cut of a label keeps (null when none).
+    MyLabel* etiquetaCopiada() const { return m_ventana.labelCopiado.get(); }
+    // Makes control the one the Edit commands act on, as if the user had used it last.
+    void usaControl(QObject* control) { m_ventana.ultimoControl = control; }
+    // The property box whose typed text waits to be committed (null when none), and a box made
+    // so, as typing into it does.
+    QLineEdit* cajaPendiente() const { return m_ventana.editPendiente.data(); }
+    void dejaPendiente(QLineEdit* caja) { m_ventana.editPendiente = caja; }
+    // Makes etiqueta the selected label (null: none) without any of what a click does.
+    void fijaSeleccion(MyLabel* etiqueta) { m_ventana.labelSeleccionado = etiqueta; }
+    // A label drag, in document pixels: the cursor's offset from the label's corner at the press,
+    // and the corner the last move asked for before the label was kept on the sheet.
+    QPoint agarre() const { return QPoint(m_ventana.agarreX, m_ventana.agarreY); }
+    QPoint arrastre() const { return QPoint(m_ventana.arrastreX, m_ventana.arrastreY); }
+
+    // The commands that nudge the selected label (Ctrl and an arrow key: flecha is Qt::Key_Left,
+    // Key_Right, Key_Up or Key_Down).
+    QAction* empuje(Qt::Key flecha) const
+    {
+        return flecha == Qt::Key_Left ? m_ventana.Image_Left
+            : flecha == Qt::Key_Right ? m_ventana.Image_Right
+            : flecha == Qt::Key_Up    ? m_ventana.Image_Up
+                                      : m_ventana.Image_Down;
+    }
+    // The commands that delete the selected label and the background picture (the Delete
+    // buttons and menu entries of the label and the background trigger them).
+    QAction* accionEliminarEtiqueta() const { return m_ventana.Eliminar_etiqueta; }
+    QAction* accionEliminarFondo() const { return m_ventana.Eliminar_imagen; }
+    // The Delete buttons of the label's properties and of the background page.
+    QPushButton* botonEliminarEtiqueta() const { return m_ventana.Button2; }
+    QPushButton* botonEliminarFondo() const { return m_ventana.Button1; }
+    // A label's context menu and its Copy and Delete entries; the sheet's context menu and its
+    // Paste and Delete-background entries.
+    QMenu* menuEtiqueta() const { return m_ventana.LabelPopupMenu; }
+    QAction* copiarDelMenu() const { return m_ventana.LabelCopy; }
+    QAction* eliminarDelMenu() const { return m_ventana.LabelEliminar; }
+    QMenu* menuHoja() const { return m_ventana.PanelPopupMenu; }
+    QAction* pegarDelMenu() const { return m_ventana.Pegar2; }
+    QAction* eliminarFondoDelMenu() const { return m_ventana.EliminarImagendeFondo1; }
+    // The File, Edit and Help menus of the menu bar.
+    QMenu* menuArchivo() const { return m_ventana.Archivo1; }
+    QMenu* menuEdicion() const { return m_ventana.Edicin1; }
+    QMenu* menuAyuda() const { return m_ventana.Ayuda1; }
+    // File > Save As through its menu entry.
+    void pideGuardarComo() { m_ventana.Guardarcomo1->trigger(); }
+    // Language > Spanish and Language > English.
+    void eligeCastellano() { m_ventana.castellano1->trigger(); }
+    void eligeIngles() { m_ventana.English1->trigger(); }
+
+    // The caption beside a property box, and the numeral-system box with its caption.
+    QLabel* rotulo(Caja caja) const
+    {
+        switch (caja) {
+        case Caja::Izquierda:
+            return m_ventana.Label9;
+        case Caja::Arriba:
+            return m_ventana.Label10;
+        case Caja::Desde:
+            return m_ventana.Label1;
+        case Caja::Hasta:
+            return m_ventana.Label2;
+        case Caja::Incremento:
+            return m_ventana.Label14;
+        case Caja::Digitos:
+            return m_ventana.Label12;
+        case Caja::Relleno:
+            return m_ventana.Label13;
+        case Caja::Previo:
+            return m_ventana.Label6;
+        case Caja::Siguiente:
+            return m_ventana.Label7;
+        case Caja::Inclinacion:
+            return m_ventana.Label5;
+        }
+        return nullptr;
+    }
+    QComboBox* cajaNumeracion() const { return m_ventana.ComboLang; }
+    QLabel* rotuloNumeracion() const { return m_ventana.Label8; }
+    // The alignment buttons of a text (Qt::AlignLeft, AlignHCenter or AlignRight).
+    QToolButton* botonAlineacion(Qt::Alignment alineacion) const
+    {
+        return alineacion == Qt::AlignLeft ? m_ventana.AlignBtnLeft
+            : alineacion == Qt::AlignRight ? m_ventana.AlignBtnRight
+                                           : m_ventana.AlignBtnCenter;
+    }
+
+    // How the sheet is shown: document pixels to the screen's logical pixels.
+    const ViewScale& vista() const { return m_ventana.vista; }
+    // The scroll area the sheet is shown in.
+    QScrollArea* areaHoja() const { return m_ventana.ScrollBox1; }
+    // A ruler (horizontal or vertical) as drawn for painting, and its widget.
+    const QImage& dibujoRegla(Qt::Orientation orientacion) const
+    {
+        return orientacion == Qt::Horizontal ? m_ventana.bmpReglaHor : m_ventana.bmpReglaVert;
+    }
+    QWidget* regla(Qt::Orientation orientacion) const
+    {
+        return orientacion == Qt::Horizontal ? m_ventana.ReglaHor : m_ventana.ReglaVert;
+    }
+    // Whether the rulers follow the cursor (their timer runs; stopped during long work).
+    bool reglasActivas() const { return m_ventana.TimerReglas->isActive(); }
+
+    // The background picture as the sheet shows it (a picture of the whole sheet).
+    QLabel* fondoMostrado() const { return m_ventana.Image1; }
+    // Whether a background picture is loaded; marking it so, for a picture the test put into
+    // the document itself.
+    bool fondoCargado() const { return m_ventana.imagenCargada; }
+    void marcaFondoCargado() { m_ventana.imagenCargada = true; }
+    // The background page: the button that asks for a picture, the margins button, the box
+    // "print the background", the picture's file name and its size in pixels as shown.
+    QPushButton* botonAbrirFondo() const { return m_ventana.BtnAbrirImagen; }
+    QToolButton* botonMargenes() const { return m_ventana.SpeedButton4; }
+    QCheckBox* casillaFondo() const { return m_ventana.IncluirImagen; }
+    QLabel* rotuloArchivoFondo() const { return m_ventana.LblFile; }
+    QString tamanoFondoMostrado() const { return m_ventana.Label17->text(); }
+    // The dropped picture and the dropped project that wait to be opened (empty: none); a picture
+    // made to wait, as a drop does.
+    QString imagenPorAbrir() const { return m_ventana.imagenPorAbrir; }
+    QString proyectoPorAbrir() const { return m_ventana.archivoPorAbrir; }
+    void esperaImagen(const QString& path) { m_ventana.imagenPorAbrir = path; }
+
+    // etiqueta, made on the sheet panel (hoja()), joins the window's labels after the others.
+    MyLabel* sumaEtiqueta(MyLabel* etiqueta)
+    {
+        m_ventana.label_vector.append(etiqueta);
+        return etiqueta;
+    }
+    // The printer panel: the printer caption, set as the window sets it; the button that
+    // configures the printer; the missing-printer state (caption in red, printing refused).
+    void fijaImpresoraMostrada(const QString& texto) { m_ventana.LabelImpresora->setText(texto); }
+    QPushButton* botonConfigurarImpresora() const { return m_ventana.BtnConfigurarImpresora; }
+    bool faltaImpresora() const { return m_ventana.impresoraFaltante; }
+    // The progress panel of long work, shown or hidden as the work does.
+    void muestraProgreso(bool visible) { m_ventana.PProgress->setVisible(visible); }
+    // Milliseconds between progress updates of a print run (0: before every page), and the pace
+    // at which an unfinished print job is followed after the run.
+    int intervaloProgreso() const { return m_ventana.intervaloProgresoMs; }
+    void fijaIntervaloProgreso(int ms) { m_ventana.intervaloProgresoMs = ms; }
+    void fijaIntervaloSeguimiento(std::chrono::milliseconds intervalo)
+    {
+        m_ventana.intervaloSeguimiento = intervalo;
+    }
+
 private:
     void ratonEnPirulito(int indice, QEvent::Type tipo, const QPoint& global, Qt::MouseButton boton,
         Qt::MouseButtons botones)
