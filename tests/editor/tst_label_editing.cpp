@@ -111,7 +111,7 @@ private:
         window().show();
         QApplication::setActiveWindow(&window());
         QVERIFY(QTest::qWaitForWindowActive(&window()));
-        window().PageControl1->setCurrentIndex(kLabelsPage);
+        driver().paginas()->setCurrentIndex(kLabelsPage);
     }
 
     QList<QPoint> positions() const
@@ -209,10 +209,10 @@ private Q_SLOTS:
         TFTallivero& w = window();
         ConductorVentana& d = driver();
         d.marcoImprimible()->setGeometry(100, 100, 300, 300);
-        w.Image1->setGeometry(0, 0, 90, 90);
+        d.fondoMostrado()->setGeometry(0, 0, 90, 90);
         QWidget* widget = target == QLatin1String("Shape1")
             ? static_cast<QWidget*>(d.marcoImprimible())
-            : target == QLatin1String("Image1") ? static_cast<QWidget*>(w.Image1)
+            : target == QLatin1String("Image1") ? static_cast<QWidget*>(d.fondoMostrado())
                                                 : d.hoja();
         const QPoint at = target == QLatin1String("Shape1") ? QPoint(150, 180) : QPoint(50, 80);
         place(d, LabelNumero, {}); // an earlier label, selected
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(d.etiquetas().size(), 1);
 
         d.eligeTipo(kind);
-        QVERIFY(w.colocandoLabel);
+        QVERIFY(d.colocandoEtiqueta());
         QVERIFY(!d.botonCancelarColocacion()->isHidden());
         QVERIFY(d.hoja()->testAttribute(Qt::WA_SetCursor));
         w.documento().setModificado(false);
@@ -237,9 +237,9 @@ private Q_SLOTS:
         QCOMPARE(label->pos(), at);
         QVERIFY(label->isVisibleTo(d.hoja()));
         QCOMPARE(d.seleccionada(), label);
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
+        QCOMPARE(d.controlEnUso(), static_cast<QObject*>(label));
         QVERIFY(w.documento().modificado());
-        QVERIFY(!w.colocandoLabel);
+        QVERIFY(!d.colocandoEtiqueta());
         QVERIFY(d.botonCancelarColocacion()->isHidden());
         QVERIFY(!d.hoja()->testAttribute(Qt::WA_SetCursor));
         QVERIFY(d.propiedadesVisibles());
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QTest::mouseRelease(handle, Qt::LeftButton, {}, inWindow);
         QCOMPARE(d.etiquetas().size(), 1);
         QCOMPARE(d.etiquetas().constFirst()->pos(), at);
-        QVERIFY(!w.colocandoLabel);
+        QVERIFY(!d.colocandoEtiqueta());
     }
 
     void placingTakesTheSheetCount()
@@ -311,10 +311,10 @@ private Q_SLOTS:
         d.eligeTipo(LabelTexto);
         QVERIFY(d.botonCancelarColocacion()->isVisible());
         QTest::keyClick(&w, Qt::Key_Escape);
-        QVERIFY(!w.colocandoLabel);
+        QVERIFY(!d.colocandoEtiqueta());
         QVERIFY(d.botonCancelarColocacion()->isHidden());
         QVERIFY(!d.hoja()->testAttribute(Qt::WA_SetCursor));
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(d.botonCancelarColocacion()));
+        QCOMPARE(d.controlEnUso(), static_cast<QObject*>(d.botonCancelarColocacion()));
         click(d.hoja(), onSheet(d, QPoint(20, 30)));
         QVERIFY(d.etiquetas().isEmpty());
         QVERIFY(!w.documento().modificado());
@@ -324,7 +324,6 @@ private Q_SLOTS:
     void escapeReachesTheBoxOutsidePlacingMode()
     {
         showActive();
-        TFTallivero& w = window();
         ConductorVentana& d = driver();
         place(d, LabelNumero, QPoint(10, 10));
         d.caja(ConductorVentana::Caja::Previo)->setFocus();
@@ -347,7 +346,7 @@ private Q_SLOTS:
         d.eligeTipo(LabelNumero);
         QTest::keyClick(d.caja(ConductorVentana::Caja::Previo), Qt::Key_Escape);
         QCOMPARE(escapes, 1); // taken by the cancel button
-        QVERIFY(!w.colocandoLabel);
+        QVERIFY(!d.colocandoEtiqueta());
         QTest::keyClick(d.caja(ConductorVentana::Caja::Previo), Qt::Key_Escape);
         QCOMPARE(escapes, 2);
         d.caja(ConductorVentana::Caja::Previo)->removeEventFilter(&spy);
@@ -355,26 +354,25 @@ private Q_SLOTS:
 
     void rightPressOnPrintableAreaDoesNothing()
     {
-        TFTallivero& w = window();
         ConductorVentana& d = driver();
         QLineEdit pending;
         d.eligeTipo(LabelNumero);
         press(d.marcoImprimible(), onSheet(d, QPoint(40, 40)), Qt::RightButton);
         release(d.marcoImprimible(), onSheet(d, QPoint(40, 40)), Qt::RightButton);
         QVERIFY(d.etiquetas().isEmpty());
-        QVERIFY(w.colocandoLabel);
+        QVERIFY(d.colocandoEtiqueta());
 
         d.botonCancelarColocacion()->click();
-        w.editPendiente = &pending;
+        d.dejaPendiente(&pending);
         press(d.marcoImprimible(), onSheet(d, QPoint(40, 40)), Qt::RightButton);
-        QCOMPARE(w.editPendiente.data(), &pending);
+        QCOMPARE(d.cajaPendiente(), &pending);
         // A left press commits the pending box and keeps it pending; a click on the sheet's
         // margin commits it and clears it.
         press(d.marcoImprimible(), onSheet(d, QPoint(40, 40)));
         release(d.marcoImprimible(), onSheet(d, QPoint(40, 40)));
-        QCOMPARE(w.editPendiente.data(), &pending);
+        QCOMPARE(d.cajaPendiente(), &pending);
         click(d.hoja(), onSheet(d, QPoint(40, 40)));
-        QVERIFY(!w.editPendiente);
+        QVERIFY(!d.cajaPendiente());
     }
 
     void clickOnEmptySheetKeepsTextLabelSelectedWithFrame()
@@ -391,26 +389,26 @@ private Q_SLOTS:
 
     void dragFromSheetToLabelIsNoClick()
     {
-        TFTallivero& w = window();
         ConductorVentana& d = driver();
         MyLabel* label = place(d, LabelNumero, QPoint(100, 100));
         d.eligeTipo(LabelNumero);
         press(d.hoja(), onSheet(d, QPoint(50, 50)));
         release(d.hoja(), d.hoja()->mapToGlobal(QPoint(-20, 50))); // released off the sheet
         QCOMPARE(d.etiquetas().size(), 1);
-        QVERIFY(w.colocandoLabel);
+        QVERIFY(d.colocandoEtiqueta());
         QCOMPARE(d.seleccionada(), label);
     }
 
     void kindMenuOpensBelowTheButton()
     {
         showActive();
-        TFTallivero& w = window();
-        w.Etiqueta->click();
-        QVERIFY(w.PopupMenu1->isVisible());
-        QCOMPARE(w.PopupMenu1->actions(),
-            (QList<QAction*> { w.Sequential1, w.Variabledata1, w.EImagenMenuOption }));
-        w.PopupMenu1->hide();
+        ConductorVentana& d = driver();
+        d.botonEtiqueta()->click();
+        QVERIFY(d.menuTipos()->isVisible());
+        QCOMPARE(d.menuTipos()->actions(),
+            (QList<QAction*> {
+                d.opcionTipo(LabelNumero), d.opcionTipo(LabelTexto), d.opcionTipo(LabelImagen) }));
+        d.menuTipos()->hide();
     }
 
     // --- Deleting ----------------------------------------------------------------------------
@@ -420,21 +418,21 @@ private Q_SLOTS:
         TFTallivero& w = window();
         ConductorVentana& d = driver();
         QPointer<MyLabel> label = place(d, LabelImagen, QPoint(10, 10));
-        QVERIFY(w.pirulitos->visible());
+        QVERIFY(d.pirulitosVisibles());
         w.documento().setModificado(false);
-        w.Button2->click();
+        d.botonEliminarEtiqueta()->click();
         QVERIFY(!label);
         QVERIFY(d.etiquetas().isEmpty());
         QVERIFY(!d.seleccionada());
         QVERIFY(!d.propiedadesVisibles());
-        QVERIFY(!w.pirulitos->visible());
+        QVERIFY(!d.pirulitosVisibles());
         QVERIFY(w.documento().modificado());
         // The last control was that label: the Edit commands find nothing to act on.
-        QVERIFY(!w.ultimoControl);
+        QVERIFY(!d.controlEnUso());
         d.copia();
         d.corta();
         d.elimina();
-        QVERIFY(!w.labelCopiado);
+        QVERIFY(!d.etiquetaCopiada());
     }
 
     void deletingSelectsTheLastLabel_data()
@@ -456,12 +454,12 @@ private Q_SLOTS:
             labels.append(place(d, LabelNumero, QPoint(10 + 50 * i, 10)));
         selectByMouse(labels[selected]);
         w.documento().setModificado(false);
-        w.LabelEliminar->trigger();
+        d.eliminarDelMenu()->trigger();
         QList<MyLabel*> left = labels;
         left.removeAt(selected);
         QCOMPARE(d.etiquetas(), left);
         QCOMPARE(d.seleccionada(), labels[expectedLast]);
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(labels[expectedLast]));
+        QCOMPARE(d.controlEnUso(), static_cast<QObject*>(labels[expectedLast]));
         QVERIFY(!labels[expectedLast]->isTransparent());
         QVERIFY(d.propiedadesVisibles());
         QVERIFY(w.documento().modificado());
@@ -472,9 +470,9 @@ private Q_SLOTS:
         TFTallivero& w = window();
         ConductorVentana& d = driver();
         place(d, LabelNumero, QPoint(10, 10));
-        w.labelSeleccionado = nullptr;
+        d.fijaSeleccion(nullptr);
         w.documento().setModificado(false);
-        w.Eliminar_etiqueta->trigger();
+        d.accionEliminarEtiqueta()->trigger();
         QCOMPARE(d.etiquetas().size(), 1);
         QVERIFY(!w.documento().modificado());
     }
@@ -487,7 +485,7 @@ private Q_SLOTS:
         MyLabel* label = place(d, LabelNumero, QPoint(10, 10));
         d.copia();
         auto converting = std::make_optional<WorkGuard>(WorkState::Kind::Converting);
-        w.PProgress->show();
+        d.muestraProgreso(true);
         d.eligeTipo(LabelNumero);
         click(d.hoja(), onSheet(d, QPoint(100, 100)));
         press(d.marcoImprimible(), onSheet(d, QPoint(100, 100)));
@@ -496,7 +494,7 @@ private Q_SLOTS:
         w.Eliminar_etiquetaExecute();
         d.corta();
         QCOMPARE(d.etiquetas(), QList<MyLabel*> { label });
-        w.PProgress->hide();
+        d.muestraProgreso(false);
         converting.reset();
         click(d.hoja(), onSheet(d, QPoint(100, 100)));
         QCOMPARE(d.etiquetas().size(), 2);
@@ -522,15 +520,15 @@ private Q_SLOTS:
         d.cajaPliegos()->setText(QStringLiteral("3"));
         place(d, LabelNumero, QPoint(10, 10));
         MyLabel* image = place(d, LabelImagen, QPoint(100, 10));
-        w.ultimoControl = image;
+        d.usaControl(image);
         d.copia();
-        QVERIFY(w.labelCopiado);
+        QVERIFY(d.etiquetaCopiada());
         w.documento().setModificado(false);
         d.cajaPliegos()->setText(text);
         QCOMPARE(w.documento().n_pliegos(), uint32_t(expected));
         for (MyLabel* label : d.etiquetas())
             QCOMPARE(label->pliegos, uint32_t(expected));
-        QCOMPARE(w.labelCopiado->pliegos, uint32_t(expected));
+        QCOMPARE(d.etiquetaCopiada()->pliegos, uint32_t(expected));
         QVERIFY(w.documento().modificado());
     }
 
@@ -539,7 +537,7 @@ private Q_SLOTS:
         showActive();
         TFTallivero& w = window();
         ConductorVentana& d = driver();
-        w.PageControl1->setCurrentIndex(0);
+        d.paginas()->setCurrentIndex(0);
         d.cajaPliegos()->setFocus();
         w.documento().setModificado(false);
         QTest::keyClicks(d.cajaPliegos(), QStringLiteral("1a2-"));
@@ -552,34 +550,33 @@ private Q_SLOTS:
 
     void pressSelectsAndStoresGrabOffset()
     {
-        TFTallivero& w = window();
         ConductorVentana& d = driver();
         MyLabel* first = place(d, LabelTexto, QPoint(100, 100));
         MyLabel* second = place(d, LabelNumero, QPoint(300, 300));
         first->vData = QStringList { QStringLiteral("a"), QStringLiteral("b") };
-        w.PageControl1->setCurrentIndex(0);
-        w.GroupBox4->hide();
+        d.paginas()->setCurrentIndex(0);
+        d.panelPropiedades()->hide();
         const QPoint at = first->mapToGlobal(QPoint(7, 4));
         press(first, at);
         QCOMPARE(d.seleccionada(), first);
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(first));
+        QCOMPARE(d.controlEnUso(), static_cast<QObject*>(first));
         QVERIFY(first->marcoDibujado);
         QVERIFY(second->isTransparent());
-        QCOMPARE(w.PageControl1->currentIndex(), kLabelsPage);
+        QCOMPARE(d.paginas()->currentIndex(), kLabelsPage);
         QVERIFY(d.propiedadesVisibles());
         QCOMPARE(d.lista(LabelTexto)->count(), 2);
-        QCOMPARE(w.agarreX, at.x() - 100);
-        QCOMPARE(w.agarreY, at.y() - 100);
+        QCOMPARE(d.agarre().x(), at.x() - 100);
+        QCOMPARE(d.agarre().y(), at.y() - 100);
         release(first, at);
         QVERIFY(!first->marcoDibujado);
         QVERIFY(!first->isTransparent());
 
         // A right press selects as well but keeps the grab offset.
-        const int grabX = w.agarreX, grabY = w.agarreY;
+        const int grabX = d.agarre().x(), grabY = d.agarre().y();
         press(second, second->mapToGlobal(QPoint(20, 2)), Qt::RightButton);
         QCOMPARE(d.seleccionada(), second);
-        QCOMPARE(w.agarreX, grabX);
-        QCOMPARE(w.agarreY, grabY);
+        QCOMPARE(d.agarre().x(), grabX);
+        QCOMPARE(d.agarre().y(), grabY);
         release(second, second->mapToGlobal(QPoint(20, 2)), Qt::RightButton);
     }
 
@@ -587,7 +584,6 @@ private Q_SLOTS:
     void pressCommitsThePendingBoxToTheEarlierLabel()
     {
         showActive();
-        TFTallivero& w = window();
         ConductorVentana& d = driver();
         MyLabel* first = place(d, LabelNumero, QPoint(100, 100));
         MyLabel* second = place(d, LabelNumero, QPoint(300, 300));
@@ -597,10 +593,10 @@ private Q_SLOTS:
             QTest::qWaitFor([&] { return d.caja(ConductorVentana::Caja::Previo)->hasFocus(); }));
         d.caja(ConductorVentana::Caja::Previo)->selectAll();
         QTest::keyClicks(d.caja(ConductorVentana::Caja::Previo), QStringLiteral("No."));
-        QCOMPARE(w.editPendiente.data(), d.caja(ConductorVentana::Caja::Previo));
+        QCOMPARE(d.cajaPendiente(), d.caja(ConductorVentana::Caja::Previo));
         QVERIFY(first->TextoPrevio.isEmpty());
         press(second, second->mapToGlobal(QPoint(1, 1)));
-        QVERIFY(!w.editPendiente);
+        QVERIFY(!d.cajaPendiente());
         QCOMPARE(first->TextoPrevio, QStringLiteral("No."));
         QVERIFY(second->TextoPrevio.isEmpty());
         QCOMPARE(d.seleccionada(), second);
@@ -610,7 +606,6 @@ private Q_SLOTS:
     void clickOnSheetCommitsThePendingBox()
     {
         showActive();
-        TFTallivero& w = window();
         ConductorVentana& d = driver();
         MyLabel* label = place(d, LabelTexto, QPoint(100, 100));
         d.caja(ConductorVentana::Caja::Siguiente)->setFocus();
@@ -619,7 +614,7 @@ private Q_SLOTS:
         d.caja(ConductorVentana::Caja::Siguiente)->selectAll();
         QTest::keyClicks(d.caja(ConductorVentana::Caja::Siguiente), QStringLiteral(" kg"));
         click(d.hoja(), onSheet(d, QPoint(500, 500)));
-        QVERIFY(!w.editPendiente);
+        QVERIFY(!d.cajaPendiente());
         QCOMPARE(label->TextoSig, QStringLiteral(" kg"));
         QCOMPARE(d.seleccionada(), label);
     }
@@ -647,7 +642,7 @@ private Q_SLOTS:
             target = farCorner;
         const QPoint grab(5, 6);
         press(label, label->mapToGlobal(grab));
-        QVERIFY(!w.pirulitos->visible()); // hidden while the label is dragged
+        QVERIFY(!d.pirulitosVisibles()); // hidden while the label is dragged
         w.documento().setModificado(false);
         moveTo(label, onSheet(d, target + grab));
         QPoint want = target;
@@ -658,11 +653,11 @@ private Q_SLOTS:
         else if (expected == QLatin1String("W,150"))
             want = QPoint(farCorner.x(), 150);
         QCOMPARE(label->pos(), want);
-        QCOMPARE(w.arrastreX, onSheet(d, target + grab).x() - w.agarreX);
+        QCOMPARE(d.arrastre().x(), onSheet(d, target + grab).x() - d.agarre().x());
         QVERIFY(w.documento().modificado());
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
+        QCOMPARE(d.controlEnUso(), static_cast<QObject*>(label));
         release(label, onSheet(d, target + grab));
-        QVERIFY(w.pirulitos->visible());
+        QVERIFY(d.pirulitosVisibles());
     }
 
     void pinnedDragStillMarksModified()
@@ -711,9 +706,9 @@ private Q_SLOTS:
 
         selectByMouse(label);
         label->mueveCaja(hoja.width() - label->width(), 10);
-        w.Image_Right->trigger();
+        d.empuje(Qt::Key_Right)->trigger();
         QCOMPARE(label->x(), hoja.width() - label->width());
-        w.Image_Left->trigger();
+        d.empuje(Qt::Key_Left)->trigger();
         QCOMPARE(label->x(), hoja.width() - 1 - label->width());
     }
 
@@ -737,14 +732,13 @@ private Q_SLOTS:
     void contextMenuOfALabel()
     {
         showActive();
-        TFTallivero& w = window();
         ConductorVentana& d = driver();
         MyLabel* label = place(d, LabelNumero, QPoint(100, 100));
-        w.ultimoControl = d.caja(ConductorVentana::Caja::Izquierda);
+        d.usaControl(d.caja(ConductorVentana::Caja::Izquierda));
         contextMenuOn(label, label->mapToGlobal(QPoint(3, 3)));
-        QVERIFY(w.LabelPopupMenu->isVisible());
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
-        w.LabelPopupMenu->hide();
+        QVERIFY(d.menuEtiqueta()->isVisible());
+        QCOMPARE(d.controlEnUso(), static_cast<QObject*>(label));
+        d.menuEtiqueta()->hide();
     }
 
     // --- Nudging -----------------------------------------------------------------------------
@@ -791,14 +785,14 @@ private Q_SLOTS:
         QVERIFY(
             QTest::qWaitFor([&] { return d.caja(ConductorVentana::Caja::Previo)->hasFocus(); }));
         d.caja(ConductorVentana::Caja::Previo)->setCursorPosition(5);
-        const QPointer<QObject> last = w.ultimoControl;
+        const QPointer<QObject> last = d.controlEnUso();
         w.documento().setModificado(false);
         QTest::keyClick(d.caja(ConductorVentana::Caja::Previo), Qt::Key(key), Qt::ControlModifier);
         QCOMPARE(label->pos(), from + delta);
         QCOMPARE(w.documento().modificado(), !delta.isNull());
         // The box did not take the key for itself, and the last control stays what it was.
         QCOMPARE(d.caja(ConductorVentana::Caja::Previo)->cursorPosition(), 5);
-        QCOMPARE(w.ultimoControl, last);
+        QCOMPARE(d.controlEnUso(), last.data());
     }
 
     void nudgeOnlyOnTheLabelsPage()
@@ -807,15 +801,16 @@ private Q_SLOTS:
         TFTallivero& w = window();
         ConductorVentana& d = driver();
         MyLabel* label = place(d, LabelNumero, QPoint(50, 50));
-        w.PageControl1->setCurrentIndex(0);
+        d.paginas()->setCurrentIndex(0);
         w.documento().setModificado(false);
-        for (QAction* nudge : { w.Image_Left, w.Image_Right, w.Image_Up, w.Image_Down })
+        for (QAction* nudge : { d.empuje(Qt::Key_Left), d.empuje(Qt::Key_Right),
+                 d.empuje(Qt::Key_Up), d.empuje(Qt::Key_Down) })
             nudge->trigger();
         QCOMPARE(label->pos(), QPoint(50, 50));
         QVERIFY(!w.documento().modificado());
-        w.PageControl1->setCurrentIndex(kLabelsPage);
-        w.labelSeleccionado = nullptr;
-        w.Image_Left->trigger();
+        d.paginas()->setCurrentIndex(kLabelsPage);
+        d.fijaSeleccion(nullptr);
+        d.empuje(Qt::Key_Left)->trigger();
         QCOMPARE(label->pos(), QPoint(50, 50));
     }
 
@@ -831,10 +826,10 @@ private Q_SLOTS:
         w.documento().setModificado(false);
         d.copia();
         QVERIFY(!w.documento().modificado());
-        QVERIFY(w.labelCopiado);
-        QVERIFY(!w.labelCopiado->parentWidget());
-        QVERIFY(!w.labelCopiado->isVisible());
-        QVERIFY(!d.etiquetas().contains(w.labelCopiado.get()));
+        QVERIFY(d.etiquetaCopiada());
+        QVERIFY(!d.etiquetaCopiada()->parentWidget());
+        QVERIFY(!d.etiquetaCopiada()->isVisible());
+        QVERIFY(!d.etiquetas().contains(d.etiquetaCopiada()));
 
         source->mueveCaja(400, 400); // the copy keeps where the source lay when copied
         d.pega();
@@ -853,13 +848,13 @@ private Q_SLOTS:
         }
         QVERIFY(first->isTransparent()); // unselected by the second paste
         QCOMPARE(d.seleccionada(), second);
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(second));
+        QCOMPARE(d.controlEnUso(), static_cast<QObject*>(second));
         QVERIFY(w.documento().modificado());
         // A fresh copy stays on the clipboard, never shown and never a window of its own.
-        QVERIFY(w.labelCopiado);
-        QVERIFY(!d.etiquetas().contains(w.labelCopiado.get()));
-        QVERIFY(!w.labelCopiado->isVisible());
-        QCOMPARE(w.labelCopiado->pos(), QPoint(120, 140));
+        QVERIFY(d.etiquetaCopiada());
+        QVERIFY(!d.etiquetas().contains(d.etiquetaCopiada()));
+        QVERIFY(!d.etiquetaCopiada()->isVisible());
+        QCOMPARE(d.etiquetaCopiada()->pos(), QPoint(120, 140));
         for (QWidget* top : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<MyLabel*>(top) || !top->isVisible());
     }
@@ -875,10 +870,10 @@ private Q_SLOTS:
         w.documento().setModificado(false);
         d.corta();
         QCOMPARE(d.etiquetas(), (QList<MyLabel*> { a, c }));
-        QVERIFY(w.labelCopiado);
-        QCOMPARE(w.labelCopiado->Type, int(LabelImagen));
+        QVERIFY(d.etiquetaCopiada());
+        QCOMPARE(d.etiquetaCopiada()->Type, int(LabelImagen));
         QCOMPARE(d.seleccionada(), c);
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(c));
+        QCOMPARE(d.controlEnUso(), static_cast<QObject*>(c));
         QVERIFY(w.documento().modificado());
         d.pega();
         QCOMPARE(d.etiquetas().size(), 3);
@@ -887,22 +882,21 @@ private Q_SLOTS:
         QCOMPARE(back->pos(), QPoint(210, 230));
         QCOMPARE(d.seleccionada(), back);
         QVERIFY(c->isTransparent());
-        QVERIFY(w.pirulitos->visible());
+        QVERIFY(d.pirulitosVisibles());
     }
 
     // The clipboard copy that a new copy replaces was never on the sheet: the selected image
     // label keeps its handles.
     void copyingAnImageLabelAgainKeepsItsHandles()
     {
-        TFTallivero& w = window();
         ConductorVentana& d = driver();
         MyLabel* b = place(d, LabelImagen, QPoint(200, 220));
         selectByMouse(b);
         d.copia();
-        QVERIFY(w.pirulitos->visible());
+        QVERIFY(d.pirulitosVisibles());
         d.copia();
-        QVERIFY(w.labelCopiado);
-        QVERIFY(w.pirulitos->visible());
+        QVERIFY(d.etiquetaCopiada());
+        QVERIFY(d.pirulitosVisibles());
     }
 
     void cutOrDeleteOnlyTheSelectedLabel_data()
@@ -914,19 +908,18 @@ private Q_SLOTS:
     void cutOrDeleteOnlyTheSelectedLabel()
     {
         QFETCH(bool, cut);
-        TFTallivero& w = window();
         ConductorVentana& d = driver();
         MyLabel* a = place(d, LabelNumero, QPoint(10, 10));
         place(d, LabelNumero, QPoint(100, 10));
-        w.ultimoControl = a; // not the selected one
+        d.usaControl(a); // not the selected one
         cut ? d.corta() : d.elimina();
         QCOMPARE(d.etiquetas().size(), 2);
-        QVERIFY(!w.labelCopiado);
+        QVERIFY(!d.etiquetaCopiada());
 
-        w.ultimoControl = d.seleccionada();
+        d.usaControl(d.seleccionada());
         cut ? d.corta() : d.elimina();
         QCOMPARE(d.etiquetas(), QList<MyLabel*> { a });
-        QCOMPARE(w.labelCopiado != nullptr, cut);
+        QCOMPARE(d.etiquetaCopiada() != nullptr, cut);
     }
 
     void pasteWithNothingToPaste_data()
@@ -943,10 +936,10 @@ private Q_SLOTS:
         TFTallivero& w = window();
         ConductorVentana& d = driver();
         MyLabel* label = place(d, LabelNumero, QPoint(10, 10));
-        w.ultimoControl = last == QLatin1String("list") ? static_cast<QObject*>(w.ListBox1)
-            : last == QLatin1String("button")           ? static_cast<QObject*>(w.Button2)
-            : last == QLatin1String("label")            ? static_cast<QObject*>(label)
-                                                        : nullptr;
+        d.usaControl(last == QLatin1String("list") ? static_cast<QObject*>(d.lista(LabelTexto))
+                : last == QLatin1String("button") ? static_cast<QObject*>(d.botonEliminarEtiqueta())
+                : last == QLatin1String("label")  ? static_cast<QObject*>(label)
+                                                  : nullptr);
         w.documento().setModificado(false);
         d.pega();
         QCOMPARE(d.etiquetas().size(), 1);
@@ -956,20 +949,19 @@ private Q_SLOTS:
     void sheetMenuPasteEnabledByClipboard()
     {
         showActive();
-        TFTallivero& w = window();
         ConductorVentana& d = driver();
         MyLabel* label = place(d, LabelNumero, QPoint(10, 10));
         contextMenuOn(d.marcoImprimible(), onSheet(d, QPoint(300, 300)));
-        QVERIFY(w.PanelPopupMenu->isVisible());
-        QVERIFY(!w.Pegar2->isEnabled());
-        w.PanelPopupMenu->hide();
-        w.LabelCopy->trigger(); // the last control is the label just placed
-        QVERIFY(w.labelCopiado);
+        QVERIFY(d.menuHoja()->isVisible());
+        QVERIFY(!d.pegarDelMenu()->isEnabled());
+        d.menuHoja()->hide();
+        d.copiarDelMenu()->trigger(); // the last control is the label just placed
+        QVERIFY(d.etiquetaCopiada());
         contextMenuOn(d.hoja(), onSheet(d, QPoint(300, 300)));
-        QVERIFY(w.Pegar2->isEnabled());
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
-        w.PanelPopupMenu->hide();
-        w.Pegar2->trigger();
+        QVERIFY(d.pegarDelMenu()->isEnabled());
+        QCOMPARE(d.controlEnUso(), static_cast<QObject*>(label));
+        d.menuHoja()->hide();
+        d.pegarDelMenu()->trigger();
         QCOMPARE(d.etiquetas().size(), 2);
         QCOMPARE(d.etiquetas().constLast()->pos(), QPoint(20, 20));
     }
@@ -983,7 +975,7 @@ private Q_SLOTS:
         QApplication::clipboard()->setText(QStringLiteral("XY"));
         d.caja(ConductorVentana::Caja::Previo)->setText(QStringLiteral("abcdef"));
         d.caja(ConductorVentana::Caja::Previo)->setSelection(1, 2); // "bc"
-        w.ultimoControl = d.caja(ConductorVentana::Caja::Previo);
+        d.usaControl(d.caja(ConductorVentana::Caja::Previo));
         w.documento().setModificado(false);
 
         d.copia();
@@ -996,8 +988,7 @@ private Q_SLOTS:
         d.pega();
         QCOMPARE(d.caja(ConductorVentana::Caja::Previo)->text(), QStringLiteral("bcbcdef"));
         QCOMPARE(label->TextoPrevio, QStringLiteral("bcbcdef"));
-        QCOMPARE(
-            w.ultimoControl.data(), static_cast<QObject*>(d.caja(ConductorVentana::Caja::Previo)));
+        QCOMPARE(d.controlEnUso(), static_cast<QObject*>(d.caja(ConductorVentana::Caja::Previo)));
         QVERIFY(w.documento().modificado());
 
         w.documento().setModificado(false);
@@ -1012,7 +1003,7 @@ private Q_SLOTS:
         d.caja(ConductorVentana::Caja::Izquierda)->setFocus();
         QVERIFY(
             QTest::qWaitFor([&] { return d.caja(ConductorVentana::Caja::Izquierda)->hasFocus(); }));
-        w.ultimoControl = d.caja(ConductorVentana::Caja::Previo);
+        d.usaControl(d.caja(ConductorVentana::Caja::Previo));
         d.caja(ConductorVentana::Caja::Previo)->setSelection(0, 1);
         d.elimina();
         QCOMPARE(d.caja(ConductorVentana::Caja::Previo)->text(), QStringLiteral("cdef"));
@@ -1030,14 +1021,13 @@ private Q_SLOTS:
     void editShortcutsInAFocusedPropertyBox()
     {
         showActive();
-        TFTallivero& w = window();
         ConductorVentana& d = driver();
         MyLabel* label = place(d, LabelNumero, QPoint(10, 10));
         d.caja(ConductorVentana::Caja::Previo)->setText(QStringLiteral("abcdef"));
         d.caja(ConductorVentana::Caja::Previo)->setFocus();
         QVERIFY(
             QTest::qWaitFor([&] { return d.caja(ConductorVentana::Caja::Previo)->hasFocus(); }));
-        w.ultimoControl = d.caja(ConductorVentana::Caja::Previo);
+        d.usaControl(d.caja(ConductorVentana::Caja::Previo));
         d.caja(ConductorVentana::Caja::Previo)->setSelection(0, 2);
         QTest::keyClick(d.caja(ConductorVentana::Caja::Previo), Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ab"));
@@ -1057,7 +1047,6 @@ private Q_SLOTS:
     void editShortcutsWinOverAFocusedBox()
     {
         showActive();
-        TFTallivero& w = window();
         ConductorVentana& d = driver();
         MyLabel* label = place(d, LabelNumero, QPoint(10, 10));
         QApplication::clipboard()->setText(QStringLiteral("7"));
@@ -1068,9 +1057,9 @@ private Q_SLOTS:
         d.caja(ConductorVentana::Caja::Previo)->selectAll();
         selectByMouse(label);
         QVERIFY(d.caja(ConductorVentana::Caja::Previo)->hasFocus());
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
+        QCOMPARE(d.controlEnUso(), static_cast<QObject*>(label));
         QTest::keyClick(d.caja(ConductorVentana::Caja::Previo), Qt::Key_C, Qt::ControlModifier);
-        QVERIFY(w.labelCopiado);
+        QVERIFY(d.etiquetaCopiada());
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("7"));
         QTest::keyClick(d.caja(ConductorVentana::Caja::Previo), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(d.etiquetas().size(), 2);
@@ -1081,10 +1070,10 @@ private Q_SLOTS:
         QTest::keyClick(
             d.caja(ConductorVentana::Caja::Previo), Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(d.etiquetas(), QList<MyLabel*> { label });
-        QCOMPARE(w.ultimoControl.data(), static_cast<QObject*>(label));
+        QCOMPARE(d.controlEnUso(), static_cast<QObject*>(label));
         QTest::keyClick(d.caja(ConductorVentana::Caja::Previo), Qt::Key_X, Qt::ControlModifier);
         QVERIFY(d.etiquetas().isEmpty());
-        QVERIFY(w.labelCopiado);
+        QVERIFY(d.etiquetaCopiada());
         QVERIFY(!d.caja(ConductorVentana::Caja::Previo)->text().contains(QLatin1Char('7')));
     }
 
