@@ -27,6 +27,9 @@ class TestUserSession : public QObject
 private:
     std::unique_ptr<TestPlatform> m_platform;
     std::unique_ptr<TFTallivero> m_window;
+    std::unique_ptr<ConductorVentana> m_driver;
+
+    ConductorVentana& driver() const { return *m_driver; }
 
     void start(bool spanish)
     {
@@ -34,6 +37,7 @@ private:
         m_platform->system->locale
             = spanish ? QStringLiteral("es_ES.UTF-8") : QStringLiteral("en_US.UTF-8");
         m_window = std::make_unique<TFTallivero>();
+        m_driver = std::make_unique<ConductorVentana>(*m_window, *m_platform);
         m_window->resize(1020, 670);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
@@ -42,7 +46,7 @@ private:
 
     void clickTab(int index)
     {
-        QTabBar* bar = m_window->PageControl1->tabBar();
+        QTabBar* bar = driver().paginas()->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
     }
 
@@ -51,20 +55,18 @@ private:
     {
         TFTallivero& w = *m_window;
         ConductorVentana d(w, *m_platform);
-        QTest::mouseClick(w.Etiqueta, Qt::LeftButton);
-        if (!w.PopupMenu1->isVisible())
+        QTest::mouseClick(d.botonEtiqueta(), Qt::LeftButton);
+        if (!d.menuTipos()->isVisible())
             return nullptr;
         QTest::mouseClick(
-            w.PopupMenu1, Qt::LeftButton, {}, w.PopupMenu1->actionGeometry(kind).center());
+            d.menuTipos(), Qt::LeftButton, {}, d.menuTipos()->actionGeometry(kind).center());
         QTest::mouseClick(d.hoja(), Qt::LeftButton, {}, sheetPoint);
         return d.seleccionada();
     }
 
     QAction* kindAction(int kind) const
     {
-        return kind == 0 ? m_window->Sequential1
-            : kind == 1  ? m_window->Variabledata1
-                         : m_window->EImagenMenuOption;
+        return driver().opcionTipo(kind == 0 ? LabelNumero : kind == 1 ? LabelTexto : LabelImagen);
     }
 
     // Visible widgets of the left panel that overlap caption, other than its own ancestors and
@@ -73,7 +75,7 @@ private:
     {
         QStringList result;
         const QRect area(caption->mapTo(m_window.get(), QPoint(0, 0)), caption->size());
-        for (QWidget* other : m_window->Panel1->findChildren<QWidget*>()) {
+        for (QWidget* other : driver().panelLateral()->findChildren<QWidget*>()) {
             if (other == caption || !other->isVisible() || other->isAncestorOf(caption)
                 || caption->isAncestorOf(other) || other->objectName().isEmpty()
                 || other->objectName().startsWith(QLatin1String("qt_")))
@@ -88,6 +90,7 @@ private:
 private Q_SLOTS:
     void cleanup()
     {
+        m_driver.reset();
         m_window.reset();
         m_platform.reset();
         idiomaCastellano = false;
@@ -106,17 +109,23 @@ private Q_SLOTS:
         TFTallivero& w = *m_window;
         ConductorVentana d(w, *m_platform);
         clickTab(2);
-        MyLabel* image = placeLabel(w.EImagenMenuOption, QPoint(100, 100));
+        MyLabel* image = placeLabel(d.opcionTipo(LabelImagen), QPoint(100, 100));
         QVERIFY(image);
         QCOMPARE(image->Type, 2);
 
-        (spanishFirst ? w.English1 : w.castellano1)->trigger();
+        if (spanishFirst)
+            d.eligeIngles();
+        else
+            d.eligeCastellano();
 
         QCOMPARE(idiomaCastellano, !spanishFirst);
-        QCOMPARE(w.Label6->text(), textoIdioma(128) + QStringLiteral(" [mm]"));
-        QCOMPARE(w.Label7->text(), textoIdioma(127) + QStringLiteral(" [mm]"));
-        for (QWidget* hidden : std::initializer_list<QWidget*> { w.BitBtn11, w.BitBtn6, w.Panel4,
-                 d.caja(ConductorVentana::Caja::Inclinacion), w.AlignBtnLeft })
+        QCOMPARE(d.rotulo(ConductorVentana::Caja::Previo)->text(),
+            textoIdioma(128) + QStringLiteral(" [mm]"));
+        QCOMPARE(d.rotulo(ConductorVentana::Caja::Siguiente)->text(),
+            textoIdioma(127) + QStringLiteral(" [mm]"));
+        for (QWidget* hidden :
+            std::initializer_list<QWidget*> { d.botonFuente(), d.botonColor(), d.muestraColor(),
+                d.caja(ConductorVentana::Caja::Inclinacion), d.botonAlineacion(Qt::AlignLeft) })
             QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
         // Still a digits-only size box: a letter does not go in.
         QTest::mouseClick(d.caja(ConductorVentana::Caja::Siguiente), Qt::LeftButton);
@@ -127,11 +136,11 @@ private Q_SLOTS:
         QCOMPARE(image->width(), kDocumentScale.mmToPxX(40));
 
         // A text label selected next gets the prefix and suffix captions of the new language.
-        MyLabel* text = placeLabel(w.Variabledata1, QPoint(400, 100));
+        MyLabel* text = placeLabel(d.opcionTipo(LabelTexto), QPoint(400, 100));
         QVERIFY(text);
-        QCOMPARE(w.Label6->text(), textoIdioma(59));
-        QCOMPARE(w.Label7->text(), textoIdioma(60));
-        QVERIFY(w.BitBtn11->isVisible());
+        QCOMPARE(d.rotulo(ConductorVentana::Caja::Previo)->text(), textoIdioma(59));
+        QCOMPARE(d.rotulo(ConductorVentana::Caja::Siguiente)->text(), textoIdioma(60));
+        QVERIFY(d.botonFuente()->isVisible());
     }
 
     void emptyBackgroundShowsNoAcceleratorMark()
@@ -141,10 +150,10 @@ private Q_SLOTS:
         ConductorVentana d(w, *m_platform);
         clickTab(1);
         QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("Archivo"));
-        w.English1->trigger();
+        d.eligeIngles();
         QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("File"));
-        w.castellano1->trigger();
-        w.Eliminar_imagen->trigger();
+        d.eligeCastellano();
+        d.accionEliminarFondo()->trigger();
         QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("Archivo"));
         d.nuevo();
         QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("Archivo"));
@@ -166,12 +175,12 @@ private Q_SLOTS:
         QFETCH(bool, spanish);
         QFETCH(int, kind);
         start(spanish);
-        TFTallivero& w = *m_window;
+        ConductorVentana& d = driver();
         clickTab(2);
         QVERIFY(placeLabel(kindAction(kind), QPoint(100, 100)));
 
         // Every page's tab lies whole inside the tab bar: none is scrolled out of sight.
-        const QTabBar* bar = w.PageControl1->tabBar();
+        const QTabBar* bar = d.paginas()->tabBar();
         for (int i = 0; i < bar->count(); ++i) {
             const QRect tab = bar->tabRect(i);
             QVERIFY2(bar->rect().contains(tab), qPrintable(bar->tabText(i)));
@@ -180,7 +189,7 @@ private Q_SLOTS:
         }
         for (int page : { 0, 1, 2 }) {
             clickTab(page);
-            for (QLabel* caption : w.Panel1->findChildren<QLabel*>()) {
+            for (QLabel* caption : d.panelLateral()->findChildren<QLabel*>()) {
                 if (!caption->isVisible() || caption->text().isEmpty() || caption->wordWrap())
                     continue;
                 const int needed = caption->fontMetrics().horizontalAdvance(caption->text());
@@ -223,21 +232,25 @@ private Q_SLOTS:
         for (int page : { 0, 1, 2 }) {
             clickTab(page);
             QTest::qWait(0);
-            const QStringList faults = textosQueNoCaben(w.Panel1);
+            const QStringList faults = textosQueNoCaben(d.panelLateral());
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         }
         // A caption stands right above its box whatever the window's size.
         clickTab(2);
         const QList<std::pair<QWidget*, QWidget*>> captioned {
-            { w.Label9, d.caja(ConductorVentana::Caja::Izquierda) },
-            { w.Label10, d.caja(ConductorVentana::Caja::Arriba) },
-            { w.Label6, d.caja(ConductorVentana::Caja::Previo) },
-            { w.Label7, d.caja(ConductorVentana::Caja::Siguiente) },
-            { w.Label1, d.caja(ConductorVentana::Caja::Desde) },
-            { w.Label2, d.caja(ConductorVentana::Caja::Hasta) },
-            { w.Label14, d.caja(ConductorVentana::Caja::Incremento) },
-            { w.Label12, d.caja(ConductorVentana::Caja::Digitos) },
-            { w.Label13, d.caja(ConductorVentana::Caja::Relleno) }, { w.Label8, w.ComboLang }
+            { d.rotulo(ConductorVentana::Caja::Izquierda),
+                d.caja(ConductorVentana::Caja::Izquierda) },
+            { d.rotulo(ConductorVentana::Caja::Arriba), d.caja(ConductorVentana::Caja::Arriba) },
+            { d.rotulo(ConductorVentana::Caja::Previo), d.caja(ConductorVentana::Caja::Previo) },
+            { d.rotulo(ConductorVentana::Caja::Siguiente),
+                d.caja(ConductorVentana::Caja::Siguiente) },
+            { d.rotulo(ConductorVentana::Caja::Desde), d.caja(ConductorVentana::Caja::Desde) },
+            { d.rotulo(ConductorVentana::Caja::Hasta), d.caja(ConductorVentana::Caja::Hasta) },
+            { d.rotulo(ConductorVentana::Caja::Incremento),
+                d.caja(ConductorVentana::Caja::Incremento) },
+            { d.rotulo(ConductorVentana::Caja::Digitos), d.caja(ConductorVentana::Caja::Digitos) },
+            { d.rotulo(ConductorVentana::Caja::Relleno), d.caja(ConductorVentana::Caja::Relleno) },
+            { d.rotuloNumeracion(), d.cajaNumeracion() }
         };
         for (const auto& [caption, box] : captioned) {
             if (!caption->isVisible() || !box->isVisible())
@@ -271,11 +284,13 @@ private Q_SLOTS:
     void buttonsWithoutCaptionShowAGlyph()
     {
         start(false);
-        TFTallivero& w = *m_window;
+        ConductorVentana& d = driver();
         clickTab(2);
-        QVERIFY(placeLabel(w.Sequential1, QPoint(100, 100)));
-        for (QAbstractButton* button : std::initializer_list<QAbstractButton*> {
-                 w.AlignBtnLeft, w.AlignBtnCenter, w.AlignBtnRight, w.Button2, w.Button1 }) {
+        QVERIFY(placeLabel(d.opcionTipo(LabelNumero), QPoint(100, 100)));
+        for (QAbstractButton* button :
+            std::initializer_list<QAbstractButton*> { d.botonAlineacion(Qt::AlignLeft),
+                d.botonAlineacion(Qt::AlignHCenter), d.botonAlineacion(Qt::AlignRight),
+                d.botonEliminarEtiqueta(), d.botonEliminarFondo() }) {
             if (!button->icon().isNull())
                 continue;
             const QString text = button->text();
@@ -288,9 +303,11 @@ private Q_SLOTS:
         const auto picture = [](QAbstractButton* b) {
             return b->icon().isNull() ? QImage() : b->icon().pixmap(16, 16).toImage();
         };
-        if (!w.AlignBtnLeft->icon().isNull()) {
-            QVERIFY(picture(w.AlignBtnLeft) != picture(w.AlignBtnCenter));
-            QVERIFY(picture(w.AlignBtnCenter) != picture(w.AlignBtnRight));
+        if (!d.botonAlineacion(Qt::AlignLeft)->icon().isNull()) {
+            QVERIFY(picture(d.botonAlineacion(Qt::AlignLeft))
+                != picture(d.botonAlineacion(Qt::AlignHCenter)));
+            QVERIFY(picture(d.botonAlineacion(Qt::AlignHCenter))
+                != picture(d.botonAlineacion(Qt::AlignRight)));
         }
     }
 };
