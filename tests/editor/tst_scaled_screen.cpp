@@ -33,16 +33,16 @@ class TestScaledScreen : public QObject
 
     // Places a label of the kind the menu entry names on the sheet, as a user does: the label
     // button, the entry, a click on the sheet. Returns the selected label (null on failure).
-    static MyLabel* colocaEtiqueta(TFTallivero& w, QAction* entrada)
+    static MyLabel* colocaEtiqueta(ConductorVentana& d, QAction* entrada)
     {
-        w.PageControl1->setCurrentIndex(2);
-        QTest::mouseClick(w.Etiqueta, Qt::LeftButton);
-        if (!w.PopupMenu1->isVisible())
+        d.paginas()->setCurrentIndex(2);
+        QTest::mouseClick(d.botonEtiqueta(), Qt::LeftButton);
+        if (!d.menuTipos()->isVisible())
             return nullptr;
         QTest::mouseClick(
-            w.PopupMenu1, Qt::LeftButton, {}, w.PopupMenu1->actionGeometry(entrada).center());
-        QTest::mouseClick(w.Panel2, Qt::LeftButton, {}, QPoint(100, 100));
-        return w.labelSeleccionado.data();
+            d.menuTipos(), Qt::LeftButton, {}, d.menuTipos()->actionGeometry(entrada).center());
+        QTest::mouseClick(d.hoja(), Qt::LeftButton, {}, QPoint(100, 100));
+        return d.seleccionada();
     }
 
 private Q_SLOTS:
@@ -58,9 +58,10 @@ private Q_SLOTS:
     void numberLabelHoldsDevicePixels()
     {
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        MyLabel* label = colocaEtiqueta(w, w.Sequential1);
+        MyLabel* label = colocaEtiqueta(d, d.opcionTipo(LabelNumero));
         QVERIFY(label);
         QVERIFY(!label->size().isEmpty());
         QCOMPARE(label->picture().devicePixelRatio(), 1.25);
@@ -70,9 +71,10 @@ private Q_SLOTS:
     void imageLabelHoldsDevicePixels()
     {
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        MyLabel* label = colocaEtiqueta(w, w.EImagenMenuOption);
+        MyLabel* label = colocaEtiqueta(d, d.opcionTipo(LabelImagen));
         QVERIFY(label);
         QCOMPARE(label->Type, 2);
         // Still without a picture: the blank frame.
@@ -96,14 +98,15 @@ private Q_SLOTS:
     {
         platform::install(std::make_unique<FixedScreenMetrics>(1920, 344));
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const double factor = 1920 * 127.0 / (344 * 480.0);
-        QVERIFY(std::abs(w.vista.factor() - factor) < 1e-12);
-        for (QAction* entrada : { w.Sequential1, w.EImagenMenuOption }) {
-            MyLabel* label = colocaEtiqueta(w, entrada);
+        QVERIFY(std::abs(d.vista().factor() - factor) < 1e-12);
+        for (QAction* entrada : { d.opcionTipo(LabelNumero), d.opcionTipo(LabelImagen) }) {
+            MyLabel* label = colocaEtiqueta(d, entrada);
             QVERIFY(label);
-            QCOMPARE(label->geometry(), w.vista.toView(label->caja()));
+            QCOMPARE(label->geometry(), d.vista().toView(label->caja()));
             const QImage& picture = label->picture();
             QVERIFY(std::abs(picture.devicePixelRatio() - 1.25 * factor) < 1e-9);
             QVERIFY(std::abs(picture.width() - label->caja().width() * 1.25 * factor)
@@ -143,12 +146,16 @@ private Q_SLOTS:
     void rulersAreSharp()
     {
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.dibujarReglas();
-        for (const QImage* ruler : { &w.bmpReglaHor, &w.bmpReglaVert }) {
+        for (const QImage* ruler :
+            { &d.dibujoRegla(Qt::Horizontal), &d.dibujoRegla(Qt::Vertical) }) {
             QCOMPARE(ruler->devicePixelRatio(), 1.25);
-            const QWidget* widget = ruler == &w.bmpReglaHor ? w.ReglaHor : w.ReglaVert;
+            const QWidget* widget = ruler == &d.dibujoRegla(Qt::Horizontal)
+                ? d.regla(Qt::Horizontal)
+                : d.regla(Qt::Vertical);
             QCOMPARE(ruler->size(), dispositivo(widget->size()));
             // Only white and the tick colour: no tick is smeared over two device pixels.
             int ticks = 0;
@@ -175,9 +182,9 @@ private Q_SLOTS:
         const QString path = m_platform->dataDir.filePath(QStringLiteral("fondo.png"));
         QVERIFY(picture.save(path));
         m_platform->dialogs->paths << path;
-        w.BtnAbrirImagen->click();
-        QVERIFY(w.imagenCargada);
-        const QPixmap sheet = w.Image1->pixmap();
+        d.botonAbrirFondo()->click();
+        QVERIFY(d.fondoCargado());
+        const QPixmap sheet = d.fondoMostrado()->pixmap();
         QCOMPARE(sheet.devicePixelRatio(), 1.25);
         QCOMPARE(sheet.size(),
             dispositivo(QSize(kDocumentScale.mmToPxX(210), kDocumentScale.mmToPxY(297))));
@@ -197,17 +204,19 @@ private Q_SLOTS:
         const QString path = m_platform->dataDir.filePath(QStringLiteral("fondo.png"));
         QVERIFY(picture.save(path));
         m_platform->dialogs->paths << path;
-        w.BtnAbrirImagen->click();
-        QVERIFY(w.imagenCargada);
+        d.botonAbrirFondo()->click();
+        QVERIFY(d.fondoCargado());
         QCOMPARE(w.documento().cajaFondo(),
             QRect(0, 0, kDocumentScale.mmToPxX(210), kDocumentScale.mmToPxY(297)));
-        QCOMPARE(w.Image1->geometry(), w.vista.toView(w.documento().cajaFondo()));
-        QVERIFY(std::abs(w.Image1->width() - d.hoja()->width()) <= 1);
-        QVERIFY(std::abs(w.Image1->height() - d.hoja()->height()) <= 1);
-        const QPixmap sheet = w.Image1->pixmap();
+        QCOMPARE(d.fondoMostrado()->geometry(), d.vista().toView(w.documento().cajaFondo()));
+        QVERIFY(std::abs(d.fondoMostrado()->width() - d.hoja()->width()) <= 1);
+        QVERIFY(std::abs(d.fondoMostrado()->height() - d.hoja()->height()) <= 1);
+        const QPixmap sheet = d.fondoMostrado()->pixmap();
         QCOMPARE(sheet.devicePixelRatio(), 1.25);
-        QVERIFY(std::abs(sheet.deviceIndependentSize().width() - w.Image1->width()) <= 1.0);
-        QVERIFY(std::abs(sheet.deviceIndependentSize().height() - w.Image1->height()) <= 1.0);
+        QVERIFY(
+            std::abs(sheet.deviceIndependentSize().width() - d.fondoMostrado()->width()) <= 1.0);
+        QVERIFY(
+            std::abs(sheet.deviceIndependentSize().height() - d.fondoMostrado()->height()) <= 1.0);
         // The picture fills the page width: blue from edge to edge of the sheet as shown.
         const QImage shown = sheet.toImage();
         QCOMPARE(shown.pixelColor(2, 2), QColor(Qt::blue));
