@@ -266,17 +266,18 @@ class TestScreenIndependence : public QObject
         if (!QTest::qWaitForWindowExposed(&w))
             return false;
         w.abrirProyecto(project);
-        return w.label_vector.size() == 4 && m_platform->messages->calls.isEmpty();
+        return ConductorVentana(w, *m_platform).etiquetas().size() == 4
+            && m_platform->messages->calls.isEmpty();
     }
 
     // A point of the sheet panel as a position in the window, with the scroll area moved so that
     // it is shown.
-    static QPoint enVentana(TFTallivero& w, QPoint enHoja)
+    static QPoint enVentana(ConductorVentana& d, QPoint enHoja)
     {
-        const QPoint enContenido = w.Panel2->mapToParent(enHoja);
-        w.ScrollBox1->ensureVisible(enContenido.x(), enContenido.y(), 60, 60);
+        const QPoint enContenido = d.hoja()->mapToParent(enHoja);
+        d.areaHoja()->ensureVisible(enContenido.x(), enContenido.y(), 60, 60);
         QCoreApplication::processEvents();
-        return w.Panel2->mapTo(&w, enHoja);
+        return d.hoja()->mapTo(&d.ventana(), enHoja);
     }
 
 private Q_SLOTS:
@@ -313,14 +314,14 @@ private Q_SLOTS:
         // On screen: each label keeps its place against the sheet and against the rulers' ticks.
         w.dibujarReglas();
         const qreal ratio = d.hoja()->devicePixelRatioF();
-        const QList<int> ticksX = marcas(w.bmpReglaHor, true);
-        const QList<int> ticksY = marcas(w.bmpReglaVert, false);
+        const QList<int> ticksX = marcas(d.dibujoRegla(Qt::Horizontal), true);
+        const QList<int> ticksY = marcas(d.dibujoRegla(Qt::Vertical), false);
         QVERIFY2(ticksX.size() == 210,
             qPrintable(QStringLiteral("%1 ticks on a ruler of %2x%3 at %4, sheet %5 wide")
                            .arg(ticksX.size())
-                           .arg(w.bmpReglaHor.width())
-                           .arg(w.bmpReglaHor.height())
-                           .arg(w.bmpReglaHor.devicePixelRatio())
+                           .arg(d.dibujoRegla(Qt::Horizontal).width())
+                           .arg(d.dibujoRegla(Qt::Horizontal).height())
+                           .arg(d.dibujoRegla(Qt::Horizontal).devicePixelRatio())
                            .arg(d.hoja()->width())));
         QCOMPARE(ticksY.size(), 297);
         // Even ticks: a millimetre is the same number of device pixels, within one, everywhere.
@@ -457,7 +458,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(m_platform->messages->calls.isEmpty());
         // A window that shows the whole sheet with room beyond it, so that the drag stays in it.
-        w.resize(w.size() - w.ScrollBox1->viewport()->size() + d.hoja()->size() + QSize(100, 100));
+        w.resize(w.size() - d.areaHoja()->viewport()->size() + d.hoja()->size() + QSize(100, 100));
         QCoreApplication::processEvents();
 
         // The same sheet in document pixels on every screen, at the screen's real size.
@@ -481,12 +482,12 @@ private Q_SLOTS:
         // A number label placed near the corner, then dragged far past the far corner.
         d.eligeTipo(LabelNumero);
         QWindow* ventana = w.windowHandle();
-        QPoint cursor = enVentana(w, QPoint(20, 20));
+        QPoint cursor = enVentana(d, QPoint(20, 20));
         QTest::mouseClick(ventana, Qt::LeftButton, {}, cursor);
         QCOMPARE(w.documento().etiquetas().size(), 1);
         MyLabel* label = d.etiquetas().constFirst();
-        cursor = enVentana(w, label->geometry().center());
-        const QPoint destino = enVentana(w, QPoint(panel.width() + 40, panel.height() + 40));
+        cursor = enVentana(d, label->geometry().center());
+        const QPoint destino = enVentana(d, QPoint(panel.width() + 40, panel.height() + 40));
         QVERIFY(w.rect().contains(destino));
         QTest::mousePress(ventana, Qt::LeftButton, {}, cursor);
         constexpr int kPasos = 30;
@@ -531,7 +532,7 @@ private Q_SLOTS:
             { QPoint(panel.width() - 1, 40), QPoint(40, panel.height() - 1) }) {
             d.eligeTipo(LabelNumero);
             const qsizetype antes = w.documento().etiquetas().size();
-            const QPoint cursor = enVentana(w, borde);
+            const QPoint cursor = enVentana(d, borde);
             QTest::mousePress(ventana, Qt::LeftButton, {}, cursor);
             QVERIFY2(w.documento().etiquetas().size() == antes + 1,
                 qPrintable(QStringLiteral("a press at %1,%2 of a panel of %3x%4 placed nothing")
@@ -555,7 +556,7 @@ private Q_SLOTS:
         w.resize(1200, 900);
         QVERIFY(abreEnPantalla(w, px, mm));
         MyLabel* imagen = d.etiquetas().at(3);
-        w.ScrollBox1->ensureWidgetVisible(imagen, 200, 200);
+        d.areaHoja()->ensureWidgetVisible(imagen, 200, 200);
         QCoreApplication::processEvents();
         const QRect antes = imagen->caja();
         const QPoint vistaAntes = imagen->pos();
@@ -592,9 +593,9 @@ private Q_SLOTS:
 
         // The resize handles stand on the box as shown; the bottom-right one, dragged through
         // the window, grows the box by the millimetres the cursor moved.
-        const QRect enVista = w.vista.toView(imagen->caja());
+        const QRect enVista = d.vista().toView(imagen->caja());
         QCOMPARE(imagen->geometry(), enVista);
-        Pirulito* esquina = w.pirulitos->pirulito(6);
+        Pirulito* esquina = d.pirulito(6);
         QVERIFY(esquina && esquina->isVisible());
         QCOMPARE(esquina->geometry().center(),
             enVista.topLeft() + QPoint(enVista.width(), enVista.height()));
@@ -615,7 +616,7 @@ private Q_SLOTS:
                            .arg(paso.x() * kPasosEsquina / real)));
         QVERIFY(
             std::abs(crecido.height() * docMm - paso.y() * kPasosEsquina / real) <= docMm + 1e-9);
-        QCOMPARE(imagen->geometry(), w.vista.toView(imagen->caja()));
+        QCOMPARE(imagen->geometry(), d.vista().toView(imagen->caja()));
     }
 };
 
