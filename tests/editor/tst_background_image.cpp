@@ -36,9 +36,9 @@ QImage twoColours(int w, int h)
     return image;
 }
 
-QImage shown(const TFTallivero& w)
+QImage shown(const ConductorVentana& d)
 {
-    return w.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    return d.fondoMostrado()->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 bool isRed(QRgb c)
@@ -77,10 +77,10 @@ private:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(data);
     }
-    void openThroughDialog(TFTallivero& w, const QString& p)
+    void openThroughDialog(ConductorVentana& d, const QString& p)
     {
         m_platform->dialogs->paths << p;
-        w.BtnAbrirImagen->click();
+        d.botonAbrirFondo()->click();
     }
 
 private Q_SLOTS:
@@ -104,20 +104,20 @@ private Q_SLOTS:
         w.documento().setAjustePredeterminado(3);
         work().requestStop(); // a cancel with nothing running
         const QString p = savePicture(QStringLiteral("fondo.png"), twoColours(120, 80));
-        openThroughDialog(w, p);
+        openThroughDialog(d, p);
         QVERIFY(!work().stopRequested());
         QCOMPARE(m_platform->dialogs->calls.constLast().kind, QStringLiteral("picture"));
         QCOMPARE(m_platform->dialogs->calls.constLast().filter, textoIdioma(78));
         QCOMPARE(w.documento().archivoImagen(), p);
-        QVERIFY(w.imagenCargada);
+        QVERIFY(d.fondoCargado());
         QVERIFY(w.documento().modificado());
         QCOMPARE(w.documento().borde_left(), 0);
         QCOMPARE(w.documento().ajuste_predeterminado(), 1);
         QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("fondo.png"));
-        QCOMPARE(w.Label17->text(), QStringLiteral("120 × 80 px"));
+        QCOMPARE(d.tamanoFondoMostrado(), QStringLiteral("120 × 80 px"));
         QCOMPARE(w.documento().imagenFondo().size(), QSize(120, 80));
         // The sheet is A4 at 1920 px : 508 mm; the picture spans its width, aspect kept.
-        const QImage sheet = shown(w);
+        const QImage sheet = shown(d);
         QCOMPARE(sheet.size(), QSize(kDocumentScale.mmToPxX(210), kDocumentScale.mmToPxY(297)));
         QVERIFY(isRed(sheet.pixel(5, 5)));
         QVERIFY(isRed(sheet.pixel(sheet.width() - 5, 5)));
@@ -130,14 +130,15 @@ private Q_SLOTS:
     {
         // Stored lying down, 120 x 80, with EXIF saying the phone was held upright.
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         const QString p = path(QStringLiteral("phone.jpg"));
         writeFile(p, jpegWithOrientation(quarterMarked(), 6));
-        openThroughDialog(w, p);
+        openThroughDialog(d, p);
         QVERIFY(m_platform->messages->calls.isEmpty());
         QCOMPARE(w.documento().imagenFondo().size(), QSize(80, 120));
-        QCOMPARE(w.Label17->text(), QStringLiteral("80 × 120 px"));
+        QCOMPARE(d.tamanoFondoMostrado(), QStringLiteral("80 × 120 px"));
         // Across the sheet's width: the red corner, top-left as stored, is at the top right.
-        const QImage sheet = shown(w);
+        const QImage sheet = shown(d);
         QVERIFY(isRed(sheet.pixel(sheet.width() * 3 / 4, sheet.width() * 3 / 8)));
         QVERIFY(!isRed(sheet.pixel(sheet.width() / 4, sheet.width() * 3 / 8)));
     }
@@ -145,9 +146,10 @@ private Q_SLOTS:
     void cancellingTheDialogChangesNothing()
     {
         TFTallivero w;
-        w.BtnAbrirImagen->click(); // the script has no path: cancelled
+        ConductorVentana d(w, *m_platform);
+        d.botonAbrirFondo()->click(); // the script has no path: cancelled
         QVERIFY(!work().running());
-        QVERIFY(!w.imagenCargada);
+        QVERIFY(!d.fondoCargado());
         QVERIFY(!w.documento().modificado());
         QVERIFY(w.documento().archivoImagen().isEmpty());
     }
@@ -170,28 +172,28 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         const QString good = savePicture(QStringLiteral("good.png"), twoColours(60, 40));
-        openThroughDialog(w, good);
+        openThroughDialog(d, good);
         w.documento().setBordes(w.documento().borde_left(), 500, w.documento().borde_right(),
             w.documento().borde_bottom());
         w.documento().setAjustePredeterminado(0);
         w.dibujarImagenFondo();
         w.documento().setModificado(false);
-        const QImage before = shown(w);
+        const QImage before = shown(d);
         if (name != QLatin1String("gone.jpg"))
             writeFile(path(name), QByteArray("not a picture"));
 
-        openThroughDialog(w, path(name));
+        openThroughDialog(d, path(name));
         QCOMPARE(m_platform->messages->calls.size(), 1);
         const auto call = m_platform->messages->calls.constFirst();
         QVERIFY2(call.text.startsWith(textoIdioma(87) + reasonStart), qPrintable(call.text));
         QCOMPARE(w.documento().archivoImagen(), good);
-        QCOMPARE(shown(w), before);
+        QCOMPARE(shown(d), before);
         QCOMPARE(w.documento().imagenFondo().size(), QSize(60, 40));
-        QCOMPARE(w.Label17->text(), QStringLiteral("60 × 40 px"));
+        QCOMPARE(d.tamanoFondoMostrado(), QStringLiteral("60 × 40 px"));
         QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("good.png"));
         QCOMPARE(w.documento().borde_top(), 500);
         QCOMPARE(w.documento().ajuste_predeterminado(), 0);
-        QVERIFY(w.imagenCargada);
+        QVERIFY(d.fondoCargado());
         QVERIFY(!w.documento().modificado());
     }
 
@@ -199,24 +201,24 @@ private Q_SLOTS:
     {
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
-        openThroughDialog(w, savePicture(QStringLiteral("fondo.png"), twoColours(60, 40)));
-        w.IncluirImagen->setChecked(true);
+        openThroughDialog(d, savePicture(QStringLiteral("fondo.png"), twoColours(60, 40)));
+        d.casillaFondo()->setChecked(true);
         w.documento().setBordes(w.documento().borde_left(), w.documento().borde_top(), 700,
             w.documento().borde_bottom());
         w.documento().setModificado(false);
-        w.Button1->click();
+        d.botonEliminarFondo()->click();
         QVERIFY(!d.fondoMarcado());
         QVERIFY(w.documento().archivoImagen().isEmpty());
-        QVERIFY(!w.imagenCargada);
+        QVERIFY(!d.fondoCargado());
         QVERIFY(w.documento().imagenFondo().isNull());
         QCOMPARE(d.archivoFondoMostrado(), textoIdioma(0));
-        QCOMPARE(w.Label17->text(), QStringLiteral("[px]"));
-        QVERIFY(w.Image1->pixmap().isNull());
+        QCOMPARE(d.tamanoFondoMostrado(), QStringLiteral("[px]"));
+        QVERIFY(d.fondoMostrado()->pixmap().isNull());
         QVERIFY(w.documento().modificado());
         QCOMPARE(w.documento().borde_right(), 700);
         // Without a picture the box is left as the user set it.
-        w.IncluirImagen->setChecked(true);
-        w.EliminarImagendeFondo1->trigger();
+        d.casillaFondo()->setChecked(true);
+        d.eliminarFondoDelMenu()->trigger();
         QVERIFY(d.fondoMarcado());
     }
 
@@ -239,11 +241,11 @@ private Q_SLOTS:
             w.documento().borde_bottom());
         w.recargarImagenFondo();
         QCOMPARE(w.documento().archivoImagen(), there);
-        QVERIFY(w.imagenCargada);
+        QVERIFY(d.fondoCargado());
         QCOMPARE(w.documento().borde_left(), 2000); // a reload keeps the margins
-        QCOMPARE(w.Label17->text(), QStringLiteral("30 × 20 px"));
-        QVERIFY(isWhite(shown(w).pixel(20, 5)));
-        QVERIFY(isRed(shown(w).pixel(kDocumentScale.mmToPxX(20) + 5, 5)));
+        QCOMPARE(d.tamanoFondoMostrado(), QStringLiteral("30 × 20 px"));
+        QVERIFY(isWhite(shown(d).pixel(20, 5)));
+        QVERIFY(isRed(shown(d).pixel(kDocumentScale.mmToPxX(20) + 5, 5)));
         QVERIFY(m_platform->messages->calls.isEmpty());
     }
 
@@ -261,10 +263,10 @@ private Q_SLOTS:
         QCOMPARE(call.caption, textoIdioma(35));
         QCOMPARE(call.text, textoIdioma(86) + QLatin1Char('\n') + stored);
         QVERIFY(w.documento().archivoImagen().isEmpty());
-        QVERIFY(!w.imagenCargada);
+        QVERIFY(!d.fondoCargado());
         QCOMPARE(d.archivoFondoMostrado(), stored);
-        QCOMPARE(w.LblFile->toolTip(), stored);
-        QCOMPARE(w.LblFile->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QCOMPARE(d.rotuloArchivoFondo()->toolTip(), stored);
+        QCOMPARE(d.rotuloArchivoFondo()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     }
 
     void droppedPictureKeepsTheMargins()
@@ -274,14 +276,14 @@ private Q_SLOTS:
         w.documento().setBordes(5000, w.documento().borde_top(), w.documento().borde_right(),
             w.documento().borde_bottom()); // 50 mm
         w.documento().setAjustePredeterminado(0);
-        w.imagenPorAbrir = savePicture(QStringLiteral("soltada.png"), twoColours(40, 40));
+        d.esperaImagen(savePicture(QStringLiteral("soltada.png"), twoColours(40, 40)));
         work().requestStop(); // a cancel with nothing running
         w.abrirImagenPendiente();
-        QCOMPARE(w.documento().archivoImagen(), w.imagenPorAbrir);
+        QCOMPARE(w.documento().archivoImagen(), d.imagenPorAbrir());
         QCOMPARE(w.documento().borde_left(), 5000);
         QCOMPARE(w.documento().ajuste_predeterminado(), 0);
         QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("soltada.png"));
-        const QImage sheet = shown(w);
+        const QImage sheet = shown(d);
         QVERIFY(isWhite(sheet.pixel(kDocumentScale.mmToPxX(50) - 5, 5)));
         QVERIFY(isRed(sheet.pixel(kDocumentScale.mmToPxX(50) + 5, 5)));
     }
@@ -290,11 +292,11 @@ private Q_SLOTS:
     {
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
-        openThroughDialog(w, savePicture(QStringLiteral("alta.png"), twoColours(100, 1000)));
+        openThroughDialog(d, savePicture(QStringLiteral("alta.png"), twoColours(100, 1000)));
         w.documento().setBordes(w.documento().borde_left(), w.documento().borde_top(),
             w.documento().borde_right(), 1000); // 10 mm
         w.dibujarImagenFondo();
-        const QImage sheet = shown(w);
+        const QImage sheet = shown(d);
         const int lastRow = sheet.height() - kDocumentScale.mmToPxY(10) - 1;
         QVERIFY(isRed(sheet.pixel(100, lastRow))); // the red top half still fills the height
         QVERIFY(isWhite(sheet.pixel(100, lastRow + 2)));
@@ -303,7 +305,8 @@ private Q_SLOTS:
     void marginsDialogStoresTheFitOnOk()
     {
         TFTallivero w;
-        openThroughDialog(w, savePicture(QStringLiteral("fondo.png"), twoColours(60, 40)));
+        ConductorVentana d(w, *m_platform);
+        openThroughDialog(d, savePicture(QStringLiteral("fondo.png"), twoColours(60, 40)));
         w.documento().setModificado(false);
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<TFMargenes*>(QApplication::activeModalWidget());
@@ -312,7 +315,7 @@ private Q_SLOTS:
             dialog->CheckBox3->click();
             dialog->Button1->click();
         });
-        w.SpeedButton4->click();
+        d.botonMargenes()->click();
         // The test printer's printable area starts 100/600 inch in from each edge.
         QCOMPARE(w.documento().borde_left(), 423);
         QCOMPARE(w.documento().borde_right(), 423);
@@ -320,15 +323,16 @@ private Q_SLOTS:
         QCOMPARE(w.documento().borde_bottom(), 423);
         QCOMPARE(w.documento().ajuste_predeterminado(), 3);
         QVERIFY(w.documento().modificado());
-        QVERIFY(isWhite(shown(w).pixel(2, 2))); // redrawn inside the new margins
+        QVERIFY(isWhite(shown(d).pixel(2, 2))); // redrawn inside the new margins
     }
 
     void marginsDialogCancelChangesNothing()
     {
         TFTallivero w;
-        openThroughDialog(w, savePicture(QStringLiteral("fondo.png"), twoColours(60, 40)));
+        ConductorVentana d(w, *m_platform);
+        openThroughDialog(d, savePicture(QStringLiteral("fondo.png"), twoColours(60, 40)));
         w.documento().setModificado(false);
-        const QImage before = shown(w);
+        const QImage before = shown(d);
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<TFMargenes*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
@@ -337,11 +341,11 @@ private Q_SLOTS:
             QCOMPARE(dialog->bordesActuales().bottom, 100);
             dialog->Button2->click();
         });
-        w.SpeedButton4->click();
+        d.botonMargenes()->click();
         QCOMPARE(w.documento().borde_top(), 0);
         QCOMPARE(w.documento().ajuste_predeterminado(), 1);
         QVERIFY(!w.documento().modificado());
-        QCOMPARE(shown(w), before);
+        QCOMPARE(shown(d), before);
     }
 
     void marginsWithoutPictureDoNothing()
@@ -357,12 +361,12 @@ private Q_SLOTS:
         m_converter->image = twoColours(50, 70);
         const QString pdf = path(QStringLiteral("page.pdf"));
         writeFile(pdf, QByteArray("%PDF-1.4"));
-        openThroughDialog(w, pdf);
+        openThroughDialog(d, pdf);
         QCOMPARE(w.documento().archivoImagen(), pdf);
-        QCOMPARE(w.Label17->text(), QStringLiteral("50 × 70 px"));
+        QCOMPARE(d.tamanoFondoMostrado(), QStringLiteral("50 × 70 px"));
         QCOMPARE(m_converter->calls().size(), 1);
         QVERIFY(!d.progresoVisible());
-        QVERIFY(w.PageControl1->isEnabled());
+        QVERIFY(d.paginas()->isEnabled());
     }
 
     void cancelledConversionLeavesTheBackground()
@@ -370,7 +374,7 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         const QString good = savePicture(QStringLiteral("good.png"), twoColours(60, 40));
-        openThroughDialog(w, good);
+        openThroughDialog(d, good);
         m_converter->mode = FakeConverter::Mode::Hang;
         const QString pdf = path(QStringLiteral("page.pdf"));
         writeFile(pdf, QByteArray("%PDF-1.4"));
@@ -379,13 +383,13 @@ private Q_SLOTS:
         bool otherCommandsWait = false;
         QTimer::singleShot(700, &w, [&] {
             panelShown = d.progresoVisible();
-            pageControlLocked = !w.PageControl1->isEnabled();
+            pageControlLocked = !d.paginas()->isEnabled();
             // Commands that would replace the picture wait while it converts.
-            w.Eliminar_imagen->trigger();
+            d.accionEliminarFondo()->trigger();
             otherCommandsWait = w.documento().archivoImagen() == good;
             d.cancelaTrabajo();
         });
-        openThroughDialog(w, pdf);
+        openThroughDialog(d, pdf);
         QVERIFY(panelShown);
         QVERIFY(pageControlLocked);
         QVERIFY(otherCommandsWait);
@@ -393,21 +397,22 @@ private Q_SLOTS:
         QCOMPARE(w.documento().imagenFondo().size(), QSize(60, 40));
         QVERIFY(m_platform->messages->calls.isEmpty());
         QVERIFY(!d.progresoVisible());
-        QVERIFY(w.PageControl1->isEnabled());
+        QVERIFY(d.paginas()->isEnabled());
     }
 
     void converterFailureIsReported()
     {
         TFTallivero w;
+        ConductorVentana d(w, *m_platform);
         m_converter->mode = FakeConverter::Mode::NotFound;
         const QString pdf = path(QStringLiteral("page.pdf"));
         writeFile(pdf, QByteArray("%PDF-1.4"));
-        openThroughDialog(w, pdf);
+        openThroughDialog(d, pdf);
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QVERIFY(m_platform->messages->calls.constFirst().text.startsWith(
             textoIdioma(87) + QLatin1Char('\n')));
         QVERIFY(w.documento().archivoImagen().isEmpty());
-        QVERIFY(!w.imagenCargada);
+        QVERIFY(!d.fondoCargado());
     }
 };
 
