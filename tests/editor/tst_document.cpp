@@ -40,11 +40,11 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-MyLabel* addLabel(TFTallivero& window, int type)
+MyLabel* addLabel(ConductorVentana& d, int type)
 {
-    auto* label = new MyLabel(window.documento().n_pliegos(), window.Panel2, type, true);
-    window.label_vector.append(label);
-    window.documento().setModificado(true);
+    auto* label = new MyLabel(d.documento().n_pliegos(), d.hoja(), type, true);
+    d.sumaEtiqueta(label);
+    d.documento().setModificado(true);
     return label;
 }
 
@@ -119,7 +119,7 @@ private Q_SLOTS:
         ConductorVentana d(window, *m_platform);
         QCOMPARE(window.documento().PrinterName(), QStringLiteral("Tallivero Test Printer"));
         QCOMPARE(d.impresoraMostrada(), QStringLiteral("Tallivero Test Printer"));
-        QVERIFY(!window.impresoraFaltante);
+        QVERIFY(!d.faltaImpresora());
         QCOMPARE(window.documento().papermmx(), 210.0);
         QCOMPARE(window.documento().papermmy(), 297.0);
         QCOMPARE(d.hoja()->size(), QSize(kDocumentScale.mmToPxX(210), kDocumentScale.mmToPxY(297)));
@@ -127,8 +127,8 @@ private Q_SLOTS:
         QCOMPARE(d.marcoImprimible()->geometry(), QRect(QPoint(0, 0), d.hoja()->size()));
         QCOMPARE(d.imprimibleMostrado(), QStringLiteral("210 × 297  mm"));
         QCOMPARE(window.documento().PaperSize(), d.papelMostrado());
-        QCOMPARE(window.bmpReglaHor.width(), d.hoja()->width() + 1);
-        QCOMPARE(window.bmpReglaVert.height(), d.hoja()->height());
+        QCOMPARE(d.dibujoRegla(Qt::Horizontal).width(), d.hoja()->width() + 1);
+        QCOMPARE(d.dibujoRegla(Qt::Vertical).height(), d.hoja()->height());
         QVERIFY(!window.documento().modificado());
     }
 
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(window.documento().papermmy(), 0.0);
         QVERIFY(d.hoja()->width() > 0); // keeps its designer size
         QVERIFY(!work().stopRequested()); // nothing is left told to stop
-        QVERIFY(window.BCancelar->isHidden());
+        QVERIFY(d.botonCancelarColocacion()->isHidden());
     }
 
     void closeAsksToSave_data()
@@ -180,7 +180,7 @@ private Q_SLOTS:
         if (titled) {
             window.documento().setArchivo(target, false);
         }
-        addLabel(window, 0);
+        addLabel(d, 0);
         m_platform->messages->answers = { answer };
         if (!titled && !target.isEmpty())
             m_platform->dialogs->paths = { target };
@@ -214,8 +214,9 @@ private Q_SLOTS:
     void saveAsChangesPathAndCaptionOnlyOnSuccess()
     {
         TFTallivero window;
-        addLabel(window, 1);
-        window.Guardarcomo1->trigger(); // not wired yet: the operation itself is tested below
+        ConductorVentana d(window, *m_platform);
+        addLabel(d, 1);
+        d.pideGuardarComo(); // not wired yet: the operation itself is tested below
         m_platform->dialogs->paths = { path("folder-that-is-a-file/x.tlq") };
         QFile blocker(path("folder-that-is-a-file"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -260,8 +261,9 @@ private Q_SLOTS:
         QFETCH(QString, project);
         QFETCH(QString, proposed);
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         window.documento().setArchivo(project, false);
-        addLabel(window, 0);
+        addLabel(d, 0);
         QCOMPARE(window.guardarComo().status, SaveResult::Cancelled);
         QCOMPARE(m_platform->dialogs->calls.last().initial, proposed);
         QCOMPARE(window.documento().archivoProyecto(), project);
@@ -277,7 +279,7 @@ private Q_SLOTS:
         const QByteArray before = readFile(path("rifa.tlq"));
         QVERIFY(!before.isEmpty());
         for (int i = 0; i < 5; ++i)
-            addLabel(window, 1)->vData = QStringList(50, QStringLiteral("a long item of text"));
+            addLabel(d, 1)->vData = QStringList(50, QStringLiteral("a long item of text"));
         SaveResult result;
         {
             const FileSizeLimit limit(before.size() + 10);
@@ -307,14 +309,14 @@ private Q_SLOTS:
         ConductorVentana d(window, *m_platform);
         window.documento().setArchivo(path("doc.tlq"), false);
         window.documento().setNPliegos(4000000000u);
-        MyLabel* number = addLabel(window, 0);
+        MyLabel* number = addLabel(d, 0);
         number->Desde = std::numeric_limits<int64_t>::min();
         number->Hasta = std::numeric_limits<int64_t>::max();
         number->CompletarCon = u' ';
         number->mueveCaja(kDocumentScale.mmToPxX(20), kDocumentScale.mmToPxY(30));
-        MyLabel* text = addLabel(window, 1);
+        MyLabel* text = addLabel(d, 1);
         text->vData = { QStringLiteral("uno"), QString(), QStringLiteral("tres") };
-        addLabel(window, 2);
+        addLabel(d, 2);
         QVERIFY(window.guardarProyecto().isSaved());
         const QByteArray bytes = readFile(path("doc.tlq"));
         QVERIFY(bytes.startsWith("\xEF\xBB\xBFmajor_minor_version=701\n[Impresora]\n"
@@ -337,9 +339,9 @@ private Q_SLOTS:
         TFTallivero window;
         ConductorVentana d(window, *m_platform);
         window.documento().setPrinterName(QStringLiteral("Gone Printer"));
-        window.LabelImpresora->setText(QStringLiteral("Select Printer"));
+        d.fijaImpresoraMostrada(QStringLiteral("Select Printer"));
         window.aplicarPapel(1, 2159, 2794, 1); // Letter
-        QVERIFY(window.impresoraFaltante);
+        QVERIFY(d.faltaImpresora());
         QCOMPARE(d.impresoraMostrada(), QStringLiteral("Select Printer"));
         // Nothing was written into the printer that is installed.
         QCOMPARE(platform::printers().paperSettings().pageSize.id(), QPageSize::A4);
@@ -351,7 +353,8 @@ private Q_SLOTS:
     void untitledStaysUntitledAcrossALanguageSwitch()
     {
         TFTallivero window;
-        addLabel(window, 0);
+        ConductorVentana d(window, *m_platform);
+        addLabel(d, 0);
         window.castellano1Click();
         QCOMPARE(window.guardarProyecto().status, SaveResult::Cancelled); // asked for a name
         QCOMPARE(m_platform->dialogs->calls.size(), 1);
@@ -364,28 +367,29 @@ private Q_SLOTS:
     {
         TFTallivero window;
         ConductorVentana d(window, *m_platform);
-        MyLabel* label = addLabel(window, 2);
+        MyLabel* label = addLabel(d, 2);
         label->mueveCaja(kDocumentScale.mmToPxX(200), 0); // beyond the right edge of A5
         window.documento().setModificado(false);
         m_platform->printers->setupScript = { { true, QString(),
             PaperSettings { QPageSize(QPageSize::A5), QPageLayout::Portrait }, {} } };
-        window.colocandoLabel = true;
-        window.BtnConfigurarImpresora->click();
+        d.eligeTipo(LabelNumero); // a label waits to be placed
+        d.botonConfigurarImpresora()->click();
         QCOMPARE(window.documento().papermmx(), 148.0);
         QCOMPARE(window.documento().papermmy(), 210.0);
         QCOMPARE(d.hoja()->width(), kDocumentScale.mmToPxX(148));
         QCOMPARE(label->x() + label->width(), d.hoja()->width());
         QVERIFY(window.documento().modificado());
-        QVERIFY(!window.colocandoLabel);
-        QCOMPARE(window.bmpReglaHor.width(), d.hoja()->width() + 1);
+        QVERIFY(!d.colocandoEtiqueta());
+        QCOMPARE(d.dibujoRegla(Qt::Horizontal).width(), d.hoja()->width() + 1);
     }
 
     void printerSetupCancelChangesNothing()
     {
         TFTallivero window;
-        window.colocandoLabel = true;
+        ConductorVentana d(window, *m_platform);
+        d.eligeTipo(LabelNumero); // a label waits to be placed
         window.configurarImpresora(); // the script is empty: Cancel
-        QVERIFY(window.colocandoLabel);
+        QVERIFY(d.colocandoEtiqueta());
         QVERIFY(!window.documento().modificado());
         QCOMPARE(window.documento().papermmx(), 210.0);
     }
@@ -498,6 +502,7 @@ private Q_SLOTS:
         QVERIFY(escribe(guardado));
 
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         ConductorVentana usuario(window, *m_platform);
         QVERIFY(usuario.abre(path));
         QCOMPARE(window.documento().archivoProyecto(), path);
@@ -511,7 +516,7 @@ private Q_SLOTS:
 
         const QSize hoja(qMax(1, int(window.mmToPxX(solo.papermmx()))),
             qMax(1, int(window.mmToPxY(solo.papermmy()))));
-        ContextoDocumento porVentana(pliegoDeEtiquetas(window.label_vector, window.scale()));
+        ContextoDocumento porVentana(pliegoDeEtiquetas(d.etiquetas(), window.scale()));
         ContextoDocumento porDocumento(solo);
         porVentana.fijaPliegos(solo.n_pliegos());
         porDocumento.fijaPliegos(solo.n_pliegos());
@@ -555,13 +560,13 @@ private Q_SLOTS:
         MyLabel* label = d.etiquetas().constFirst();
         usuario.selecciona(label);
         QCOMPARE(d.seleccionada(), label);
-        window.PageControl1->setCurrentIndex(2); // the label's properties
+        d.paginas()->setCurrentIndex(2); // the label's properties
         usuario.fijaPropiedad(d.caja(ConductorVentana::Caja::Desde), QStringLiteral("41"));
         QCOMPARE(label->Desde, 41);
         // File > Save As writes the label as the user left it.
         const QString copia = path("copia.tlq");
         m_platform->dialogs->paths.append(copia);
-        window.Guardarcomo1->trigger();
+        d.pideGuardarComo();
         QVERIFY(readFile(copia).contains("\nDesde=41\n"));
         // File > Save, after another change, writes that one too.
         usuario.fijaPropiedad(d.caja(ConductorVentana::Caja::Desde), QStringLiteral("50"));
