@@ -38,9 +38,9 @@ class TestPrintCommand : public QObject
 
     QString pdfPath() const { return m_platform->printers->pdfPath; }
 
-    static MyLabel* numero(TFTallivero& w, int64_t desde, int64_t hasta, int32_t incremento)
+    static MyLabel* numero(ConductorVentana& d, int64_t desde, int64_t hasta, int32_t incremento)
     {
-        auto* label = new MyLabel(w.documento().n_pliegos(), w.Panel2, LabelNumero, true);
+        auto* label = new MyLabel(d.documento().n_pliegos(), d.hoja(), LabelNumero, true);
         label->Desde = desde;
         label->Hasta = hasta;
         label->Incremento = incremento;
@@ -48,18 +48,18 @@ class TestPrintCommand : public QObject
         label->formateaNumero(desde);
         label->mueveCaja(100, 100);
         label->redibuja();
-        w.label_vector.append(label);
+        d.sumaEtiqueta(label);
         return label;
     }
 
-    static MyLabel* texto(TFTallivero& w, const QStringList& items)
+    static MyLabel* texto(ConductorVentana& d, const QStringList& items)
     {
-        auto* label = new MyLabel(w.documento().n_pliegos(), w.Panel2, LabelTexto, true);
+        auto* label = new MyLabel(d.documento().n_pliegos(), d.hoja(), LabelTexto, true);
         label->vData = items;
         label->formateaDato(items.value(0));
         label->mueveCaja(100, 300);
         label->redibuja();
-        w.label_vector.append(label);
+        d.sumaEtiqueta(label);
         return label;
     }
 
@@ -78,14 +78,14 @@ class TestPrintCommand : public QObject
     // Runs action before every page whose progress text is `texto` (a timer polls the caption
     // while the run handles events).
     static QTimer* enPagina(
-        TFTallivero& w, const QString& texto, const std::function<void()>& action)
+        ConductorVentana& d, const QString& texto, const std::function<void()>& action)
     {
         // Events are handled before every page, so the action comes before that very page.
-        w.intervaloProgresoMs = 0;
-        auto* timer = new QTimer(&w);
+        d.fijaIntervaloProgreso(0);
+        auto* timer = new QTimer(&d.ventana());
         timer->setInterval(0);
-        QObject::connect(timer, &QTimer::timeout, &w, [&w, texto, action, timer] {
-            if (!w.PProgress->isHidden() && w.PProgressCaption->text() == texto) {
+        QObject::connect(timer, &QTimer::timeout, &d.ventana(), [&d, texto, action, timer] {
+            if (d.progresoVisible() && d.textoProgreso() == texto) {
                 timer->stop();
                 action();
             }
@@ -124,8 +124,8 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("4"));
-        MyLabel* n = numero(w, 1, 4, 1);
-        MyLabel* t = texto(w, { "a", "b", "c", "d" });
+        MyLabel* n = numero(d, 1, 4, 1);
+        MyLabel* t = texto(d, { "a", "b", "c", "d" });
         const QString caption = d.textoProgreso();
         responde({});
         d.botonImprimir()->click();
@@ -138,12 +138,12 @@ private Q_SLOTS:
         QCOMPARE(d.textoProgreso(), caption);
         QVERIFY(d.puedeImprimir());
         QVERIFY(d.botonImprimir()->isEnabled());
-        QVERIFY(w.PageControl1->isEnabled());
+        QVERIFY(d.paginas()->isEnabled());
         QVERIFY(d.puedeNuevo());
         QVERIFY(n->isEnabled());
         QVERIFY(!work().running());
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(w.TimerReglas->isActive());
+        QVERIFY(d.reglasActivas());
     }
 
     void rangeAndCopies_data()
@@ -168,7 +168,7 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("10"));
-        numero(w, 1, 10, 1);
+        numero(d, 1, 10, 1);
         responde([&](TFPrint* d) {
             d->RadioButton2->setChecked(true);
             d->Edit1->setText(rango);
@@ -188,7 +188,7 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("10"));
-        MyLabel* n = numero(w, maximo - 3, maximo, 1);
+        MyLabel* n = numero(d, maximo - 3, maximo, 1);
         responde([](TFPrint* d) {
             d->RadioButton2->setChecked(true);
             d->Edit1->setText(QStringLiteral("5-6"));
@@ -212,7 +212,7 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("2"));
-        MyLabel* n = numero(w, maximo - 1, maximo, 1);
+        MyLabel* n = numero(d, maximo - 1, maximo, 1);
         responde([](TFPrint* d) {
             d->SpinEdit1->setValue(2);
             d->CheckBox1->setChecked(true);
@@ -240,7 +240,7 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("2"));
-        MyLabel* n = numero(w, 9, 10, 1);
+        MyLabel* n = numero(d, 9, 10, 1);
         n->Digitos = 0;
         n->Alignment = alineacion;
         n->formateaNumero(9);
@@ -289,8 +289,8 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("3"));
-        MyLabel* n = numero(w, 1, 3, 1);
-        MyLabel* t = texto(w, { "a", "b", "c", "d", "e" });
+        MyLabel* n = numero(d, 1, 3, 1);
+        MyLabel* t = texto(d, { "a", "b", "c", "d", "e" });
         QStringList paths;
         for (int i = 0; i < 5; ++i) {
             QImage picture(20, 20, QImage::Format_RGB32);
@@ -298,10 +298,10 @@ private Q_SLOTS:
             paths << m_platform->dataDir.filePath(QStringLiteral("item%1.png").arg(i));
             QVERIFY(picture.save(paths.last()));
         }
-        auto* i = new MyLabel(w.documento().n_pliegos(), w.Panel2, LabelImagen, true);
+        auto* i = new MyLabel(w.documento().n_pliegos(), d.hoja(), LabelImagen, true);
         i->vData = paths;
         i->fijaCaja(QRect(100, 500, 60, 60));
-        w.label_vector.append(i);
+        d.sumaEtiqueta(i);
         const QSize nSize = n->size();
         const QSize tSize = t->size();
         if (!rango.isEmpty())
@@ -334,7 +334,7 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("4"));
-        numero(w, 1, 4, 1);
+        numero(d, 1, 4, 1);
         w.documento().setModificado(false);
         responde([](TFPrint* d) { d->ENPliegos->setText(QStringLiteral("7")); }, false);
         d.pideImprimir();
@@ -355,18 +355,18 @@ private Q_SLOTS:
         QFETCH(QString, cuenta);
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
-        numero(w, 1, 4, 1);
+        numero(d, 1, 4, 1);
         d.cajaPliegos()->setText(cuenta);
-        w.PageControl1->setCurrentIndex(2);
+        d.paginas()->setCurrentIndex(2);
         w.imprimirPliegos(1, 4, 1, true);
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text,
             QStringLiteral("Number of pages you want to print?"));
         QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Pages to print:"));
-        QCOMPARE(w.PageControl1->currentIndex(), 0);
+        QCOMPARE(d.paginas()->currentIndex(), 0);
         QVERIFY(!QFile::exists(pdfPath()));
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(w.TimerReglas->isActive());
+        QVERIFY(d.reglasActivas());
     }
 
     void warningAnsweredNoPrintsNothing()
@@ -374,8 +374,8 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("5"));
-        numero(w, 1, 5, 1);
-        MyLabel* t = texto(w, { "a", "b" });
+        numero(d, 1, 5, 1);
+        MyLabel* t = texto(d, { "a", "b" });
         m_platform->messages->answers = { IdNo };
         responde({});
         d.pideImprimir();
@@ -388,7 +388,7 @@ private Q_SLOTS:
         QCOMPARE(pregunta.buttons, MessageService::Buttons::YesNo);
         QCOMPARE(pregunta.icon, MessageService::Icon::Question);
         QCOMPARE(d.seleccionada(), t);
-        QCOMPARE(w.PageControl1->currentIndex(), 2);
+        QCOMPARE(d.paginas()->currentIndex(), 2);
         QCOMPARE(t->pliegos, 5u);
     }
 
@@ -398,10 +398,10 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("5"));
-        auto* label = new MyLabel(1, w.Panel2, LabelTexto, true);
+        auto* label = new MyLabel(1, d.hoja(), LabelTexto, true);
         label->vData = { QStringLiteral("a"), QStringLiteral("b") };
         label->formateaDato(QStringLiteral("a"));
-        w.label_vector.append(label);
+        d.sumaEtiqueta(label);
         m_platform->messages->answers = { IdNo };
         responde({});
         d.pideImprimir();
@@ -419,7 +419,7 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("3"));
-        texto(w, { "a", "b" });
+        texto(d, { "a", "b" });
         m_platform->messages->answers = { IdYes };
         responde({});
         d.pideImprimir();
@@ -431,7 +431,7 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("3"));
-        MyLabel* n = numero(w, 1, 10, 0);
+        MyLabel* n = numero(d, 1, 10, 0);
         responde({});
         d.pideImprimir();
         QVERIFY(!QFile::exists(pdfPath()));
@@ -450,7 +450,7 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("2"));
-        numero(w, 1, 2, 1);
+        numero(d, 1, 2, 1);
         m_platform->printers->pdfPath = m_platform->dataDir.filePath("missing/folder/x.pdf");
         responde({});
         d.pideImprimir();
@@ -481,7 +481,7 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("2"));
-        numero(w, 1, 2, 1);
+        numero(d, 1, 2, 1);
         m_platform->printers->jobAnswer
             = SpoolerState { SpoolerState::Kind(job), QStringLiteral("The printer took no job.") };
         responde({});
@@ -513,9 +513,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
-        w.intervaloSeguimiento = std::chrono::milliseconds(20);
+        d.fijaIntervaloSeguimiento(std::chrono::milliseconds(20));
         d.cajaPliegos()->setText(QStringLiteral("2"));
-        numero(w, 1, 2, 1);
+        numero(d, 1, 2, 1);
         SpoolerState taken;
         taken.jobId = 7;
         taken.job = SpoolerState::Job::Waiting;
@@ -545,11 +545,11 @@ private Q_SLOTS:
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("3"));
         const QString falta = m_platform->dataDir.filePath(QStringLiteral("gone.png"));
-        auto* label = new MyLabel(w.documento().n_pliegos(), w.Panel2, LabelImagen, true);
+        auto* label = new MyLabel(w.documento().n_pliegos(), d.hoja(), LabelImagen, true);
         label->vData = { falta };
         label->imagenEnBlanco = false;
         label->dimensionaCaja(QSize(100, 100));
-        w.label_vector.append(label);
+        d.sumaEtiqueta(label);
         m_platform->messages->answers << IdYes; // the check before the run warns of the file
         responde({});
         d.pideImprimir();
@@ -566,11 +566,11 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("5"));
-        MyLabel* n = numero(w, 1, 5, 1);
+        MyLabel* n = numero(d, 1, 5, 1);
         bool comandosBloqueados = false;
-        enPagina(w, QStringLiteral("Printing 3 of 5"), [&] {
+        enPagina(d, QStringLiteral("Printing 3 of 5"), [&] {
             comandosBloqueados = work().running(WorkState::Kind::Printing) && !d.puedeNuevo()
-                && !d.puedeAbrir() && !d.puedeImprimir() && !w.PageControl1->isEnabled()
+                && !d.puedeAbrir() && !d.puedeImprimir() && !d.paginas()->isEnabled()
                 && !n->isEnabled() && !w.acceptDrops();
             d.cancelaTrabajo();
         });
@@ -596,9 +596,9 @@ private Q_SLOTS:
     {
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
-        QCOMPARE(w.intervaloProgresoMs, 50);
+        QCOMPARE(d.intervaloProgreso(), 50);
         d.cajaPliegos()->setText(QStringLiteral("300"));
-        numero(w, 1, 300, 1);
+        numero(d, 1, 300, 1);
         // A timer of no interval fires once each time the run lets events through; the caption
         // it reads is what the window shows then.
         int rondas = 0;
@@ -644,7 +644,7 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("2000"));
-        MyLabel* n = numero(w, 1, 2000, 1);
+        MyLabel* n = numero(d, 1, 2000, 1);
         // Cancel is clicked in the second round of events of the run, after some pages.
         QTimer boton;
         boton.setInterval(0);
@@ -675,9 +675,9 @@ private Q_SLOTS:
         ConductorVentana d(w, *m_platform);
         w.show();
         d.cajaPliegos()->setText(QStringLiteral("5"));
-        numero(w, 1, 5, 1);
+        numero(d, 1, 5, 1);
         bool abiertaDurante = false;
-        enPagina(w, QStringLiteral("Printing 2 of 5"), [&] {
+        enPagina(d, QStringLiteral("Printing 2 of 5"), [&] {
             w.close();
             abiertaDurante = w.isVisible();
         });
@@ -698,18 +698,18 @@ private Q_SLOTS:
         picture.fill(Qt::red);
         const QString path = m_platform->dataDir.filePath(QStringLiteral("rojo.png"));
         QVERIFY(picture.save(path));
-        auto* label = new MyLabel(w.documento().n_pliegos(), w.Panel2, LabelImagen, true);
+        auto* label = new MyLabel(w.documento().n_pliegos(), d.hoja(), LabelImagen, true);
         label->vData = QStringList { path };
         label->datoActual = path;
-        w.label_vector.append(label);
+        d.sumaEtiqueta(label);
         bool panelLibre = true;
-        enPagina(w, QStringLiteral("Printing 2 of 3"),
-            [&] { panelLibre = w.PageControl1->isEnabled(); });
+        enPagina(
+            d, QStringLiteral("Printing 2 of 3"), [&] { panelLibre = d.paginas()->isEnabled(); });
         responde({});
         d.pideImprimir();
         QVERIFY(!panelLibre);
         QCOMPARE(pdf::imagenes(pdfPath()).size(), 3);
-        QVERIFY(w.PageControl1->isEnabled());
+        QVERIFY(d.paginas()->isEnabled());
     }
 
     void backgroundImageOnEveryPage_data()
@@ -724,12 +724,12 @@ private Q_SLOTS:
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("3"));
-        numero(w, 1, 3, 1);
+        numero(d, 1, 3, 1);
         QImage fondo(50, 70, QImage::Format_RGB32);
         fondo.fill(Qt::cyan);
         w.documento().setImagenFondo(fondo);
-        w.imagenCargada = true;
-        w.IncluirImagen->setChecked(incluir);
+        d.marcaFondoCargado();
+        d.casillaFondo()->setChecked(incluir);
         w.documento().setBordes(1000, 1000, 1000, w.documento().borde_bottom());
         responde({});
         d.pideImprimir();
