@@ -149,25 +149,26 @@ bool drop(TFTallivero& window, const QStringList& paths)
     return dropped.isAccepted();
 }
 
-MyLabel* addLabel(TFTallivero& window, int type)
+MyLabel* addLabel(ConductorVentana& d, int type)
 {
-    auto* label = new MyLabel(window.documento().n_pliegos(), window.Panel2, type, true);
-    window.label_vector.append(label);
-    window.documento().setModificado(true);
+    auto* label = new MyLabel(d.documento().n_pliegos(), d.hoja(), type, true);
+    d.sumaEtiqueta(label);
+    d.documento().setModificado(true);
     return label;
 }
 
 // True when the variable-data list paints its first item (it paints nothing while a stop is
 // requested).
-bool listDrawsItems(TFTallivero& window)
+bool listDrawsItems(ConductorVentana& d)
 {
-    window.ListBox2->addItem(QStringLiteral("Ana"));
+    d.lista(LabelImagen)->addItem(QStringLiteral("Ana"));
     QImage blank(60, 16, QImage::Format_RGB32);
     blank.fill(Qt::white);
     QImage drawn = blank;
     {
         QPainter painter(&drawn);
-        window.ListBox2DrawItem(painter, window.ListBox2->count() - 1, drawn.rect(), true);
+        d.ventana().ListBox2DrawItem(
+            painter, d.lista(LabelImagen)->count() - 1, drawn.rect(), true);
     }
     return drawn != blank;
 }
@@ -417,7 +418,7 @@ private Q_SLOTS:
 
         // Printer and paper.
         QCOMPARE(driver.impresoraMostrada(), QStringLiteral("Tallivero Test Printer"));
-        QVERIFY(!window.impresoraFaltante);
+        QVERIFY(!driver.faltaImpresora());
         QCOMPARE(window.documento().dmPaperSize(), 1);
         QCOMPARE(window.documento().papermmx(), 215.9);
         QCOMPARE(driver.papelMostrado(), QStringLiteral("Letter"));
@@ -548,7 +549,7 @@ private Q_SLOTS:
         ConductorVentana driver(window, *m_platform);
         QVERIFY(driver.abre(writeProject(QStringLiteral("printer.tlq"), lines)));
         QCOMPARE(window.documento().PrinterName(), name);
-        QCOMPARE(window.impresoraFaltante, !installed);
+        QCOMPARE(driver.faltaImpresora(), !installed);
         QCOMPARE(driver.impresoraMostrada(), installed ? name : QStringLiteral("Select Printer"));
         if (installed) {
             QCOMPARE(m_platform->printers->selectedPrinter(), name);
@@ -561,7 +562,7 @@ private Q_SLOTS:
     {
         TFTallivero window;
         ConductorVentana driver(window, *m_platform);
-        addLabel(window, 0);
+        addLabel(driver, 0);
         window.documento().setModificado(false);
         const QString missing = path(QStringLiteral("nowhere/missing.tlq"));
         QVERIFY(!driver.abre(missing));
@@ -686,7 +687,7 @@ private Q_SLOTS:
             QCOMPARE(window.documento().archivoProyecto(), path(project));
             QCOMPARE(window.documento().etiquetas().size(), 4);
         }
-        QCOMPARE(window.imagenPorAbrir, image.isEmpty() ? QString() : path(image));
+        QCOMPARE(driver.imagenPorAbrir(), image.isEmpty() ? QString() : path(image));
     }
 
     void secondDropWithinTenMillisecondsReplacesTheFirst()
@@ -707,7 +708,7 @@ private Q_SLOTS:
         const QString file = writeProject(QStringLiteral("dropped.tlq"));
         TFTallivero window;
         ConductorVentana driver(window, *m_platform);
-        addLabel(window, 0);
+        addLabel(driver, 0);
         m_platform->messages->answers << IdCancel;
         QVERIFY(drop(window, { file }));
         // The drop opens the file once control is back in the event loop, however busy the
@@ -731,7 +732,7 @@ private Q_SLOTS:
         driver.pideAbrir();
         QCOMPARE(m_platform->dialogs->calls.size(), 1);
         QCOMPARE(m_platform->dialogs->calls[0].kind, QStringLiteral("open"));
-        QCOMPARE(window.archivoPorAbrir, file);
+        QCOMPARE(driver.proyectoPorAbrir(), file);
         QVERIFY(window.documento().etiquetas().isEmpty()); // read after the command has returned
         QCOMPARE(window.focusWidget(), driver.cajaPliegos());
         QTRY_COMPARE(window.documento().etiquetas().size(), 4);
@@ -743,13 +744,13 @@ private Q_SLOTS:
     {
         TFTallivero window;
         ConductorVentana driver(window, *m_platform);
-        addLabel(window, 0);
+        addLabel(driver, 0);
         driver.pideAbrir(); // the dialog returns no path
         QTest::qWait(30);
         QVERIFY(m_platform->messages->calls.isEmpty());
         QCOMPARE(window.documento().etiquetas().size(), 1);
         QVERIFY(window.documento().modificado());
-        QVERIFY(window.archivoPorAbrir.isEmpty());
+        QVERIFY(driver.proyectoPorAbrir().isEmpty());
     }
 
     void openCommandStopsAtCancelledSaveQuestion()
@@ -757,7 +758,7 @@ private Q_SLOTS:
         const QString file = writeProject(QStringLiteral("never.tlq"));
         TFTallivero window;
         ConductorVentana driver(window, *m_platform);
-        addLabel(window, 0);
+        addLabel(driver, 0);
         m_platform->dialogs->paths << file;
         m_platform->messages->answers << IdCancel;
         driver.pideAbrir();
@@ -787,7 +788,7 @@ private Q_SLOTS:
         QFETCH(bool, closed);
         TFTallivero window;
         ConductorVentana driver(window, *m_platform);
-        addLabel(window, 1);
+        addLabel(driver, 1);
         m_platform->messages->answers << answer;
         if (command == QLatin1String("Nuevo1"))
             driver.nuevo();
@@ -799,7 +800,7 @@ private Q_SLOTS:
         // With no work running there is nothing to stop: no stop is left afterwards whatever
         // the answer, so the variable-data list still draws its items.
         QVERIFY(!work().stopRequested());
-        QVERIFY(listDrawsItems(window));
+        QVERIFY(listDrawsItems(driver));
     }
 
     void exit_data()
@@ -828,7 +829,7 @@ private Q_SLOTS:
         ConductorVentana driver(window, *m_platform);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        addLabel(window, 0);
+        addLabel(driver, 0);
         window.documento().setModificado(modified);
         m_platform->messages->answers = answers;
         if (!savePath.isEmpty())
@@ -847,10 +848,10 @@ private Q_SLOTS:
         ConductorVentana driver(window, *m_platform);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        addLabel(window, 0);
+        addLabel(driver, 0);
         // A conversion is under way.
         auto converting = std::make_optional<WorkGuard>(WorkState::Kind::Converting);
-        window.PProgress->show();
+        driver.muestraProgreso(true);
         QVERIFY(window.trabajoEnCurso());
         QVERIFY(!driver.puedeNuevo());
         QVERIFY(!driver.puedeAbrir());
@@ -867,7 +868,7 @@ private Q_SLOTS:
         QVERIFY(m_platform->messages->calls.isEmpty()); // still running
 
         // Once the work is over, the window closes after its question.
-        window.PProgress->hide();
+        driver.muestraProgreso(false);
         converting.reset();
         QVERIFY(driver.puedeNuevo());
         QTRY_VERIFY(!window.isVisible());
@@ -878,7 +879,7 @@ private Q_SLOTS:
     {
         TFTallivero window;
         ConductorVentana driver(window, *m_platform);
-        addLabel(window, 0);
+        addLabel(driver, 0);
         auto printing = std::make_optional<WorkGuard>(WorkState::Kind::Printing);
         driver.cierra();
         QVERIFY(work().stopRequested());
@@ -889,7 +890,7 @@ private Q_SLOTS:
         // Cancelled: the project stays; the work that was stopped is over, so is the stop.
         QCOMPARE(window.documento().etiquetas().size(), 1);
         QVERIFY(!work().stopRequested());
-        QVERIFY(listDrawsItems(window));
+        QVERIFY(listDrawsItems(driver));
     }
 
     // Closing the window while work runs and then cancelling its save question leaves the
@@ -900,7 +901,7 @@ private Q_SLOTS:
         ConductorVentana driver(window, *m_platform);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        addLabel(window, 0);
+        addLabel(driver, 0);
         auto printing = std::make_optional<WorkGuard>(WorkState::Kind::Printing);
         QVERIFY(!window.close());
         QVERIFY(work().stopRequested());
@@ -931,7 +932,7 @@ private Q_SLOTS:
             driver.cajaPliegos()->setText(text);
         }
         window.documento().setNPliegos(7);
-        emit window.Archivo1->aboutToShow();
+        emit driver.menuArchivo()->aboutToShow();
         QCOMPARE(window.documento().n_pliegos(), uint32_t(pliegos));
     }
 
@@ -947,16 +948,16 @@ private Q_SLOTS:
         QFETCH(QString, menu);
         TFTallivero window;
         ConductorVentana driver(window, *m_platform);
-        MyLabel* label = addLabel(window, 0);
-        window.labelSeleccionado = label;
-        window.Edit4->setText(QStringLiteral("77"));
-        window.editPendiente = window.Edit4;
-        QMenu* title = menu == QLatin1String("Archivo1") ? window.Archivo1
-            : menu == QLatin1String("Edicin1")           ? window.Edicin1
-                                                         : window.Ayuda1;
+        MyLabel* label = addLabel(driver, 0);
+        driver.fijaSeleccion(label);
+        driver.caja(ConductorVentana::Caja::Hasta)->setText(QStringLiteral("77"));
+        driver.dejaPendiente(driver.caja(ConductorVentana::Caja::Hasta));
+        QMenu* title = menu == QLatin1String("Archivo1") ? driver.menuArchivo()
+            : menu == QLatin1String("Edicin1")           ? driver.menuEdicion()
+                                                         : driver.menuAyuda();
         emit title->aboutToShow();
         QCOMPARE(label->Hasta, 77);
-        QVERIFY(window.editPendiente.isNull());
+        QVERIFY(!driver.cajaPendiente());
     }
 
     void help_data()
@@ -1044,7 +1045,7 @@ private Q_SLOTS:
         ConductorVentana driver(window, *m_platform);
         {
             const WorkGuard converting(WorkState::Kind::Converting);
-            window.PProgress->show();
+            driver.muestraProgreso(true);
             QElapsedTimer clock;
             clock.start();
             driver.cancelaTrabajo();
@@ -1067,7 +1068,7 @@ private Q_SLOTS:
         QVERIFY(drop(window, { picture }));
         QVERIFY(window.documento().archivoImagen().isEmpty());
         QTRY_COMPARE(window.documento().archivoImagen(), picture);
-        QVERIFY(window.imagenCargada);
+        QVERIFY(driver.fondoCargado());
         QVERIFY(window.documento().etiquetas().isEmpty());
     }
 
@@ -1094,7 +1095,7 @@ private Q_SLOTS:
         QVERIFY(driver.abre(writeProject(QStringLiteral("with pictures.tlq"), lines)));
         QVERIFY(m_platform->messages->calls.isEmpty());
         QCOMPARE(window.documento().archivoImagen(), picture);
-        QVERIFY(window.imagenCargada);
+        QVERIFY(driver.fondoCargado());
         QCOMPARE(driver.archivoFondoMostrado(), QStringLiteral("fondo.png"));
         MyLabel* label = driver.etiquetas().value(3);
         QVERIFY(label && label->imagen);
