@@ -128,13 +128,13 @@ private Q_SLOTS:
 
     void editWithoutSelectedLabelShowsError()
     {
-        m_window->ultimoControl = m_window->Edit10;
+        m_driver->usaControl(m_driver->cajaPliegos());
         m_driver->botonEditarLista(LabelImagen)->click();
         QCOMPARE(messages().size(), 1);
         QVERIFY(messages().constFirst().program);
         QCOMPARE(messages().constFirst().text, QStringLiteral("No label selected."));
         QCOMPARE(messages().constFirst().caption, QStringLiteral("Error"));
-        QCOMPARE(m_window->ultimoControl.data(), m_window->Edit10);
+        QCOMPARE(m_driver->controlEnUso(), m_driver->cajaPliegos());
     }
 
     void editButtonEditsTheSelectedTextLabel()
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(textList()->currentRow(), 0);
         QCOMPARE(label->vData, (QStringList { "one", "two", "three" }));
         QCOMPARE(label->Texto, QStringLiteral("<one>"));
-        QCOMPARE(m_window->ultimoControl.data(), m_driver->botonEditarLista(LabelTexto));
+        QCOMPARE(m_driver->controlEnUso(), m_driver->botonEditarLista(LabelTexto));
         QVERIFY(messages().isEmpty());
     }
 
@@ -168,7 +168,7 @@ private Q_SLOTS:
         });
         QTest::mouseDClick(image, Qt::LeftButton, {}, QPoint(3, 3));
         QCOMPARE(m_shown, 1);
-        QCOMPARE(m_window->labelSeleccionado.data(), image);
+        QCOMPARE(m_driver->seleccionada(), image);
     }
 
     void everyDoubleClickInAListOpensTheEditorOnce_data()
@@ -194,7 +194,7 @@ private Q_SLOTS:
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, where);
             QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, where);
             QCOMPARE(m_shown, round);
-            QCOMPARE(m_window->ultimoControl.data(), list);
+            QCOMPARE(m_driver->controlEnUso(), list);
         }
     }
 
