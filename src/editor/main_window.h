@@ -68,6 +68,9 @@ class TFTallivero : public QMainWindow
     // The tests' driver of the window (tests/testsupport/conductor_ventana.h) finds the widgets
     // a user acts on and the state a test waits for.
     friend class ConductorVentana;
+    // The labels' host is the window's own part: it hands the labels the window's sheet, view,
+    // resize handles and label menu.
+    friend class MainWindowLabelHost;
 
 public:
     // When the window asks for the default printer: as it is made (its printer caption, paper and
