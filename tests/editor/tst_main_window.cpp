@@ -55,7 +55,7 @@ private Q_SLOTS:
         QCOMPARE(window.documento().n_pliegos(), 0u);
         QCOMPARE(window.documento().ajuste_predeterminado(), 1);
         QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("File"));
-        QCOMPARE(d.componente<QLabel>("Label17")->text(), QStringLiteral("[px]"));
+        QCOMPARE(d.tamanoFondoMostrado(), QStringLiteral("[px]"));
         QCOMPARE(d.paginas()->currentIndex(), 0);
         QVERIFY(d.paginasPorTipo()->isTabVisible(0));
         QVERIFY(!d.paginasPorTipo()->isTabVisible(1));
@@ -135,16 +135,16 @@ private Q_SLOTS:
         QCOMPARE(window.width(), 1020);
         QCOMPARE(window.height(), 680); // asked for 670, the minimum height wins
         QCOMPARE(window.minimumSize(), QSize(800, 680));
-        QCOMPARE(d.componente<QWidget>("Panel1")->width(), 233);
-        QCOMPARE(d.componente<QTimer>("TimerReglas")->interval(), 500);
-        QVERIFY(d.componente<QTimer>("TimerReglas")->isActive());
-        QCOMPARE(d.componente<QAction>("WebSite1")->text(), QStringLiteral("Web Site"));
-        QCOMPARE(d.componente<QLabel>("Label9")->text(), QStringLiteral("X [mm]"));
+        QCOMPARE(d.panelIzquierdo()->width(), 233);
+        QCOMPARE(d.relojReglas()->interval(), 500);
+        QVERIFY(d.relojReglas()->isActive());
+        QCOMPARE(d.textoSitioWeb(), QStringLiteral("Web Site"));
+        QCOMPARE(d.rotuloIzquierda(), QStringLiteral("X [mm]"));
         QCOMPARE(d.numeracion()->count(), 4);
         QCOMPARE(d.numeracion()->itemText(3), QStringLiteral("Roman"));
         QCOMPARE(d.numeracion()->currentIndex(), 0);
         QCOMPARE(d.impresoraMostrada(), QStringLiteral("Tallivero Test Printer"));
-        QCOMPARE(d.componente<QMenu>("Archivo1")->title(), QStringLiteral("File"));
+        QCOMPARE(d.tituloMenuArchivo(), QStringLiteral("File"));
     }
 
     void spanishFromTheSettingsFile()
@@ -159,7 +159,7 @@ private Q_SLOTS:
         ConductorVentana d(window, *m_platform);
         QVERIFY(idiomaCastellano);
         QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - Sin Nombre"));
-        QCOMPARE(d.componente<QMenu>("Archivo1")->title(), QStringLiteral("&Archivo"));
+        QCOMPARE(d.tituloMenuArchivo(), QStringLiteral("&Archivo"));
     }
 
     void languageSwitch()
@@ -173,7 +173,7 @@ private Q_SLOTS:
         d.eligeCastellano();
         QVERIFY(idiomaCastellano);
         QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - Sin Nombre"));
-        QCOMPARE(d.componente<QAction>("Nuevo1")->text(), QStringLiteral("Nuevo"));
+        QCOMPARE(d.textoNuevo(), QStringLiteral("Nuevo"));
         QCOMPARE(d.impresoraMostrada(), QStringLiteral("Office"));
         QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("fondo.png"));
         QCOMPARE(d.numeracion()->currentIndex(), -1); // no label selected: items rebuilt

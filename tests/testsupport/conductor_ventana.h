@@ -66,12 +66,16 @@ public:
 
     // -- steps of set A --
 
-    // The window's component of that object name (each is named after its field), for a test of
-    // its captions, layout and timers; null when there is none of that type.
-    template<class T> T* componente(const char* nombre) const
-    {
-        return m_ventana.findChild<T*>(QLatin1String(nombre));
-    }
+    // Captions as the window shows them: the File menu's title, File > New, Help > Web site, the
+    // X box's caption and the background picture's size.
+    QString tituloMenuArchivo() const { return m_ventana.Archivo1->title(); }
+    QString textoNuevo() const { return m_ventana.Nuevo1->text(); }
+    QString textoSitioWeb() const { return m_ventana.WebSite1->text(); }
+    QString rotuloIzquierda() const { return m_ventana.Label9->text(); }
+    QString tamanoFondoMostrado() const { return m_ventana.Label17->text(); }
+    // The left panel (printer, background and label pages), and the timer that redraws the rulers.
+    const QWidget* panelIzquierdo() const { return m_ventana.Panel1; }
+    const QTimer* relojReglas() const { return m_ventana.TimerReglas; }
     // Language > Español and Language > English; whether each of the two is ticked.
     void eligeCastellano() { m_ventana.castellano1->trigger(); }
     void eligeIngles() { m_ventana.English1->trigger(); }
