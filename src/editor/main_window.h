@@ -68,6 +68,9 @@ class TFTallivero : public QMainWindow
     // The tests' driver of the window (tests/testsupport/conductor_ventana.h) finds the widgets
     // a user acts on and the state a test waits for.
     friend class ConductorVentana;
+    // The labels' host is the window's own part: it hands the labels the window's sheet, view,
+    // resize handles and label menu.
+    friend class MainWindowLabelHost;
 
 public:
     // When the window asks for the default printer: as it is made (its printer caption, paper and
@@ -384,6 +387,25 @@ public:
     QTimer* TimerReglas = nullptr;
 
 private:
+    // The window's own helpers, defined beside the commands that use them (main_window_*.cpp):
+    // the image loader's host, the event filters of the sheet and of the property boxes, and
+    // what a print run holds on the window (its progress, busy cursor, disabled commands).
+    class VentanaCargaImagen;
+    class FiltroEdicionEtiquetas;
+    class PropertyBoxFilter;
+    class ContextoVentana;
+    class CursorOcupado;
+    class GuardiaImpresion;
+    class PanelProgreso;
+    // Language: form's texts in Spanish or English, the selected label's choices kept, the
+    // choice saved.
+    static void cambiarIdioma(TFTallivero& form, bool spanish);
+    // The selected label when the labels page is shown (a nudge acts on nothing else), or null.
+    static MyLabel* etiquetaParaMover(const TFTallivero& form);
+    // What a property box that takes digits only takes, and the balloon under it saying so.
+    static Message queAdmite(const TFTallivero& form, const QLineEdit* box);
+    static void avisaSoloNumeros(const TFTallivero& form, QLineEdit* box);
+
     // Document life.
     void nuevoProyecto();
     void programarApertura(const QString& path);

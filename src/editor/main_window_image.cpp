@@ -33,12 +33,9 @@
 #include <QToolButton>
 #include <QtMath>
 
-namespace
-{
-
 // What the image loader shows on the window while it works; a child of the window, uninstalled
 // when the window goes.
-class VentanaCargaImagen : public QObject, public ImageLoadHost
+class TFTallivero::VentanaCargaImagen : public QObject, public ImageLoadHost
 {
 public:
     explicit VentanaCargaImagen(TFTallivero& form)
@@ -86,6 +83,9 @@ private:
     TFTallivero& m_form;
     QSet<QString> m_avisos;
 };
+
+namespace
+{
 
 // Hourglass and held ruler timer for the length of one command.
 class Ocupado

@@ -43,10 +43,12 @@ QPoint posicionGlobal(const QMouseEvent* event)
     return event->globalPosition().toPoint();
 }
 
+} // namespace
+
 // Routes the events the label editor needs from widgets it does not own: mouse on the sheet
 // (Panel2, with Image1 under it, and the printable-area frame Shape1), the sheet's context menu,
 // keys of the sheet-count box, and shortcut overrides anywhere in the window.
-class FiltroEdicionEtiquetas : public QObject
+class TFTallivero::FiltroEdicionEtiquetas : public QObject
 {
 public:
     explicit FiltroEdicionEtiquetas(TFTallivero& form)
@@ -150,8 +152,6 @@ private:
     TFTallivero& m_form;
     QShortcut* m_esc = nullptr;
 };
-
-} // namespace
 
 void TFTallivero::connectLabelCommands()
 {
@@ -399,18 +399,13 @@ void TFTallivero::LabelContextPopup(MyLabel* label, QContextMenuEvent* event)
     ultimoControl = label;
 }
 
-namespace
-{
-
 // The selected label when the labels page is shown; a nudge acts on nothing else.
-MyLabel* etiquetaParaMover(const TFTallivero& form)
+MyLabel* TFTallivero::etiquetaParaMover(const TFTallivero& form)
 {
     if (form.PageControl1->currentIndex() != kPaginaEtiquetas)
         return nullptr;
     return form.labelSeleccionado.data();
 }
-
-} // namespace
 
 void TFTallivero::Image_LeftExecute()
 {

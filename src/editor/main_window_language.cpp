@@ -8,10 +8,7 @@
 #include <QComboBox>
 #include <QToolButton>
 
-namespace
-{
-
-void cambiarIdioma(TFTallivero& form, bool spanish)
+void TFTallivero::cambiarIdioma(TFTallivero& form, bool spanish)
 {
     idiomaCastellano = spanish;
     form.aplicarIdioma();
@@ -25,8 +22,6 @@ void cambiarIdioma(TFTallivero& form, bool spanish)
     }
     guardaIdioma(spanish ? 1 : 2);
 }
-
-} // namespace
 
 void TFTallivero::castellano1Click()
 {

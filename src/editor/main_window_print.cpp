@@ -40,11 +40,8 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
-
 // The run's copy of the window's labels, with the window's progress panel.
-class ContextoVentana : public ContextoImpresion
+class TFTallivero::ContextoVentana : public ContextoImpresion
 {
 public:
     ContextoVentana(TFTallivero& w, ContextoDocumento& documento)
@@ -84,7 +81,7 @@ private:
 
 // Undoes, on every way out, what the run changed of the window: the busy cursor and the ruler
 // timer (the timer is switched on, not set back).
-class CursorOcupado
+class TFTallivero::CursorOcupado
 {
 public:
     explicit CursorOcupado(TFTallivero& w)
@@ -110,7 +107,7 @@ private:
 // disabled, drops are refused, clicks and menus on the sheet are swallowed, and a request to
 // close the window stops the run and closes the window once the run has unwound. (Close stays
 // available: it stops the run and waits for it.)
-class GuardiaImpresion : public QObject
+class TFTallivero::GuardiaImpresion : public QObject
 {
 public:
     explicit GuardiaImpresion(TFTallivero& w)
@@ -191,7 +188,7 @@ private:
 };
 
 // The progress panel shown, and every label disabled, for as long as the object lives.
-class PanelProgreso
+class TFTallivero::PanelProgreso
 {
 public:
     explicit PanelProgreso(TFTallivero& w)
@@ -219,6 +216,9 @@ private:
     TFTallivero& m_w;
     QString m_titulo;
 };
+
+namespace
+{
 
 // Shows on the window's labels, once and on every way out, the state a run left on their copy:
 // every label's number and item as the run left them, then, with primerPliego, number and text

@@ -49,8 +49,10 @@ bool esSoloDigitos(const QObject* box)
     return box->property(soloDigitos).toBool();
 }
 
+} // namespace
+
 // What a box that takes digits only takes, in the words of its balloon.
-Message queAdmite(const TFTallivero& form, const QLineEdit* box)
+Message TFTallivero::queAdmite(const TFTallivero& form, const QLineEdit* box)
 {
     if (box == form.Edit10)
         return Message::BoxTakesWholePages;
@@ -63,11 +65,14 @@ Message queAdmite(const TFTallivero& form, const QLineEdit* box)
 
 // Tells the user beside box, in a balloon under it, what it takes: a refused key must not look
 // like a key that was lost.
-void avisaSoloNumeros(const TFTallivero& form, QLineEdit* box)
+void TFTallivero::avisaSoloNumeros(const TFTallivero& form, QLineEdit* box)
 {
     QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
         messageText(queAdmite(form, box)), box, QRect(), 5000);
 }
+
+namespace
+{
 
 // A drag or drop that carries files or addresses.
 bool llevaDirecciones(const QEvent* event)
@@ -84,9 +89,11 @@ bool llevaDirecciones(const QEvent* event)
     }
 }
 
+} // namespace
+
 // Routes the keyboard, focus, mouse and drop events of the property boxes to the window's handlers.
 // Owned by the window.
-class PropertyBoxFilter : public QObject
+class TFTallivero::PropertyBoxFilter : public QObject
 {
 public:
     PropertyBoxFilter(TFTallivero& form, const QList<QLineEdit*>& boxes)
@@ -179,8 +186,6 @@ private:
     TFTallivero& m_form;
     QList<QLineEdit*> m_boxes;
 };
-
-} // namespace
 
 void TFTallivero::connectPropertyPanel()
 {

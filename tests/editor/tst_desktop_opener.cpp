@@ -11,6 +11,7 @@
 #include "ui/application.h"
 #include "vardata/tfdatovariable.h"
 
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -74,15 +75,16 @@ class TestDesktopOpener : public QObject
 
     // While the opener has not answered, the window takes what is typed into a box, key by key
     // through the window as the keyboard sends them.
-    static void windowAnswers(TFTallivero& window)
+    void windowAnswers(TFTallivero& window)
     {
+        ConductorVentana d(window, *m_platform);
         window.activateWindow();
-        window.Edit10->setFocus(Qt::MouseFocusReason);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window.Edit10));
-        window.Edit10->selectAll();
+        d.cajaPliegos()->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.cajaPliegos()));
+        d.cajaPliegos()->selectAll();
         for (const char c : { '4', '2' })
             QTest::keyClick(window.windowHandle(), c);
-        QCOMPARE(window.Edit10->text(), QStringLiteral("42"));
+        QCOMPARE(d.cajaPliegos()->text(), QStringLiteral("42"));
     }
 
 private Q_SLOTS:
@@ -154,7 +156,7 @@ private Q_SLOTS:
             QTest::keyClick(window.windowHandle(), Qt::Key_F1);
             own = textoIdioma(77) + QStringLiteral("\n\n") + target;
         } else {
-            window.WebSite1->trigger();
+            ConductorVentana(window, *m_platform).sitioWeb();
             own = spanish ? QStringLiteral("No se pudo abrir la dirección:\n\n") + target
                           : QStringLiteral("Could not open the address:\n\n") + target;
         }
@@ -188,7 +190,7 @@ private Q_SLOTS:
     {
         opener("exit 0");
         TFTallivero window;
-        window.WebSite1->trigger();
+        ConductorVentana(window, *m_platform).sitioWeb();
         QTRY_COMPARE(called(), QStringList { textoIdioma(146) });
         QTRY_VERIFY(openers().isEmpty());
         QTest::qWait(1200); // past the bound

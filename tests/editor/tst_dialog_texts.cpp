@@ -84,8 +84,8 @@ class TestDialogTexts : public QObject
         if (which == QLatin1String("print")) {
             d.cajaPliegos()->setText(QStringLiteral("1000000000"));
             const VentanaParaImprimir ventana { d.cajaPliegos(), d.impresoraMostrada(),
-                w.Label20->text() + QLatin1Char(' ') + d.papelMostrado(),
-                w.Label21->text() + QLatin1Char(' ') + d.imprimibleMostrado() };
+                d.rotuloPapel() + QLatin1Char(' ') + d.papelMostrado(),
+                d.rotuloImprimible() + QLatin1Char(' ') + d.imprimibleMostrado() };
             return std::make_unique<TFPrint>(nullptr, &ventana);
         }
         if (which == QLatin1String("paper"))

@@ -389,14 +389,14 @@ private Q_SLOTS:
     {
         QFETCH(int, selectedKind);
         // Handles left standing around an image label while the selection moved elsewhere: a
-        // state no user action leaves behind, so it is set on the window itself.
+        // state no user action leaves behind, so the driver sets the selection alone.
         MyLabel* image = driver().poneEtiqueta(LabelImagen, kCaja);
         driver().selecciona(image);
-        window().labelSeleccionado = nullptr;
+        driver().eligeEtiqueta(nullptr);
         MyLabel* other = nullptr;
         if (selectedKind >= 0) {
             other = driver().poneEtiqueta(selectedKind, QRect(10, 10, 60, 20));
-            window().labelSeleccionado = other;
+            driver().eligeEtiqueta(other);
         }
         driver().documento().setModificado(false);
         for (int i = 0; i < OchoPirulitos::kCount; ++i)

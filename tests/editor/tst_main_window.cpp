@@ -55,10 +55,10 @@ private Q_SLOTS:
         QCOMPARE(window.documento().n_pliegos(), 0u);
         QCOMPARE(window.documento().ajuste_predeterminado(), 1);
         QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("File"));
-        QCOMPARE(window.Label17->text(), QStringLiteral("[px]"));
-        QCOMPARE(window.PageControl1->currentIndex(), 0);
-        QVERIFY(window.PageControl2->isTabVisible(0));
-        QVERIFY(!window.PageControl2->isTabVisible(1));
+        QCOMPARE(d.tamanoFondoMostrado(), QStringLiteral("[px]"));
+        QCOMPARE(d.paginas()->currentIndex(), 0);
+        QVERIFY(d.paginasPorTipo()->isTabVisible(0));
+        QVERIFY(!d.paginasPorTipo()->isTabVisible(1));
         // The document's scale, 96 px : 25.4 mm, whatever the screen reports.
         QCOMPARE(kDocumentScale.mmToPxX(210.0), 794);
         QCOMPARE(kDocumentScale.mmToPxY(297.0), 1123);
@@ -135,16 +135,16 @@ private Q_SLOTS:
         QCOMPARE(window.width(), 1020);
         QCOMPARE(window.height(), 680); // asked for 670, the minimum height wins
         QCOMPARE(window.minimumSize(), QSize(800, 680));
-        QCOMPARE(window.Panel1->width(), 233);
-        QCOMPARE(window.TimerReglas->interval(), 500);
-        QVERIFY(window.TimerReglas->isActive());
-        QCOMPARE(window.WebSite1->text(), QStringLiteral("Web Site"));
-        QCOMPARE(window.Label9->text(), QStringLiteral("X [mm]"));
-        QCOMPARE(window.ComboLang->count(), 4);
-        QCOMPARE(window.ComboLang->itemText(3), QStringLiteral("Roman"));
-        QCOMPARE(window.ComboLang->currentIndex(), 0);
+        QCOMPARE(d.panelIzquierdo()->width(), 233);
+        QCOMPARE(d.relojReglas()->interval(), 500);
+        QVERIFY(d.relojReglas()->isActive());
+        QCOMPARE(d.textoSitioWeb(), QStringLiteral("Web Site"));
+        QCOMPARE(d.rotuloIzquierda(), QStringLiteral("X [mm]"));
+        QCOMPARE(d.numeracion()->count(), 4);
+        QCOMPARE(d.numeracion()->itemText(3), QStringLiteral("Roman"));
+        QCOMPARE(d.numeracion()->currentIndex(), 0);
         QCOMPARE(d.impresoraMostrada(), QStringLiteral("Tallivero Test Printer"));
-        QCOMPARE(window.Archivo1->title(), QStringLiteral("File"));
+        QCOMPARE(d.tituloMenuArchivo(), QStringLiteral("File"));
     }
 
     void spanishFromTheSettingsFile()
@@ -156,9 +156,10 @@ private Q_SLOTS:
         file.write("lang=1\n");
         file.close();
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         QVERIFY(idiomaCastellano);
         QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - Sin Nombre"));
-        QCOMPARE(window.Archivo1->title(), QStringLiteral("&Archivo"));
+        QCOMPARE(d.tituloMenuArchivo(), QStringLiteral("&Archivo"));
     }
 
     void languageSwitch()
@@ -166,30 +167,30 @@ private Q_SLOTS:
         TFTallivero window;
         ConductorVentana d(window, *m_platform);
         window.documento().setPrinterName(QStringLiteral("Office"));
-        window.LabelImpresora->setText(QStringLiteral("Office"));
+        d.marcaImpresoraMostrada(QStringLiteral("Office"));
         window.documento().setArchivoImagen(QStringLiteral("/tmp/fondo.png"));
-        window.LblFile->setText(QStringLiteral("fondo.png"));
-        window.castellano1->trigger();
+        d.marcaArchivoFondoMostrado(QStringLiteral("fondo.png"));
+        d.eligeCastellano();
         QVERIFY(idiomaCastellano);
         QCOMPARE(window.windowTitle(), QStringLiteral("Tallivero Brantovix® - Sin Nombre"));
-        QCOMPARE(window.Nuevo1->text(), QStringLiteral("Nuevo"));
+        QCOMPARE(d.textoNuevo(), QStringLiteral("Nuevo"));
         QCOMPARE(d.impresoraMostrada(), QStringLiteral("Office"));
         QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("fondo.png"));
-        QCOMPARE(window.ComboLang->currentIndex(), -1); // no label selected: items rebuilt
+        QCOMPARE(d.numeracion()->currentIndex(), -1); // no label selected: items rebuilt
         window.Idioma1Click();
-        QVERIFY(window.castellano1->isChecked());
-        QVERIFY(!window.English1->isChecked());
+        QVERIFY(d.castellanoMarcado());
+        QVERIFY(!d.inglesMarcado());
         QFile pref(m_platform->dataDir.path() + QStringLiteral("/Brantovix/Tallivero/pref.ini"));
         QVERIFY(pref.open(QIODevice::ReadOnly));
         QCOMPARE(pref.readAll(), QByteArray("lang=1\n"));
         pref.close();
 
-        window.English1->trigger();
+        d.eligeIngles();
         QVERIFY(!idiomaCastellano);
         QCOMPARE(window.documento().archivoProyecto(), QStringLiteral("Untitled"));
         window.Idioma1Click();
-        QVERIFY(!window.castellano1->isChecked());
-        QVERIFY(window.English1->isChecked());
+        QVERIFY(!d.castellanoMarcado());
+        QVERIFY(d.inglesMarcado());
         QVERIFY(pref.open(QIODevice::ReadOnly));
         QCOMPARE(pref.readAll(), QByteArray("lang=2\n"));
     }
@@ -221,7 +222,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (spanish)
-            window.castellano1->trigger();
+            d.eligeCastellano();
         if (titled)
             QTRY_COMPARE(window.documento().etiquetas().size(), 1);
         QCOMPARE(window.windowTitle(), title);
@@ -238,10 +239,11 @@ private Q_SLOTS:
     void qtOwnTextsFollowTheLanguageCommands()
     {
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         QDialogButtonBox shown(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         QCOMPARE(shown.button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
 
-        window.castellano1->trigger();
+        d.eligeCastellano();
         QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes
             | QDialogButtonBox::No);
         QCOMPARE(box.button(QDialogButtonBox::Ok)->text(), QStringLiteral("Aceptar"));
@@ -261,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(buttons);
         QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
 
-        window.English1->trigger();
+        d.eligeIngles();
         QDialogButtonBox english(QDialogButtonBox::Ok | QDialogButtonBox::Yes);
         QCOMPARE(english.button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
         QCOMPARE(english.button(QDialogButtonBox::Yes)->text(), QStringLiteral("&Yes"));
@@ -293,7 +295,8 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(QString, scheduled);
         TFTallivero window(arguments);
-        QCOMPARE(window.archivoPorAbrir, scheduled);
+        ConductorVentana d(window, *m_platform);
+        QCOMPARE(d.aperturaProgramada(), scheduled);
     }
 
     void destructorStopsRunningWork()

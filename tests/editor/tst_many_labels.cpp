@@ -4,6 +4,7 @@
 #include "ui/application.h"
 
 #include "../printing/pdf_tools.h"
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
@@ -123,6 +124,7 @@ private Q_SLOTS:
         m_platform->messages->defaultAnswer = IdYes;
 
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         window.resize(1000, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -134,13 +136,13 @@ private Q_SLOTS:
         window.abrirProyecto(file);
         QVERIFY2(m_platform->messages->calls.isEmpty(),
             qPrintable(m_platform->messages->calls.value(0).text));
-        QCOMPARE(window.label_vector.size(), n);
-        for (MyLabel* label : std::as_const(window.label_vector))
+        QCOMPARE(d.etiquetas().size(), n);
+        for (MyLabel* label : d.etiquetas())
             QVERIFY(label->isVisible());
         // Everything the window shows is painted: the top label shows where the sheet is.
         const QImage vista = window.grab().toImage();
         QVERIFY(!vista.isNull());
-        MyLabel* arriba = window.label_vector.constLast();
+        MyLabel* arriba = d.etiquetas().constLast();
         // The middle of its box, where an image label centres its picture.
         const QImage etiqueta
             = arriba->grab(QRect(arriba->rect().center() - QPoint(100, 50), QSize(200, 100)))

@@ -54,9 +54,10 @@ class TestPrintCommandCups : public QObject
         return m_folder.filePath(queue + QStringLiteral(".out"));
     }
 
-    static void numero(TFTallivero& w)
+    static void numero(ConductorVentana& d)
     {
-        auto* label = new MyLabel(w.documento().n_pliegos(), w.Panel2, LabelNumero, true);
+        auto label
+            = std::make_unique<MyLabel>(d.documento().n_pliegos(), d.hoja(), LabelNumero, true);
         label->Desde = 1;
         label->Hasta = 2;
         label->Incremento = 1;
@@ -64,7 +65,7 @@ class TestPrintCommandCups : public QObject
         label->formateaNumero(1);
         label->mueveCaja(100, 100);
         label->redibuja();
-        w.label_vector.append(label);
+        d.poneEtiqueta(std::move(label));
     }
 
 private Q_SLOTS:
@@ -136,8 +137,9 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QFETCH(QString, told);
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("2"));
-        numero(w);
+        ConductorVentana conductor(w, *m_platform);
+        conductor.cajaPliegos()->setText(QStringLiteral("2"));
+        numero(conductor);
         PrinterBackend& printers = platform::printers();
         printers.selectPrinter(queue);
         PaperSettings settings = printers.paperSettings();
@@ -145,7 +147,7 @@ private Q_SLOTS:
         printers.setPaperSettings(settings);
         QFile::remove(deviceFile(queue));
         whenModal<TFPrint>([](TFPrint* d) { d->BtnPrint->click(); });
-        w.Imprimir1->trigger();
+        conductor.pideImprimir();
         QVERIFY2(m_platform->messages->calls.isEmpty(),
             qPrintable(m_platform->messages->calls.value(0).text));
         // The driver's output reaches the device once the service has printed the job.
@@ -174,8 +176,9 @@ private Q_SLOTS:
     {
         QFETCH(int, stopAt);
         TFTallivero w;
-        w.Edit10->setText(QStringLiteral("2"));
-        numero(w);
+        ConductorVentana conductor(w, *m_platform);
+        conductor.cajaPliegos()->setText(QStringLiteral("2"));
+        numero(conductor);
         PrinterBackend& printers = platform::printers();
         printers.selectPrinter(kFuji);
         printers.setAnswerTimeout(std::chrono::seconds(1));
@@ -203,7 +206,7 @@ private Q_SLOTS:
         whenModal<TFPrint>([](TFPrint* d) { d->BtnPrint->click(); });
         QElapsedTimer clock;
         clock.start();
-        w.Imprimir1->trigger();
+        conductor.pideImprimir();
         const qint64 took = clock.elapsed();
         ::kill(pid, SIGCONT);
         printers.setSubmissionProbe({});
@@ -273,7 +276,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         if (setup)
-            w.BtnConfigurarImpresora->click();
+            d.botonImpresora()->click();
         else
             w.abrirProyecto(project);
         const qint64 took = clock.elapsed();
@@ -294,7 +297,7 @@ private Q_SLOTS:
             QCOMPARE(said.text, messageText(Message::PrinterNotChecked).arg(1).arg(kFuji));
             // The project's printer is named as not usable yet; the project is open.
             QCOMPARE(d.impresoraMostrada(), kFuji);
-            QVERIFY(w.impresoraFaltante);
+            QVERIFY(d.impresoraFaltante());
             QCOMPARE(w.documento().PrinterName(), kFuji);
             QCOMPARE(w.documento().archivoProyecto(), project);
         }
@@ -327,6 +330,7 @@ private Q_SLOTS:
         m_platform->system->locale
             = spanish ? QStringLiteral("es_ES.UTF-8") : QStringLiteral("en_US.UTF-8");
         TFTallivero w;
+        ConductorVentana conductor(w, *m_platform);
         QCOMPARE(idiomaCastellano, spanish);
         platform::printers().selectPrinter(queue);
         QString shown;
@@ -335,7 +339,7 @@ private Q_SLOTS:
                 shown += dialog->sourceBox->itemText(i) + QLatin1Char('|');
             dialog->reject();
         });
-        w.BtnConfigurarImpresora->click();
+        conductor.botonImpresora()->click();
         if (queue == kSpanish) {
             QVERIFY2(shown.startsWith(offered), qPrintable(shown));
             QVERIFY2(shown.contains(QStringLiteral("|Bandeja 1|Bandeja 2|")), qPrintable(shown));

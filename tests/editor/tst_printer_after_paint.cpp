@@ -25,10 +25,10 @@ struct EstadoImpresora {
     double alto = 0;
     QSize hoja;
 
-    explicit EstadoImpresora(const TFTallivero& w)
-        : impresora(w.LabelImpresora->text())
-        , papel(w.LabelPapel->text())
-        , imprimible(w.LabelImprimible->text())
+    EstadoImpresora(const TFTallivero& w, const ConductorVentana& d)
+        : impresora(d.impresoraMostrada())
+        , papel(d.papelMostrado())
+        , imprimible(d.imprimibleMostrado())
         , ancho(w.documento().papermmx())
         , alto(w.documento().papermmy())
         , hoja(w.hojaPx())
@@ -75,9 +75,9 @@ private Q_SLOTS:
 
     void asksOnceFirstPaintedAndEndsAsAWindowThatAskedAtOnce()
     {
-        EstadoImpresora alConstruir = [] {
+        EstadoImpresora alConstruir = [this] {
             TFTallivero w;
-            return EstadoImpresora(w);
+            return EstadoImpresora(w, ConductorVentana(w, *m_platform));
         }();
         QCOMPARE(alConstruir.impresora, QStringLiteral("Letter Printer"));
 
@@ -87,7 +87,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(!window.impresoraPendiente());
-        QCOMPARE(EstadoImpresora(window), alConstruir);
+        QCOMPARE(EstadoImpresora(window, ConductorVentana(window, *m_platform)), alConstruir);
         QCOMPARE(window.documento().PrinterName(), QStringLiteral("Letter Printer"));
         QVERIFY(m_platform->messages->calls.isEmpty());
     }
@@ -110,16 +110,16 @@ private Q_SLOTS:
         if (entrada == 0)
             QTest::keyClick(d.cajaPliegos(), Qt::Key_5);
         else if (entrada == 1)
-            QTest::mousePress(window.BtnConfigurarImpresora, Qt::LeftButton);
+            QTest::mousePress(d.botonImpresora(), Qt::LeftButton);
         else
             window.completarArranque();
         QVERIFY(!window.impresoraPendiente());
         QCOMPARE(d.impresoraMostrada(), QStringLiteral("Letter Printer"));
         QCOMPARE(window.documento().PrinterName(), QStringLiteral("Letter Printer"));
         if (entrada == 1)
-            QTest::mouseRelease(window.BtnConfigurarImpresora, Qt::LeftButton);
+            QTest::mouseRelease(d.botonImpresora(), Qt::LeftButton);
         // Asked once: a second call changes nothing.
-        window.LabelImpresora->setText(QStringLiteral("kept"));
+        d.marcaImpresoraMostrada(QStringLiteral("kept"));
         window.completarArranque();
         QCOMPARE(d.impresoraMostrada(), QStringLiteral("kept"));
     }

@@ -5,6 +5,7 @@
 #include "sheet/mylabel.h"
 #include "ui/application.h"
 
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -30,6 +31,8 @@ namespace
 // document's unit, 96 pixels to the inch, which the values below follow.
 constexpr int kPx = 1920;
 constexpr int kMm = 344;
+
+using Caja = ConductorVentana::Caja;
 
 const QString kInvalid = QStringLiteral("Invalid number.");
 const QString kCaption = QStringLiteral("ActualizaLabel()");
@@ -84,21 +87,17 @@ class TestProperties : public QObject
 private:
     std::unique_ptr<TestPlatform> m_platform;
     std::unique_ptr<TFTallivero> m_window;
+    std::unique_ptr<ConductorVentana> m_driver;
 
     TFTallivero& w() { return *m_window; }
+    ConductorVentana& d() { return *m_driver; }
 
     // A label of kind type on the sheet, selected, with the panel filled from it and page 2 shown.
     MyLabel* addSelected(int type)
     {
-        auto* label = new MyLabel(w().documento().n_pliegos(), w().Panel2, type, true);
-        w().label_vector.append(label);
-        w().labelSeleccionado = label;
-        {
-            const QSignalBlocker blocker(w().PageControl1);
-            w().PageControl1->setCurrentIndex(2);
-        }
-        w().mostrarPropiedades(label);
-        w().GroupBox4->show();
+        MyLabel* label = d().poneEtiqueta(
+            std::make_unique<MyLabel>(w().documento().n_pliegos(), d().hoja(), type, true));
+        d().muestraEtiqueta(label);
         w().documento().setModificado(false);
         return label;
     }
@@ -109,7 +108,7 @@ private:
     void commit(QLineEdit* edit, const QString& text)
     {
         edit->setText(text);
-        w().editPendiente = edit;
+        d().marcaPendiente(edit);
         w().ActualizaLabel(edit);
     }
 
@@ -126,12 +125,14 @@ private Q_SLOTS:
         m_platform = std::make_unique<TestPlatform>(kPx, kMm);
         m_platform->system->locale = QStringLiteral("en_US.UTF-8");
         m_window = std::make_unique<TFTallivero>();
+        m_driver = std::make_unique<ConductorVentana>(*m_window, *m_platform);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QVERIFY(!idiomaCastellano);
     }
     void cleanup()
     {
+        m_driver.reset();
         m_window.reset();
         m_platform.reset();
         idiomaCastellano = false;
@@ -174,7 +175,7 @@ private Q_SLOTS:
             { "Edit4", "2" }, { "Edit5", "4" }, { "Edit6", "0" } };
         for (const auto& [name, text] : expected)
             QCOMPARE(box(QLatin1String(name))->text(), QLatin1String(text));
-        QVERIFY(!w().editPendiente);
+        QVERIFY(!d().cajaPendiente());
     }
 
     void layoutByKind_data()
@@ -202,21 +203,19 @@ private Q_SLOTS:
         addSelected(type == 2 ? 0 : 2);
         addSelected(type);
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(w().PageControl2->isTabVisible(i), i == page);
-        QCOMPARE(w().PageControl2->currentIndex(), page);
-        QCOMPARE(w().Label6->text(), label6);
-        QCOMPARE(w().Label7->text(), label7);
-        for (QWidget* c : std::initializer_list<QWidget*> { w().Label3, w().BitBtn11, w().Label16,
-                 w().BitBtn6, w().Panel4, w().Label19, w().AlignBtnLeft, w().AlignBtnCenter,
-                 w().AlignBtnRight, w().Label5, w().Edit11 })
+            QCOMPARE(d().paginasPorTipo()->isTabVisible(i), i == page);
+        QCOMPARE(d().paginasPorTipo()->currentIndex(), page);
+        QCOMPARE(d().rotuloPrevio(), label6);
+        QCOMPARE(d().rotuloSiguiente(), label7);
+        for (QWidget* c : d().controlesDeTexto())
             QVERIFY2(c->isVisible() == textControls, qPrintable(c->objectName()));
-        QVERIFY(w().Edit1->isVisible() && w().Edit2->isVisible() && w().Edit7->isVisible());
+        QVERIFY(d().caja(Caja::Izquierda)->isVisible() && d().caja(Caja::Arriba)->isVisible()
+            && d().caja(Caja::Previo)->isVisible());
     }
 
     void numberLabelTexts()
     {
-        MyLabel* label = new MyLabel(0, w().Panel2, 0, true);
-        w().label_vector.append(label);
+        MyLabel* label = d().poneEtiqueta(std::make_unique<MyLabel>(0, d().hoja(), 0, true));
         label->Desde = -9223372036854775807LL - 1;
         label->Hasta = 9000000000LL;
         label->Incremento = -3;
@@ -228,20 +227,20 @@ private Q_SLOTS:
         label->Inclinacion = -455;
         label->Alignment = 1;
         label->setFuenteCanvas(FuenteEtiqueta { QFont(), QColor(10, 20, 30) });
-        w().labelSeleccionado = label;
+        d().eligeEtiqueta(label);
         w().mostrarPropiedades(label);
-        QCOMPARE(w().Edit3->text(), QStringLiteral("-9223372036854775808"));
-        QCOMPARE(w().Edit4->text(), QStringLiteral("9000000000"));
-        QCOMPARE(w().Edit9->text(), QStringLiteral("-3"));
-        QCOMPARE(w().Edit5->text(), QStringLiteral("6"));
-        QCOMPARE(w().Edit6->text(), QStringLiteral("*"));
-        QCOMPARE(w().ComboLang->currentIndex(), 2);
-        QCOMPARE(w().Edit7->text(), QStringLiteral("Nº "));
-        QCOMPARE(w().Edit8->text(), QStringLiteral(" end"));
-        QCOMPARE(w().Edit11->text(), QStringLiteral("-45"));
-        QVERIFY(w().AlignBtnCenter->isChecked());
-        QVERIFY(!w().AlignBtnLeft->isChecked() && !w().AlignBtnRight->isChecked());
-        QCOMPARE(w().Panel4->palette().color(QPalette::Window), QColor(10, 20, 30));
+        QCOMPARE(d().caja(Caja::Desde)->text(), QStringLiteral("-9223372036854775808"));
+        QCOMPARE(d().caja(Caja::Hasta)->text(), QStringLiteral("9000000000"));
+        QCOMPARE(d().caja(Caja::Incremento)->text(), QStringLiteral("-3"));
+        QCOMPARE(d().caja(Caja::Digitos)->text(), QStringLiteral("6"));
+        QCOMPARE(d().caja(Caja::Relleno)->text(), QStringLiteral("*"));
+        QCOMPARE(d().numeracion()->currentIndex(), 2);
+        QCOMPARE(d().caja(Caja::Previo)->text(), QStringLiteral("Nº "));
+        QCOMPARE(d().caja(Caja::Siguiente)->text(), QStringLiteral(" end"));
+        QCOMPARE(d().caja(Caja::Inclinacion)->text(), QStringLiteral("-45"));
+        QVERIFY(d().botonAlineacion(1)->isChecked());
+        QVERIFY(!d().botonAlineacion(0)->isChecked() && !d().botonAlineacion(2)->isChecked());
+        QCOMPARE(d().colorMostrado(), QColor(10, 20, 30));
         QVERIFY(!w().documento().modificado()); // showing a label changes nothing
     }
 
@@ -265,12 +264,12 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(QString, button);
         addSelected(1);
-        MyLabel* label = w().labelSeleccionado;
+        MyLabel* label = d().seleccionada();
         label->Inclinacion = tenths;
         label->Alignment = alignment;
-        w().AlignBtnCenter->setChecked(true);
+        d().botonAlineacion(1)->setChecked(true);
         w().mostrarPropiedades(label);
-        QCOMPARE(w().Edit11->text(), shown);
+        QCOMPARE(d().caja(Caja::Inclinacion)->text(), shown);
         QVERIFY(w().findChild<QToolButton*>(button)->isChecked());
     }
 
@@ -294,8 +293,8 @@ private Q_SLOTS:
         MyLabel* label = addSelected(0);
         label->mueveCaja(pos);
         w().mostrarPosicion(label);
-        QCOMPARE(w().Edit1->text(), x);
-        QCOMPARE(w().Edit2->text(), y);
+        QCOMPARE(d().caja(Caja::Izquierda)->text(), x);
+        QCOMPARE(d().caja(Caja::Arriba)->text(), y);
     }
 
     void imageSizeShown()
@@ -303,27 +302,26 @@ private Q_SLOTS:
         MyLabel* label = addSelected(2);
         label->dimensionaCaja(QSize(113, 57));
         w().mostrarPropiedades(label);
-        QCOMPARE(w().Edit7->text(), QStringLiteral("15")); // 15.08 mm high
-        QCOMPARE(w().Edit8->text(), QStringLiteral("30")); // 29.90 mm wide, rounded
+        QCOMPARE(d().caja(Caja::Previo)->text(), QStringLiteral("15")); // 15.08 mm high
+        QCOMPARE(d().caja(Caja::Siguiente)->text(), QStringLiteral("30")); // 29.90 mm wide, rounded
     }
 
     void textLabelFillsList()
     {
-        MyLabel* label = new MyLabel(0, w().Panel2, 1, true);
-        w().label_vector.append(label);
+        MyLabel* label = d().poneEtiqueta(std::make_unique<MyLabel>(0, d().hoja(), 1, true));
         label->vData = QStringList { QStringLiteral("a"), QStringLiteral("b") };
-        w().labelSeleccionado = label;
+        d().eligeEtiqueta(label);
         w().mostrarPropiedades(label);
-        QCOMPARE(w().ListBox1->count(), 2);
-        QCOMPARE(w().ListBox1->item(1)->text(), QStringLiteral("b"));
+        QCOMPARE(d().lista(LabelTexto)->count(), 2);
+        QCOMPARE(d().lista(LabelTexto)->item(1)->text(), QStringLiteral("b"));
     }
 
     void nullLabelDoesNothing()
     {
-        w().Edit1->setText(QStringLiteral("x"));
+        d().caja(Caja::Izquierda)->setText(QStringLiteral("x"));
         w().mostrarPropiedades(nullptr);
         w().mostrarPosicion(nullptr);
-        QCOMPARE(w().Edit1->text(), QStringLiteral("x"));
+        QCOMPARE(d().caja(Caja::Izquierda)->text(), QStringLiteral("x"));
     }
 
     void commitBox_data()
@@ -501,7 +499,7 @@ private Q_SLOTS:
         QVERIFY(edit);
         commit(edit, text);
         QCOMPARE(labelValue(*label, field), expected);
-        QVERIFY(!w().editPendiente);
+        QVERIFY(!d().cajaPendiente());
         QVERIFY(!w().documento().modificado()); // the commit itself never sets it
         if (!texto.isEmpty())
             QCOMPARE(label->Texto, texto);
@@ -520,7 +518,7 @@ private Q_SLOTS:
     {
         MyLabel* label = addSelected(0);
         const int before = label->caja().width();
-        commit(w().Edit7, QStringLiteral("A long prefix "));
+        commit(d().caja(Caja::Previo), QStringLiteral("A long prefix "));
         QVERIFY(label->caja().width() > before);
         QVERIFY(!label->picture().isNull());
     }
@@ -528,14 +526,14 @@ private Q_SLOTS:
     void commitWithoutPendingOrSelection()
     {
         MyLabel* label = addSelected(0);
-        w().Edit3->setText(QStringLiteral("9"));
-        w().ActualizaLabel(w().Edit3); // nothing pending
+        d().caja(Caja::Desde)->setText(QStringLiteral("9"));
+        w().ActualizaLabel(d().caja(Caja::Desde)); // nothing pending
         QCOMPARE(label->Desde, 0);
-        w().editPendiente = w().Edit3;
-        w().ActualizaLabel(w().ComboLang); // not an edit box
+        d().marcaPendiente(d().caja(Caja::Desde));
+        w().ActualizaLabel(d().numeracion()); // not an edit box
         QCOMPARE(label->Desde, 0);
-        w().labelSeleccionado = nullptr;
-        w().ActualizaLabel(w().Edit3);
+        d().eligeEtiqueta(nullptr);
+        w().ActualizaLabel(d().caja(Caja::Desde));
         QCOMPARE(label->Desde, 0);
     }
 
@@ -552,12 +550,12 @@ private Q_SLOTS:
         QFETCH(QString, texto);
         MyLabel* label = addSelected(1);
         label->vData = items;
-        w().ListBox1->clear();
-        w().ListBox1->addItems(items);
+        d().lista(LabelTexto)->clear();
+        d().lista(LabelTexto)->addItems(items);
         label->formateaDato(QStringLiteral("two")); // another item was being shown
         if (items.isEmpty())
             label->Texto = QStringLiteral("{void}");
-        commit(w().Edit7, QStringLiteral("<"));
+        commit(d().caja(Caja::Previo), QStringLiteral("<"));
         QCOMPARE(label->TextoPrevio, QStringLiteral("<"));
         QCOMPARE(label->Texto, texto);
     }
@@ -570,11 +568,11 @@ private Q_SLOTS:
         label->valorActual = 12;
         label->formateaNumero(12);
         w().mostrarPropiedades(label);
-        focus(w().Edit3);
-        w().Edit3->selectAll();
-        QTest::keyClicks(w().Edit3, QStringLiteral("4000000000"));
+        focus(d().caja(Caja::Desde));
+        d().caja(Caja::Desde)->selectAll();
+        QTest::keyClicks(d().caja(Caja::Desde), QStringLiteral("4000000000"));
         w().documento().setModificado(false);
-        QTest::keyClick(w().Edit3, Qt::Key_Return);
+        QTest::keyClick(d().caja(Caja::Desde), Qt::Key_Return);
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text,
             QStringLiteral("Invalid number.\nException\nRoman numeral out of range."));
@@ -582,10 +580,10 @@ private Q_SLOTS:
         QCOMPARE(label->Desde, 12);
         QCOMPARE(label->valorActual, 12);
         QCOMPARE(label->Texto, QStringLiteral("XII"));
-        QCOMPARE(w().Edit3->text(), QStringLiteral("12"));
+        QCOMPARE(d().caja(Caja::Desde)->text(), QStringLiteral("12"));
         QVERIFY(!w().documento().modificado());
         // Leaving the box does not report the same value again.
-        focus(w().Edit4);
+        focus(d().caja(Caja::Hasta));
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(label->Desde, 12);
     }
@@ -616,20 +614,20 @@ private Q_SLOTS:
         MyLabel* label = addSelected(0);
         label->Desde = desde;
         label->formateaNumero(desde);
-        w().ultimoControl = nullptr;
-        w().editPendiente = w().Edit7;
-        w().ComboLang->setCurrentIndex(choice);
-        emit w().ComboLang->activated(choice);
+        d().olvidaControlEnUso();
+        d().marcaPendiente(d().caja(Caja::Previo));
+        d().numeracion()->setCurrentIndex(choice);
+        emit d().numeracion()->activated(choice);
         QCOMPARE(label->Numeracion, numeracion);
         QCOMPARE(label->Texto, texto);
         QCOMPARE(w().documento().modificado(), modified);
-        QCOMPARE(w().ComboLang->currentIndex(), numeracion);
-        QCOMPARE(w().editPendiente.data(), w().Edit7); // not committed here
+        QCOMPARE(d().numeracion()->currentIndex(), numeracion);
+        QCOMPARE(d().cajaPendiente(), d().caja(Caja::Previo)); // not committed here
         if (error.isEmpty()) {
-            QCOMPARE(w().ultimoControl.data(), w().ComboLang);
+            QCOMPARE(d().controlEnUso(), d().numeracion());
             QVERIFY(m_platform->messages->calls.isEmpty());
         } else {
-            QVERIFY(!w().ultimoControl);
+            QVERIFY(!d().controlEnUso());
             QCOMPARE(m_platform->messages->calls.size(), 1);
             QCOMPARE(m_platform->messages->calls[0].text, error);
         }
@@ -638,43 +636,43 @@ private Q_SLOTS:
     void enterCommitsAndSwallows()
     {
         MyLabel* label = addSelected(0);
-        focus(w().Edit3);
-        w().Edit3->setText(QStringLiteral("77")); // not typed: nothing is modified yet
-        w().editPendiente = w().Edit3;
-        QSignalSpy returned(w().Edit3, &QLineEdit::returnPressed);
-        QTest::keyClick(w().Edit3, Qt::Key_Return);
+        focus(d().caja(Caja::Desde));
+        d().caja(Caja::Desde)->setText(QStringLiteral("77")); // not typed: nothing is modified yet
+        d().marcaPendiente(d().caja(Caja::Desde));
+        QSignalSpy returned(d().caja(Caja::Desde), &QLineEdit::returnPressed);
+        QTest::keyClick(d().caja(Caja::Desde), Qt::Key_Return);
         QCOMPARE(label->Desde, 77);
-        QCOMPARE(w().Edit3->selectedText(), QStringLiteral("77"));
+        QCOMPARE(d().caja(Caja::Desde)->selectedText(), QStringLiteral("77"));
         QCOMPARE(returned.count(), 0);
         QVERIFY(!w().documento().modificado());
-        QVERIFY(!w().editPendiente);
+        QVERIFY(!d().cajaPendiente());
     }
 
     void typingMakesPendingAndModified()
     {
         MyLabel* label = addSelected(0);
-        focus(w().Edit5);
-        QCOMPARE(w().ultimoControl.data(), w().Edit5);
-        w().Edit5->selectAll();
-        QTest::keyClicks(w().Edit5, QStringLiteral("7"));
-        QCOMPARE(w().editPendiente.data(), w().Edit5);
+        focus(d().caja(Caja::Digitos));
+        QCOMPARE(d().controlEnUso(), d().caja(Caja::Digitos));
+        d().caja(Caja::Digitos)->selectAll();
+        QTest::keyClicks(d().caja(Caja::Digitos), QStringLiteral("7"));
+        QCOMPARE(d().cajaPendiente(), d().caja(Caja::Digitos));
         QVERIFY(w().documento().modificado());
         QCOMPARE(label->Digitos, 4); // not yet committed
-        focus(w().Edit9); // leaving the box commits it
+        focus(d().caja(Caja::Incremento)); // leaving the box commits it
         QCOMPARE(label->Digitos, 7);
         QCOMPARE(label->Texto, QStringLiteral("0000000"));
-        QVERIFY(!w().editPendiente);
-        QCOMPARE(w().ultimoControl.data(), w().Edit9);
+        QVERIFY(!d().cajaPendiente());
+        QCOMPARE(d().controlEnUso(), d().caja(Caja::Incremento));
     }
 
     void keyThatChangesNothingCountsAsTyping()
     {
         addSelected(0);
-        focus(w().Edit4);
-        w().Edit4->setCursorPosition(0);
-        QTest::keyClick(w().Edit4, Qt::Key_Backspace);
-        QCOMPARE(w().Edit4->text(), QStringLiteral("0")); // Hasta of a new label
-        QCOMPARE(w().editPendiente.data(), w().Edit4);
+        focus(d().caja(Caja::Hasta));
+        d().caja(Caja::Hasta)->setCursorPosition(0);
+        QTest::keyClick(d().caja(Caja::Hasta), Qt::Key_Backspace);
+        QCOMPARE(d().caja(Caja::Hasta)->text(), QStringLiteral("0")); // Hasta of a new label
+        QCOMPARE(d().cajaPendiente(), d().caja(Caja::Hasta));
         QVERIFY(w().documento().modificado());
     }
 
@@ -693,73 +691,73 @@ private Q_SLOTS:
         MyLabel* label = addSelected(0);
         label->TextoPrevio = QStringLiteral("abc");
         w().mostrarPropiedades(label);
-        focus(w().Edit7);
-        w().Edit7->setSelection(0, 1);
+        focus(d().caja(Caja::Previo));
+        d().caja(Caja::Previo)->setSelection(0, 1);
         switch (how) {
         case 0:
-            QTest::keyClick(w().Edit7, Qt::Key_Delete);
+            QTest::keyClick(d().caja(Caja::Previo), Qt::Key_Delete);
             break;
         case 1:
-            w().Edit7->del();
+            d().caja(Caja::Previo)->del();
             break;
         case 2:
-            w().Edit7->cut();
+            d().caja(Caja::Previo)->cut();
             break;
         case 3:
-            w().Edit7->insert(QStringLiteral("Z"));
+            d().caja(Caja::Previo)->insert(QStringLiteral("Z"));
             break;
         case 4:
-            QTest::keyClick(w().Edit7, Qt::Key_Backspace);
+            QTest::keyClick(d().caja(Caja::Previo), Qt::Key_Backspace);
             break;
         }
-        QCOMPARE(w().editPendiente.data(), w().Edit7);
-        QCOMPARE(w().ultimoControl.data(), w().Edit7);
+        QCOMPARE(d().cajaPendiente(), d().caja(Caja::Previo));
+        QCOMPARE(d().controlEnUso(), d().caja(Caja::Previo));
         QVERIFY(w().documento().modificado());
-        w().PageControl1->setCurrentIndex(0); // a trigger commits it
+        d().paginas()->setCurrentIndex(0); // a trigger commits it
         QCOMPARE(label->TextoPrevio, how == 3 ? QStringLiteral("Zbc") : QStringLiteral("bc"));
     }
 
     void editOfAnotherBoxCommitsThePendingOne()
     {
         MyLabel* label = addSelected(0);
-        focus(w().Edit3);
-        w().Edit3->selectAll();
-        QTest::keyClicks(w().Edit3, QStringLiteral("5"));
+        focus(d().caja(Caja::Desde));
+        d().caja(Caja::Desde)->selectAll();
+        QTest::keyClicks(d().caja(Caja::Desde), QStringLiteral("5"));
         // A drop into another box does not take the focus.
-        w().Edit4->selectAll();
-        w().Edit4->insert(QStringLiteral("9"));
+        d().caja(Caja::Hasta)->selectAll();
+        d().caja(Caja::Hasta)->insert(QStringLiteral("9"));
         QCOMPARE(label->Desde, 5);
-        QCOMPARE(w().editPendiente.data(), w().Edit4);
+        QCOMPARE(d().cajaPendiente(), d().caja(Caja::Hasta));
     }
 
     void focusLossToPopupDoesNotCommit()
     {
         MyLabel* label = addSelected(0);
-        focus(w().Edit3);
-        w().Edit3->selectAll();
-        QTest::keyClicks(w().Edit3, QStringLiteral("6"));
+        focus(d().caja(Caja::Desde));
+        d().caja(Caja::Desde)->selectAll();
+        QTest::keyClicks(d().caja(Caja::Desde), QStringLiteral("6"));
         QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
-        QApplication::sendEvent(w().Edit3, &popup);
+        QApplication::sendEvent(d().caja(Caja::Desde), &popup);
         QFocusEvent window(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-        QApplication::sendEvent(w().Edit3, &window);
+        QApplication::sendEvent(d().caja(Caja::Desde), &window);
         QCOMPARE(label->Desde, 0);
-        QCOMPARE(w().editPendiente.data(), w().Edit3);
+        QCOMPARE(d().cajaPendiente(), d().caja(Caja::Desde));
         QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(w().Edit3, &tab);
+        QApplication::sendEvent(d().caja(Caja::Desde), &tab);
         QCOMPARE(label->Desde, 6);
     }
 
     void commitNeverReappliesAStaleBox()
     {
         MyLabel* label = addSelected(0);
-        focus(w().Edit1);
-        w().Edit1->selectAll();
-        QTest::keyClicks(w().Edit1, QStringLiteral("17"));
-        QTest::keyClick(w().Edit1, Qt::Key_Return);
+        focus(d().caja(Caja::Izquierda));
+        d().caja(Caja::Izquierda)->selectAll();
+        QTest::keyClicks(d().caja(Caja::Izquierda), QStringLiteral("17"));
+        QTest::keyClick(d().caja(Caja::Izquierda), Qt::Key_Return);
         QCOMPARE(label->caja().x(), 64);
         label->mueveCaja(120, label->caja().y()); // a nudge or a drag
         w().PageControl1Changing();
-        focus(w().Edit2);
+        focus(d().caja(Caja::Arriba));
         QCOMPARE(label->caja().x(), 120);
     }
 
@@ -894,7 +892,8 @@ private Q_SLOTS:
     void boxesThatTakeAnyTextShowNoBalloon()
     {
         addSelected(0);
-        for (QLineEdit* edit : { w().Edit9, w().Edit11, w().Edit7 }) {
+        for (QLineEdit* edit :
+            { d().caja(Caja::Incremento), d().caja(Caja::Inclinacion), d().caja(Caja::Previo) }) {
             focus(edit);
             edit->clear();
             QToolTip::hideText();
@@ -908,15 +907,15 @@ private Q_SLOTS:
     void fillBoxKeepsOneCharacter()
     {
         MyLabel* label = addSelected(0);
-        focus(w().Edit6);
-        w().Edit6->end(false);
-        QTest::keyClicks(w().Edit6, QStringLiteral("A"));
-        QCOMPARE(w().Edit6->text(), QStringLiteral("0"));
-        QCOMPARE(w().Edit6->selectedText(), QStringLiteral("0"));
+        focus(d().caja(Caja::Relleno));
+        d().caja(Caja::Relleno)->end(false);
+        QTest::keyClicks(d().caja(Caja::Relleno), QStringLiteral("A"));
+        QCOMPARE(d().caja(Caja::Relleno)->text(), QStringLiteral("0"));
+        QCOMPARE(d().caja(Caja::Relleno)->selectedText(), QStringLiteral("0"));
         QVERIFY(w().documento().modificado());
-        QTest::keyClicks(w().Edit6, QStringLiteral("B")); // replaces the selection
-        QCOMPARE(w().Edit6->text(), QStringLiteral("B"));
-        QTest::keyClick(w().Edit6, Qt::Key_Return);
+        QTest::keyClicks(d().caja(Caja::Relleno), QStringLiteral("B")); // replaces the selection
+        QCOMPARE(d().caja(Caja::Relleno)->text(), QStringLiteral("B"));
+        QTest::keyClick(d().caja(Caja::Relleno), Qt::Key_Return);
         QCOMPARE(label->CompletarCon, u'B');
         QCOMPARE(label->Texto, QStringLiteral("BBB0"));
     }
@@ -924,72 +923,70 @@ private Q_SLOTS:
     void alignmentButtonCommitsFirst()
     {
         MyLabel* label = addSelected(0);
-        focus(w().Edit3);
-        w().Edit3->selectAll();
-        QTest::keyClicks(w().Edit3, QStringLiteral("7"));
+        focus(d().caja(Caja::Desde));
+        d().caja(Caja::Desde)->selectAll();
+        QTest::keyClicks(d().caja(Caja::Desde), QStringLiteral("7"));
         w().documento().setModificado(false);
-        QTest::mouseClick(w().AlignBtnRight, Qt::LeftButton);
+        QTest::mouseClick(d().botonAlineacion(2), Qt::LeftButton);
         QCOMPARE(label->Desde, 7);
         QCOMPARE(label->Alignment, 2);
-        QVERIFY(w().AlignBtnRight->isChecked());
+        QVERIFY(d().botonAlineacion(2)->isChecked());
         QVERIFY(w().documento().modificado());
-        QCOMPARE(w().ultimoControl.data(), w().AlignBtnRight);
-        QVERIFY(!w().editPendiente);
+        QCOMPARE(d().controlEnUso(), d().botonAlineacion(2));
+        QVERIFY(!d().cajaPendiente());
     }
 
     void alignmentWithoutLabel()
     {
-        w().AlignBtnCenter->click();
+        d().botonAlineacion(1)->click();
         QVERIFY(!w().documento().modificado());
-        QVERIFY(!w().ultimoControl || w().ultimoControl != w().AlignBtnCenter);
+        QVERIFY(!d().controlEnUso() || d().controlEnUso() != d().botonAlineacion(1));
     }
 
     void pageChange()
     {
         MyLabel* label = addSelected(0);
-        focus(w().Edit3);
-        w().Edit3->selectAll();
-        QTest::keyClicks(w().Edit3, QStringLiteral("3"));
-        w().PageControl1->setCurrentIndex(0);
+        focus(d().caja(Caja::Desde));
+        d().caja(Caja::Desde)->selectAll();
+        QTest::keyClicks(d().caja(Caja::Desde), QStringLiteral("3"));
+        d().paginas()->setCurrentIndex(0);
         QCOMPARE(label->Desde, 3);
-        QVERIFY(w().GroupBox4->isVisibleTo(w().TabSheet3));
+        QVERIFY(d().panelPropiedades()->isVisibleTo(d().paginaEtiquetas()));
         // Back on the labels page the panel shows the selected label again.
         label->Hasta = 99;
-        w().PageControl1->setCurrentIndex(2);
-        QCOMPARE(w().Edit4->text(), QStringLiteral("99"));
-        QVERIFY(w().GroupBox4->isVisible());
+        d().paginas()->setCurrentIndex(2);
+        QCOMPARE(d().caja(Caja::Hasta)->text(), QStringLiteral("99"));
+        QVERIFY(d().panelPropiedades()->isVisible());
         QVERIFY(!label->isTransparent());
         // Without any label the panel is hidden.
-        w().label_vector.clear();
-        w().labelSeleccionado = nullptr;
-        delete label;
-        w().PageControl1->setCurrentIndex(1);
-        w().PageControl1->setCurrentIndex(2);
-        QVERIFY(!w().GroupBox4->isVisibleTo(w().TabSheet3));
+        d().quitaEtiquetas();
+        d().paginas()->setCurrentIndex(1);
+        d().paginas()->setCurrentIndex(2);
+        QVERIFY(!d().panelPropiedades()->isVisibleTo(d().paginaEtiquetas()));
     }
 
     void windowShortcutsWinOverTheBox()
     {
         addSelected(0);
-        QSignalSpy nudged(w().Image_Left, &QAction::triggered);
-        focus(w().Edit7);
-        w().Edit7->setText(QStringLiteral("abc"));
-        w().Edit7->setCursorPosition(3);
-        QTest::keyClick(w().Edit7, Qt::Key_Left, Qt::ControlModifier);
+        QSignalSpy nudged(d().accionEmpujaIzquierda(), &QAction::triggered);
+        focus(d().caja(Caja::Previo));
+        d().caja(Caja::Previo)->setText(QStringLiteral("abc"));
+        d().caja(Caja::Previo)->setCursorPosition(3);
+        QTest::keyClick(d().caja(Caja::Previo), Qt::Key_Left, Qt::ControlModifier);
         QCOMPARE(nudged.count(), 1);
-        QCOMPARE(w().Edit7->cursorPosition(), 3);
+        QCOMPARE(d().caja(Caja::Previo)->cursorPosition(), 3);
         // A plain arrow stays with the box.
-        QTest::keyClick(w().Edit7, Qt::Key_Left);
-        QCOMPARE(w().Edit7->cursorPosition(), 2);
+        QTest::keyClick(d().caja(Caja::Previo), Qt::Key_Left);
+        QCOMPARE(d().caja(Caja::Previo)->cursorPosition(), 2);
     }
 
     void spanishCaptionsForImages()
     {
         idiomaCastellano = true;
         addSelected(2);
-        QCOMPARE(w().Label6->text(), QStringLiteral("Alto [mm]"));
-        QCOMPARE(w().Label7->text(), QStringLiteral("Ancho [mm]"));
-        commit(w().Edit7, QStringLiteral("3000"));
+        QCOMPARE(d().rotuloPrevio(), QStringLiteral("Alto [mm]"));
+        QCOMPARE(d().rotuloSiguiente(), QStringLiteral("Ancho [mm]"));
+        commit(d().caja(Caja::Previo), QStringLiteral("3000"));
         QCOMPARE(m_platform->messages->calls.value(0).text, QStringLiteral("Número inválido."));
     }
 };

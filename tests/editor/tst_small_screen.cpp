@@ -8,6 +8,7 @@
 #include "editor/main_window.h"
 #include "ui/application.h"
 
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QLineEdit>
@@ -59,9 +60,10 @@ private Q_SLOTS:
         const QRect room = screen->availableGeometry();
 
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.PageControl1->setCurrentIndex(page);
+        d.paginas()->setCurrentIndex(page);
         QVERIFY2(room.contains(window.frameGeometry()),
             qPrintable(QStringLiteral("window %1,%2 %3×%4 on %5×%6")
                            .arg(window.frameGeometry().x())
@@ -77,13 +79,13 @@ private Q_SLOTS:
         // at 125 % the sheet of A4 paper at real size takes 667 logical pixels, the panel beside
         // it 233.
         if (qEnvironmentVariableIntValue("TALLIVERO_TEST_SHEET_WHOLE") == 1)
-            QVERIFY(!window.ScrollBox1->horizontalScrollBar()->isVisible());
+            QVERIFY(!d.areaHoja()->horizontalScrollBar()->isVisible());
 
         // Shrunk to its least size, everything of the panel is still within the window.
         window.resize(window.minimumSize());
         QTest::qWait(20);
         const QRect inside = window.rect();
-        for (QWidget* w : window.PageControl1->currentWidget()->findChildren<QWidget*>()) {
+        for (QWidget* w : d.paginas()->currentWidget()->findChildren<QWidget*>()) {
             if (!w->isVisible())
                 continue;
             const QRect box(w->mapTo(&window, QPoint(0, 0)), w->size());

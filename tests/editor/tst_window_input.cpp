@@ -77,11 +77,14 @@ private:
         window().show();
         QApplication::setActiveWindow(&window());
         QVERIFY(QTest::qWaitForWindowActive(&window()));
-        window().PageControl1->setCurrentIndex(kLabelsPage);
+        ConductorVentana(window(), *m_platform).paginas()->setCurrentIndex(kLabelsPage);
     }
 
     // A point of the sheet in window coordinates.
-    QPoint onSheet(QPoint sheetPoint) { return window().Panel2->mapTo(&window(), sheetPoint); }
+    QPoint onSheet(QPoint sheetPoint)
+    {
+        return ConductorVentana(window(), *m_platform).hoja()->mapTo(&window(), sheetPoint);
+    }
 
     void clickAt(QPoint inWindow, Qt::MouseButton button = Qt::LeftButton)
     {
@@ -152,15 +155,15 @@ private Q_SLOTS:
         QCOMPARE(label->Texto, QStringLiteral("0000"));
 
         QTest::mousePress(handle(), Qt::RightButton, {}, onSheet(at));
-        QTRY_VERIFY(w.PanelPopupMenu->isVisible());
-        w.PanelPopupMenu->close();
+        QTRY_VERIFY(d.menuHoja()->isVisible());
+        d.menuHoja()->close();
         QTest::mouseRelease(handle(), Qt::RightButton, {}, onSheet(at));
 
         // Neither placed nor committed: the box still holds the edit and the focus.
         QCOMPARE(w.documento().etiquetas().size(), 1);
         QCOMPARE(label->Texto, QStringLiteral("0000"));
         QCOMPARE(label->TextoPrevio, QString());
-        QCOMPARE(w.editPendiente.data(), d.caja(ConductorVentana::Caja::Previo));
+        QCOMPARE(d.cajaPendiente(), d.caja(ConductorVentana::Caja::Previo));
         QCOMPARE(QApplication::focusWidget(), d.caja(ConductorVentana::Caja::Previo));
 
         // The edit goes on, and a left click on the sheet commits it.
@@ -191,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(d.seleccionada(), first);
         QCOMPARE(d.caja(ConductorVentana::Caja::Previo)->text(), QStringLiteral("P-"));
         QCOMPARE(QApplication::focusWidget(), d.caja(ConductorVentana::Caja::Previo));
-        QVERIFY(!w.ScrollBox1->hasFocus());
+        QVERIFY(!d.areaHoja()->hasFocus());
     }
 
     // --- Drops ---------------------------------------------------------------------------------
@@ -210,7 +213,7 @@ private Q_SLOTS:
         QVERIFY(dropOnWindow(w, centreIn(w, *d.caja(ConductorVentana::Caja::Previo)), mime));
         QCOMPARE(d.caja(ConductorVentana::Caja::Previo)->text(), QStringLiteral("P-"));
         QTRY_COMPARE(w.documento().archivoImagen(), png);
-        QVERIFY(w.imagenCargada);
+        QVERIFY(d.fondoCargado());
 
         // The next click on the sheet commits what was typed, without the path.
         clickAt(onSheet(QPoint(40, 450)));
@@ -221,7 +224,7 @@ private Q_SLOTS:
     {
         TFTallivero& w = window();
         ConductorVentana d(w, *m_platform);
-        w.PageControl1->setCurrentIndex(0);
+        d.paginas()->setCurrentIndex(0);
         QVERIFY(d.cajaPliegos()->isVisible());
         d.cajaPliegos()->setText(QStringLiteral("12"));
         const QString png = picture("count.png");
@@ -280,7 +283,7 @@ private Q_SLOTS:
 
     void exitFromAnEmptyWindow()
     {
-        window().Salir1->trigger();
+        ConductorVentana(window(), *m_platform).sal();
         QVERIFY(!window().isVisible());
         m_window.reset();
         QCOMPARE(FTallivero, nullptr);

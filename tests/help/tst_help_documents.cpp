@@ -5,6 +5,7 @@
 #include "app/string_tables.h"
 #include "editor/main_window.h"
 
+#include "conductor_ventana.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -131,14 +132,18 @@ private Q_SLOTS:
         QFETCH(bool, key);
         QFETCH(QString, file);
         TFTallivero window;
-        (spanish ? window.castellano1 : window.English1)->trigger();
+        ConductorVentana d(window, *m_platform);
+        if (spanish)
+            d.eligeCastellano();
+        else
+            d.eligeIngles();
         QCOMPARE(idiomaCastellano, spanish);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (key)
             QTest::keyClick(window.windowHandle(), Qt::Key_F1);
         else
-            window.AyudadeTallivero1->trigger();
+            d.ayuda();
         const QString document = QDir(QCoreApplication::applicationDirPath()).filePath(file);
         QCOMPARE(m_platform->shell->opened, QStringList { document });
         QVERIFY(m_platform->messages->calls.isEmpty());
@@ -240,11 +245,12 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, fontRow);
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         const QString text = pdfText(QDir(QCoreApplication::applicationDirPath()).filePath(file));
         const QRegularExpressionMatch font = QRegularExpression(fontRow).match(text);
         QVERIFY2(font.hasMatch(), qPrintable(fontRow));
-        QCOMPARE(font.captured(1), window.BitBtn11->text());
-        QVERIFY(window.BitBtn11->text() != window.BitBtn6->text());
+        QCOMPARE(font.captured(1), d.botonFuente()->text());
+        QVERIFY(d.botonFuente()->text() != d.botonColor()->text());
     }
 
     void guideShowsThePicturesOfTheWindow_data()

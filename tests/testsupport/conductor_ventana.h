@@ -14,14 +14,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -61,6 +65,99 @@ public:
     }
 
     // -- steps of set A --
+
+    // Captions as the window shows them: the File menu's title, File > New, Help > Web site, the
+    // X box's caption and the background picture's size.
+    QString tituloMenuArchivo() const { return m_ventana.Archivo1->title(); }
+    QString textoNuevo() const { return m_ventana.Nuevo1->text(); }
+    QString textoSitioWeb() const { return m_ventana.WebSite1->text(); }
+    QString rotuloIzquierda() const { return m_ventana.Label9->text(); }
+    QString tamanoFondoMostrado() const { return m_ventana.Label17->text(); }
+    // The left panel (printer, background and label pages), and the timer that redraws the rulers.
+    const QWidget* panelIzquierdo() const { return m_ventana.Panel1; }
+    const QTimer* relojReglas() const { return m_ventana.TimerReglas; }
+    // Language > Español and Language > English; whether each of the two is ticked.
+    void eligeCastellano() { m_ventana.castellano1->trigger(); }
+    void eligeIngles() { m_ventana.English1->trigger(); }
+    bool castellanoMarcado() const { return m_ventana.castellano1->isChecked(); }
+    bool inglesMarcado() const { return m_ventana.English1->isChecked(); }
+    // The project file the command line gave, waiting to be opened (empty: none).
+    QString aperturaProgramada() const { return m_ventana.archivoPorAbrir; }
+
+    // The left panel's pages: 0 printer, 1 background, 2 labels; the labels page itself.
+    QTabWidget* paginas() const { return m_ventana.PageControl1; }
+    QWidget* paginaEtiquetas() const { return m_ventana.TabSheet3; }
+    // The scrolled area that shows the sheet and its rulers; the sheet's own context menu.
+    QScrollArea* areaHoja() const { return m_ventana.ScrollBox1; }
+    QMenu* menuHoja() const { return m_ventana.PanelPopupMenu; }
+    // The printer button of the printer panel (Print Setup), and the captions before the paper's
+    // name and before the printable area's size.
+    QPushButton* botonImpresora() const { return m_ventana.BtnConfigurarImpresora; }
+    QString rotuloPapel() const { return m_ventana.Label20->text(); }
+    QString rotuloImprimible() const { return m_ventana.Label21->text(); }
+    // Whether the project's printer is missing (its caption red; printing refuses).
+    bool impresoraFaltante() const { return m_ventana.impresoraFaltante; }
+    // Writes texto into the printer caption or the background's file caption, as a mark the test
+    // then watches being kept or replaced; nothing else changes.
+    void marcaImpresoraMostrada(const QString& texto) { m_ventana.LabelImpresora->setText(texto); }
+    void marcaArchivoFondoMostrado(const QString& texto) { m_ventana.LblFile->setText(texto); }
+    // Whether the background picture is drawn on the sheet.
+    bool fondoCargado() const { return m_ventana.imagenCargada; }
+
+    // The selected label becomes etiqueta (null: none), with nothing else done: no panel filled,
+    // no handles moved. For the states a test builds that no click leaves behind.
+    void eligeEtiqueta(MyLabel* etiqueta) { m_ventana.labelSeleccionado = etiqueta; }
+    // etiqueta selected and its properties on show on the labels page, as a click on it leaves
+    // the panel, without the mouse: no drag, no page-change commit, the modified state untouched.
+    void muestraEtiqueta(MyLabel* etiqueta)
+    {
+        eligeEtiqueta(etiqueta);
+        {
+            const QSignalBlocker bloqueo(m_ventana.PageControl1);
+            m_ventana.PageControl1->setCurrentIndex(2);
+        }
+        m_ventana.mostrarPropiedades(etiqueta);
+        m_ventana.GroupBox4->show();
+    }
+    // Takes every label off the window and deletes it, the selection with them; the property
+    // panel is left as it was (the state a page change must notice).
+    void quitaEtiquetas()
+    {
+        const QList<MyLabel*> etiquetas = m_ventana.label_vector;
+        m_ventana.label_vector.clear();
+        m_ventana.labelSeleccionado = nullptr;
+        qDeleteAll(etiquetas);
+    }
+    // The property box whose edit the selected label has not taken yet (null when none is); a
+    // box made the pending one, as typing into it does, without changing its text.
+    QLineEdit* cajaPendiente() const { return m_ventana.editPendiente.data(); }
+    void marcaPendiente(QLineEdit* caja) { m_ventana.editPendiente = caja; }
+    // The Edit commands act on no control until one is used again.
+    void olvidaControlEnUso() { m_ventana.ultimoControl = nullptr; }
+    // The property panel (it holds the boxes), its pages by kind (0 number, 1 text list, 2 image
+    // list), the numeral-system choice and the captions of the Previo and Siguiente boxes.
+    QGroupBox* panelPropiedades() const { return m_ventana.GroupBox4; }
+    QTabWidget* paginasPorTipo() const { return m_ventana.PageControl2; }
+    QComboBox* numeracion() const { return m_ventana.ComboLang; }
+    QString rotuloPrevio() const { return m_ventana.Label6->text(); }
+    QString rotuloSiguiente() const { return m_ventana.Label7->text(); }
+    // The alignment buttons: 0 left, 1 centre, 2 right.
+    QToolButton* botonAlineacion(int alineacion) const
+    {
+        return alineacion == 0 ? m_ventana.AlignBtnLeft
+            : alineacion == 1  ? m_ventana.AlignBtnCenter
+                               : m_ventana.AlignBtnRight;
+    }
+    // The panel's controls that only a number or text label shows: font, colour, alignment and
+    // angle, with their captions.
+    QList<QWidget*> controlesDeTexto() const
+    {
+        return { m_ventana.Label3, m_ventana.BitBtn11, m_ventana.Label16, m_ventana.BitBtn6,
+            m_ventana.Panel4, m_ventana.Label19, m_ventana.AlignBtnLeft, m_ventana.AlignBtnCenter,
+            m_ventana.AlignBtnRight, m_ventana.Label5, m_ventana.Edit11 };
+    }
+    // Ctrl+Left: the selected label one pixel to the left.
+    QAction* accionEmpujaIzquierda() const { return m_ventana.Image_Left; }
 
     // File > Open, returning at once: the opening itself waits until the menu has closed.
     void pideAbrir() { m_ventana.Abrir1->trigger(); }
