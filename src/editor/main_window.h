@@ -98,9 +98,6 @@ public:
     int32_t mmToPxX(double mm) const { return scale().mmToPxX(mm); }
     int32_t mmToPxY(double mm) const { return scale().mmToPxY(mm); }
     static constexpr DocumentScale scale() { return kDocumentScale; }
-    // How the sheet is shown: document pixels to logical pixels of the screen at its real size
-    // (96 per inch when the screen's size is unknown). Taken from the screen with the scale.
-    ViewScale vista;
     // The sheet in document pixels: the document's paper, mmToPxX(papermmx) x mmToPxY(papermmy),
     // as last laid out by dimensionarHoja, within 0 to QWIDGETSIZE_MAX a side; kHojaSinPapel until
     // a paper sizes it.
@@ -139,11 +136,6 @@ public:
     void aplicarPapel(int32_t code, int32_t widthTenths, int32_t lengthTenths, int16_t orientation);
     // The missing-printer state: the printer caption in red; printing refuses while it is set.
     void setImpresoraFaltante(bool faltante);
-    bool impresoraFaltante = false;
-    // While a project is opened, the message of a default printer's lookup that found the print
-    // service silent is kept here rather than shown: the opening says it once.
-    bool retenerAvisoImpresora = false;
-    QString avisoImpresoraRetenido;
 
     // Rulers.
     void dibujarReglas();
@@ -194,7 +186,6 @@ public:
     void Cortar1Click();
     void Eliminar1Click();
     void Panel2ContextPopup(const QPoint& globalPos);
-    bool clicEnHoja = false; // a left press on the sheet waits for its release (a click)
 
     // Resize handles, font and colour of a label (main_window_handles.cpp).
     // A handle drag: a press on a handle starts it; every move with the left button held resizes
@@ -203,7 +194,6 @@ public:
     void PiruloMouseDown(QWidget* sender, QMouseEvent* event);
     void PiruloMouseMove(QWidget* sender, QMouseEvent* event);
     void PiruloMouseUp(QWidget* sender, QMouseEvent* event);
-    bool arrastrandoPirulito = false; // a handle is being dragged
 
     // Opening projects, dropped files, menu commands (main_window_open.cpp).
     // The one way a project file is opened (File > Open, a drop and the command line all come
@@ -251,13 +241,6 @@ public:
     // While a print run is in progress (work() runs Printing), New, Open, Close, drops, closing
     // the window and deleting, adding or editing labels are refused (a close is done after the
     // run).
-    // Milliseconds at least between two updates of the progress caption during a run, and
-    // between two rounds of event handling (the cancel button among them); 0 updates and
-    // handles events before every page.
-    int intervaloProgresoMs = 50;
-    // A job the print service took and has not finished is followed after the run: asked about
-    // at this pace, and the user told when the service aborts, cancels or holds it.
-    std::chrono::milliseconds intervaloSeguimiento = std::chrono::seconds(3);
     void sigueTrabajo(const TrabajoEnCola& trabajo);
 
     // Variable-data lists (main_window_lists.cpp).
@@ -284,6 +267,26 @@ public:
     // Whether index is among labelSeleccionado's datosFallidos.
     bool esImagenFallida(int32_t index) const;
     bool filtraEventoLista(QObject* watched, QEvent* event);
+
+
+private:
+    // How the sheet is shown: document pixels to logical pixels of the screen at its real size
+    // (96 per inch when the screen's size is unknown). Taken from the screen with the scale.
+    ViewScale vista;
+    bool impresoraFaltante = false;
+    // While a project is opened, the message of a default printer's lookup that found the print
+    // service silent is kept here rather than shown: the opening says it once.
+    bool retenerAvisoImpresora = false;
+    QString avisoImpresoraRetenido;
+    bool clicEnHoja = false; // a left press on the sheet waits for its release (a click)
+    bool arrastrandoPirulito = false; // a handle is being dragged
+    // Milliseconds at least between two updates of the progress caption during a run, and
+    // between two rounds of event handling (the cancel button among them); 0 updates and
+    // handles events before every page.
+    int intervaloProgresoMs = 50;
+    // A job the print service took and has not finished is followed after the run: asked about
+    // at this pace, and the user told when the service aborts, cancels or holds it.
+    std::chrono::milliseconds intervaloSeguimiento = std::chrono::seconds(3);
 
     // --- Editing and view state (the project itself is in documento()) ------------------------
     int32_t desktopHorzRes = 0;
@@ -386,7 +389,6 @@ public:
     QAction *Sequential1 = nullptr, *Variabledata1 = nullptr, *EImagenMenuOption = nullptr;
     QTimer* TimerReglas = nullptr;
 
-private:
     // The window's own helpers, defined beside the commands that use them (main_window_*.cpp):
     // the image loader's host, the event filters of the sheet and of the property boxes, and
     // what a print run holds on the window (its progress, busy cursor, disabled commands).

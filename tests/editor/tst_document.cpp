@@ -119,7 +119,7 @@ private Q_SLOTS:
         ConductorVentana d(window, *m_platform);
         QCOMPARE(window.documento().PrinterName(), QStringLiteral("Tallivero Test Printer"));
         QCOMPARE(d.impresoraMostrada(), QStringLiteral("Tallivero Test Printer"));
-        QVERIFY(!d.faltaImpresora());
+        QVERIFY(!d.impresoraFaltante());
         QCOMPARE(window.documento().papermmx(), 210.0);
         QCOMPARE(window.documento().papermmy(), 297.0);
         QCOMPARE(d.hoja()->size(), QSize(kDocumentScale.mmToPxX(210), kDocumentScale.mmToPxY(297)));
@@ -339,9 +339,9 @@ private Q_SLOTS:
         TFTallivero window;
         ConductorVentana d(window, *m_platform);
         window.documento().setPrinterName(QStringLiteral("Gone Printer"));
-        d.fijaImpresoraMostrada(QStringLiteral("Select Printer"));
+        d.marcaImpresoraMostrada(QStringLiteral("Select Printer"));
         window.aplicarPapel(1, 2159, 2794, 1); // Letter
-        QVERIFY(d.faltaImpresora());
+        QVERIFY(d.impresoraFaltante());
         QCOMPARE(d.impresoraMostrada(), QStringLiteral("Select Printer"));
         // Nothing was written into the printer that is installed.
         QCOMPARE(platform::printers().paperSettings().pageSize.id(), QPageSize::A4);
@@ -373,7 +373,7 @@ private Q_SLOTS:
         m_platform->printers->setupScript = { { true, QString(),
             PaperSettings { QPageSize(QPageSize::A5), QPageLayout::Portrait }, {} } };
         d.eligeTipo(LabelNumero); // a label waits to be placed
-        d.botonConfigurarImpresora()->click();
+        d.botonImpresora()->click();
         QCOMPARE(window.documento().papermmx(), 148.0);
         QCOMPARE(window.documento().papermmy(), 210.0);
         QCOMPARE(d.hoja()->width(), kDocumentScale.mmToPxX(148));

@@ -363,7 +363,7 @@ private Q_SLOTS:
         QVERIFY(d.colocandoEtiqueta());
 
         d.botonCancelarColocacion()->click();
-        d.dejaPendiente(&pending);
+        d.marcaPendiente(&pending);
         press(d.marcoImprimible(), onSheet(d, QPoint(40, 40)), Qt::RightButton);
         QCOMPARE(d.cajaPendiente(), &pending);
         // A left press commits the pending box and keeps it pending; a click on the sheet's
@@ -470,7 +470,7 @@ private Q_SLOTS:
         TFTallivero& w = window();
         ConductorVentana& d = driver();
         place(d, LabelNumero, QPoint(10, 10));
-        d.fijaSeleccion(nullptr);
+        d.eligeEtiqueta(nullptr);
         w.documento().setModificado(false);
         d.accionEliminarEtiqueta()->trigger();
         QCOMPARE(d.etiquetas().size(), 1);
@@ -809,7 +809,7 @@ private Q_SLOTS:
         QCOMPARE(label->pos(), QPoint(50, 50));
         QVERIFY(!w.documento().modificado());
         d.paginas()->setCurrentIndex(kLabelsPage);
-        d.fijaSeleccion(nullptr);
+        d.eligeEtiqueta(nullptr);
         d.empuje(Qt::Key_Left)->trigger();
         QCOMPARE(label->pos(), QPoint(50, 50));
     }

@@ -418,7 +418,7 @@ private Q_SLOTS:
 
         // Printer and paper.
         QCOMPARE(driver.impresoraMostrada(), QStringLiteral("Tallivero Test Printer"));
-        QVERIFY(!driver.faltaImpresora());
+        QVERIFY(!driver.impresoraFaltante());
         QCOMPARE(window.documento().dmPaperSize(), 1);
         QCOMPARE(window.documento().papermmx(), 215.9);
         QCOMPARE(driver.papelMostrado(), QStringLiteral("Letter"));
@@ -549,7 +549,7 @@ private Q_SLOTS:
         ConductorVentana driver(window, *m_platform);
         QVERIFY(driver.abre(writeProject(QStringLiteral("printer.tlq"), lines)));
         QCOMPARE(window.documento().PrinterName(), name);
-        QCOMPARE(driver.faltaImpresora(), !installed);
+        QCOMPARE(driver.impresoraFaltante(), !installed);
         QCOMPARE(driver.impresoraMostrada(), installed ? name : QStringLiteral("Select Printer"));
         if (installed) {
             QCOMPARE(m_platform->printers->selectedPrinter(), name);
@@ -732,7 +732,7 @@ private Q_SLOTS:
         driver.pideAbrir();
         QCOMPARE(m_platform->dialogs->calls.size(), 1);
         QCOMPARE(m_platform->dialogs->calls[0].kind, QStringLiteral("open"));
-        QCOMPARE(driver.proyectoPorAbrir(), file);
+        QCOMPARE(driver.aperturaProgramada(), file);
         QVERIFY(window.documento().etiquetas().isEmpty()); // read after the command has returned
         QCOMPARE(window.focusWidget(), driver.cajaPliegos());
         QTRY_COMPARE(window.documento().etiquetas().size(), 4);
@@ -750,7 +750,7 @@ private Q_SLOTS:
         QVERIFY(m_platform->messages->calls.isEmpty());
         QCOMPARE(window.documento().etiquetas().size(), 1);
         QVERIFY(window.documento().modificado());
-        QVERIFY(driver.proyectoPorAbrir().isEmpty());
+        QVERIFY(driver.aperturaProgramada().isEmpty());
     }
 
     void openCommandStopsAtCancelledSaveQuestion()
@@ -949,9 +949,9 @@ private Q_SLOTS:
         TFTallivero window;
         ConductorVentana driver(window, *m_platform);
         MyLabel* label = addLabel(driver, 0);
-        driver.fijaSeleccion(label);
+        driver.eligeEtiqueta(label);
         driver.caja(ConductorVentana::Caja::Hasta)->setText(QStringLiteral("77"));
-        driver.dejaPendiente(driver.caja(ConductorVentana::Caja::Hasta));
+        driver.marcaPendiente(driver.caja(ConductorVentana::Caja::Hasta));
         QMenu* title = menu == QLatin1String("Archivo1") ? driver.menuArchivo()
             : menu == QLatin1String("Edicin1")           ? driver.menuEdicion()
                                                          : driver.menuAyuda();

@@ -238,8 +238,9 @@ private Q_SLOTS:
         QCOMPARE(d().caja(Caja::Previo)->text(), QStringLiteral("Nº "));
         QCOMPARE(d().caja(Caja::Siguiente)->text(), QStringLiteral(" end"));
         QCOMPARE(d().caja(Caja::Inclinacion)->text(), QStringLiteral("-45"));
-        QVERIFY(d().botonAlineacion(1)->isChecked());
-        QVERIFY(!d().botonAlineacion(0)->isChecked() && !d().botonAlineacion(2)->isChecked());
+        QVERIFY(d().botonAlineacion(Qt::AlignHCenter)->isChecked());
+        QVERIFY(!d().botonAlineacion(Qt::AlignLeft)->isChecked()
+            && !d().botonAlineacion(Qt::AlignRight)->isChecked());
         QCOMPARE(d().colorMostrado(), QColor(10, 20, 30));
         QVERIFY(!w().documento().modificado()); // showing a label changes nothing
     }
@@ -267,7 +268,7 @@ private Q_SLOTS:
         MyLabel* label = d().seleccionada();
         label->Inclinacion = tenths;
         label->Alignment = alignment;
-        d().botonAlineacion(1)->setChecked(true);
+        d().botonAlineacion(Qt::AlignHCenter)->setChecked(true);
         w().mostrarPropiedades(label);
         QCOMPARE(d().caja(Caja::Inclinacion)->text(), shown);
         QVERIFY(w().findChild<QToolButton*>(button)->isChecked());
@@ -927,20 +928,20 @@ private Q_SLOTS:
         d().caja(Caja::Desde)->selectAll();
         QTest::keyClicks(d().caja(Caja::Desde), QStringLiteral("7"));
         w().documento().setModificado(false);
-        QTest::mouseClick(d().botonAlineacion(2), Qt::LeftButton);
+        QTest::mouseClick(d().botonAlineacion(Qt::AlignRight), Qt::LeftButton);
         QCOMPARE(label->Desde, 7);
         QCOMPARE(label->Alignment, 2);
-        QVERIFY(d().botonAlineacion(2)->isChecked());
+        QVERIFY(d().botonAlineacion(Qt::AlignRight)->isChecked());
         QVERIFY(w().documento().modificado());
-        QCOMPARE(d().controlEnUso(), d().botonAlineacion(2));
+        QCOMPARE(d().controlEnUso(), d().botonAlineacion(Qt::AlignRight));
         QVERIFY(!d().cajaPendiente());
     }
 
     void alignmentWithoutLabel()
     {
-        d().botonAlineacion(1)->click();
+        d().botonAlineacion(Qt::AlignHCenter)->click();
         QVERIFY(!w().documento().modificado());
-        QVERIFY(!d().controlEnUso() || d().controlEnUso() != d().botonAlineacion(1));
+        QVERIFY(!d().controlEnUso() || d().controlEnUso() != d().botonAlineacion(Qt::AlignHCenter));
     }
 
     void pageChange()

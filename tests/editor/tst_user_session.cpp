@@ -75,7 +75,7 @@ private:
     {
         QStringList result;
         const QRect area(caption->mapTo(m_window.get(), QPoint(0, 0)), caption->size());
-        for (QWidget* other : driver().panelLateral()->findChildren<QWidget*>()) {
+        for (QWidget* other : driver().panelIzquierdo()->findChildren<QWidget*>()) {
             if (other == caption || !other->isVisible() || other->isAncestorOf(caption)
                 || caption->isAncestorOf(other) || other->objectName().isEmpty()
                 || other->objectName().startsWith(QLatin1String("qt_")))
@@ -189,7 +189,7 @@ private Q_SLOTS:
         }
         for (int page : { 0, 1, 2 }) {
             clickTab(page);
-            for (QLabel* caption : d.panelLateral()->findChildren<QLabel*>()) {
+            for (QLabel* caption : d.panelIzquierdo()->findChildren<QLabel*>()) {
                 if (!caption->isVisible() || caption->text().isEmpty() || caption->wordWrap())
                     continue;
                 const int needed = caption->fontMetrics().horizontalAdvance(caption->text());
@@ -232,7 +232,7 @@ private Q_SLOTS:
         for (int page : { 0, 1, 2 }) {
             clickTab(page);
             QTest::qWait(0);
-            const QStringList faults = textosQueNoCaben(d.panelLateral());
+            const QStringList faults = textosQueNoCaben(d.panelIzquierdo());
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         }
         // A caption stands right above its box whatever the window's size.

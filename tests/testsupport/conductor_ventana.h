@@ -64,8 +64,6 @@ public:
         return terminada && !archivo.isEmpty();
     }
 
-    // -- steps of set A --
-
     // Captions as the window shows them: the File menu's title, File > New, Help > Web site, the
     // X box's caption and the background picture's size.
     QString tituloMenuArchivo() const { return m_ventana.Archivo1->title(); }
@@ -74,14 +72,14 @@ public:
     QString rotuloIzquierda() const { return m_ventana.Label9->text(); }
     QString tamanoFondoMostrado() const { return m_ventana.Label17->text(); }
     // The left panel (printer, background and label pages), and the timer that redraws the rulers.
-    const QWidget* panelIzquierdo() const { return m_ventana.Panel1; }
+    QWidget* panelIzquierdo() const { return m_ventana.Panel1; }
     const QTimer* relojReglas() const { return m_ventana.TimerReglas; }
     // Language > Español and Language > English; whether each of the two is ticked.
     void eligeCastellano() { m_ventana.castellano1->trigger(); }
     void eligeIngles() { m_ventana.English1->trigger(); }
     bool castellanoMarcado() const { return m_ventana.castellano1->isChecked(); }
     bool inglesMarcado() const { return m_ventana.English1->isChecked(); }
-    // The project file the command line gave, waiting to be opened (empty: none).
+    // The project file the command line or a drop gave, waiting to be opened (empty: none).
     QString aperturaProgramada() const { return m_ventana.archivoPorAbrir; }
 
     // The left panel's pages: 0 printer, 1 background, 2 labels; the labels page itself.
@@ -141,13 +139,6 @@ public:
     QComboBox* numeracion() const { return m_ventana.ComboLang; }
     QString rotuloPrevio() const { return m_ventana.Label6->text(); }
     QString rotuloSiguiente() const { return m_ventana.Label7->text(); }
-    // The alignment buttons: 0 left, 1 centre, 2 right.
-    QToolButton* botonAlineacion(int alineacion) const
-    {
-        return alineacion == 0 ? m_ventana.AlignBtnLeft
-            : alineacion == 1  ? m_ventana.AlignBtnCenter
-                               : m_ventana.AlignBtnRight;
-    }
     // The panel's controls that only a number or text label shows: font, colour, alignment and
     // angle, with their captions.
     QList<QWidget*> controlesDeTexto() const
@@ -409,12 +400,6 @@ public:
         m_ventana.Imprimir1->trigger();
     }
 
-    // -- steps of set B --
-
-    // The pages of the side panel (0 printer, 1 background, 2 the selected label) and the panel
-    // that holds them with every caption on it.
-    QTabWidget* paginas() const { return m_ventana.PageControl1; }
-    QWidget* panelLateral() const { return m_ventana.Panel1; }
     // The label button and the menu of label kinds it opens; the menu's entry for kind tipo
     // (LabelNumero, LabelTexto or LabelImagen).
     QPushButton* botonEtiqueta() const { return m_ventana.Etiqueta; }
@@ -425,8 +410,6 @@ public:
             : tipo == LabelImagen ? m_ventana.EImagenMenuOption
                                   : m_ventana.Sequential1;
     }
-    // The group of the selected label's property boxes.
-    QWidget* panelPropiedades() const { return m_ventana.GroupBox4; }
     // Whether a chosen kind waits for a click on the sheet to place its label.
     bool colocandoEtiqueta() const { return m_ventana.colocandoLabel; }
     // Whether the resize handles stand around the selected image label.
@@ -436,12 +419,6 @@ public:
     MyLabel* etiquetaCopiada() const { return m_ventana.labelCopiado.get(); }
     // Makes control the one the Edit commands act on, as if the user had used it last.
     void usaControl(QObject* control) { m_ventana.ultimoControl = control; }
-    // The property box whose typed text waits to be committed (null when none), and a box made
-    // so, as typing into it does.
-    QLineEdit* cajaPendiente() const { return m_ventana.editPendiente.data(); }
-    void dejaPendiente(QLineEdit* caja) { m_ventana.editPendiente = caja; }
-    // Makes etiqueta the selected label (null: none) without any of what a click does.
-    void fijaSeleccion(MyLabel* etiqueta) { m_ventana.labelSeleccionado = etiqueta; }
     // A label drag, in document pixels: the cursor's offset from the label's corner at the press,
     // and the corner the last move asked for before the label was kept on the sheet.
     QPoint agarre() const { return QPoint(m_ventana.agarreX, m_ventana.agarreY); }
@@ -468,7 +445,6 @@ public:
     QMenu* menuEtiqueta() const { return m_ventana.LabelPopupMenu; }
     QAction* copiarDelMenu() const { return m_ventana.LabelCopy; }
     QAction* eliminarDelMenu() const { return m_ventana.LabelEliminar; }
-    QMenu* menuHoja() const { return m_ventana.PanelPopupMenu; }
     QAction* pegarDelMenu() const { return m_ventana.Pegar2; }
     QAction* eliminarFondoDelMenu() const { return m_ventana.EliminarImagendeFondo1; }
     // The File, Edit and Help menus of the menu bar.
@@ -477,9 +453,6 @@ public:
     QMenu* menuAyuda() const { return m_ventana.Ayuda1; }
     // File > Save As through its menu entry.
     void pideGuardarComo() { m_ventana.Guardarcomo1->trigger(); }
-    // Language > Spanish and Language > English.
-    void eligeCastellano() { m_ventana.castellano1->trigger(); }
-    void eligeIngles() { m_ventana.English1->trigger(); }
 
     // The caption beside a property box, and the numeral-system box with its caption.
     QLabel* rotulo(Caja caja) const
@@ -520,8 +493,6 @@ public:
 
     // How the sheet is shown: document pixels to the screen's logical pixels.
     const ViewScale& vista() const { return m_ventana.vista; }
-    // The scroll area the sheet is shown in.
-    QScrollArea* areaHoja() const { return m_ventana.ScrollBox1; }
     // A ruler (horizontal or vertical) as drawn for painting, and its widget.
     const QImage& dibujoRegla(Qt::Orientation orientacion) const
     {
@@ -536,9 +507,7 @@ public:
 
     // The background picture as the sheet shows it (a picture of the whole sheet).
     QLabel* fondoMostrado() const { return m_ventana.Image1; }
-    // Whether a background picture is loaded; marking it so, for a picture the test put into
-    // the document itself.
-    bool fondoCargado() const { return m_ventana.imagenCargada; }
+    // Marks a background picture as loaded, for a picture the test put into the document itself.
     void marcaFondoCargado() { m_ventana.imagenCargada = true; }
     // The background page: the button that asks for a picture, the margins button, the box
     // "print the background", the picture's file name and its size in pixels as shown.
@@ -546,11 +515,9 @@ public:
     QToolButton* botonMargenes() const { return m_ventana.SpeedButton4; }
     QCheckBox* casillaFondo() const { return m_ventana.IncluirImagen; }
     QLabel* rotuloArchivoFondo() const { return m_ventana.LblFile; }
-    QString tamanoFondoMostrado() const { return m_ventana.Label17->text(); }
-    // The dropped picture and the dropped project that wait to be opened (empty: none); a picture
-    // made to wait, as a drop does.
+    // The dropped picture that waits to be opened (empty: none); a picture made to wait, as a drop
+    // does.
     QString imagenPorAbrir() const { return m_ventana.imagenPorAbrir; }
-    QString proyectoPorAbrir() const { return m_ventana.archivoPorAbrir; }
     void esperaImagen(const QString& path) { m_ventana.imagenPorAbrir = path; }
 
     // etiqueta, made on the sheet panel (hoja()), joins the window's labels after the others.
@@ -559,11 +526,6 @@ public:
         m_ventana.label_vector.append(etiqueta);
         return etiqueta;
     }
-    // The printer panel: the printer caption, set as the window sets it; the button that
-    // configures the printer; the missing-printer state (caption in red, printing refused).
-    void fijaImpresoraMostrada(const QString& texto) { m_ventana.LabelImpresora->setText(texto); }
-    QPushButton* botonConfigurarImpresora() const { return m_ventana.BtnConfigurarImpresora; }
-    bool faltaImpresora() const { return m_ventana.impresoraFaltante; }
     // The progress panel of long work, shown or hidden as the work does.
     void muestraProgreso(bool visible) { m_ventana.PProgress->setVisible(visible); }
     // Milliseconds between progress updates of a print run (0: before every page), and the pace
