@@ -1,5 +1,7 @@
 #include "editor/main_window.h"
 
+#include "ui/cross_button.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -323,8 +325,7 @@ void TFTallivero::createLeftPanel()
     IncluirImagen
         = named<QCheckBox>("IncluirImagen", QStringLiteral("Imprimir Imagen de Fondo"), GroupBox2);
     IncluirImagen->setChecked(true);
-    Button1 = named<QPushButton>("Button1", GroupBox2);
-    Button1->setText(QStringLiteral("✕"));
+    Button1 = named<CrossPushButton>("Button1", GroupBox2);
     Label4 = named<QLabel>("Label4", QStringLiteral("Eliminar"), GroupBox2);
     for (QWidget* w : std::initializer_list<QWidget*> {
              BtnAbrirImagen, LblFile, Label17, SpeedButton4, IncluirImagen, Label4, Button1 })
@@ -403,8 +404,7 @@ void TFTallivero::createLeftPanel()
     alignRow->addWidget(AlignBtnRight);
     grid->addLayout(alignRow, 8, 0, 1, 2);
     auto* deleteRow = new QHBoxLayout;
-    Button2 = named<QPushButton>("Button2", GroupBox4);
-    Button2->setText(QStringLiteral("✕"));
+    Button2 = named<CrossPushButton>("Button2", GroupBox4);
     deleteRow->addWidget(Label18);
     deleteRow->addWidget(Button2);
     grid->addLayout(deleteRow, 9, 0, 1, 2);
@@ -495,8 +495,7 @@ void TFTallivero::createSheetArea()
     PProgress->setAutoFillBackground(true);
     auto* progress = new QHBoxLayout(PProgress);
     PProgressCaption = named<QLabel>("PProgressCaption", QStringLiteral("Imprimiendo"), PProgress);
-    SpeedButton3 = named<QToolButton>("SpeedButton3", PProgress);
-    SpeedButton3->setText(QStringLiteral("✕"));
+    SpeedButton3 = named<CrossToolButton>("SpeedButton3", PProgress);
     SpeedButton3->setToolTip(QStringLiteral("Cancelar"));
     progress->addWidget(PProgressCaption, 1);
     progress->addWidget(SpeedButton3);
