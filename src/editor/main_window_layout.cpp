@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -83,6 +84,25 @@ QLineEdit* editRow(
     return edit;
 }
 
+// The form's font families in order of preference, from the first one installed on: the font
+// chosen is the same as for the whole list, without the fallback fonts a missing first family has
+// fontconfig look up. The whole list when none is installed.
+QStringList familiasDelFormulario()
+{
+    const QStringList preferidas { QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"),
+        QStringLiteral("Arial"), QStringLiteral("Helvetica") };
+    const QStringList instaladas = QFontDatabase::families();
+    const auto instalada = [&instaladas](const QString& familia) {
+        // A family of several foundries is listed once a foundry, as "family [foundry]".
+        return std::any_of(instaladas.cbegin(), instaladas.cend(), [&familia](const QString& f) {
+            return f.compare(familia, Qt::CaseInsensitive) == 0
+                || f.startsWith(familia + QStringLiteral(" ["), Qt::CaseInsensitive);
+        });
+    };
+    const auto primera = std::find_if(preferidas.cbegin(), preferidas.cend(), instalada);
+    return primera == preferidas.cend() ? preferidas : QStringList(primera, preferidas.cend());
+}
+
 // Four lines of text lined up on the left (0), the centre (1) or the right (2) of a 16-pixel box.
 QIcon iconoAlineacion(int alignment)
 {
@@ -111,8 +131,7 @@ void TFTallivero::createComponents()
     // Where the designer's font is missing, a face with its narrow metrics keeps the captions of
     // the 233-pixel panel inside their places.
     QFont formFont;
-    formFont.setFamilies({ QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"),
-        QStringLiteral("Arial"), QStringLiteral("Helvetica") });
+    formFont.setFamilies(familiasDelFormulario());
     formFont.setPixelSize(12);
     setFont(formFont);
     setMinimumSize(800, 680);
