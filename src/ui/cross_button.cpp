@@ -29,10 +29,10 @@ QIcon iconoDeCruz(const QSize& caja, const QColor& color, qreal ratio)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    // A square seven tenths of the box wide, centred across it and a little above the middle of
-    // the line, as the fallback fonts' glyph stands; strokes a little over a pixel at a 12-pixel
-    // font, as the glyph has them.
-    const qreal lado = std::max<qreal>(2.0, std::round(caja.width() * 0.7));
+    // A square six tenths of the box wide, centred across it and a little above the middle of
+    // the line, where the fallback fonts' glyph stands; strokes a little over a pixel at a
+    // 12-pixel font, as the glyph has them.
+    const qreal lado = std::max<qreal>(2.0, std::round(caja.width() * 0.6));
     const qreal margen = (caja.width() - lado) / 2.0;
     const qreal arriba = std::max<qreal>(0.0, (caja.height() - lado) / 2.0 - caja.height() / 20.0);
     QPen pen(color, std::max<qreal>(1.0, caja.height() / 10.0));
