@@ -11,11 +11,13 @@
 // (files in the disk cache). R defaults to 21.
 //
 // Like with like: every child runs on one and the same CPU, the last one the benchmark itself may
-// run on (start it under taskset with two CPUs or more: it waits on the others). A child free to
-// move between CPUs starts in two modes: the scheduler moves it to the other CPU early on in some
-// starts and not in others, and a moved start is slower (the probe counts the moves; --free lets
-// the children move and prints the times of moved and unmoved starts apart). The first lines
-// say what the run does and the machine's load before and after. The last line is
+// run on (start it under taskset with two CPUs or more: it waits on the others). Children free to
+// go where the scheduler puts them start on either CPU and are at times moved between them, and
+// on a machine whose CPUs do not run alike (virtual CPUs that share their host with other work)
+// the same start takes longer on one than on the other: the two sides would be measured on
+// different CPUs by chance. The probe reports the CPUs and the moves of each start; --free lets
+// the children go anywhere again and prints the paint times of moved and unmoved starts apart.
+// The first lines say what the run does and the machine's load before and after. The last line is
 //   startup paint_ratio=P idle_ratio=I bare_paint_ms=.. program_paint_ms=.. bare_idle_ms=..
 //   program_idle_ms=.. rsvg_paint_ms=..
 // the ratios being the medians of each round's program / bare ratios, the times medians (wall
@@ -37,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace
@@ -63,6 +66,7 @@ struct Tiempos {
     double migraciones = -1; // moves to another CPU up to the first paint
     double cedidas = -1; // times it was made to give way to another process
     double hilos = -1; // threads at the first paint
+    double cpu = -1; // the CPU it painted on
 };
 
 QString cargaDeLaMaquina()
@@ -111,7 +115,7 @@ Tiempos arranca(const QString& programa, const QProcessEnvironment& entorno)
     return { figura(texto, QStringLiteral("paint_ms")), figura(texto, QStringLiteral("idle_ms")),
         figura(texto, QStringLiteral("paint_cpu_ms")), figura(texto, QStringLiteral("idle_cpu_ms")),
         figura(texto, QStringLiteral("migrations")), figura(texto, QStringLiteral("preempted")),
-        figura(texto, QStringLiteral("threads")) };
+        figura(texto, QStringLiteral("threads")), figura(texto, QStringLiteral("cpu_paint")) };
 }
 
 } // namespace
@@ -187,6 +191,8 @@ int main(int argc, char** argv)
     std::vector<double> pd, pp, od, op, pr, cd, cp, cr;
     // Paint times of the starts the scheduler moved to another CPU and of those it did not.
     std::vector<double> dMovidos, dQuietos, pMovidos, pQuietos;
+    // Paint times by the CPU the start painted on.
+    std::map<int, std::vector<double>> dPorCpu, pPorCpu;
     for (int r = 0; r < rondas; ++r) {
         // The order changes every round, so neither side always follows the other.
         Tiempos d;
@@ -215,6 +221,8 @@ int main(int argc, char** argv)
         pp.push_back(p.pintado);
         (d.migraciones > 0 ? dMovidos : dQuietos).push_back(d.pintado);
         (p.migraciones > 0 ? pMovidos : pQuietos).push_back(p.pintado);
+        dPorCpu[int(d.cpu)].push_back(d.pintado);
+        pPorCpu[int(p.cpu)].push_back(p.pintado);
         od.push_back(d.ocioso);
         op.push_back(p.ocioso);
         if (s.pintado > 0)
@@ -234,9 +242,19 @@ int main(int argc, char** argv)
     const auto grupo = [](const std::vector<double>& v) {
         return QStringLiteral("%1 ms (%2)").arg(mediana(v), 0, 'f', 1).arg(v.size());
     };
-    salida() << "paint by placement: bare moved " << grupo(dMovidos) << ", not moved "
-             << grupo(dQuietos) << "; program moved " << grupo(pMovidos) << ", not moved "
-             << grupo(pQuietos) << Qt::endl;
+    // A pinned child may be moved once, to its CPU, before it starts the program: its count of
+    // moves tells nothing then.
+    if (libres) {
+        salida() << "paint by placement: bare moved " << grupo(dMovidos) << ", not moved "
+                 << grupo(dQuietos) << "; program moved " << grupo(pMovidos) << ", not moved "
+                 << grupo(pQuietos) << Qt::endl;
+    }
+    salida() << "paint by CPU:";
+    for (const auto& [cpu, tiempos] : dPorCpu)
+        salida() << " bare on " << cpu << ' ' << grupo(tiempos) << ';';
+    for (const auto& [cpu, tiempos] : pPorCpu)
+        salida() << " program on " << cpu << ' ' << grupo(tiempos) << ';';
+    salida() << Qt::endl;
     salida() << "load after: " << cargaDeLaMaquina() << Qt::endl;
     salida() << "cpu paint_ratio=" << QString::number(mediana(razonCpuPintado), 'f', 3)
              << " idle_ratio=" << QString::number(mediana(razonCpuOcioso), 'f', 3)
