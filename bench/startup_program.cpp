@@ -18,7 +18,7 @@ int main(int argc, char* argv[])
     startup::Sonda sonda(app);
     platform::useDialogServices();
     platform::install(std::make_unique<AppMessageService>());
-    removeStaleConversionFolders();
+    runAfterFirstPaint([] { removeStaleConversionFolders(); });
     return runProtected([&app] {
         QStringList arguments = app.arguments();
         arguments.removeFirst();

@@ -12,8 +12,9 @@ int main(int argc, char* argv[])
     TalliveroApplication app(argc, argv);
     platform::useDialogServices();
     platform::install(std::make_unique<AppMessageService>());
-    // Conversion folders of a run that was killed would otherwise stay behind for good.
-    removeStaleConversionFolders();
+    // Conversion folders of a run that was killed would otherwise stay behind for good. Not
+    // before the window's first paint: the listing of the temporary folder can take a while.
+    runAfterFirstPaint([] { removeStaleConversionFolders(); });
     return runProtected([&app] {
         QStringList arguments = app.arguments();
         arguments.removeFirst();

@@ -1,10 +1,13 @@
 #include "editor/main_window.h"
 
+#include "ui/cross_button.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +31,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -52,6 +56,40 @@ protected:
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(QRect(QPoint(0, 0), picture.deviceIndependentSize().toSize()), picture);
     }
+};
+
+// Gives a tab widget's page its layout the first time the page is shown. A tab widget's size hint
+// asks every page for its own, and a page's layout asks every widget on it: for the pages the
+// window's first paint does not show, work done before that paint for nothing. Until then the
+// page has no layout, so its size hint is invalid (the tab widget leaves it out); the geometry of
+// its widgets is set only once it is shown, as for any page of a tab widget. lay is called once,
+// with the page, and must give the page a layout.
+class PaginaDiferida : public QObject
+{
+public:
+    PaginaDiferida(QWidget* page, std::function<void(QWidget*)> lay)
+        : QObject(page)
+        , m_lay(std::move(lay))
+    {
+        page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto* page = static_cast<QWidget*>(watched);
+            page->removeEventFilter(this);
+            m_lay(page);
+            // Before the paint of the page: as a layout the page had is activated when it shows.
+            page->layout()->activate();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> m_lay;
 };
 
 template<typename T, typename... Args> T* named(const char* name, Args&&... args)
@@ -79,6 +117,25 @@ QLineEdit* editRow(
     grid->addWidget(caption, row * 2, column);
     grid->addWidget(edit, row * 2 + 1, column);
     return edit;
+}
+
+// The form's font families in order of preference, from the first one installed on: the font
+// chosen is the same as for the whole list, without the fallback fonts a missing first family has
+// fontconfig look up. The whole list when none is installed.
+QStringList familiasDelFormulario()
+{
+    const QStringList preferidas { QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"),
+        QStringLiteral("Arial"), QStringLiteral("Helvetica") };
+    const QStringList instaladas = QFontDatabase::families();
+    const auto instalada = [&instaladas](const QString& familia) {
+        // A family of several foundries is listed once a foundry, as "family [foundry]".
+        return std::any_of(instaladas.cbegin(), instaladas.cend(), [&familia](const QString& f) {
+            return f.compare(familia, Qt::CaseInsensitive) == 0
+                || f.startsWith(familia + QStringLiteral(" ["), Qt::CaseInsensitive);
+        });
+    };
+    const auto primera = std::find_if(preferidas.cbegin(), preferidas.cend(), instalada);
+    return primera == preferidas.cend() ? preferidas : QStringList(primera, preferidas.cend());
 }
 
 // Four lines of text lined up on the left (0), the centre (1) or the right (2) of a 16-pixel box.
@@ -109,8 +166,7 @@ void TFTallivero::createComponents()
     // Where the designer's font is missing, a face with its narrow metrics keeps the captions of
     // the 233-pixel panel inside their places.
     QFont formFont;
-    formFont.setFamilies({ QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"),
-        QStringLiteral("Arial"), QStringLiteral("Helvetica") });
+    formFont.setFamilies(familiasDelFormulario());
     formFont.setPixelSize(12);
     setFont(formFont);
     setMinimumSize(800, 680);
@@ -279,9 +335,17 @@ void TFTallivero::createLeftPanel()
     PageControl1->setUsesScrollButtons(false);
     PageControl1->setElideMode(Qt::ElideRight);
     left->addWidget(PageControl1, 1);
+    // The pages go in empty: the first page a tab widget takes is shown at once, and a page shown
+    // with its layout has the layout activated then, hidden window or not, before the window is
+    // shown and lays the page out again.
+    TabSheet1 = named<QWidget>("TabSheet1", PageControl1);
+    TabSheet2 = named<QWidget>("TabSheet2", PageControl1);
+    TabSheet3 = named<QWidget>("TabSheet3", PageControl1);
+    PageControl1->addTab(TabSheet1, QStringLiteral("Impresora"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Imagen"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("Etiquetas"));
 
     // Printer page.
-    TabSheet1 = named<QWidget>("TabSheet1", PageControl1);
     auto* printerPage = new QVBoxLayout(TabSheet1);
     GroupBox1 = named<QGroupBox>("GroupBox1", QStringLiteral("Impresión"), TabSheet1);
     auto* g1 = new QVBoxLayout(GroupBox1);
@@ -307,11 +371,8 @@ void TFTallivero::createLeftPanel()
     g5->addWidget(Edit10);
     printerPage->addWidget(GroupBox5);
     printerPage->addStretch(1);
-    PageControl1->addTab(TabSheet1, QStringLiteral("Impresora"));
 
-    // Background image page.
-    TabSheet2 = named<QWidget>("TabSheet2", PageControl1);
-    auto* imagePage = new QVBoxLayout(TabSheet2);
+    // Background image page, laid out when first shown.
     GroupBox2 = named<QGroupBox>("GroupBox2", QStringLiteral("Imagen (RGB)"), TabSheet2);
     auto* g2 = new QVBoxLayout(GroupBox2);
     BtnAbrirImagen
@@ -323,19 +384,18 @@ void TFTallivero::createLeftPanel()
     IncluirImagen
         = named<QCheckBox>("IncluirImagen", QStringLiteral("Imprimir Imagen de Fondo"), GroupBox2);
     IncluirImagen->setChecked(true);
-    Button1 = named<QPushButton>("Button1", GroupBox2);
-    Button1->setText(QStringLiteral("✕"));
+    Button1 = named<CrossPushButton>("Button1", GroupBox2);
     Label4 = named<QLabel>("Label4", QStringLiteral("Eliminar"), GroupBox2);
     for (QWidget* w : std::initializer_list<QWidget*> {
              BtnAbrirImagen, LblFile, Label17, SpeedButton4, IncluirImagen, Label4, Button1 })
         g2->addWidget(w);
-    imagePage->addWidget(GroupBox2);
-    imagePage->addStretch(1);
-    PageControl1->addTab(TabSheet2, QStringLiteral("Imagen"));
+    new PaginaDiferida(TabSheet2, [grupo = GroupBox2](QWidget* page) {
+        auto* imagePage = new QVBoxLayout(page);
+        imagePage->addWidget(grupo);
+        imagePage->addStretch(1);
+    });
 
-    // Labels page.
-    TabSheet3 = named<QWidget>("TabSheet3", PageControl1);
-    auto* labelsPage = new QVBoxLayout(TabSheet3);
+    // Labels page, laid out when first shown.
     GroupBox3 = named<QGroupBox>("GroupBox3", TabSheet3);
     auto* g3 = new QHBoxLayout(GroupBox3);
     Etiqueta = named<QPushButton>("Etiqueta", QStringLiteral("Nueva Etiqueta"), GroupBox3);
@@ -343,7 +403,6 @@ void TFTallivero::createLeftPanel()
     BCancelar->hide();
     g3->addWidget(Etiqueta);
     g3->addWidget(BCancelar);
-    labelsPage->addWidget(GroupBox3);
 
     GroupBox4 = named<QGroupBox>("GroupBox4", QStringLiteral("Propiedades"), TabSheet3);
     auto* grid = new QGridLayout(GroupBox4);
@@ -403,14 +462,18 @@ void TFTallivero::createLeftPanel()
     alignRow->addWidget(AlignBtnRight);
     grid->addLayout(alignRow, 8, 0, 1, 2);
     auto* deleteRow = new QHBoxLayout;
-    Button2 = named<QPushButton>("Button2", GroupBox4);
-    Button2->setText(QStringLiteral("✕"));
+    Button2 = named<CrossPushButton>("Button2", GroupBox4);
     deleteRow->addWidget(Label18);
     deleteRow->addWidget(Button2);
     grid->addLayout(deleteRow, 9, 0, 1, 2);
 
     PageControl2 = named<QTabWidget>("PageControl2", GroupBox4);
     TabSheet4 = named<QWidget>("TabSheet4", PageControl2);
+    TabSheet5 = named<QWidget>("TabSheet5", PageControl2);
+    TabSheet6 = named<QWidget>("TabSheet6", PageControl2);
+    PageControl2->addTab(TabSheet4, QStringLiteral("Secuencial"));
+    PageControl2->addTab(TabSheet5, QStringLiteral("Texto variable"));
+    PageControl2->addTab(TabSheet6, QStringLiteral("Imagen variable"));
     auto* seqGrid = new QGridLayout(TabSheet4);
     seqGrid->setVerticalSpacing(1);
     Label1 = named<QLabel>("Label1", QStringLiteral("Desde"), TabSheet4);
@@ -437,30 +500,28 @@ void TFTallivero::createLeftPanel()
     seqGrid->addWidget(ComboLang, 9, 0, 1, 2);
     // Room the page gains when the window grows goes below the boxes: captions stay on them.
     seqGrid->setRowStretch(10, 1);
-    PageControl2->addTab(TabSheet4, QStringLiteral("Secuencial"));
 
-    TabSheet5 = named<QWidget>("TabSheet5", PageControl2);
     auto* textList = new QVBoxLayout(TabSheet5);
     SpeedButton5 = named<QToolButton>("SpeedButton5", TabSheet5);
     SpeedButton5->setText(QStringLiteral("Editar"));
     ListBox1 = named<QListWidget>("ListBox1", TabSheet5);
     textList->addWidget(SpeedButton5);
     textList->addWidget(ListBox1);
-    PageControl2->addTab(TabSheet5, QStringLiteral("Texto variable"));
 
-    TabSheet6 = named<QWidget>("TabSheet6", PageControl2);
     auto* imageList = new QVBoxLayout(TabSheet6);
     SpeedButton6 = named<QToolButton>("SpeedButton6", TabSheet6);
     SpeedButton6->setText(QStringLiteral("Editar"));
     ListBox2 = named<QListWidget>("ListBox2", TabSheet6);
     imageList->addWidget(SpeedButton6);
     imageList->addWidget(ListBox2);
-    PageControl2->addTab(TabSheet6, QStringLiteral("Imagen variable"));
     grid->addWidget(PageControl2, 10, 0, 1, 2);
     grid->setRowStretch(10, 1);
 
-    labelsPage->addWidget(GroupBox4, 1);
-    PageControl1->addTab(TabSheet3, QStringLiteral("Etiquetas"));
+    new PaginaDiferida(TabSheet3, [botones = GroupBox3, propiedades = GroupBox4](QWidget* page) {
+        auto* labelsPage = new QVBoxLayout(page);
+        labelsPage->addWidget(botones);
+        labelsPage->addWidget(propiedades, 1);
+    });
 }
 
 void TFTallivero::createSheetArea()
@@ -495,8 +556,7 @@ void TFTallivero::createSheetArea()
     PProgress->setAutoFillBackground(true);
     auto* progress = new QHBoxLayout(PProgress);
     PProgressCaption = named<QLabel>("PProgressCaption", QStringLiteral("Imprimiendo"), PProgress);
-    SpeedButton3 = named<QToolButton>("SpeedButton3", PProgress);
-    SpeedButton3->setText(QStringLiteral("✕"));
+    SpeedButton3 = named<CrossToolButton>("SpeedButton3", PProgress);
     SpeedButton3->setToolTip(QStringLiteral("Cancelar"));
     progress->addWidget(PProgressCaption, 1);
     progress->addWidget(SpeedButton3);

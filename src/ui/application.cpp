@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 
 #include <exception>
 
@@ -30,6 +31,37 @@ static void iniciaRecursoIcono()
 
 namespace
 {
+
+// Waits on the application object for the first paint of a widget, then has the event loop run
+// its work once and goes.
+class AfterFirstPaint : public QObject
+{
+public:
+    explicit AfterFirstPaint(std::function<void()> work)
+        : QObject(qApp)
+        , m_work(std::move(work))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            qApp->removeEventFilter(this);
+            // The paint itself goes on first; the work runs once control is back in the loop.
+            QTimer::singleShot(0, this, [this] {
+                const std::function<void()> work = std::move(m_work);
+                deleteLater();
+                work();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_work;
+};
 
 // The program's drawing as an icon, drawn at a size only when that size is first asked for: the
 // start of the program draws none of it (a desktop that shows the icon asks for its sizes when
@@ -136,4 +168,9 @@ int runProtected(const std::function<int()>& body)
         showCurrentException();
     }
     return 1;
+}
+
+void runAfterFirstPaint(std::function<void()> work)
+{
+    new AfterFirstPaint(std::move(work));
 }

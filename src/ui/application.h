@@ -28,3 +28,8 @@ void showCurrentException();
 
 // Runs body; an exception that escapes it is shown and gives exit code 1.
 int runProtected(const std::function<int()>& body);
+
+// Runs work once, from the event loop, after the first paint of any widget of the application
+// object (when that paint is over): for start-up work the first paint does not need. Work still
+// waiting when the application object goes is not run.
+void runAfterFirstPaint(std::function<void()> work);
