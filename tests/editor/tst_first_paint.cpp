@@ -3,6 +3,8 @@
 #include "editor/main_window.h"
 #include "ui/application.h"
 
+#include "conductor_ventana.h"
+
 #include "testsupport.h"
 
 #include <QApplication>
@@ -59,22 +61,23 @@ private Q_SLOTS:
         TFTallivero window({}, nullptr,
             afterPaint ? TFTallivero::Arranque::ImpresoraTrasPintar
                        : TFTallivero::Arranque::ImpresoraAlConstruir);
+        ConductorVentana d(window, *m_platform);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (afterPaint)
             QTRY_VERIFY(!window.impresoraPendiente());
         // The pages not on show are not laid out before they are shown.
-        QVERIFY(!window.TabSheet2->layout());
-        QVERIFY(!window.TabSheet3->layout());
+        QVERIFY(!d.paginas()->widget(1)->layout());
+        QVERIFY(!d.paginas()->widget(2)->layout());
         const QImage first = picture(window);
         const QSize size = window.size();
 
         for (const int page : { 2, 1, 0 }) {
-            window.PageControl1->setCurrentIndex(page);
+            d.paginas()->setCurrentIndex(page);
             QCoreApplication::processEvents();
         }
-        QVERIFY(window.TabSheet2->layout());
-        QVERIFY(window.TabSheet3->layout());
+        QVERIFY(d.paginas()->widget(1)->layout());
+        QVERIFY(d.paginas()->widget(2)->layout());
         QCOMPARE(window.size(), size);
         QCOMPARE(picture(window), first);
     }
@@ -92,10 +95,11 @@ private Q_SLOTS:
         m_platform = std::make_unique<TestPlatform>(1920, 508);
         m_platform->system->locale = QStringLiteral("en_US.UTF-8");
         TFTallivero window;
+        ConductorVentana d(window, *m_platform);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.PageControl1->setCurrentIndex(page);
-        QWidget* shown = window.PageControl1->currentWidget();
+        d.paginas()->setCurrentIndex(page);
+        QWidget* shown = d.paginas()->currentWidget();
         QVERIFY(shown->layout());
         // Laid out before it is painted: its group boxes stacked from the top, inside the page,
         // each at its layout's size and the buttons inside their boxes.
