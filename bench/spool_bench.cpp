@@ -142,26 +142,9 @@ private:
     mutable std::atomic<int> m_jobId { 0 };
 };
 
-int estadoTrabajo(int id)
-{
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-        "/jobs/%d", id);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    ippAddString(
-        request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    int state = 0;
-    if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
-        state = ippGetInteger(a, 0);
-    ippDelete(response);
-    return state;
-}
-
-// One run of sheets on printers; the device's file is device.
-Tiempos corrida(PrinterBackend& printers, const ProyectoBanco& proyecto, int pliegos,
-    const QString& device, std::atomic<std::int64_t>& primerByte)
+// One run of sheets on printers, whose queue is cupsd's; the device's file is device.
+Tiempos corrida(const PrivateCupsd& cupsd, PrinterBackend& printers, const ProyectoBanco& proyecto,
+    int pliegos, const QString& device, std::atomic<std::int64_t>& primerByte)
 {
     QFile::remove(device);
     Tiempos t;
@@ -196,7 +179,7 @@ Tiempos corrida(PrinterBackend& printers, const ProyectoBanco& proyecto, int pli
         vigia.join();
         return {};
     }
-    for (int i = 0; i < 120000 && estadoTrabajo(r.trabajo) < IPP_JSTATE_CANCELED; ++i)
+    for (int i = 0; i < 120000 && cupsd.jobState(r.trabajo) < IPP_JSTATE_CANCELED; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     t.impreso = segundos(inicio, Clock::now());
     fin = true;
@@ -238,15 +221,11 @@ int main(int argc, char** argv)
         return 1;
     }
     QTemporaryDir carpeta;
-    const QString device = carpeta.filePath(QStringLiteral("device.out"));
-    bool ok = false;
-    const QString out = cupsd.run(QStringLiteral("lpadmin"),
-        { QStringLiteral("-p"), kQueue, QStringLiteral("-E"), QStringLiteral("-v"),
-            QStringLiteral("file://") + device, QStringLiteral("-P"),
-            QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd") },
-        &ok);
-    if (!ok) {
-        salida() << "no queue: " << out << cupsd.errorLog() << Qt::endl;
+    const QString device = cupsd.outputFile(kQueue);
+    if (!cupsd.addQueue(kQueue,
+            QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"),
+            cupsd.outputDevice(kQueue))) {
+        salida() << "no queue: " << cupsd.failure() << Qt::endl;
         return 1;
     }
     const ProyectoBanco proyecto = ProyectoBanco::crea(carpeta.path());
@@ -271,9 +250,9 @@ int main(int argc, char** argv)
     std::vector<Tiempos> enFlujo;
     for (int ronda = 0; ronda < rondas; ++ronda) {
         primerByteArchivo = 0;
-        const Tiempos a = corrida(archivo, proyecto, pliegos, device, primerByteArchivo);
+        const Tiempos a = corrida(cupsd, archivo, proyecto, pliegos, device, primerByteArchivo);
         flujo.primerByte = 0;
-        const Tiempos f = corrida(flujo, proyecto, pliegos, device, flujo.primerByte);
+        const Tiempos f = corrida(cupsd, flujo, proyecto, pliegos, device, flujo.primerByte);
         if (a.impreso < 0 || f.impreso < 0)
             return 1;
         deArchivo.push_back(a);

@@ -49,10 +49,7 @@ class TestPrintCommandCups : public QObject
     QTemporaryDir m_folder;
     std::unique_ptr<TestPlatform> m_platform;
 
-    QString deviceFile(const QString& queue) const
-    {
-        return m_folder.filePath(queue + QStringLiteral(".out"));
-    }
+    QString deviceFile(const QString& queue) const { return m_cupsd.outputFile(queue); }
 
     static void numero(ConductorVentana& d)
     {
@@ -75,36 +72,26 @@ private Q_SLOTS:
         if (!m_cupsd.start(why))
             QSKIP(qPrintable(why));
         QVERIFY(m_folder.isValid());
-        bool ok = false;
-        const QString compiled = m_cupsd.run(QStringLiteral("ppdc"),
-            { QStringLiteral("-l"), QStringLiteral("en,es"), QStringLiteral("-d"), m_folder.path(),
-                QStringLiteral("/usr/share/cups/drv/cupsfilters.drv") },
-            &ok);
-        QVERIFY2(ok, qPrintable(compiled + " (package cups-ppdc)"));
-        const QString stock = QStringLiteral("/usr/share/ppd/cupsfilters/");
-        for (const auto& [queue, ppd, device] :
-            { std::tuple { kRicoh, stock + QStringLiteral("Ricoh-PDF_Printer-PDF.ppd"),
-                  QStringLiteral("file://") + deviceFile(kRicoh) },
-                std::tuple { kFuji, stock + QStringLiteral("Fuji_Xerox-DocuPrint_CM305_df-PDF.ppd"),
-                    QStringLiteral("file://") + deviceFile(kFuji) },
-                std::tuple { kSpanish, m_folder.filePath(QStringLiteral("pwgrast.ppd")),
-                    QStringLiteral("file:///dev/null") } }) {
-            const QString out = m_cupsd.run(QStringLiteral("lpadmin"),
-                { QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"), device,
-                    QStringLiteral("-P"), ppd },
-                &ok);
-            QVERIFY2(ok, qPrintable(out + m_cupsd.errorLog()));
-        }
-        const QString chosen
-            = m_cupsd.run(QStringLiteral("lpadmin"), { QStringLiteral("-d"), kRicoh }, &ok);
-        QVERIFY2(ok, qPrintable(chosen));
+        const QString spanish = m_cupsd.bilingualRasterPpd();
+        QVERIFY2(!spanish.isEmpty(), qPrintable(m_cupsd.failure()));
+        const QString ricoh = PrivateCupsd::stockPpd(QStringLiteral("Ricoh-PDF_Printer-PDF.ppd"));
+        const QString fuji
+            = PrivateCupsd::stockPpd(QStringLiteral("Fuji_Xerox-DocuPrint_CM305_df-PDF.ppd"));
+        QVERIFY2(!ricoh.isEmpty() && !fuji.isEmpty(),
+            "the stock PDF printer PPDs are missing (package cups-filters)");
+        QVERIFY2(m_cupsd.addQueue(kRicoh, ricoh, m_cupsd.outputDevice(kRicoh)),
+            qPrintable(m_cupsd.failure()));
+        QVERIFY2(m_cupsd.addQueue(kFuji, fuji, m_cupsd.outputDevice(kFuji)),
+            qPrintable(m_cupsd.failure()));
+        QVERIFY2(m_cupsd.addQueue(kSpanish, spanish), qPrintable(m_cupsd.failure()));
+        QVERIFY2(m_cupsd.setDefault(kRicoh), qPrintable(m_cupsd.failure()));
     }
     void cleanupTestCase() { m_cupsd.stop(); }
 
     void init()
     {
-        if (m_cupsd.running())
-            ::kill(pid_t(m_cupsd.process().processId()), SIGCONT);
+        // A test that stopped the scheduler lets it go on.
+        m_cupsd.resume();
         m_platform = std::make_unique<TestPlatform>(1920, 508);
         m_platform->system->locale = QStringLiteral("en_US.UTF-8");
         platform::install(std::make_unique<QtPrinterBackend>());

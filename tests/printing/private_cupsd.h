@@ -1,9 +1,28 @@
 #pragma once
 
-// A CUPS scheduler of the test's own: a private cupsd with its configuration, spool, logs and
-// socket in a temporary folder, reached through CUPS_SERVER. No system service or system file is
-// touched. Qt's CUPS support keeps what it learnt for the life of the process, so a test using it
-// runs alone in its executable and makes every queue before the first printer query.
+// A CUPS scheduler of the test's own: a private cupsd that listens on one local socket only.
+//
+// What it starts: start() writes the scheduler's configuration (from tests/data/cups), points
+// this process's CUPS clients at it (CUPS_SERVER, CUPS_SERVERROOT and HOME are set, LPDEST and
+// PRINTER unset: from then on libcups, Qt's CUPS support and the tools run() starts reach this
+// scheduler alone and read no system or user defaults) and runs `cupsd -f` until it answers.
+// No system service or system file is touched.
+//
+// Where its files live: everything (configuration, spool, cache, state, logs, the socket, the
+// PPDs it compiles, what file devices receive) lies in one temporary folder of its own, removed
+// with the object.
+//
+// How it stops: stop(), or the destructor, lets a paused scheduler go on, cancels every job it
+// holds and ends it (SIGTERM, then SIGKILL after 10 s). kill() ends it at once, as a crash does.
+//
+// What a test may ask of it: queues (addQueue, with a stock or compiled driver and a device
+// that throws the output away, keeps it in a file, or is a backend of the test's own), the
+// default queue, queues that hold or refuse jobs, a job's state, the end of its error log, any
+// CUPS client tool run against it, and pausing it (SIGSTOP) to play a service that stops
+// answering.
+//
+// Qt's CUPS support keeps what it learnt for the life of the process, so a test using it runs
+// alone in its executable and makes every queue before the first printer query.
 
 #include <QDir>
 #include <QFile>
@@ -12,13 +31,25 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cups/cups.h>
+
+#include <atomic>
+
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 class PrivateCupsd
 {
 public:
+    PrivateCupsd() = default;
+    PrivateCupsd(const PrivateCupsd&) = delete;
+    PrivateCupsd& operator=(const PrivateCupsd&) = delete;
+    ~PrivateCupsd() { stop(); }
+
+    // A program of the system's by name: on PATH, else in the usual sbin folders (cupsd,
+    // lpadmin); empty when there is none.
     static QString sbinTool(const QString& name)
     {
         QString path = QStandardPaths::findExecutable(name);
@@ -45,6 +76,17 @@ public:
         return {};
     }
 
+    // A stock PPD of cups-filters by its file name (for example "Ricoh-PDF_Printer-PDF.ppd");
+    // empty when it is missing.
+    static QString stockPpd(const QString& fileName)
+    {
+        const QString path = QStringLiteral("/usr/share/ppd/cupsfilters/") + fileName;
+        return QFile::exists(path) ? path : QString();
+    }
+
+    // The device of a queue whose driver's output is thrown away.
+    static QString nullDevice() { return QStringLiteral("file:///dev/null"); }
+
     // Before start(): a backend of the test's own, reached by device URIs of scheme name (for
     // example "failing:/"), running script with /bin/sh. The scheduler then runs its programs
     // from a folder of its own that links the system's (/usr/lib/cups) and adds these.
@@ -61,7 +103,8 @@ public:
             why = QStringLiteral("no temporary folder");
             return false;
         }
-        for (const char* sub : { "conf", "spool", "cache", "state", "tmp", "log", "home" })
+        for (const char* sub :
+            { "conf", "spool", "cache", "state", "tmp", "log", "home", "ppd", "devices" })
             QDir(m_root.path()).mkpath(QString::fromLatin1(sub));
         // The filters of a job run as the scheduler's unprivileged user (lp): they must reach its
         // files (the queue's PPD, the job's document), whose own modes the scheduler sets.
@@ -105,6 +148,7 @@ public:
             why = QStringLiteral("cupsd did not start: ") + m_cupsd.errorString();
             return false;
         }
+        m_pid = pid_t(m_cupsd.processId());
         bool up = false;
         for (int i = 0; i < 100 && !up; ++i) {
             if (m_cupsd.state() != QProcess::Running)
@@ -123,20 +167,139 @@ public:
         return true;
     }
 
-    // Ends the scheduler if it still runs.
+    // Ends the scheduler if it still runs: a paused one goes on first, and every job it holds
+    // is cancelled.
     void stop()
     {
-        if (m_cupsd.state() == QProcess::NotRunning)
+        if (m_cupsd.state() == QProcess::NotRunning) {
+            m_pid = 0;
             return;
+        }
+        resume();
+        bool ok = false;
+        run(QStringLiteral("cancel"), { QStringLiteral("-a") }, &ok);
         m_cupsd.terminate();
         if (!m_cupsd.waitForFinished(10000)) {
             m_cupsd.kill();
             m_cupsd.waitForFinished(5000);
         }
+        m_pid = 0;
+    }
+
+    // Ends the scheduler at once (SIGKILL), as a crash would; true once it has ended.
+    bool kill()
+    {
+        const pid_t pid = m_pid;
+        if (pid <= 0 || ::kill(pid, SIGKILL) != 0)
+            return false;
+        const bool ended = m_cupsd.waitForFinished(10000);
+        if (ended)
+            m_pid = 0;
+        return ended;
+    }
+
+    // Stops the scheduler (SIGSTOP): it keeps its connections but answers nothing until
+    // resume(). Both may be called from any thread (a hook of the print service's own thread,
+    // say); they do nothing and return false when the scheduler does not run.
+    bool pause() const
+    {
+        const pid_t pid = m_pid;
+        return pid > 0 && ::kill(pid, SIGSTOP) == 0;
+    }
+    bool resume() const
+    {
+        const pid_t pid = m_pid;
+        return pid > 0 && ::kill(pid, SIGCONT) == 0;
     }
 
     bool running() const { return m_cupsd.state() != QProcess::NotRunning; }
     QProcess& process() { return m_cupsd; }
+
+    // Adds queue name, enabled and taking jobs. driver is a PPD file's absolute path, or else a
+    // model CUPS makes the driver from ("everywhere": from an IPP Everywhere printer's
+    // attributes); device is the queue's device URI: nullDevice(), outputDevice(name) to keep
+    // what the driver sends, or a backend's (addBackend). Each of options ("name=value") is set
+    // on the queue. False, with failure() saying why, when the scheduler refuses any of it.
+    bool addQueue(const QString& name, const QString& driver, const QString& device = nullDevice(),
+        const QStringList& options = {})
+    {
+        QStringList arguments { QStringLiteral("-p"), name, QStringLiteral("-E"),
+            QStringLiteral("-v"), device,
+            driver.startsWith(QLatin1Char('/')) ? QStringLiteral("-P") : QStringLiteral("-m"),
+            driver };
+        for (const QString& option : options)
+            arguments << QStringLiteral("-o") << option;
+        return admin(QStringLiteral("lpadmin"), arguments);
+    }
+
+    // Makes queue the default destination.
+    bool setDefault(const QString& queue)
+    {
+        return admin(QStringLiteral("lpadmin"), { QStringLiteral("-d"), queue });
+    }
+
+    // Stops queue from printing (cupsdisable) with the reason given, if any: it still takes
+    // jobs, and they wait in the spool, where their attributes can be read.
+    bool disable(const QString& queue, const QString& reason = {})
+    {
+        return admin(QStringLiteral("cupsdisable"),
+            reason.isEmpty() ? QStringList { queue }
+                             : QStringList { QStringLiteral("-r"), reason, queue });
+    }
+
+    // Has queue refuse new jobs (cupsreject) with the reason given.
+    bool reject(const QString& queue, const QString& reason)
+    {
+        return admin(QStringLiteral("cupsreject"), { QStringLiteral("-r"), reason, queue });
+    }
+
+    // A device URI that keeps what the driver of queue sends, each job over the last, in
+    // outputFile(queue).
+    QString outputDevice(const QString& queue) const
+    {
+        return QStringLiteral("file://") + outputFile(queue);
+    }
+    QString outputFile(const QString& queue) const
+    {
+        return m_root.filePath(QStringLiteral("devices/") + queue + QStringLiteral(".out"));
+    }
+
+    // A driver with Spanish words: the generic raster printer of cups-filters' driver file,
+    // compiled with its English and Spanish translations as CUPS's own tools do; its trays are
+    // named in both. The PPD's path, or empty with failure() saying why (package cups-ppdc).
+    QString bilingualRasterPpd()
+    {
+        const QString folder = m_root.filePath(QStringLiteral("ppd"));
+        if (!admin(QStringLiteral("ppdc"),
+                { QStringLiteral("-l"), QStringLiteral("en,es"), QStringLiteral("-d"), folder,
+                    QStringLiteral("/usr/share/cups/drv/cupsfilters.drv") }))
+            return {};
+        const QString ppd = folder + QStringLiteral("/pwgrast.ppd");
+        if (!QFile::exists(ppd)) {
+            m_failure = QStringLiteral("ppdc made no pwgrast.ppd (package cups-ppdc)");
+            return {};
+        }
+        return ppd;
+    }
+
+    // The state of job id (IPP_JSTATE_*), asked of the scheduler this process's clients reach;
+    // 0 when it does not know the job or does not answer.
+    int jobState(int id) const
+    {
+        ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+            ippPort(), "/jobs/%d", id);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+            "job-state");
+        ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+        int state = 0;
+        if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+            state = ippGetInteger(a, 0);
+        ippDelete(response);
+        return state;
+    }
 
     // Runs a CUPS client tool against the private scheduler; returns its output. Without ok, a
     // failure is logged.
@@ -159,6 +322,10 @@ public:
         return output;
     }
 
+    // Why the last of addQueue, setDefault, disable, reject or bilingualRasterPpd failed: the
+    // tool's output and the end of the scheduler's error log.
+    QString failure() const { return m_failure; }
+
     // The end of the scheduler's error log, for failure messages.
     QString errorLog() const
     {
@@ -168,6 +335,17 @@ public:
     }
 
 private:
+    bool admin(const QString& tool, const QStringList& arguments)
+    {
+        bool ok = false;
+        const QString output = run(tool, arguments, &ok);
+        if (!ok) {
+            m_failure = tool + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))
+                + QStringLiteral(" failed: ") + output + errorLog();
+        }
+        return ok;
+    }
+
     bool makeServerBin()
     {
         const QDir system(QStringLiteral("/usr/lib/cups"));
@@ -216,7 +394,11 @@ private:
 
     QTemporaryDir m_root;
     QProcess m_cupsd;
+    // The scheduler's process id while it runs, 0 otherwise; read by pause() and resume() on
+    // any thread.
+    std::atomic<pid_t> m_pid { 0 };
     QList<std::pair<QString, QByteArray>> m_backends;
+    QString m_failure;
 };
 
 // The longest a window's timer may wait between two firings while a run talks to a stopped

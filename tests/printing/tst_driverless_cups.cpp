@@ -239,12 +239,8 @@ void TestDriverlessCups::initTestCase()
             QTest::qWait(100);
     }
     QVERIFY2(ok, qPrintable(out + QString::fromLocal8Bit(m_printer.readAll())));
-    out = m_cupsd.run(QStringLiteral("lpadmin"),
-        { QStringLiteral("-p"), kEverywhere, QStringLiteral("-E"), QStringLiteral("-v"), uri,
-            QStringLiteral("-m"), QStringLiteral("everywhere") },
-        &ok);
-    QVERIFY2(
-        ok, qPrintable(out + QString::fromLocal8Bit(m_printer.readAll()) + m_cupsd.errorLog()));
+    QVERIFY2(m_cupsd.addQueue(kEverywhere, QStringLiteral("everywhere"), uri),
+        qPrintable(m_cupsd.failure() + QString::fromLocal8Bit(m_printer.readAll())));
     // The scheduler has the queue's driver options once it offers its trays.
     QString options;
     for (int i = 0; i < 50 && !options.contains(QLatin1String("InputSlot")); ++i) {

@@ -26,8 +26,6 @@
 
 #include <functional>
 
-#include <signal.h>
-
 namespace
 {
 
@@ -35,12 +33,6 @@ const QString kRicoh = QStringLiteral("Tallivero_Ricoh");
 const QString kFuji = QStringLiteral("Tallivero_Fuji");
 const QString kSpanish = QStringLiteral("Tallivero_Spanish");
 const QString kPlain = QStringLiteral("Tallivero_Plain");
-
-QString stockPpd(const QString& name)
-{
-    const QString path = QStringLiteral("/usr/share/ppd/cupsfilters/") + name;
-    return QFile::exists(path) ? path : QString();
-}
 
 ProjectDocument documento()
 {
@@ -130,18 +122,8 @@ private:
     {
         return m_cupsd.run(tool, arguments, ok);
     }
-    QString deviceFile(const QString& queue) const
-    {
-        return m_folder.filePath(queue + QStringLiteral(".out"));
-    }
     // Prints two sheets on the selected printer.
     ResultadoImpresion print(Contexto& contexto, const QString& title);
-    // job-state of job id (IPP_JSTATE_*), 0 when the service does not know it.
-    int jobState(int id);
-    void signalScheduler(int signal)
-    {
-        QCOMPARE(::kill(pid_t(m_cupsd.process().processId()), signal), 0);
-    }
 
     PrivateCupsd m_cupsd;
     QTemporaryDir m_folder;
@@ -155,34 +137,21 @@ void TestJobHandoverCups::initTestCase()
     if (!m_cupsd.start(why))
         QSKIP(qPrintable(why));
     QVERIFY(m_folder.isValid());
-    const QString ricoh = stockPpd(QStringLiteral("Ricoh-PDF_Printer-PDF.ppd"));
-    const QString fuji = stockPpd(QStringLiteral("Fuji_Xerox-DocuPrint_CM305_df-PDF.ppd"));
+    const QString ricoh = PrivateCupsd::stockPpd(QStringLiteral("Ricoh-PDF_Printer-PDF.ppd"));
+    const QString fuji
+        = PrivateCupsd::stockPpd(QStringLiteral("Fuji_Xerox-DocuPrint_CM305_df-PDF.ppd"));
     QVERIFY2(!ricoh.isEmpty() && !fuji.isEmpty(),
         "the stock PDF printer PPDs are missing (package cups-filters)");
-    // A driver with Spanish words: the generic raster printer of cups-filters' driver file,
-    // compiled with its Spanish translation as CUPS's own tools do.
-    bool ok = false;
-    const QString compiled = run(QStringLiteral("ppdc"),
-        { QStringLiteral("-l"), QStringLiteral("en,es"), QStringLiteral("-d"), m_folder.path(),
-            QStringLiteral("/usr/share/cups/drv/cupsfilters.drv") },
-        &ok);
-    const QString spanish = m_folder.filePath(QStringLiteral("pwgrast.ppd"));
-    QVERIFY2(ok && QFile::exists(spanish), qPrintable(compiled + " (package cups-ppdc)"));
+    const QString spanish = m_cupsd.bilingualRasterPpd();
+    QVERIFY2(!spanish.isEmpty(), qPrintable(m_cupsd.failure()));
 
-    for (const auto& [queue, ppd, device] :
-        { std::tuple { kRicoh, ricoh, QStringLiteral("file://") + deviceFile(kRicoh) },
-            std::tuple { kFuji, fuji, QStringLiteral("file://") + deviceFile(kFuji) },
-            std::tuple { kSpanish, spanish, QStringLiteral("file:///dev/null") },
-            std::tuple {
-                kPlain, PrivateCupsd::cupsPdfPpd(), QStringLiteral("file:///dev/null") } }) {
-        const QString out = run(QStringLiteral("lpadmin"),
-            { QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"), device,
-                QStringLiteral("-P"), ppd },
-            &ok);
-        QVERIFY2(ok, qPrintable(out + m_cupsd.errorLog()));
-    }
-    const QString chosen = run(QStringLiteral("lpadmin"), { QStringLiteral("-d"), kPlain }, &ok);
-    QVERIFY2(ok, qPrintable(chosen));
+    QVERIFY2(m_cupsd.addQueue(kRicoh, ricoh, m_cupsd.outputDevice(kRicoh)),
+        qPrintable(m_cupsd.failure()));
+    QVERIFY2(
+        m_cupsd.addQueue(kFuji, fuji, m_cupsd.outputDevice(kFuji)), qPrintable(m_cupsd.failure()));
+    QVERIFY2(m_cupsd.addQueue(kSpanish, spanish), qPrintable(m_cupsd.failure()));
+    QVERIFY2(m_cupsd.addQueue(kPlain, PrivateCupsd::cupsPdfPpd()), qPrintable(m_cupsd.failure()));
+    QVERIFY2(m_cupsd.setDefault(kPlain), qPrintable(m_cupsd.failure()));
     m_printers = std::make_unique<QtPrinterBackend>();
 }
 
@@ -194,10 +163,8 @@ void TestJobHandoverCups::cleanupTestCase()
 
 void TestJobHandoverCups::init()
 {
-    if (m_cupsd.running()) {
-        // A test that stopped the scheduler lets it go on.
-        ::kill(pid_t(m_cupsd.process().processId()), SIGCONT);
-    }
+    // A test that stopped the scheduler lets it go on.
+    m_cupsd.resume();
     m_printers->setAnswerTimeout(std::chrono::seconds(10));
     m_printers->setSubmissionProbe({});
     idiomaCastellano = false;
@@ -213,23 +180,6 @@ ResultadoImpresion TestJobHandoverCups::print(Contexto& contexto, const QString&
     lote.titulo = title;
     m_abortar = false;
     return imprimeLote(*m_printers, contexto, lote, m_abortar);
-}
-
-int TestJobHandoverCups::jobState(int id)
-{
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-        "/jobs/%d", id);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    ippAddString(
-        request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    int state = 0;
-    if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
-        state = ippGetInteger(a, 0);
-    ippDelete(response);
-    return state;
 }
 
 // The driver's job prologue (PJL) that reaches the device names the tray chosen, and the paper.
@@ -284,7 +234,7 @@ void TestJobHandoverCups::theChosenTrayReachesTheDevice()
     settings.orientation = QPageLayout::Orientation(orientation);
     settings.source = source;
     m_printers->setPaperSettings(settings);
-    QFile::remove(deviceFile(queue));
+    QFile::remove(m_cupsd.outputFile(queue));
 
     Contexto contexto;
     const ResultadoImpresion r = print(contexto, QStringLiteral("tray ") + source);
@@ -294,7 +244,7 @@ void TestJobHandoverCups::theChosenTrayReachesTheDevice()
     // Until the driver's output has reached the device (or the service gave up on the job).
     int state = 0;
     for (int i = 0; i < 400; ++i) {
-        state = jobState(r.trabajo);
+        state = m_cupsd.jobState(r.trabajo);
         if (state >= IPP_JSTATE_STOPPED)
             break;
         QTest::qWait(50);
@@ -302,7 +252,7 @@ void TestJobHandoverCups::theChosenTrayReachesTheDevice()
     QVERIFY2(state == IPP_JSTATE_COMPLETED,
         qPrintable(QString::number(state) + QLatin1Char('\n') + m_cupsd.errorLog()));
 
-    QFile device(deviceFile(queue));
+    QFile device(m_cupsd.outputFile(queue));
     QVERIFY(device.open(QIODevice::ReadOnly));
     const QByteArray data = device.readAll();
     const QString prologue = QString::fromLatin1(data.left(data.indexOf("%PDF")));
@@ -495,13 +445,12 @@ void TestJobHandoverCups::aStoppedServiceNeverStopsTheCaller()
             lastJob = std::max(lastJob, jobs[i].id);
         cupsFreeJobs(count, jobs);
     }
-    const qint64 pid = m_cupsd.process().processId();
     std::atomic<bool> cancelNow { false };
     // The heartbeat counts from the first word with the service on (the pages come before).
     std::atomic<bool> stopped { false };
     m_printers->setSubmissionProbe([&](SubmissionStep step, int) {
         if (int(step) == stopAt)
-            ::kill(pid_t(pid), SIGSTOP);
+            m_cupsd.pause();
         stopped = true;
         if (cancel && step == SubmissionStep::JobCreated) {
             cancelNow = true;
@@ -518,7 +467,7 @@ void TestJobHandoverCups::aStoppedServiceNeverStopsTheCaller()
             m_abortar = true;
     };
     if (stopAt == -1) {
-        signalScheduler(SIGSTOP);
+        QVERIFY(m_cupsd.pause());
         stopped = true;
     }
     const Latido latido(stopped);
@@ -534,7 +483,7 @@ void TestJobHandoverCups::aStoppedServiceNeverStopsTheCaller()
     const ResultadoImpresion r = imprimeLote(*m_printers, contexto, lote, m_abortar);
     const qint64 took = reloj.elapsed();
     const qint64 gap = latido.mayorHueco();
-    signalScheduler(SIGCONT);
+    QVERIFY(m_cupsd.resume());
     m_printers->setSubmissionProbe({});
 
     QCOMPARE(int(r.estado), estado);
@@ -547,7 +496,7 @@ void TestJobHandoverCups::aStoppedServiceNeverStopsTheCaller()
         // Whatever the service made of the run once it went on, nothing of it prints.
         QTest::qWait(500);
         for (int id = lastJob + 1; id <= lastJob + 3; ++id) {
-            const int state = jobState(id);
+            const int state = m_cupsd.jobState(id);
             QVERIFY2(state != IPP_JSTATE_PROCESSING && state != IPP_JSTATE_COMPLETED,
                 qPrintable(QString::number(state)));
         }
@@ -556,14 +505,14 @@ void TestJobHandoverCups::aStoppedServiceNeverStopsTheCaller()
         if (queueHolds > 0) {
             int state = 0;
             for (int i = 0; i < 200 && state != queueHolds; ++i) {
-                state = jobState(r.trabajo);
+                state = m_cupsd.jobState(r.trabajo);
                 if (state != queueHolds)
                     QTest::qWait(50);
             }
             QVERIFY2(state == queueHolds,
                 qPrintable(QString::number(state) + QLatin1Char('\n') + m_cupsd.errorLog()));
         } else
-            QVERIFY(jobState(r.trabajo) != 0);
+            QVERIFY(m_cupsd.jobState(r.trabajo) != 0);
     }
 }
 

@@ -17,19 +17,9 @@
 #include "platform/dialogs/dialog_services.h"
 #include "platform/dialogs/printer_setup_dialog.h"
 #include "private_cupsd.h"
-#include <QDir>
-#include <QFile>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <functional>
-
-#include <grp.h>
-#include <unistd.h>
 
 namespace
 {
@@ -79,25 +69,13 @@ void TestPaperCups::initTestCase()
     for (const QString& queue : { kMain, kHeld }) {
         // An unprivileged scheduler cannot run the cups-pdf backend (it is root's alone); the
         // queue then keeps the cups-pdf driver on the null device, which is all these tests use.
-        QString out;
-        bool ok = false;
-        for (const QString& device :
-            { QStringLiteral("cups-pdf:/"), QStringLiteral("file:///dev/null") }) {
-            out = run(QStringLiteral("lpadmin"),
-                { QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"), device,
-                    QStringLiteral("-P"), ppd },
-                &ok);
-            if (ok)
-                break;
-        }
-        QVERIFY2(ok, qPrintable(out + errorLog()));
+        QVERIFY2(m_cupsd.addQueue(queue, ppd, QStringLiteral("cups-pdf:/"))
+                || m_cupsd.addQueue(queue, ppd),
+            qPrintable(m_cupsd.failure()));
     }
-    bool ok = false;
-    QString out = run(QStringLiteral("lpadmin"), { QStringLiteral("-d"), kMain }, &ok);
-    QVERIFY2(ok, qPrintable(out));
+    QVERIFY2(m_cupsd.setDefault(kMain), qPrintable(m_cupsd.failure()));
     // Jobs sent to the held queue wait in the private spool; nothing is ever written elsewhere.
-    out = run(QStringLiteral("cupsdisable"), { kHeld }, &ok);
-    QVERIFY2(ok, qPrintable(out));
+    QVERIFY2(m_cupsd.disable(kHeld), qPrintable(m_cupsd.failure()));
 
     m_printers = std::make_unique<QtPrinterBackend>();
     // The setup dialog is a dialog service: only a program with windows asks for it.
@@ -107,8 +85,6 @@ void TestPaperCups::initTestCase()
 void TestPaperCups::cleanupTestCase()
 {
     m_printers.reset();
-    if (m_cupsd.running())
-        run(QStringLiteral("cancel"), { QStringLiteral("-a"), kHeld });
     m_cupsd.stop();
 }
 

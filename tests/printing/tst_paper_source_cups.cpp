@@ -102,20 +102,11 @@ void TestPaperSourceCups::initTestCase()
 
     for (const auto& [queue, ppd] :
         { std::pair { kTrays, traysPpd }, std::pair { kPlain, cupsPdf } }) {
-        bool ok = false;
-        const QString made = m_cupsd.run(QStringLiteral("lpadmin"),
-            { QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
-                QStringLiteral("file:///dev/null"), QStringLiteral("-P"), ppd },
-            &ok);
-        QVERIFY2(ok, qPrintable(made + m_cupsd.errorLog()));
+        QVERIFY2(m_cupsd.addQueue(queue, ppd), qPrintable(m_cupsd.failure()));
         // Jobs wait in the private spool, where their attributes are read.
-        const QString held = m_cupsd.run(QStringLiteral("cupsdisable"), { queue }, &ok);
-        QVERIFY2(ok, qPrintable(held));
+        QVERIFY2(m_cupsd.disable(queue), qPrintable(m_cupsd.failure()));
     }
-    bool ok = false;
-    const QString chosen
-        = m_cupsd.run(QStringLiteral("lpadmin"), { QStringLiteral("-d"), kTrays }, &ok);
-    QVERIFY2(ok, qPrintable(chosen));
+    QVERIFY2(m_cupsd.setDefault(kTrays), qPrintable(m_cupsd.failure()));
 
     m_printers = std::make_unique<QtPrinterBackend>();
     platform::useDialogServices();
@@ -124,10 +115,6 @@ void TestPaperSourceCups::initTestCase()
 void TestPaperSourceCups::cleanupTestCase()
 {
     m_printers.reset();
-    if (m_cupsd.running()) {
-        m_cupsd.run(QStringLiteral("cancel"), { QStringLiteral("-a"), kTrays });
-        m_cupsd.run(QStringLiteral("cancel"), { QStringLiteral("-a"), kPlain });
-    }
     m_cupsd.stop();
 }
 

@@ -21,8 +21,6 @@
 
 #include <functional>
 
-#include <signal.h>
-
 namespace
 {
 
@@ -124,7 +122,6 @@ private:
         const QString& queue, const QString& title, Contexto* contexto, bool select = true);
     // What a follower of job says within timeout; empty when it said nothing.
     QString followerSays(const TrabajoEnCola& job, int timeoutMs);
-    void stopScheduler(int signal);
 
     PrivateCupsd m_cupsd;
     std::unique_ptr<QtPrinterBackend> m_printers;
@@ -147,32 +144,16 @@ void TestPrintRunCups::initTestCase()
 
     const QString ppd = PrivateCupsd::cupsPdfPpd();
     QVERIFY2(!ppd.isEmpty(), "the cups-pdf PPD is missing (package printer-driver-cups-pdf)");
-    {
-        bool ok = false;
-        const QString out = run(QStringLiteral("lpadmin"),
-            { QStringLiteral("-p"), kFailing, QStringLiteral("-E"), QStringLiteral("-v"),
-                QStringLiteral("failing:/"), QStringLiteral("-P"), ppd, QStringLiteral("-o"),
-                QStringLiteral("printer-error-policy=abort-job") },
-            &ok);
-        QVERIFY2(ok, qPrintable(out + errorLog()));
-    }
-    for (const QString& queue : { kOk, kRejecting, kStopped, kDoomed }) {
-        bool ok = false;
-        const QString out = run(QStringLiteral("lpadmin"),
-            { QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
-                QStringLiteral("file:///dev/null"), QStringLiteral("-P"), ppd },
-            &ok);
-        QVERIFY2(ok, qPrintable(out + errorLog()));
-    }
-    bool ok = false;
-    QString out = run(QStringLiteral("lpadmin"), { QStringLiteral("-d"), kOk }, &ok);
-    QVERIFY2(ok, qPrintable(out));
-    out = run(QStringLiteral("cupsreject"),
-        { QStringLiteral("-r"), QStringLiteral("Out of toner for the test"), kRejecting }, &ok);
-    QVERIFY2(ok, qPrintable(out));
-    out = run(QStringLiteral("cupsdisable"),
-        { QStringLiteral("-r"), QStringLiteral("Paper jam in the test"), kStopped }, &ok);
-    QVERIFY2(ok, qPrintable(out));
+    QVERIFY2(m_cupsd.addQueue(kFailing, ppd, QStringLiteral("failing:/"),
+                 { QStringLiteral("printer-error-policy=abort-job") }),
+        qPrintable(m_cupsd.failure()));
+    for (const QString& queue : { kOk, kRejecting, kStopped, kDoomed })
+        QVERIFY2(m_cupsd.addQueue(queue, ppd), qPrintable(m_cupsd.failure()));
+    QVERIFY2(m_cupsd.setDefault(kOk), qPrintable(m_cupsd.failure()));
+    QVERIFY2(m_cupsd.reject(kRejecting, QStringLiteral("Out of toner for the test")),
+        qPrintable(m_cupsd.failure()));
+    QVERIFY2(m_cupsd.disable(kStopped, QStringLiteral("Paper jam in the test")),
+        qPrintable(m_cupsd.failure()));
 
     m_printers = std::make_unique<QtPrinterBackend>();
     m_printers->setAnswerTimeout(std::chrono::seconds(2));
@@ -187,16 +168,9 @@ QString TestPrintRunCups::followerSays(const TrabajoEnCola& job, int timeoutMs)
     return said.first().first().toString();
 }
 
-void TestPrintRunCups::stopScheduler(int signal)
-{
-    QCOMPARE(::kill(pid_t(m_cupsd.process().processId()), signal), 0);
-}
-
 void TestPrintRunCups::cleanupTestCase()
 {
     m_printers.reset();
-    if (m_cupsd.running())
-        run(QStringLiteral("cancel"), { QStringLiteral("-a"), kStopped });
     m_cupsd.stop();
 }
 
@@ -332,13 +306,13 @@ void TestPrintRunCups::aJobAbortedAfterHandOverIsReported()
 void TestPrintRunCups::aSchedulerThatStopsAnsweringFailsTheRunInTime()
 {
     m_printers->selectPrinter(kOk);
-    stopScheduler(SIGSTOP);
+    QVERIFY(m_cupsd.pause());
     Contexto contexto;
     QElapsedTimer timer;
     timer.start();
     const ResultadoImpresion r = printOn(kOk, QStringLiteral("run-unanswered"), &contexto, false);
     const qint64 took = timer.elapsed();
-    stopScheduler(SIGCONT);
+    QVERIFY(m_cupsd.resume());
     QCOMPARE(r.estado, ResultadoImpresion::Estado::Fallido);
     QCOMPARE(r.paginas, 0);
     QCOMPARE(r.mensaje,
@@ -352,7 +326,7 @@ void TestPrintRunCups::aSchedulerThatStopsAnsweringCanBeCancelled()
 {
     m_printers->setAnswerTimeout(std::chrono::seconds(30));
     m_printers->selectPrinter(kOk);
-    stopScheduler(SIGSTOP);
+    QVERIFY(m_cupsd.pause());
     Contexto contexto;
     QElapsedTimer timer;
     timer.start();
@@ -364,7 +338,7 @@ void TestPrintRunCups::aSchedulerThatStopsAnsweringCanBeCancelled()
     const ResultadoImpresion r
         = printOn(kOk, QStringLiteral("run-cancelled-wait"), &contexto, false);
     const qint64 took = timer.elapsed();
-    stopScheduler(SIGCONT);
+    QVERIFY(m_cupsd.resume());
     m_printers->setAnswerTimeout(std::chrono::seconds(2));
     QCOMPARE(r.estado, ResultadoImpresion::Estado::Cancelado);
     QCOMPARE(r.paginas, 0);
@@ -374,10 +348,7 @@ void TestPrintRunCups::aSchedulerThatStopsAnsweringCanBeCancelled()
 void TestPrintRunCups::aSchedulerKilledDuringTheRunFailsIt()
 {
     Contexto contexto;
-    contexto.antesDePagina = [this] {
-        ::kill(pid_t(m_cupsd.process().processId()), SIGKILL);
-        QVERIFY(m_cupsd.process().waitForFinished(10000));
-    };
+    contexto.antesDePagina = [this] { QVERIFY(m_cupsd.kill()); };
     const ResultadoImpresion r = printOn(kOk, QStringLiteral("run-killed"), &contexto);
     QCOMPARE(r.estado, ResultadoImpresion::Estado::Fallido);
     QVERIFY2(r.mensaje.startsWith(QStringLiteral("Error while printing.\nThe print service cannot "
