@@ -420,11 +420,25 @@ bool AvancesPorPares::sinCapa(const QList<uint>& texto, FormasDeCaras& formas, Q
         if (!g)
             return false;
         const quint32 glifo = quint32(*g);
-        if (*clase != QChar::Script_Common && esComun(k)
-                ? !e->forma->libreComun(glifo, k + 1 < texto.size() && esComun(k + 1))
-                : !e->forma->libre(glifo))
+        if (*clase != QChar::Script_Common && esComun(k) ? !e->forma->libreComun(glifo)
+                                                         : !e->forma->libre(glifo))
             return false;
         glifos[k] = glifo;
+    }
+    if (*clase != QChar::Script_Common) {
+        for (qsizetype k = 0; k + 1 < texto.size(); ++k) {
+            if (!esComun(k) || !esComun(k + 1))
+                continue;
+            const quint64 par = (quint64(glifos[k]) << 32) | glifos[k + 1];
+            const double* igual = e->paresComunes.busca(par);
+            if (!igual) {
+                e->paresComunes.guarda(
+                    par, e->forma->paresIgualesEnComun(glifos[k], glifos[k + 1]));
+                igual = e->paresComunes.busca(par);
+            }
+            if (!*igual)
+                return false;
+        }
     }
     // Where coincide() finds each glyph of a layout, with the same sums.
     QList<QPointF> posiciones(texto.size());

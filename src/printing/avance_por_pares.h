@@ -132,6 +132,8 @@ private:
         double y = 0; // of every glyph in the run
         double ascensoLinea = 0;
         TablaPorClave glifos; // by character
+        // By pair of glyphs of Common characters: whether forma kerns it as in Common text.
+        TablaPorClave paresComunes;
         // Whether cara is the face the font gives first, once asked.
         std::optional<bool> principal;
         std::shared_ptr<const FormaDeCara> forma;

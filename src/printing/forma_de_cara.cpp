@@ -66,11 +66,16 @@ private:
 class Analisis
 {
 public:
-    Analisis(std::vector<bool>& ocupados, std::vector<quint8>& comunes)
+    Analisis(std::vector<bool>& ocupados, std::vector<quint8>& comunes,
+        std::vector<qint64>& paresPorEscritura)
         : m_ocupados(ocupados)
         , m_comunes(comunes)
+        , m_paresPorEscritura(paresPorEscritura)
     {
     }
+
+    // A pair adjustment subtable on in some systems and not in others.
+    void parPorEscritura(qint64 subtabla) { m_paresPorEscritura.push_back(subtabla); }
 
     // Marks the glyphs of the coverage table at o: not left alone, or with comun, as a Common
     // character's glyph (FormaDeCara::libreComun).
@@ -147,6 +152,7 @@ private:
 
     std::vector<bool>& m_ocupados;
     std::vector<quint8>& m_comunes;
+    std::vector<qint64>& m_paresPorEscritura;
     quint8 m_comun = 0;
     qint64 m_marcas = 0;
 };
@@ -383,8 +389,10 @@ bool leeGpos(const QByteArray& gpos, Analisis& a)
             case 2: // pair adjustment
                 if (saltaBases || (t.u16(subtabla + 4) & ~kSoloAvanceX) || t.u16(subtabla + 6))
                     a.cobertura(t, cobertura);
-                else if (!enTodos)
+                else if (!enTodos) {
                     a.cobertura(t, cobertura, 2);
+                    a.parPorEscritura(subtabla);
+                }
                 break;
             case 3:
             case 4:
@@ -441,8 +449,110 @@ FormaDeCara::FormaDeCara(const TablasDeForma& tablas)
     // Without a GPOS table shaping kerns by the legacy table, which may do more than pairs.
     if (tablas.aat || (tablas.kern && tablas.gpos.isEmpty()))
         return;
-    Analisis a(m_marcas, m_marcasComunes);
+    Analisis a(m_marcas, m_marcasComunes, m_paresPorEscritura);
     m_apta = leeGsub(tablas.gsub, a) && leeGpos(tablas.gpos, a) && leeGdef(tablas.gdef, a);
+    if (m_apta && !m_paresPorEscritura.empty())
+        m_gpos = tablas.gpos;
+}
+
+namespace
+{
+
+// The index of glyph g in the coverage table at o; -1 when it is not covered.
+qint64 indiceEnCobertura(Lector& t, qint64 o, quint32 g)
+{
+    const quint16 formato = t.u16(o);
+    const quint16 n = t.u16(o + 2);
+    for (quint16 i = 0; t.ok() && i < n; ++i) {
+        if (formato == 1) {
+            if (t.u16(o + 4 + 2 * qint64(i)) == g)
+                return i;
+        } else if (formato == 2) {
+            const qint64 r = o + 4 + 6 * qint64(i);
+            if (t.u16(r) <= g && g <= t.u16(r + 2))
+                return qint64(t.u16(r + 4)) + g - t.u16(r);
+        } else {
+            t.falla();
+        }
+    }
+    return -1;
+}
+
+// The class of glyph g in the class definition table at o.
+quint16 claseDe(Lector& t, qint64 o, quint32 g)
+{
+    const quint16 formato = t.u16(o);
+    if (formato == 1) {
+        const quint16 primero = t.u16(o + 2);
+        const quint16 n = t.u16(o + 4);
+        return g >= primero && g < quint32(primero) + n ? t.u16(o + 6 + 2 * qint64(g - primero))
+                                                        : 0;
+    }
+    if (formato == 2) {
+        const quint16 n = t.u16(o + 2);
+        for (quint16 i = 0; t.ok() && i < n; ++i) {
+            const qint64 r = o + 4 + 6 * qint64(i);
+            if (t.u16(r) <= g && g <= t.u16(r + 2))
+                return t.u16(r + 4);
+        }
+        return 0;
+    }
+    t.falla();
+    return 0;
+}
+
+// The adjustment of the first glyph's advance by pair adjustment subtable s (its value format
+// moves that advance at most, and not the second glyph) for glyphs a and b, in font units.
+qint64 ajusteDePar(Lector& t, qint64 s, quint32 a, quint32 b)
+{
+    const qint64 indice = indiceEnCobertura(t, s + t.u16(s + 2), a);
+    if (indice < 0 || !t.ok())
+        return 0;
+    const quint16 formato = t.u16(s);
+    const quint16 formatoValor = t.u16(s + 4);
+    const qint64 tamanoValor = formatoValor ? 2 : 0;
+    if (formato == 1) {
+        if (indice >= t.u16(s + 8)) {
+            t.falla();
+            return 0;
+        }
+        const qint64 conjunto = s + t.u16(s + 10 + 2 * indice);
+        const quint16 n = t.u16(conjunto);
+        for (quint16 i = 0; t.ok() && i < n; ++i) {
+            const qint64 r = conjunto + 2 + (2 + tamanoValor) * qint64(i);
+            if (t.u16(r) == b)
+                return tamanoValor ? qint16(t.u16(r + 2)) : 0;
+        }
+        return 0;
+    }
+    if (formato == 2) {
+        const quint16 c1 = claseDe(t, s + t.u16(s + 8), a);
+        const quint16 c2 = claseDe(t, s + t.u16(s + 10), b);
+        const quint16 n1 = t.u16(s + 12);
+        const quint16 n2 = t.u16(s + 14);
+        if (c1 >= n1 || c2 >= n2) {
+            t.falla();
+            return 0;
+        }
+        return tamanoValor ? qint16(t.u16(s + 16 + (qint64(c1) * n2 + c2) * tamanoValor)) : 0;
+    }
+    t.falla();
+    return 0;
+}
+
+} // namespace
+
+bool FormaDeCara::paresIgualesEnComun(quint32 a, quint32 b) const
+{
+    if (!libre(a))
+        return false;
+    if (!(m_marcasComunes[a] & 2))
+        return true;
+    Lector t(m_gpos);
+    for (const qint64 s : m_paresPorEscritura)
+        if (ajusteDePar(t, s, a, b) != 0 || !t.ok())
+            return false;
+    return t.ok();
 }
 
 std::shared_ptr<const FormaDeCara> FormasDeCaras::de(const QRawFont& cara)

@@ -31,7 +31,8 @@ struct TablasDeForma {
 // glyph is replaced, split or joined, and each one stands where the advances of its pairs put it.
 //
 // Characters and pairs of Common characters alone are measured as Common text, which may pick
-// other positioning than text of a script: libreComun tells where that makes no difference.
+// other positioning than text of a script: libreComun and paresIgualesEnComun tell where that
+// makes no difference.
 //
 // A face whose tables cannot be read, whose features vary by font variation, that has Apple's
 // shaping tables, or a legacy kerning table without a GPOS table, leaves no glyph alone (apta()
@@ -48,15 +49,20 @@ public:
     {
         return m_apta && glifo < m_marcas.size() && !m_marcas[glifo];
     }
-    // Whether glyph glifo, left alone, of a Common character in text of a script, is shaped as
-    // in Common text: alone, and with the Common character after it when antesDeComun.
-    bool libreComun(quint32 glifo, bool antesDeComun) const
-    {
-        return libre(glifo) && !(m_marcasComunes[glifo] & (antesDeComun ? 3 : 1));
-    }
+    // Whether glyph glifo, left alone, of a Common character in text of a script, has the
+    // advance it has in Common text.
+    bool libreComun(quint32 glifo) const { return libre(glifo) && !(m_marcasComunes[glifo] & 1); }
+    // Whether glyph a, left alone, followed by glyph b, both of Common characters, is kerned in
+    // text of a script as in Common text: no pair adjustment on in one script's systems but not
+    // in another's moves a before b. False where the table cannot tell.
+    bool paresIgualesEnComun(quint32 a, quint32 b) const;
 
 private:
     bool m_apta = false;
+    QByteArray m_gpos;
+    // The pair adjustments (their subtables' places in m_gpos) on in some systems and not in
+    // others.
+    std::vector<qint64> m_paresPorEscritura;
     std::vector<bool> m_marcas; // by glyph index, all 65,536 of them: not left alone
     // By glyph index: 1, an advance of its own that differs by script; 2, a pair it starts that
     // is kerned differently by script.

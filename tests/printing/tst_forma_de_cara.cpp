@@ -101,6 +101,24 @@ Busqueda pares(quint16 g, quint16 formato1, quint16 formato2, quint16 banderas =
     return { 2, banderas, u16s({ 1, 10, formato1, formato2, 0, 1, 1, g }) };
 }
 
+// A pair adjustment (GPOS 2, format 1) that moves the advance of glyph g before glyph h by
+// valor.
+Busqueda parAjustado(quint16 g, quint16 h, qint16 valor)
+{
+    return { 2, 0, u16s({ 1, 12, 0x0004, 0, 1, 18, 1, 1, g, 1, h, quint16(valor) }) };
+}
+
+// A pair adjustment (GPOS 2, format 2) by classes: glyphs 10..19 are of class 1 before, glyphs
+// 30..39 of class 1 after; class 1 before class 1 is moved by valor.
+Busqueda parPorClases(qint16 valor)
+{
+    // Format, coverage, value formats, class definitions, class counts, then the 2 x 2 values;
+    // the coverage and class definitions after them.
+    return { 2, 0,
+        u16s({ 2, 24, 0x0004, 0, 34, 44, 2, 2, 0, 0, 0, quint16(valor) })
+            + u16s({ 2, 1, 10, 19, 0 }) + u16s({ 2, 1, 10, 19, 1 }) + u16s({ 2, 1, 30, 39, 1 }) };
+}
+
 // A mark-to-base attachment (GPOS 4) of mark glyph g.
 Busqueda marcaABase(quint16 g)
 {
@@ -181,9 +199,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("apta");
         QTest::addColumn<QList<quint16>>("ocupados");
         QTest::addColumn<QList<quint16>>("libres");
-        // Left alone, but a Common character's glyph before another is positioned otherwise in
-        // text of a script than in Common text.
-        QTest::addColumn<QList<quint16>>("distintosEnComun");
+        // Pairs of glyphs (each two in turn) left alone but kerned otherwise in text of a script
+        // than in Common text.
+        QTest::addColumn<QList<quint16>>("paresDistintos");
 
         const QList<Lista> latin { { "latn", { 0 } } };
         QTest::newRow("no tables")
@@ -238,9 +256,21 @@ private Q_SLOTS:
         QTest::newRow("kerning in Latin but not by default")
             << QByteArray()
             << tabla({ { "DFLT", {} }, { "latn", { 0 } } }, { { "kern", { 0 } } },
-                   { pares(5, 0x0004, 0) })
+                   { parAjustado(5, 6, -50) })
             << QByteArray() << true << QList<quint16> {} << QList<quint16> { 5, 6 }
-            << QList<quint16> { 5 };
+            << QList<quint16> { 5, 6 };
+        QTest::newRow("kerning by classes in Latin but not by default")
+            << QByteArray()
+            << tabla({ { "DFLT", {} }, { "latn", { 0 } } }, { { "kern", { 0 } } },
+                   { parPorClases(-50) })
+            << QByteArray() << true << QList<quint16> {} << QList<quint16> { 10, 19, 30, 6 }
+            << QList<quint16> { 10, 30, 19, 39 };
+        QTest::newRow("kerning by classes by nothing in Latin but not by default")
+            << QByteArray()
+            << tabla({ { "DFLT", {} }, { "latn", { 0 } } }, { { "kern", { 0 } } },
+                   { parPorClases(0) })
+            << QByteArray() << true << QList<quint16> {} << QList<quint16> { 10, 19, 30, 6 }
+            << QList<quint16> {};
         QTest::newRow("kerning in Arabic alone")
             << QByteArray()
             << tabla({ { "DFLT", {} }, { "latn", {} }, { "arab", { 0 } } }, { { "kern", { 0 } } },
@@ -249,13 +279,13 @@ private Q_SLOTS:
             << QList<quint16> {};
         QTest::newRow("kerning in Greek with no default script")
             << QByteArray()
-            << tabla({ { "grek", { 0 } } }, { { "kern", { 0 } } }, { pares(5, 0x0004, 0) })
+            << tabla({ { "grek", { 0 } } }, { { "kern", { 0 } } }, { parAjustado(5, 6, 20) })
             << QByteArray() << true << QList<quint16> {} << QList<quint16> { 5, 6 }
-            << QList<quint16> { 5 };
+            << QList<quint16> { 5, 6 };
         QTest::newRow("kerning in every script")
             << QByteArray()
             << tabla({ { "DFLT", { 0 } }, { "latn", { 0 } } }, { { "kern", { 0 } } },
-                   { pares(5, 0x0004, 0) })
+                   { parAjustado(5, 6, -50) })
             << QByteArray() << true << QList<quint16> {} << QList<quint16> { 5, 6 }
             << QList<quint16> {};
         QTest::newRow("marks and ligatures by their class")
@@ -273,7 +303,7 @@ private Q_SLOTS:
         QFETCH(bool, apta);
         QFETCH(QList<quint16>, ocupados);
         QFETCH(QList<quint16>, libres);
-        QFETCH(QList<quint16>, distintosEnComun);
+        QFETCH(QList<quint16>, paresDistintos);
         TablasDeForma t;
         t.gsub = gsub;
         t.gpos = gpos;
@@ -284,9 +314,18 @@ private Q_SLOTS:
             QVERIFY2(!forma.libre(g), qPrintable(QString::number(g)));
         for (const quint16 g : libres) {
             QCOMPARE(forma.libre(g), apta);
-            QCOMPARE(forma.libreComun(g, false), apta);
-            QCOMPARE(forma.libreComun(g, true), apta && !distintosEnComun.contains(g));
+            QCOMPARE(forma.libreComun(g), apta);
+            // Before a glyph no pair adjustment names.
+            QCOMPARE(forma.paresIgualesEnComun(g, 1234), apta);
         }
+        for (qsizetype i = 0; i + 1 < paresDistintos.size(); i += 2)
+            QVERIFY2(!forma.paresIgualesEnComun(paresDistintos[i], paresDistintos[i + 1]),
+                qPrintable(
+                    QStringLiteral("%1 %2").arg(paresDistintos[i]).arg(paresDistintos[i + 1])));
+        if (apta && paresDistintos.isEmpty())
+            for (const quint16 g : libres)
+                for (const quint16 h : libres)
+                    QVERIFY(forma.paresIgualesEnComun(g, h));
     }
 
     void appleShapingOrLegacyKerningAloneLeavesNothing()
@@ -326,12 +365,13 @@ private Q_SLOTS:
         QTest::newRow("accented letters, a middle dot")
             << dejavuSerif << QStringList { QStringLiteral("Héctor Díaz · row 0123456789 seat") }
             << QStringLiteral("Díaz Héctor · 42") << true;
-        QTest::newRow("a space kerned in Latin text alone, before a digit")
+        QTest::newRow("a space and digits kerned in Latin text alone, not together")
             << liberation << QStringList { QStringLiteral("row 0123456789") }
-            << QStringLiteral("row 2") << false;
-        QTest::newRow("a digit kerned in Latin text alone, before a digit")
-            << liberation << QStringList { QStringLiteral("row 0123456789") }
-            << QStringLiteral("row12") << false;
+            << QStringLiteral("row 12") << true;
+        QTest::newRow("a list item") << liberation
+                                     << QStringList { QStringLiteral("Ana García · row 3 seat 17"),
+                                            QStringLiteral("row 0123456789") }
+                                     << QStringLiteral("Ana García · row 31 seat 9") << true;
         QTest::newRow("the same space before a letter")
             << liberation << QStringList { QStringLiteral("row 0123456789") }
             << QStringLiteral("2 row") << true;
