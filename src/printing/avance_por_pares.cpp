@@ -393,6 +393,11 @@ void AvancesPorPares::anota(
 bool AvancesPorPares::sinCapa(const QList<uint>& texto, FormasDeCaras& formas, QGlyphRun* tramo,
     double* avance, double* ascensoLinea)
 {
+    // Spacing and case settings change what shaping gives: such fonts are always laid out.
+    if (m_fuente.letterSpacing() != 0 || m_fuente.wordSpacing() != 0
+        || m_fuente.capitalization() != QFont::MixedCase
+        || (m_fuente.styleStrategy() & QFont::PreferNoShaping))
+        return false;
     const std::optional<QChar::Script> clase = claseDeTexto(texto);
     if (!clase)
         return false;

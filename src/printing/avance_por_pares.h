@@ -88,6 +88,7 @@ public:
     // be, without laying it out, when that is known: tramo receives the layout's one run of
     // glyphs as glyphRuns() gives it, avance the line's advance and ascensoLinea its ascent.
     // Taken only when
+    // - the font has no letter or word spacing, no change of case and shapes text;
     // - every character is of one script among Latin, Greek, Cyrillic, Han, Hiragana and
     //   Katakana, or Common, written left to right, no mark, control, format or separator
     //   character, no fraction slash (so that the layout makes one item, shaped without

@@ -415,6 +415,23 @@ bool leeGpos(const QByteArray& gpos, Analisis& a)
     return t.ok();
 }
 
+// Whether a GPOS table has a kerning feature (in any script): without one, shaping kerns by the
+// legacy kerning table too.
+bool gposConKern(const QByteArray& gpos)
+{
+    if (gpos.isEmpty())
+        return false;
+    Lector t(gpos);
+    const std::optional<Listas> l = listas(t);
+    if (!l)
+        return false;
+    const quint16 n = t.u16(l->rasgos);
+    for (quint16 i = 0; t.ok() && i < n; ++i)
+        if (t.u32(l->rasgos + 2 + 6 * qint64(i)) == etiqueta("kern"))
+            return t.ok();
+    return false;
+}
+
 bool leeGdef(const QByteArray& gdef, Analisis& a)
 {
     if (gdef.isEmpty())
@@ -446,8 +463,9 @@ FormaDeCara::FormaDeCara(const TablasDeForma& tablas)
     : m_marcas(size_t(1) << 16, false)
     , m_marcasComunes(size_t(1) << 16, 0)
 {
-    // Without a GPOS table shaping kerns by the legacy table, which may do more than pairs.
-    if (tablas.aat || (tablas.kern && tablas.gpos.isEmpty()))
+    // Without a kerning feature in its GPOS table shaping kerns by the legacy table, which may
+    // do more than pairs.
+    if (tablas.aat || (tablas.kern && !gposConKern(tablas.gpos)))
         return;
     Analisis a(m_marcas, m_marcasComunes, m_paresPorEscritura);
     m_apta = leeGsub(tablas.gsub, a) && leeGpos(tablas.gpos, a) && leeGdef(tablas.gdef, a);

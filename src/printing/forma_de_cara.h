@@ -35,8 +35,9 @@ struct TablasDeForma {
 // makes no difference.
 //
 // A face whose tables cannot be read, whose features vary by font variation, that has Apple's
-// shaping tables, or a legacy kerning table without a GPOS table, leaves no glyph alone (apta()
-// is false). Reading is bounded: a table too big to read leaves none alone either.
+// shaping tables, or a legacy kerning table and no kerning feature in a GPOS table, leaves no
+// glyph alone (apta() is false). Reading is bounded: a table too big to read leaves none alone
+// either.
 class FormaDeCara
 {
 public:

@@ -336,6 +336,9 @@ private Q_SLOTS:
         t.aat = false;
         t.kern = true;
         QVERIFY(!FormaDeCara(t).apta());
+        // A GPOS table without a kerning feature leaves kerning to the legacy table.
+        t.gpos = tabla({ { "latn", { 0 } } }, { { "dist", { 0 } } }, { pares(5, 0x0004, 0) });
+        QVERIFY(!FormaDeCara(t).apta());
         t.gpos = tabla({ { "latn", { 0 } } }, { { "kern", { 0 } } }, { pares(5, 0x0004, 0) });
         QVERIFY(FormaDeCara(t).apta());
     }
@@ -408,6 +411,14 @@ private Q_SLOTS:
         QTest::newRow("Latin and Greek")
             << dejavu << QStringList { QStringLiteral("ab"), QStringLiteral("αβ") }
             << QStringLiteral("aα") << false;
+        QFont espaciada = dejavu;
+        espaciada.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+        QTest::newRow("letter spacing")
+            << espaciada << digitos << QStringLiteral("No. 4711") << false;
+        QFont mayusculas = dejavu;
+        mayusculas.setCapitalization(QFont::AllUppercase);
+        QTest::newRow("all capitals") << mayusculas << QStringList { QStringLiteral("NOno") }
+                                      << QStringLiteral("NO") << false;
         QTest::newRow("fraction slash")
             << dejavu << QStringList { QStringLiteral("12"), QStringLiteral("\u2044") }
             << QStringLiteral("1\u20442") << false;
