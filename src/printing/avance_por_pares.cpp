@@ -435,13 +435,14 @@ bool AvancesPorPares::sinCapa(const QList<uint>& texto, FormasDeCaras& formas, Q
             if (!esComun(k) || !esComun(k + 1))
                 continue;
             const quint64 par = (quint64(glifos[k]) << 32) | glifos[k + 1];
-            const double* igual = e->paresComunes.busca(par);
-            if (!igual) {
-                e->paresComunes.guarda(
-                    par, e->forma->paresIgualesEnComun(glifos[k], glifos[k + 1]));
-                igual = e->paresComunes.busca(par);
+            bool igual = false;
+            if (const double* conocido = e->paresComunes.busca(par)) {
+                igual = *conocido != 0;
+            } else {
+                igual = e->forma->paresIgualesEnComun(glifos[k], glifos[k + 1]);
+                e->paresComunes.guarda(par, igual ? 1 : 0);
             }
-            if (!*igual)
+            if (!igual)
                 return false;
         }
     }
