@@ -343,6 +343,31 @@ private Q_SLOTS:
         QVERIFY(FormaDeCara(t).apta());
     }
 
+    void tablesCutShortOrCorruptLeaveNothingOrReadSafely()
+    {
+        // A real face's tables cut anywhere or with bytes overwritten: read within their bounds,
+        // whatever they say (the sanitizer build checks every read).
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPixelSize(40);
+        const TablasDeForma enteras = TablasDeForma::de(QRawFont::fromFont(f));
+        QVERIFY(!enteras.gpos.isEmpty());
+        QVERIFY(FormaDeCara(enteras).apta());
+        QRandomGenerator azar(7);
+        for (int i = 0; i < 120; ++i) {
+            TablasDeForma t = enteras;
+            QByteArray& tabla = i % 3 == 0 ? t.gsub : (i % 3 == 1 ? t.gpos : t.gdef);
+            if (i % 2)
+                tabla.truncate(qsizetype(azar.bounded(int(tabla.size()))));
+            else
+                for (int k = 0; k < 8; ++k)
+                    tabla[qsizetype(azar.bounded(int(tabla.size())))] = char(azar.bounded(256));
+            const FormaDeCara forma(t);
+            for (quint32 g = 0; g < 300; g += 7)
+                for (quint32 h = 0; h < 300; h += 11)
+                    forma.paresIgualesEnComun(g, h);
+        }
+    }
+
     void textTakenWithoutLayoutIsItsLayout_data()
     {
         QTest::addColumn<QFont>("base");
