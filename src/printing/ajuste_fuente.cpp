@@ -3,6 +3,7 @@
 #include "labels/label_text.h"
 #include "labels/rotated_text.h"
 #include "printing/avance_por_pares.h"
+#include "printing/forma_de_cara.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -187,6 +188,8 @@ public:
         }
         return **it;
     }
+    // The faces whose tables were read (AvancesPorPares::sinCapa).
+    FormasDeCaras& formas() { return m_formas; }
 
 private:
     struct Tamano {
@@ -223,6 +226,7 @@ private:
     QHash<ClaveTamano, Tamano> m_tamanos;
     std::vector<std::pair<QRawFont, Cara>> m_caras;
     QHash<NumeroFuente, std::shared_ptr<Documento>> m_documentos;
+    FormasDeCaras m_formas;
 };
 
 AjusteFuentes::AjusteFuentes()
@@ -334,14 +338,17 @@ std::shared_ptr<QTextLayout> lineaDeTexto(const QString& texto, const QFont& f)
 }
 
 // A text measured on the device before its fitting, at the size its font was last fitted to:
-// its advance there, and the text as laid out for that measurement. With puntos (its code points)
-// when the layout shows it shaped as its characters and pairs are (AvancesPorPares) in a face
+// its advance there, and the text as laid out for that measurement (or, for a text known to be
+// shaped as its characters and pairs are, its run of glyphs alone: AvancesPorPares::sinCapa).
+// With puntos (its code points) when it is shaped as its characters and pairs are in a face
 // whose advances keep so at smaller sizes: any smaller size is then measured by those.
 struct MedidaPrevia {
     int tamano = 0;
     double avance = 0;
-    std::shared_ptr<QTextLayout> linea;
+    std::shared_ptr<QTextLayout> linea; // null when sinCapa
     QGlyphRun tramo; // the layout's one run of glyphs, when it is shaped by characters and pairs
+    bool sinCapa = false; // tramo is the run the layout would give, made without it
+    double ascensoLinea = 0; // the line's ascent, with sinCapa
     const QList<uint>* puntos = nullptr;
     QByteArray cabecera; // of the face it was shaped in, with puntos
 };
@@ -477,6 +484,7 @@ private:
 struct TamanoAjustado {
     int tamano = 0;
     std::shared_ptr<QTextLayout> linea;
+    bool dePrevia = false; // the size is the measurement's made before the search
 };
 
 // The pixel size of fuenteAjustada for t and objetivo. With medidas (may be null), a size found
@@ -498,8 +506,10 @@ TamanoAjustado ajusta(const TextoEnDispositivo& t, double objetivo, MedidasTexto
     if (medidas) {
         if (const std::optional<int> k = porPares ? std::nullopt : medidas->ajuste(claveAjuste)) {
             TamanoAjustado r { *k, nullptr };
-            if (conLinea && previa && previa->tamano == *k)
+            if (conLinea && previa && previa->tamano == *k) {
                 r.linea = previa->linea;
+                r.dePrevia = true;
+            }
             return r;
         }
         ultimo = medidas->ultimo(t.clave);
@@ -512,8 +522,10 @@ TamanoAjustado ajusta(const TextoEnDispositivo& t, double objetivo, MedidasTexto
         medidas->guardaUltimo(t.clave, r.tamano);
     else if (medidas)
         medidas->guardaAjuste(claveAjuste, r.tamano);
-    if (conLinea && alcanza)
+    if (conLinea && alcanza) {
         r.linea = mide.lineaEn(*alcanza);
+        r.dePrevia = previa && *alcanza == previa->tamano;
+    }
     return r;
 }
 
@@ -540,13 +552,17 @@ std::optional<MedidaPrevia> midePrevia(const QString& texto, const QFont& f, Num
     MedidaPrevia previa;
     previa.tamano = *ultimo;
     AvancesPorPares& pares = medidas.pares(claveTamano, f, dispositivo);
-    previa.linea = lineaDeTexto(texto, QFont(pares.fuente(), dispositivo));
-    if (!previa.linea)
-        return std::nullopt;
-    previa.avance = previa.linea->lineAt(0).horizontalAdvance();
     puntos = texto.toUcs4();
-    if (!pares.coincide(*previa.linea, puntos, &previa.tramo))
-        return previa;
+    previa.sinCapa = pares.sinCapa(
+        puntos, medidas.formas(), &previa.tramo, &previa.avance, &previa.ascensoLinea);
+    if (!previa.sinCapa) {
+        previa.linea = lineaDeTexto(texto, QFont(pares.fuente(), dispositivo));
+        if (!previa.linea)
+            return std::nullopt;
+        previa.avance = previa.linea->lineAt(0).horizontalAdvance();
+        if (!pares.coincide(*previa.linea, puntos, &previa.tramo))
+            return previa;
+    }
     const MedidasTexto::Cara& deLaCara = medidas.cara(pares.cara());
     if (!deLaCara.porPares)
         return previa;
@@ -626,6 +642,11 @@ TextoAjustado AjusteFuentes::ajusta(const Medicion& m, double objetivo)
     std::shared_ptr<QTextLayout> linea = std::move(ajustado.linea);
     std::tie(t.fuente, t.ascenso)
         = m_medidas->fuenteYAscenso({ texto.clave, ajustado.tamano }, m.m_fuente, dispositivo);
+    if (m.m_conLinea && previa && previa->sinCapa && ajustado.dePrevia) {
+        t.tramo = previa->tramo;
+        t.ascensoLinea = previa->ascensoLinea;
+        return t;
+    }
     if (m.m_conLinea && !linea && textoDeUnaLinea(m.m_texto))
         linea = lineaDeTexto(m.m_texto, dispositivo ? QFont(t.fuente, dispositivo) : t.fuente);
     if (previa && linea && linea == previa->linea)

@@ -32,8 +32,11 @@ struct TextoAjustado {
     // The text laid out on one line in the fitted font, when it lies on one line and was asked
     // for: drawn as it is.
     std::shared_ptr<const QTextLayout> linea;
-    // With linea, its one run of glyphs when that was taken from it: drawn in its place.
+    // With linea, its one run of glyphs when that was taken from it: drawn in its place. Without
+    // linea, the run of glyphs its layout would give, made without laying it out (a text shaped
+    // as its characters and pairs are), with the line's ascent in ascensoLinea.
     QGlyphRun tramo;
+    double ascensoLinea = 0; // device pixels, with tramo and no linea
 };
 
 // The fitting of printer fonts to the widths texts take on the sheet, for one run: what does not

@@ -1,5 +1,7 @@
 #include "printing/avance_por_pares.h"
 
+#include "printing/forma_de_cara.h"
+
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
@@ -61,6 +63,92 @@ quint64 numeroDeGrupo(const uint* p, qsizetype n)
 QString deCodigos(const uint* p, qsizetype n)
 {
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(p), n);
+}
+
+// Characters a text taken without a layout holds at most: far longer than a label's, and well
+// within one item of a layout.
+constexpr qsizetype kMaxSinCapa = 1000;
+
+// Scripts a face of the font shapes by its default shaper, without reordering, decomposing or
+// joining a character, and whose glyphs FormaDeCara reads the tables of.
+bool escrituraSinCapa(QChar::Script e)
+{
+    switch (e) {
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a and b are one face at one size made for one request: the same font engine, or two
+// engines of the same font file (its header table) at the same size and settings, which give
+// every glyph the same advance.
+bool mismaCara(const QRawFont& a, const QRawFont& b)
+{
+    if (a == b)
+        return true;
+    return a.isValid() && b.isValid() && a.familyName() == b.familyName()
+        && a.styleName() == b.styleName() && a.pixelSize() == b.pixelSize()
+        && a.weight() == b.weight() && a.style() == b.style()
+        && a.hintingPreference() == b.hintingPreference()
+        && a.fontTable("head") == b.fontTable("head");
+}
+
+// The script of a text that a layout makes one left-to-right item of, shaped glyph for
+// character: its one script among those of escrituraSinCapa, or Common when all its characters
+// are Common; none for any other text (see AvancesPorPares::sinCapa).
+std::optional<QChar::Script> claseDeTexto(const QList<uint>& texto)
+{
+    if (texto.isEmpty() || texto.size() > kMaxSinCapa)
+        return std::nullopt;
+    QChar::Script clase = QChar::Script_Common;
+    for (const uint u : texto) {
+        // Fraction slashes turn fraction features on around them; an object replacement
+        // character is an item of its own.
+        if (u > 0x10FFFF || u == 0x2044 || u == 0x2215 || u == 0xFFFC)
+            return std::nullopt;
+        const char32_t c = u;
+        switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return std::nullopt;
+        default:
+            break;
+        }
+        switch (QChar::direction(c)) {
+        case QChar::DirL:
+        case QChar::DirEN:
+        case QChar::DirES:
+        case QChar::DirET:
+        case QChar::DirCS:
+        case QChar::DirWS:
+        case QChar::DirON:
+            break;
+        default:
+            return std::nullopt;
+        }
+        const QChar::Script e = QChar::script(c);
+        if (e == QChar::Script_Common)
+            continue;
+        if (!escrituraSinCapa(e) || (clase != QChar::Script_Common && clase != e))
+            return std::nullopt;
+        clase = e;
+    }
+    return clase;
 }
 
 } // namespace
@@ -254,8 +342,130 @@ bool AvancesPorPares::coincide(const QTextLayout& linea, const QList<uint>& text
     x += deGrupo(p + a, b - a);
     if (x != linea.lineAt(0).horizontalAdvance())
         return false;
+    anota(linea, texto, suyo);
     if (tramo)
         *tramo = suyo;
+    return true;
+}
+
+AvancesPorPares::Escritura* AvancesPorPares::escritura(int clase)
+{
+    for (const std::unique_ptr<Escritura>& e : m_escrituras)
+        if (e->escritura == clase)
+            return e.get();
+    return nullptr;
+}
+
+void AvancesPorPares::anota(
+    const QTextLayout& linea, const QList<uint>& texto, const QGlyphRun& suyo)
+{
+    const std::optional<QChar::Script> clase = claseDeTexto(texto);
+    if (!clase)
+        return;
+    const QList<QPointF> posiciones = suyo.positions();
+    const QList<quint32> glifos = suyo.glyphIndexes();
+    const double y = posiciones.front().y();
+    const double ascenso = linea.lineAt(0).ascent();
+    Escritura* e = escritura(*clase);
+    if (!e) {
+        auto nueva = std::make_unique<Escritura>();
+        nueva->escritura = *clase;
+        nueva->cara = suyo.rawFont();
+        nueva->y = y;
+        nueva->ascensoLinea = ascenso;
+        m_escrituras.push_back(std::move(nueva));
+        e = m_escrituras.back().get();
+    } else if (e->cara != suyo.rawFont() || e->y != y || e->ascensoLinea != ascenso) {
+        // Not what layouts of this script gave before: none is taken without a layout.
+        e->valida = false;
+    }
+    if (!e->valida)
+        return;
+    for (const QPointF& p : posiciones)
+        if (p.y() != y)
+            return;
+    // A character the face has no glyph for may take another face in text of another script.
+    for (qsizetype k = 0; k < texto.size(); ++k)
+        if (glifos[k] != 0)
+            e->glifos.guarda(texto[k], glifos[k]);
+}
+
+bool AvancesPorPares::sinCapa(const QList<uint>& texto, FormasDeCaras& formas, QGlyphRun* tramo,
+    double* avance, double* ascensoLinea)
+{
+    // Spacing and case settings change what shaping gives: such fonts are always laid out.
+    if (m_fuente.letterSpacing() != 0 || m_fuente.wordSpacing() != 0
+        || m_fuente.capitalization() != QFont::MixedCase
+        || (m_fuente.styleStrategy() & QFont::PreferNoShaping))
+        return false;
+    const std::optional<QChar::Script> clase = claseDeTexto(texto);
+    if (!clase)
+        return false;
+    Escritura* e = escritura(*clase);
+    if (!e || !e->valida)
+        return false;
+    // Only the face the font gives first: a character alone, or two together, may be shaped as
+    // text of another script (Common characters as Common text), whose fallback faces may differ.
+    if (!e->principal)
+        e->principal = mismaCara(e->cara, QRawFont::fromFont(m_fuente));
+    if (!*e->principal)
+        return false;
+    if (!e->forma)
+        e->forma = formas.de(e->cara);
+    if (!e->forma->apta())
+        return false;
+    // A Common character's advance, and that of a pair of Common characters, were measured as
+    // Common text: in text of a script, their glyphs must be positioned alike in both.
+    const auto esComun = [&texto](qsizetype k) {
+        return QChar::script(char32_t(texto[k])) == QChar::Script_Common;
+    };
+    QList<quint32> glifos(texto.size());
+    for (qsizetype k = 0; k < texto.size(); ++k) {
+        const double* g = e->glifos.busca(texto[k]);
+        if (!g)
+            return false;
+        const quint32 glifo = quint32(*g);
+        if (*clase != QChar::Script_Common && esComun(k) ? !e->forma->libreComun(glifo)
+                                                         : !e->forma->libre(glifo))
+            return false;
+        glifos[k] = glifo;
+    }
+    if (*clase != QChar::Script_Common) {
+        for (qsizetype k = 0; k + 1 < texto.size(); ++k) {
+            if (!esComun(k) || !esComun(k + 1))
+                continue;
+            const quint64 par = (quint64(glifos[k]) << 32) | glifos[k + 1];
+            bool igual = false;
+            if (const double* conocido = e->paresComunes.busca(par)) {
+                igual = *conocido != 0;
+            } else {
+                igual = e->forma->paresIgualesEnComun(glifos[k], glifos[k + 1]);
+                e->paresComunes.guarda(par, igual ? 1 : 0);
+            }
+            if (!igual)
+                return false;
+        }
+    }
+    // Where coincide() finds each glyph of a layout, with the same sums.
+    QList<QPointF> posiciones(texto.size());
+    double x = 0;
+    for (qsizetype k = 0; k + 1 < texto.size(); ++k) {
+        posiciones[k] = QPointF(x, e->y);
+        x += hasta(texto[k], texto[k + 1]);
+    }
+    posiciones.back() = QPointF(x, e->y);
+    x += de(texto.back());
+    QGlyphRun run;
+    run.setRawFont(e->cara);
+    run.setGlyphIndexes(glifos);
+    run.setPositions(posiciones);
+    if (m_cara != e->cara) {
+        m_cara = e->cara;
+        m_glifos.vacia();
+    }
+    *tramo = std::move(run);
+    *avance = x;
+    *ascensoLinea = e->ascensoLinea;
     return true;
 }
 

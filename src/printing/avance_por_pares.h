@@ -8,10 +8,13 @@
 #include <QRawFont>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+class FormaDeCara;
+class FormasDeCaras;
 class QGlyphRun;
 class QPaintDevice;
 class QTextLayout;
@@ -77,8 +80,32 @@ public:
     // device, has one glyph per character, all from one face, each the glyph the face maps its
     // character to and where the sum above puts it, and ends where the sum ends. With tramo (may
     // be null), the layout's one run of glyphs is handed out there when it coincides.
+    //
+    // A layout that coincides is remembered for sinCapa: its characters are known to take that
+    // face and those glyphs in text of the same script (see sinCapa).
     bool coincide(const QTextLayout& linea, const QList<uint>& texto, QGlyphRun* tramo = nullptr);
-    // The face of the layout coincide() last found coinciding, when it just did.
+    // The text of these code points as its layout on one line in this font on this device would
+    // be, without laying it out, when that is known: tramo receives the layout's one run of
+    // glyphs as glyphRuns() gives it, avance the line's advance and ascensoLinea its ascent.
+    // Taken only when
+    // - the font has no letter or word spacing, no change of case and shapes text;
+    // - every character is of one script among Latin, Greek, Cyrillic, Han, Hiragana and
+    //   Katakana, or Common, written left to right, no mark, control, format or separator
+    //   character, no fraction slash (so that the layout makes one item, shaped without
+    //   reordering, decomposing or joining);
+    // - every character was seen in a layout of text of that script that coincided, all in the
+    //   face the font gives first, at the same line ascent, with a glyph of its own (so that the
+    //   font gives it that face and glyph in any such text, and alone or in pairs, as they are
+    //   measured, whatever script that makes them: Common characters are measured as Common
+    //   text);
+    // - the face's tables leave each of those glyphs alone (FormaDeCara, read through formas),
+    //   Common ones in text of a script positioned as in Common text: the text is then shaped
+    //   as its characters and pairs add up, wherever they stand.
+    // Returns false, touching nothing, otherwise.
+    bool sinCapa(const QList<uint>& texto, FormasDeCaras& formas, QGlyphRun* tramo, double* avance,
+        double* ascensoLinea);
+    // The face of the layout coincide() last found coinciding, or of the text sinCapa() last
+    // took, when it just did.
     const QRawFont& cara() const { return m_cara; }
     // The font measured with.
     const QFont& fuente() const { return m_fuente; }
@@ -98,8 +125,26 @@ private:
     // Where the group of nb code points at p + na starts after the group of na at p.
     double hastaGrupo(const uint* p, qsizetype na, qsizetype nb);
 
+    // What layouts that coincided showed of text of one script (see sinCapa).
+    struct Escritura {
+        int escritura = 0; // a QChar::Script; Common for text of Common characters alone
+        bool valida = true; // every layout of it gave the same face and line
+        QRawFont cara;
+        double y = 0; // of every glyph in the run
+        double ascensoLinea = 0;
+        TablaPorClave glifos; // by character
+        // By pair of glyphs of Common characters: whether forma kerns it as in Common text.
+        TablaPorClave paresComunes;
+        // Whether cara is the face the font gives first, once asked.
+        std::optional<bool> principal;
+        std::shared_ptr<const FormaDeCara> forma;
+    };
+    void anota(const QTextLayout& linea, const QList<uint>& texto, const QGlyphRun& suyo);
+    Escritura* escritura(int clase);
+
     QFont m_fuente;
     QFontMetricsF m_metricas;
+    std::vector<std::unique_ptr<Escritura>> m_escrituras;
     TablaPorClave m_avances; // of a character (the high half all ones) or a pair
     QRawFont m_cara; // the face of the last layout checked
     std::optional<QByteArray> m_cabecera;

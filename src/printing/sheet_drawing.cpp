@@ -305,6 +305,7 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
             el.ascenso = ajustado.ascenso;
             el.linea = std::move(ajustado.linea);
             el.tramo = std::move(ajustado.tramo);
+            el.ascensoLinea = ajustado.ascensoLinea;
         }
         dibujo.m_elementos.push_back(std::move(el));
     }
@@ -354,15 +355,17 @@ bool DibujoPliego::dibuja(QPainter& painter, const std::atomic<bool>* abortar) c
         QPointF enCelda(0, el.ascenso);
         if (el.linea)
             enCelda.ry() -= el.linea->lineAt(0).ascent();
+        else if (!el.tramo.isEmpty())
+            enCelda.ry() -= el.ascensoLinea;
         else
             painter.setFont(el.fuente.fuente);
         const auto dibujaTexto = [&el, &painter](QPointF en) {
-            if (!el.linea)
-                painter.drawText(en, el.texto);
-            else if (el.tramo.isEmpty())
+            if (!el.tramo.isEmpty())
+                painter.drawGlyphRun(en, el.tramo);
+            else if (el.linea)
                 el.linea->draw(&painter, en);
             else
-                painter.drawGlyphRun(en, el.tramo);
+                painter.drawText(en, el.texto);
         };
         const int angulo = normalizaAngulo(el.angulo);
         if (angulo == 0) {

@@ -199,7 +199,10 @@ public:
         // label is). Without it the text is drawn with drawText.
         std::shared_ptr<const QTextLayout> linea;
         // With linea, its one run of glyphs when that was taken from it: drawn in its place.
+        // Without linea, the run its layout would give (TextoAjustado::tramo), drawn as linea's
+        // would be, the line's ascent being ascensoLinea.
         QGlyphRun tramo;
+        double ascensoLinea = 0;
     };
     const std::vector<Elemento>& elementos() const { return m_elementos; }
     // The picture files of this sheet's image labels that could not be read: their labels are
