@@ -10,6 +10,7 @@
 // and the memory figures. --only runs one side once, without checks, for a profiler. The last
 // line of the output is always
 //   sheets=N project_s=X bare_s=Y ratio=R peak_rss_mb=M image_objects=K
+// and the line before it round_ratio_median=Q, the median of the rounds' own ratios.
 // with the medians of the wall times, the highest peak resident size of the program's runs
 // (the peak is reset before each run) and the distinct image objects of the program's PDF.
 // The exit code is 1 when a checked page (first, middle, last) of the program's PDF does not
@@ -24,6 +25,12 @@
 // to the program) and kept for later runs: about 0.6 MB each, delete the folder when done. Each
 // side of each round runs in a process of its own, and peak_rss_mb is the peak of the program's
 // process alone. Both PDFs are deleted at the end (a long photo run writes gigabytes).
+//
+// tallivero_window_bench (this file built with TALLIVERO_BENCH_WINDOW) is the same benchmark
+// through the window's own Print: a main window, offscreen, opens the project file as File >
+// Open does, takes the sheet count in its box and runs its print command over sheets 1 to SHEETS
+// without the dialog (TFTallivero::imprimirPliegos), beside the same bare loop. "project_s" is
+// then the window's run; its progress panel and event handling are part of it.
 
 #include "bench_project.h"
 
@@ -50,6 +57,15 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#ifdef TALLIVERO_BENCH_WINDOW
+#include "editor/main_window.h"
+#include "platform/message_service.h"
+#include "platform/platform.h"
+#include "ui/application.h"
+
+#include <QLineEdit>
+#endif
 
 #include <malloc.h>
 #include <time.h>
@@ -80,6 +96,13 @@ double mediana(std::vector<double> v)
 void imprimeResultado(int pliegos, const std::vector<double>& programa,
     const std::vector<double>& desnudo, double pico, int objetos)
 {
+    // Each round's own ratio too: a load that changes from round to round moves its median less
+    // than it moves the ratio of the medians.
+    std::vector<double> cocientes;
+    for (size_t i = 0; i < std::min(programa.size(), desnudo.size()); ++i)
+        if (desnudo[i] > 0)
+            cocientes.push_back(programa[i] / desnudo[i]);
+    salida() << "round_ratio_median=" << QString::number(mediana(cocientes), 'f', 3) << Qt::endl;
     const double mp = mediana(programa);
     const double md = mediana(desnudo);
     salida() << "sheets=" << pliegos << " project_s=" << QString::number(mp, 'f', 3)
@@ -198,6 +221,44 @@ public:
         }
         return s;
     }
+
+#ifdef TALLIVERO_BENCH_WINDOW
+    // The window's own Print command over sheets 1 to pliegos, without its dialog
+    // (TFTallivero::imprimirPliegos), on the project the window opened as File > Open opens it,
+    // its sheet count typed into its box; the pages go to the PDF printer installed for the
+    // window. Returns seconds, or a negative value when the run did not finish (the window
+    // said something, or printed another number of pages).
+    double corridaVentana(TFTallivero& ventana, FakePrinterBackend& impresoras,
+        FakeMessageService& mensajes, int pliegos)
+    {
+        impresoras.pdfPath = pdfPrograma();
+        QFile::remove(pdfPrograma());
+        // The sheet-count box, found as any widget of the window is, by its name.
+        auto* cuenta = ventana.findChild<QLineEdit*>(QStringLiteral("Edit10"));
+        if (!cuenta) {
+            salida() << "the window has no sheet-count box" << Qt::endl;
+            return -1;
+        }
+        cuenta->setText(QString::number(pliegos));
+        mensajes.calls.clear();
+        QElapsedTimer reloj;
+        reloj.start();
+        const double cpu = cpuProceso();
+        const double cpuHilo = cpuProceso(CLOCK_THREAD_CPUTIME_ID);
+        ventana.imprimirPliegos(1, pliegos, 1, false);
+        const double s = reloj.nsecsElapsed() / 1e9;
+        m_cpu = cpuProceso() - cpu;
+        m_cpuHilo = cpuProceso(CLOCK_THREAD_CPUTIME_ID) - cpuHilo;
+        // A question before the run (answered Yes) is no failure; any other message is.
+        for (const FakeMessageService::Call& c : std::as_const(mensajes.calls)) {
+            if (c.buttons != MessageService::Buttons::YesNo) {
+                salida() << "window run said: " << c.text << Qt::endl;
+                return -1;
+            }
+        }
+        return s;
+    }
+#endif
 
     // The same pages with QPainter alone: the texts of every page are formed before the clock
     // starts; the pictures are read on first use, as the program reads them.
@@ -465,7 +526,11 @@ int main(int argc, char** argv)
     platform::tuneAllocator();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef TALLIVERO_BENCH_WINDOW
+    TalliveroApplication app(argc, argv);
+#else
     QGuiApplication app(argc, argv);
+#endif
 
     int pliegos = 10000;
     int rondas = 0;
@@ -493,6 +558,14 @@ int main(int argc, char** argv)
     }
     if (rondas == 0)
         rondas = fotos ? 1 : 5;
+#ifdef TALLIVERO_BENCH_WINDOW
+    // The window prints no photo run here.
+    if (fotos || hijo) {
+        std::fprintf(
+            stderr, "usage: tallivero_window_bench [SHEETS] [--rounds R] [--dir FOLDER]\n");
+        return 2;
+    }
+#endif
     if (pliegos < 1 || rondas < 1 || (hijo && (carpetaPedida.isEmpty() || solo.isEmpty()))) {
         std::fprintf(stderr,
             "usage: tallivero_bench [photos] [SHEETS] [--rounds R] [--dir FOLDER] "
@@ -522,9 +595,39 @@ int main(int argc, char** argv)
              << proyecto.fondo.width() << "x" << proyecto.fondo.height() << Qt::endl;
 
     Banco banco(proyecto, carpeta, true);
+#ifdef TALLIVERO_BENCH_WINDOW
+    // The window, as the program makes it, on the bench's printer; it answers Yes to a question
+    // before a run and says nothing else while all goes well.
+    auto impresorasVentana = std::make_unique<FakePrinterBackend>();
+    impresorasVentana->printers = { FakePrinterBackend::officePrinter(QStringLiteral("Bench")) };
+    impresorasVentana->defaultPrinter = QStringLiteral("Bench");
+    FakePrinterBackend& impresoras = *impresorasVentana;
+    platform::install(std::move(impresorasVentana));
+    auto mensajesVentana = std::make_unique<FakeMessageService>();
+    mensajesVentana->defaultAnswer = IdYes;
+    FakeMessageService& mensajes = *mensajesVentana;
+    platform::install(std::move(mensajesVentana));
+    TFTallivero ventana;
+    ventana.show();
+    ventana.abrirProyecto(carpeta + QStringLiteral("/bench.tlq"));
+    // What the opening left for later (pictures drawn once shown) is done before any run.
+    QElapsedTimer espera;
+    espera.start();
+    while (espera.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!mensajes.calls.isEmpty()) {
+        salida() << "the window said on opening: " << mensajes.calls.constFirst().text << Qt::endl;
+        return 1;
+    }
+    const auto corrida
+        = [&](int n) { return banco.corridaVentana(ventana, impresoras, mensajes, n); };
+    salida() << "route: the window's Print (imprimirPliegos)" << Qt::endl;
+#else
+    const auto corrida = [&](int n) { return banco.corridaPrograma(n); };
+#endif
     if (!solo.isEmpty()) {
-        const double s = solo == QLatin1String("bare") ? banco.corridaDesnuda(pliegos)
-                                                       : banco.corridaPrograma(pliegos);
+        const double s
+            = solo == QLatin1String("bare") ? banco.corridaDesnuda(pliegos) : corrida(pliegos);
         salida() << solo << "_s=" << QString::number(s, 'f', 3) << Qt::endl;
         return s >= 0 ? 0 : 1;
     }
@@ -535,7 +638,7 @@ int main(int argc, char** argv)
     for (int r = 0; r < rondas && ok; ++r) {
         reiniciaPico();
         const double antes = memoriaMb("VmRSS:");
-        const double sp = banco.corridaPrograma(pliegos);
+        const double sp = corrida(pliegos);
         const double cpuPrograma = banco.cpuUltima();
         const double cpuPrincipal = banco.cpuHiloUltima();
         const double picoPrograma = memoriaMb("VmHWM:");

@@ -268,8 +268,8 @@ public:
     bool esImagenFallida(int32_t index) const;
     bool filtraEventoLista(QObject* watched, QEvent* event);
 
-
 private:
+    // --- The window's state and widgets: private; its tests reach them through ConductorVentana.
     // How the sheet is shown: document pixels to logical pixels of the screen at its real size
     // (96 per inch when the screen's size is unknown). Taken from the screen with the scale.
     ViewScale vista;

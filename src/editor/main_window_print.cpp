@@ -220,7 +220,8 @@ private:
 namespace
 {
 
-// Shows on the window's labels, once and on every way out, the state a run left on their copy:
+// Shows on the window's labels, once and on every way out, the state a run left on their copy
+// (made from documento(): one label per non-null window label, in list order):
 // every label's number and item as the run left them, then, with primerPliego, number and text
 // labels back on their first sheet and redrawn (image labels keep the item the run left them on).
 class TrasImpresion
@@ -295,8 +296,9 @@ QString TFTallivero::verificaLabels(const ContextoDocumento& documento)
 
 void TFTallivero::imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, bool intercalar)
 {
-    // The run works on a copy of the labels; they carry what it leaves afterwards.
-    ContextoDocumento documento(pliegoDeEtiquetas(label_vector, scale()));
+    // The run works on a copy of the document; the window's labels carry what it leaves
+    // afterwards.
+    ContextoDocumento documento(this->documento());
     const TrasImpresion tras(label_vector, documento, false);
     imprimirPliegos(desde, hasta, copias, intercalar, cantidadPliegos(Edit10->text()), documento);
 }
@@ -383,9 +385,10 @@ void TFTallivero::Imprimir1Click()
     if (dialogo->exec() != QDialog::Accepted)
         return;
 
-    // The run works on a copy of the labels, on the first sheet; the window's labels show what
-    // it leaves once it is over, and the sheet count it was given.
-    ContextoDocumento documento(pliegoDeEtiquetas(label_vector, scale()));
+    // The run works on a copy of the document (its labels as the window's labels hold them now),
+    // on the first sheet; the window's labels show what it leaves once it is over, and the sheet
+    // count it was given.
+    ContextoDocumento documento(this->documento());
     documento.rebobina();
     const TrasImpresion tras(label_vector, documento, true);
     const int32_t copias = dialogo->copias();

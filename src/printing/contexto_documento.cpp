@@ -73,7 +73,10 @@ PliegoImpresion pliegoDeDocumento(const ProjectDocument& documento)
     pliego.etiquetas.reserve(documento.labels.size());
     for (const ProjectLabel& label : documento.labels) {
         const FuenteEtiqueta fuente = fuenteDeProyecto(label);
-        EtiquetaPliego e { label.data, cajaDeEtiqueta(label, fuente), fuente };
+        const QRect caja = label.cajaMostrada
+            ? QRect(label.Left, label.Top, label.Width, label.Height)
+            : cajaDeEtiqueta(label, fuente);
+        EtiquetaPliego e { label.data, caja, fuente };
         e.datos.pliegos = documento.n_pliegos;
         pliego.etiquetas.append(std::move(e));
     }

@@ -158,6 +158,7 @@ void Documento::aplica(const QString& path, const ProjectReadResult& leido)
             label.Top = caja.y();
             label.Width = caja.width();
             label.Height = caja.height();
+            label.cajaMostrada = true;
         }
     }
     setEtiquetas(etiquetas);

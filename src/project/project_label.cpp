@@ -31,11 +31,15 @@ ProjectLabel projectLabelFrom(
     label.fontStyle.underline = font.underline();
     label.fontStyle.strikeOut = font.strikeOut();
     label.fontColor = compat::tcolorFromColor(fuente.color);
+    label.fuenteExacta = fuente;
+    label.cajaMostrada = true;
     return label;
 }
 
 FuenteEtiqueta fuenteDeProyecto(const ProjectLabel& label)
 {
+    if (label.fuenteExacta)
+        return *label.fuenteExacta;
     QFont font(label.fontName);
     if (label.fontSize > 0)
         font.setPointSize(label.fontSize);

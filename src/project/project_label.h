@@ -7,14 +7,17 @@
 
 // The record the file stores for one label: its settings, the bounds of its control on the sheet
 // panel (document pixels) and the font its text is drawn with, which for a MyLabel is
-// fuenteCanvas(). The run state in data is carried along but never written.
+// fuenteCanvas(). The run state in data, the font as it is (fuenteExacta) and the bounds as the
+// box shown (cajaMostrada) are carried along but never written.
 ProjectLabel projectLabelFrom(
     const LabelData& data, const QRect& bounds, const FuenteEtiqueta& fuente);
 
-// The font a label's record names, in points, with its style and colour.
+// The font a label's record names, in points, with its style and colour; the record's
+// fuenteExacta when it has one.
 FuenteEtiqueta fuenteDeProyecto(const ProjectLabel& label);
 
 // The box a label of the record takes on the sheet panel when its project is opened, in document
 // pixels: an image label's stored box; a number or text label keeps its corner and takes the size
 // of its first-sheet text in fuente, turned. A text that cannot be formatted leaves the stored box.
+// (cajaMostrada is not looked at: this is the box of the first sheet, whatever the label shows.)
 QRect cajaDeEtiqueta(const ProjectLabel& label, const FuenteEtiqueta& fuente);

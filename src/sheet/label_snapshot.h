@@ -8,8 +8,9 @@
 PliegoImpresion pliegoDeEtiquetas(const LabelVector& etiquetas, const DocumentScale& escala);
 
 // Writes the run state that pliego holds (valorActual, datoActual, indiceDatoActual) and the
-// sheet count the run was given (pliegos) back to the labels it was copied from by
-// pliegoDeEtiquetas: the same list, unchanged since. Nothing is redrawn.
+// sheet count the run was given (pliegos) back to the labels it was copied from (by
+// pliegoDeEtiquetas, or through a document they were written into: one label per non-null entry,
+// in list order): the same list, unchanged since. Nothing is redrawn.
 void escribeEstadoDeRun(const LabelVector& etiquetas, const PliegoImpresion& pliego);
 
 // Number and text labels back on their first sheet, their text formatted and redrawn; image labels

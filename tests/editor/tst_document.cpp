@@ -6,6 +6,7 @@
 #include "printing/ajuste_fuente.h"
 #include "printing/contexto_documento.h"
 #include "printing/page_geometry.h"
+#include "printing/print_run.h"
 #include "printing/sheet_drawing.h"
 #include "project/project_writer.h"
 #include "sheet/label_snapshot.h"
@@ -23,10 +24,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -86,7 +89,20 @@ QImage dibujaHoja(ContextoDocumento& copia, uint32_t p, const QSize& hoja)
     return imagen;
 }
 
+// The edits a user makes that a project file cannot keep, or that leave a label showing other
+// than its first sheet.
+enum class Edicion {
+    FuenteFraccionaria,
+    FuenteEnPixeles,
+    FuenteExtraligera,
+    DerechaTercerDato,
+    CentradaGiradaFraccionaria,
+    TrasCorridaSinVolver,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Edicion)
 
 class TestDocument : public QObject
 {
@@ -525,6 +541,169 @@ private Q_SLOTS:
             QVERIFY(!esperada.isNull());
             QCOMPARE(dibujaHoja(porDocumento, p, hoja), esperada);
         }
+    }
+
+    // After each edit the window's document prints what its labels show: the font as chosen
+    // (a fractional size, a size in pixels, an extra-light weight, none of which the
+    // file keeps), a text label's box as it stands while it shows another item than the first,
+    // and the state a run leaves. The same pages come from the label widgets and from
+    // documento(), and from the window's own Print command; without what the document keeps
+    // beyond the file (fuenteExacta, cajaMostrada) each row would print differently.
+    void theWindowsDocumentPrintsWhatItsLabelsShow_data()
+    {
+        QTest::addColumn<Edicion>("edicion");
+        QTest::addColumn<bool>("perdidaEnArchivo"); // the file alone would print otherwise
+        QTest::newRow("a font of 10.5 points") << Edicion::FuenteFraccionaria << true;
+        QTest::newRow("a font sized 14 pixels") << Edicion::FuenteEnPixeles << true;
+        QTest::newRow("an extra-light font") << Edicion::FuenteExtraligera << true;
+        QTest::newRow("right-aligned text on its third item") << Edicion::DerechaTercerDato << true;
+        QTest::newRow("centred number turned 90 degrees at 13.5 points")
+            << Edicion::CentradaGiradaFraccionaria << true;
+        QTest::newRow("after a run of sheets 1 to 3, its labels where it left them")
+            << Edicion::TrasCorridaSinVolver << false;
+    }
+    void theWindowsDocumentPrintsWhatItsLabelsShow()
+    {
+        QFETCH(Edicion, edicion);
+        QFETCH(bool, perdidaEnArchivo);
+        ProjectDocument doc;
+        doc.PrinterName = QStringLiteral("Tallivero Test Printer");
+        doc.papermmx = 210;
+        doc.papermmy = 297;
+        doc.n_pliegos = 4;
+        doc.escala = kDocumentScale;
+        ProjectLabel numero;
+        numero.data.Type = LabelNumero;
+        numero.data.Desde = 7;
+        numero.data.Hasta = 10;
+        numero.data.TextoPrevio = QStringLiteral("Nº ");
+        numero.Left = 100;
+        numero.Top = 100;
+        numero.fontName = QStringLiteral("DejaVu Sans");
+        numero.fontSize = 16;
+        ProjectLabel texto = numero;
+        texto.data = LabelData();
+        texto.data.Type = LabelTexto;
+        texto.data.vData = QStringList { QStringLiteral("uno"), QStringLiteral("dos"),
+            QStringLiteral("tres mil trescientos"), QStringLiteral("cuatro") };
+        texto.Left = 200;
+        texto.Top = 400;
+        doc.labels = { numero, texto };
+        const QString archivo = path("ediciones.tlq");
+        QVERIFY(saveProjectFile(archivo, doc).isSaved());
+
+        TFTallivero window;
+        ConductorVentana usuario(window, *m_platform);
+        QVERIFY(usuario.muestra());
+        QVERIFY(usuario.abre(archivo));
+        QCOMPARE(usuario.etiquetas().size(), 2);
+        MyLabel* labelNumero = usuario.etiquetas()[0];
+        MyLabel* labelTexto = usuario.etiquetas()[1];
+        const auto eligeFuente = [&](MyLabel* label, const QFont& fuente) {
+            usuario.selecciona(label);
+            usuario.paginas()->setCurrentIndex(2); // the label's properties
+            m_platform->fontColorDialogs->fontAnswers.append({ true, fuente, QColor(0, 0, 160) });
+            usuario.clic(usuario.botonFuente());
+            QCOMPARE(label->fuenteCanvas().fuente, fuente);
+        };
+        QFont fuente(QStringLiteral("DejaVu Sans"));
+        switch (edicion) {
+        case Edicion::FuenteFraccionaria:
+            fuente.setPointSizeF(10.5);
+            eligeFuente(labelNumero, fuente);
+            eligeFuente(labelTexto, fuente);
+            break;
+        case Edicion::FuenteEnPixeles:
+            fuente.setPixelSize(14);
+            eligeFuente(labelNumero, fuente);
+            eligeFuente(labelTexto, fuente);
+            break;
+        case Edicion::FuenteExtraligera:
+            fuente.setPointSize(16);
+            fuente.setWeight(QFont::ExtraLight);
+            eligeFuente(labelTexto, fuente);
+            break;
+        case Edicion::DerechaTercerDato: {
+            usuario.selecciona(labelTexto);
+            usuario.paginas()->setCurrentIndex(2);
+            usuario.clic(usuario.botonAlineacion(Qt::AlignRight));
+            QCOMPARE(labelTexto->Alignment, 2);
+            QListWidget* lista = usuario.lista(LabelTexto);
+            QTRY_VERIFY(lista->isVisible());
+            const QRect fila = lista->visualItemRect(lista->item(2));
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                lista->viewport()->mapTo(&window, fila.center()));
+            QCOMPARE(labelTexto->Texto, QStringLiteral("tres mil trescientos"));
+            break;
+        }
+        case Edicion::CentradaGiradaFraccionaria:
+            fuente.setPointSizeF(13.5);
+            eligeFuente(labelNumero, fuente);
+            usuario.clic(usuario.botonAlineacion(Qt::AlignHCenter));
+            QCOMPARE(labelNumero->Alignment, 1);
+            usuario.fijaPropiedad(
+                usuario.caja(ConductorVentana::Caja::Inclinacion), QStringLiteral("90"));
+            QCOMPARE(labelNumero->Inclinacion, 900);
+            break;
+        case Edicion::TrasCorridaSinVolver:
+            m_platform->printers->pdfPath = path("corrida.pdf");
+            window.imprimirPliegos(1, 3, 1, false);
+            QCOMPARE(pdf::paginas(path("corrida.pdf")), 3);
+            // One sheet on from the last printed, as a run leaves its labels.
+            QCOMPARE(labelNumero->valorActual, 10);
+            QCOMPARE(labelTexto->datoActual, QStringLiteral("cuatro"));
+            break;
+        }
+
+        // The labels' own copy, the document's, and the document as its file keeps it.
+        const QSize hoja(window.mmToPxX(210), window.mmToPxY(297));
+        ContextoDocumento porEtiquetas(pliegoDeEtiquetas(usuario.etiquetas(), window.scale()));
+        ContextoDocumento porDocumento(window.documento());
+        ProjectDocument comoArchivo = window.documento().proyecto();
+        for (ProjectLabel& l : comoArchivo.labels) {
+            l.fuenteExacta.reset();
+            l.cajaMostrada = false;
+        }
+        ContextoDocumento porArchivo(comoArchivo);
+        bool difiere = false;
+        for (uint32_t p : { 1u, 2u, 3u }) {
+            const QImage esperada = dibujaHoja(porEtiquetas, p, hoja);
+            QVERIFY(!esperada.isNull());
+            QCOMPARE(dibujaHoja(porDocumento, p, hoja), esperada);
+            difiere = difiere || dibujaHoja(porArchivo, p, hoja) != esperada;
+        }
+        QCOMPARE(difiere, perdidaEnArchivo);
+
+        // File > Print prints the same pages as the labels' copy printed alone.
+        ContextoDocumento copia(pliegoDeEtiquetas(usuario.etiquetas(), window.scale()));
+        copia.fijaPliegos(4);
+        const QString porVentana = path("ventana.pdf");
+        const QString solo = path("etiquetas.pdf");
+        m_platform->printers->pdfPath = porVentana;
+        usuario.imprime();
+        QCOMPARE(pdf::paginas(porVentana), 4);
+        m_platform->printers->pdfPath = solo;
+        LoteImpresion lote;
+        lote.hasta = 4;
+        lote.totalPliegos = 4;
+        std::atomic<bool> abortar { false };
+        QCOMPARE(imprimeLote(*m_platform->printers, copia, lote, abortar).paginas, 4);
+        const QList<pdf::Palabra> esperadas = pdf::palabras(solo);
+        const QList<pdf::Palabra> impresas = pdf::palabras(porVentana);
+        QCOMPARE(impresas.size(), esperadas.size());
+        for (qsizetype i = 0; i < esperadas.size(); ++i) {
+            QCOMPARE(impresas[i].pagina, esperadas[i].pagina);
+            QCOMPARE(impresas[i].texto, esperadas[i].texto);
+            QCOMPARE(impresas[i].caja, esperadas[i].caja);
+        }
+        // A file keeps of the labels what it kept before (whole points, the fields it has).
+        ProjectDocument guardado = window.documento().proyecto();
+        for (ProjectLabel& l : guardado.labels) {
+            l.fuenteExacta.reset();
+            l.cajaMostrada = false;
+        }
+        QVERIFY(window.guardarProyecto().isSaved());
+        QCOMPARE(readFile(archivo), projectFileBytes(guardado));
     }
 
     // A user opens a project, selects its number label, types a new start and prints: the
