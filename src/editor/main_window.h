@@ -23,6 +23,7 @@ class ContextoDocumento;
 class MainWindowLabelHost;
 class MyLabel;
 class OchoPirulitos;
+class Pirulito;
 class QAction;
 class QActionGroup;
 class QCheckBox;
@@ -71,6 +72,9 @@ class TFTallivero : public QMainWindow
     // The labels' host is the window's own part: it hands the labels the window's sheet, view,
     // resize handles and label menu.
     friend class MainWindowLabelHost;
+    // A resize handle is the window's own part too: its presses, moves and releases are the
+    // window's handle drag (PiruloMouseDown, PiruloMouseMove, PiruloMouseUp).
+    friend class Pirulito;
 
 public:
     // When the window asks for the default printer: as it is made (its printer caption, paper and
@@ -390,8 +394,9 @@ private:
     QTimer* TimerReglas = nullptr;
 
     // The window's own helpers, defined beside the commands that use them (main_window_*.cpp):
-    // the image loader's host, the event filters of the sheet and of the property boxes, and
-    // what a print run holds on the window (its progress, busy cursor, disabled commands).
+    // the image loader's host, the event filters of the sheet, of the property boxes and of the
+    // variable-data lists, the image list's row painter, and what a print run holds on the window
+    // (its progress, busy cursor, disabled commands).
     class VentanaCargaImagen;
     class FiltroEdicionEtiquetas;
     class PropertyBoxFilter;
@@ -399,6 +404,8 @@ private:
     class CursorOcupado;
     class GuardiaImpresion;
     class PanelProgreso;
+    class ListaImagenesDelegate;
+    class FiltroListas;
     // Language: form's texts in Spanish or English, the selected label's choices kept, the
     // choice saved.
     static void cambiarIdioma(TFTallivero& form, bool spanish);

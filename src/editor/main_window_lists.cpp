@@ -32,7 +32,10 @@ constexpr int altoFilaImagenes = 15;
 // Items of this many UTF-16 units or more show their whole text as the list's hint.
 constexpr qsizetype largoConHint = 36;
 
-class ListaImagenesDelegate : public QStyledItemDelegate
+} // namespace
+
+// Draws the image list's rows through the window (red for items that failed to load).
+class TFTallivero::ListaImagenesDelegate : public QStyledItemDelegate
 {
 public:
     explicit ListaImagenesDelegate(TFTallivero* form)
@@ -61,7 +64,7 @@ private:
 };
 
 // Hands the events of the two list boxes and their viewports to the window.
-class FiltroListas : public QObject
+class TFTallivero::FiltroListas : public QObject
 {
 public:
     explicit FiltroListas(TFTallivero* form)
@@ -79,6 +82,9 @@ protected:
 private:
     TFTallivero* m_form;
 };
+
+namespace
+{
 
 // Shows the current exception of a list command as the window's message, captioned "Error".
 void muestraError(QWidget* owner)
