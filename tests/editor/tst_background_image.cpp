@@ -176,7 +176,7 @@ private Q_SLOTS:
         w.documento().setBordes(w.documento().borde_left(), 500, w.documento().borde_right(),
             w.documento().borde_bottom());
         w.documento().setAjustePredeterminado(0);
-        w.dibujarImagenFondo();
+        d.dibujaFondo();
         w.documento().setModificado(false);
         const QImage before = shown(d);
         if (name != QLatin1String("gone.jpg"))
@@ -239,7 +239,7 @@ private Q_SLOTS:
         w.documento().setArchivoImagen(stored);
         w.documento().setBordes(2000, w.documento().borde_top(), w.documento().borde_right(),
             w.documento().borde_bottom());
-        w.recargarImagenFondo();
+        d.recargaFondo();
         QCOMPARE(w.documento().archivoImagen(), there);
         QVERIFY(d.fondoCargado());
         QCOMPARE(w.documento().borde_left(), 2000); // a reload keeps the margins
@@ -256,7 +256,7 @@ private Q_SLOTS:
         w.documento().setArchivo(path(QStringLiteral("p.tlq")), false);
         const QString stored = QStringLiteral("/no/such/folder/fondo.png");
         w.documento().setArchivoImagen(stored);
-        w.recargarImagenFondo();
+        d.recargaFondo();
         QCOMPARE(m_platform->messages->calls.size(), 1);
         const auto call = m_platform->messages->calls.constFirst();
         QVERIFY(call.program);
@@ -278,7 +278,7 @@ private Q_SLOTS:
         w.documento().setAjustePredeterminado(0);
         d.esperaImagen(savePicture(QStringLiteral("soltada.png"), twoColours(40, 40)));
         work().requestStop(); // a cancel with nothing running
-        w.abrirImagenPendiente();
+        d.abreImagenEsperada();
         QCOMPARE(w.documento().archivoImagen(), d.imagenPorAbrir());
         QCOMPARE(w.documento().borde_left(), 5000);
         QCOMPARE(w.documento().ajuste_predeterminado(), 0);
@@ -295,7 +295,7 @@ private Q_SLOTS:
         openThroughDialog(d, savePicture(QStringLiteral("alta.png"), twoColours(100, 1000)));
         w.documento().setBordes(w.documento().borde_left(), w.documento().borde_top(),
             w.documento().borde_right(), 1000); // 10 mm
-        w.dibujarImagenFondo();
+        d.dibujaFondo();
         const QImage sheet = shown(d);
         const int lastRow = sheet.height() - kDocumentScale.mmToPxY(10) - 1;
         QVERIFY(isRed(sheet.pixel(100, lastRow))); // the red top half still fills the height
@@ -351,7 +351,8 @@ private Q_SLOTS:
     void marginsWithoutPictureDoNothing()
     {
         TFTallivero w;
-        QCOMPARE(w.configurarPagina(), 2);
+        ConductorVentana d(w, *m_platform);
+        QCOMPARE(d.configuraPagina(), 2);
     }
 
     void documentBackgroundThroughTheConverter()

@@ -142,7 +142,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (spanish)
-            window.castellano1Click();
+            ConductorVentana(window, *m_platform).eligeCastellano();
         QCOMPARE(idiomaCastellano, spanish);
 
         const bool help = command == QLatin1String("help");

@@ -356,7 +356,7 @@ private Q_SLOTS:
         ConductorVentana d(window, *m_platform);
         window.documento().setPrinterName(QStringLiteral("Gone Printer"));
         d.marcaImpresoraMostrada(QStringLiteral("Select Printer"));
-        window.aplicarPapel(1, 2159, 2794, 1); // Letter
+        d.aplicaPapel(1, 2159, 2794, 1); // Letter
         QVERIFY(d.impresoraFaltante());
         QCOMPARE(d.impresoraMostrada(), QStringLiteral("Select Printer"));
         // Nothing was written into the printer that is installed.
@@ -371,7 +371,7 @@ private Q_SLOTS:
         TFTallivero window;
         ConductorVentana d(window, *m_platform);
         addLabel(d, 0);
-        window.castellano1Click();
+        d.eligeCastellano();
         QCOMPARE(window.guardarProyecto().status, SaveResult::Cancelled); // asked for a name
         QCOMPARE(m_platform->dialogs->calls.size(), 1);
         QCOMPARE(m_platform->dialogs->calls[0].initial, QStringLiteral("Sin Nombre"));
@@ -530,9 +530,9 @@ private Q_SLOTS:
         QCOMPARE(lineas(projectFileBytes(solo.proyecto())), lineas(guardado));
         QCOMPARE(lineas(projectFileBytes(window.documento().proyecto())), lineas(guardado));
 
-        const QSize hoja(qMax(1, int(window.mmToPxX(solo.papermmx()))),
-            qMax(1, int(window.mmToPxY(solo.papermmy()))));
-        ContextoDocumento porVentana(pliegoDeEtiquetas(d.etiquetas(), window.scale()));
+        const QSize hoja(qMax(1, int(kDocumentScale.mmToPxX(solo.papermmx()))),
+            qMax(1, int(kDocumentScale.mmToPxY(solo.papermmy()))));
+        ContextoDocumento porVentana(pliegoDeEtiquetas(d.etiquetas(), kDocumentScale));
         ContextoDocumento porDocumento(solo);
         porVentana.fijaPliegos(solo.n_pliegos());
         porDocumento.fijaPliegos(solo.n_pliegos());
@@ -656,8 +656,8 @@ private Q_SLOTS:
         }
 
         // The labels' own copy, the document's, and the document as its file keeps it.
-        const QSize hoja(window.mmToPxX(210), window.mmToPxY(297));
-        ContextoDocumento porEtiquetas(pliegoDeEtiquetas(usuario.etiquetas(), window.scale()));
+        const QSize hoja(kDocumentScale.mmToPxX(210), kDocumentScale.mmToPxY(297));
+        ContextoDocumento porEtiquetas(pliegoDeEtiquetas(usuario.etiquetas(), kDocumentScale));
         ContextoDocumento porDocumento(window.documento());
         ProjectDocument comoArchivo = window.documento().proyecto();
         for (ProjectLabel& l : comoArchivo.labels) {
@@ -675,7 +675,7 @@ private Q_SLOTS:
         QCOMPARE(difiere, perdidaEnArchivo);
 
         // File > Print prints the same pages as the labels' copy printed alone.
-        ContextoDocumento copia(pliegoDeEtiquetas(usuario.etiquetas(), window.scale()));
+        ContextoDocumento copia(pliegoDeEtiquetas(usuario.etiquetas(), kDocumentScale));
         copia.fijaPliegos(4);
         const QString porVentana = path("ventana.pdf");
         const QString solo = path("etiquetas.pdf");

@@ -480,7 +480,6 @@ private Q_SLOTS:
     // While long work shows the progress panel, labels are neither placed, pasted nor deleted.
     void noLabelChangesDuringLongWork()
     {
-        TFTallivero& w = window();
         ConductorVentana& d = driver();
         MyLabel* label = place(d, LabelNumero, QPoint(10, 10));
         d.copia();
@@ -491,7 +490,7 @@ private Q_SLOTS:
         press(d.marcoImprimible(), onSheet(d, QPoint(100, 100)));
         release(d.marcoImprimible(), onSheet(d, QPoint(100, 100)));
         d.pega();
-        w.Eliminar_etiquetaExecute();
+        d.eliminaEtiqueta();
         d.corta();
         QCOMPARE(d.etiquetas(), QList<MyLabel*> { label });
         d.muestraProgreso(false);
@@ -693,7 +692,7 @@ private Q_SLOTS:
         ConductorVentana& d = driver();
         w.documento().setPapermmx(0.0);
         w.documento().setPapermmy(0.0);
-        const QSize hoja = w.hojaPx();
+        const QSize hoja = d.hojaPx();
         QVERIFY(hoja.width() > 400 && hoja.height() > 400);
         MyLabel* label = place(d, LabelImagen, QPoint(10, 10));
         press(label, label->mapToGlobal(QPoint(0, 0)));

@@ -98,7 +98,7 @@ private:
         QImage image(200, 15, QImage::Format_RGB32);
         image.fill(Qt::gray);
         QPainter painter(&image);
-        m_window->ListBox2DrawItem(painter, index, image.rect(), selected);
+        m_driver->dibujaElementoImagen(painter, index, image.rect(), selected);
         painter.end();
         return image;
     }
@@ -292,8 +292,8 @@ private Q_SLOTS:
         QVERIFY(label->imagenEnBlanco);
         QCOMPARE(label->datosFallidos, QList<int32_t> { 1 });
         QCOMPARE(m_driver->estado(), picture("fine.png"));
-        QVERIFY(m_window->esImagenFallida(1));
-        QVERIFY(!m_window->esImagenFallida(0));
+        QVERIFY(m_driver->esImagenFallida(1));
+        QVERIFY(!m_driver->esImagenFallida(0));
 
         // Red from now on; clicking it again answers with the placeholder alone.
         QVERIFY(hasColour(drawRow(1, false), QColor(255, 0, 0)));
@@ -383,13 +383,13 @@ private Q_SLOTS:
             waited = m_driver->progresoVisible();
             // Held off while the page converts: another item, the editor.
             imageList()->setCurrentRow(0);
-            m_window->ListBox2Click();
+            m_driver->eligeElementoImagen();
             answerEditor();
             m_driver->botonEditarLista(LabelImagen)->click();
             m_driver->cancelaTrabajo(); // cancel
         });
         imageList()->setCurrentRow(1);
-        m_window->ListBox2Click();
+        m_driver->eligeElementoImagen();
         QVERIFY(waited);
         QCOMPARE(m_converter->calls().size(), 1);
         QCOMPARE(m_shown, 0);
@@ -404,7 +404,7 @@ private Q_SLOTS:
         m_converter->image = QImage(30, 10, QImage::Format_RGB32);
         m_converter->image.fill(Qt::green);
         imageList()->setCurrentRow(1);
-        m_window->ListBox2Click();
+        m_driver->eligeElementoImagen();
         QVERIFY(messages().isEmpty());
         QCOMPARE(label->imagen->size(), QSize(30, 10));
         QCOMPARE(m_driver->estado(), pdf);

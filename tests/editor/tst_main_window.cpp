@@ -177,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(d.impresoraMostrada(), QStringLiteral("Office"));
         QCOMPARE(d.archivoFondoMostrado(), QStringLiteral("fondo.png"));
         QCOMPARE(d.numeracion()->currentIndex(), -1); // no label selected: items rebuilt
-        window.Idioma1Click();
+        d.abreMenuIdioma();
         QVERIFY(d.castellanoMarcado());
         QVERIFY(!d.inglesMarcado());
         QFile pref(m_platform->dataDir.path() + QStringLiteral("/Brantovix/Tallivero/pref.ini"));
@@ -188,7 +188,7 @@ private Q_SLOTS:
         d.eligeIngles();
         QVERIFY(!idiomaCastellano);
         QCOMPARE(window.documento().archivoProyecto(), QStringLiteral("Untitled"));
-        window.Idioma1Click();
+        d.abreMenuIdioma();
         QVERIFY(!d.castellanoMarcado());
         QVERIFY(d.inglesMarcado());
         QVERIFY(pref.open(QIODevice::ReadOnly));

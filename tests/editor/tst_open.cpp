@@ -167,8 +167,7 @@ bool listDrawsItems(ConductorVentana& d)
     QImage drawn = blank;
     {
         QPainter painter(&drawn);
-        d.ventana().ListBox2DrawItem(
-            painter, d.lista(LabelImagen)->count() - 1, drawn.rect(), true);
+        d.dibujaElementoImagen(painter, d.lista(LabelImagen)->count() - 1, drawn.rect(), true);
     }
     return drawn != blank;
 }

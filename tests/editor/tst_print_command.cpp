@@ -111,7 +111,7 @@ private Q_SLOTS:
     {
         TFTallivero w;
         ConductorVentana d(w, *m_platform);
-        w.setImpresoraFaltante(true);
+        d.fijaImpresoraFaltante(true);
         d.pideImprimir();
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text, QStringLiteral("Select a printer."));

@@ -31,7 +31,7 @@ struct EstadoImpresora {
         , imprimible(d.imprimibleMostrado())
         , ancho(w.documento().papermmx())
         , alto(w.documento().papermmy())
-        , hoja(w.hojaPx())
+        , hoja(d.hojaPx())
     {
     }
     bool operator==(const EstadoImpresora&) const = default;

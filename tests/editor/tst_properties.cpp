@@ -109,7 +109,7 @@ private:
     {
         edit->setText(text);
         d().marcaPendiente(edit);
-        w().ActualizaLabel(edit);
+        d().confirmaCaja(edit);
     }
 
     // Gives the focus to edit as a click would.
@@ -228,7 +228,7 @@ private Q_SLOTS:
         label->Alignment = 1;
         label->setFuenteCanvas(FuenteEtiqueta { QFont(), QColor(10, 20, 30) });
         d().eligeEtiqueta(label);
-        w().mostrarPropiedades(label);
+        d().rellenaPropiedades(label);
         QCOMPARE(d().caja(Caja::Desde)->text(), QStringLiteral("-9223372036854775808"));
         QCOMPARE(d().caja(Caja::Hasta)->text(), QStringLiteral("9000000000"));
         QCOMPARE(d().caja(Caja::Incremento)->text(), QStringLiteral("-3"));
@@ -269,7 +269,7 @@ private Q_SLOTS:
         label->Inclinacion = tenths;
         label->Alignment = alignment;
         d().botonAlineacion(Qt::AlignHCenter)->setChecked(true);
-        w().mostrarPropiedades(label);
+        d().rellenaPropiedades(label);
         QCOMPARE(d().caja(Caja::Inclinacion)->text(), shown);
         QVERIFY(w().findChild<QToolButton*>(button)->isChecked());
     }
@@ -293,7 +293,7 @@ private Q_SLOTS:
         QFETCH(QString, y);
         MyLabel* label = addSelected(0);
         label->mueveCaja(pos);
-        w().mostrarPosicion(label);
+        d().muestraPosicion(label);
         QCOMPARE(d().caja(Caja::Izquierda)->text(), x);
         QCOMPARE(d().caja(Caja::Arriba)->text(), y);
     }
@@ -302,7 +302,7 @@ private Q_SLOTS:
     {
         MyLabel* label = addSelected(2);
         label->dimensionaCaja(QSize(113, 57));
-        w().mostrarPropiedades(label);
+        d().rellenaPropiedades(label);
         QCOMPARE(d().caja(Caja::Previo)->text(), QStringLiteral("15")); // 15.08 mm high
         QCOMPARE(d().caja(Caja::Siguiente)->text(), QStringLiteral("30")); // 29.90 mm wide, rounded
     }
@@ -312,7 +312,7 @@ private Q_SLOTS:
         MyLabel* label = d().poneEtiqueta(std::make_unique<MyLabel>(0, d().hoja(), 1, true));
         label->vData = QStringList { QStringLiteral("a"), QStringLiteral("b") };
         d().eligeEtiqueta(label);
-        w().mostrarPropiedades(label);
+        d().rellenaPropiedades(label);
         QCOMPARE(d().lista(LabelTexto)->count(), 2);
         QCOMPARE(d().lista(LabelTexto)->item(1)->text(), QStringLiteral("b"));
     }
@@ -320,8 +320,8 @@ private Q_SLOTS:
     void nullLabelDoesNothing()
     {
         d().caja(Caja::Izquierda)->setText(QStringLiteral("x"));
-        w().mostrarPropiedades(nullptr);
-        w().mostrarPosicion(nullptr);
+        d().rellenaPropiedades(nullptr);
+        d().muestraPosicion(nullptr);
         QCOMPARE(d().caja(Caja::Izquierda)->text(), QStringLiteral("x"));
     }
 
@@ -494,7 +494,7 @@ private Q_SLOTS:
         QFETCH(QString, texto);
         MyLabel* label = addSelected(type);
         label->mueveCaja(10, 10);
-        w().mostrarPosicion(label);
+        d().muestraPosicion(label);
         w().documento().setNPliegos(3);
         QLineEdit* edit = box(boxName);
         QVERIFY(edit);
@@ -511,7 +511,7 @@ private Q_SLOTS:
             QCOMPARE(m_platform->messages->calls[0].text, kInvalid);
             QCOMPARE(m_platform->messages->calls[0].caption, kCaption);
             // The refused text is replaced by what the label holds.
-            QCOMPARE(edit->text(), w().textoDeCaja(edit, *label));
+            QCOMPARE(edit->text(), d().textoDeCaja(edit, *label));
         }
     }
 
@@ -528,13 +528,13 @@ private Q_SLOTS:
     {
         MyLabel* label = addSelected(0);
         d().caja(Caja::Desde)->setText(QStringLiteral("9"));
-        w().ActualizaLabel(d().caja(Caja::Desde)); // nothing pending
+        d().confirmaCaja(d().caja(Caja::Desde)); // nothing pending
         QCOMPARE(label->Desde, 0);
         d().marcaPendiente(d().caja(Caja::Desde));
-        w().ActualizaLabel(d().numeracion()); // not an edit box
+        d().confirmaCaja(d().numeracion()); // not an edit box
         QCOMPARE(label->Desde, 0);
         d().eligeEtiqueta(nullptr);
-        w().ActualizaLabel(d().caja(Caja::Desde));
+        d().confirmaCaja(d().caja(Caja::Desde));
         QCOMPARE(label->Desde, 0);
     }
 
@@ -568,7 +568,7 @@ private Q_SLOTS:
         label->Desde = 12;
         label->valorActual = 12;
         label->formateaNumero(12);
-        w().mostrarPropiedades(label);
+        d().rellenaPropiedades(label);
         focus(d().caja(Caja::Desde));
         d().caja(Caja::Desde)->selectAll();
         QTest::keyClicks(d().caja(Caja::Desde), QStringLiteral("4000000000"));
@@ -691,7 +691,7 @@ private Q_SLOTS:
         QFETCH(int, how);
         MyLabel* label = addSelected(0);
         label->TextoPrevio = QStringLiteral("abc");
-        w().mostrarPropiedades(label);
+        d().rellenaPropiedades(label);
         focus(d().caja(Caja::Previo));
         d().caja(Caja::Previo)->setSelection(0, 1);
         switch (how) {
@@ -757,7 +757,7 @@ private Q_SLOTS:
         QTest::keyClick(d().caja(Caja::Izquierda), Qt::Key_Return);
         QCOMPARE(label->caja().x(), 64);
         label->mueveCaja(120, label->caja().y()); // a nudge or a drag
-        w().PageControl1Changing();
+        d().dejaPagina();
         focus(d().caja(Caja::Arriba));
         QCOMPARE(label->caja().x(), 120);
     }
@@ -853,7 +853,7 @@ private Q_SLOTS:
         QFETCH(QString, boxName);
         QFETCH(QString, balloon);
         if (spanish)
-            w().castellano1Click();
+            d().eligeCastellano();
         QCOMPARE(idiomaCastellano, spanish);
         addSelected(type);
         QLineEdit* edit = box(boxName);

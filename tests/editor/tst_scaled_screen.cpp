@@ -149,7 +149,7 @@ private Q_SLOTS:
         ConductorVentana d(w, *m_platform);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.dibujarReglas();
+        d.dibujaReglas();
         for (const QImage* ruler :
             { &d.dibujoRegla(Qt::Horizontal), &d.dibujoRegla(Qt::Vertical) }) {
             QCOMPARE(ruler->devicePixelRatio(), 1.25);

@@ -312,7 +312,7 @@ private Q_SLOTS:
         QCOMPARE(lee(again), bytes);
 
         // On screen: each label keeps its place against the sheet and against the rulers' ticks.
-        w.dibujarReglas();
+        d.dibujaReglas();
         const qreal ratio = d.hoja()->devicePixelRatioF();
         const QList<int> ticksX = marcas(d.dibujoRegla(Qt::Horizontal), true);
         const QList<int> ticksY = marcas(d.dibujoRegla(Qt::Vertical), false);
@@ -463,7 +463,7 @@ private Q_SLOTS:
 
         // The same sheet in document pixels on every screen, at the screen's real size.
         static std::optional<QSize> s_hojaSinPapel;
-        const QSize hoja = w.hojaPx();
+        const QSize hoja = d.hojaPx();
         if (!s_hojaSinPapel)
             s_hojaSinPapel = hoja;
         QCOMPARE(hoja, *s_hojaSinPapel);

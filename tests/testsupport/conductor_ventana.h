@@ -79,6 +79,8 @@ public:
     void eligeIngles() { m_ventana.English1->trigger(); }
     bool castellanoMarcado() const { return m_ventana.castellano1->isChecked(); }
     bool inglesMarcado() const { return m_ventana.English1->isChecked(); }
+    // The Language menu as it opens: it ticks the language in use.
+    void abreMenuIdioma() { m_ventana.Idioma1Click(); }
     // The project file the command line or a drop gave, waiting to be opened (empty: none).
     QString aperturaProgramada() const { return m_ventana.archivoPorAbrir; }
 
@@ -95,6 +97,14 @@ public:
     QString rotuloImprimible() const { return m_ventana.Label21->text(); }
     // Whether the project's printer is missing (its caption red; printing refuses).
     bool impresoraFaltante() const { return m_ventana.impresoraFaltante; }
+    // The printer goes missing (faltante) or is found again, as a printer lookup leaves it.
+    void fijaImpresoraFaltante(bool faltante) { m_ventana.setImpresoraFaltante(faltante); }
+    // The paper the print setup chose (code, width and length in tenths of a millimetre,
+    // orientation 1 portrait or 2 landscape) reaches the printer, the document and the sheet.
+    void aplicaPapel(int32_t codigo, int32_t ancho, int32_t largo, int16_t orientacion)
+    {
+        m_ventana.aplicarPapel(codigo, ancho, largo, orientacion);
+    }
     // Writes texto into the printer caption or the background's file caption, as a mark the test
     // then watches being kept or replaced; nothing else changes.
     void marcaImpresoraMostrada(const QString& texto) { m_ventana.LabelImpresora->setText(texto); }
@@ -117,6 +127,19 @@ public:
         m_ventana.mostrarPropiedades(etiqueta);
         m_ventana.GroupBox4->show();
     }
+    // The property panel filled from etiqueta (the selected label; null does nothing) and laid
+    // out for its kind, and only its position boxes written; nothing else is done.
+    void rellenaPropiedades(MyLabel* etiqueta) { m_ventana.mostrarPropiedades(etiqueta); }
+    void muestraPosicion(MyLabel* etiqueta) { m_ventana.mostrarPosicion(etiqueta); }
+    // The text the property box caja shows for etiqueta's value of that box.
+    QString textoDeCaja(const QLineEdit* caja, const MyLabel& etiqueta) const
+    {
+        return m_ventana.textoDeCaja(caja, etiqueta);
+    }
+    // The pending box's edit taken by the selected label, as leaving control (the box read) does.
+    void confirmaCaja(QObject* control) { m_ventana.ActualizaLabel(control); }
+    // What the left panel does before it turns to another page: the pending edit is taken.
+    void dejaPagina() { m_ventana.PageControl1Changing(); }
     // Takes every label off the window and deletes it, the selection with them; the property
     // panel is left as it was (the state a page change must notice).
     void quitaEtiquetas()
@@ -246,6 +269,8 @@ public:
     void corta() { m_ventana.Cortar1->trigger(); }
     void pega() { m_ventana.Pegar1->trigger(); }
     void elimina() { m_ventana.Eliminar1->trigger(); }
+    // Delete label: the command its action, button and menu entry run, even while they are off.
+    void eliminaEtiqueta() { m_ventana.Eliminar_etiquetaExecute(); }
 
     // The property boxes of the selected label. Previo and Siguiente are a text label's prefix
     // and suffix, and an image label's height and width (millimetres).
@@ -293,6 +318,8 @@ public:
     const QList<MyLabel*>& etiquetas() const { return m_ventana.label_vector; }
     MyLabel* seleccionada() const { return m_ventana.labelSeleccionado.data(); }
     QWidget* hoja() const { return m_ventana.Panel2; }
+    // The sheet's size in document pixels, as the paper last laid it out.
+    QSize hojaPx() const { return m_ventana.hojaPx(); }
     // The printable-area frame drawn on the sheet.
     QWidget* marcoImprimible() const { return m_ventana.Shape1; }
     QString impresoraMostrada() const { return m_ventana.LabelImpresora->text(); }
@@ -504,6 +531,8 @@ public:
     }
     // Whether the rulers follow the cursor (their timer runs; stopped during long work).
     bool reglasActivas() const { return m_ventana.TimerReglas->isActive(); }
+    // The rulers drawn again for the sheet and the view as they are now.
+    void dibujaReglas() { m_ventana.dibujarReglas(); }
 
     // The background picture as the sheet shows it (a picture of the whole sheet).
     QLabel* fondoMostrado() const { return m_ventana.Image1; }
@@ -519,6 +548,15 @@ public:
     // does.
     QString imagenPorAbrir() const { return m_ventana.imagenPorAbrir; }
     void esperaImagen(const QString& path) { m_ventana.imagenPorAbrir = path; }
+    // The picture that waits opened as the background, as its timer does once the drop is over.
+    void abreImagenEsperada() { m_ventana.abrirImagenPendiente(); }
+    // The document's background picture drawn on the sheet again, within its margins.
+    void dibujaFondo() { m_ventana.dibujarImagenFondo(); }
+    // The background picture's file read again, as after an opening or a printer change.
+    void recargaFondo() { m_ventana.recargarImagenFondo(); }
+    // The margins dialog itself (the margins button also redraws the background after an OK):
+    // 1 accepted, 2 cancelled or no picture to place.
+    int configuraPagina() { return m_ventana.configurarPagina(); }
 
     // etiqueta, made on the sheet panel (hoja()), joins the window's labels after the others.
     MyLabel* sumaEtiqueta(MyLabel* etiqueta)
@@ -536,6 +574,16 @@ public:
     {
         m_ventana.intervaloSeguimiento = intervalo;
     }
+
+    // The image list's current item loaded into the selected label, as a click on it does.
+    void eligeElementoImagen() { m_ventana.ListBox2Click(); }
+    // Row indice of the image list drawn into rect as the list draws it (red when it failed).
+    void dibujaElementoImagen(QPainter& pintor, int indice, const QRect& rect, bool elegido)
+    {
+        m_ventana.ListBox2DrawItem(pintor, indice, rect, elegido);
+    }
+    // Whether item indice of the selected label's image list failed to load.
+    bool esImagenFallida(int32_t indice) const { return m_ventana.esImagenFallida(indice); }
 
 private:
     void ratonEnPirulito(int indice, QEvent::Type tipo, const QPoint& global, Qt::MouseButton boton,
