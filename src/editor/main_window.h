@@ -95,6 +95,47 @@ public:
     void completarArranque();
     bool impresoraPendiente() const { return impresoraPorBuscar; }
 
+    // Shows the window's texts, and names an untitled project, in the language in use.
+    void aplicarIdioma();
+
+    // The project on show. Its labels are those of the sheet's label widgets as they are now
+    // (written into the document on every call); Guardar1 is enabled while it is modified and the
+    // title names its file.
+    Documento& documento();
+    const Documento& documento() const;
+
+    // Saving and closing. The save operations report saved, cancelled or failed; a failure has
+    // been shown to the user and leaves the project modified.
+    SaveResult guardarProyecto();
+    SaveResult guardarComo();
+    // Asks to save changes, then empties the document. False when the user cancelled (or the
+    // save failed): nothing changed then.
+    bool cerrarProyecto();
+
+    // Printer and paper.
+    void configurarImpresora();
+
+    // Opening projects, dropped files, menu commands (main_window_open.cpp).
+    // The one way a project file is opened (File > Open, a drop and the command line all come
+    // here): the file is read and checked (leerProyecto); only then is the current project closed,
+    // once (asking to save), and the read project applied (aplicarProyecto). An empty path asks
+    // for the file first. Reports its own failures: a file that cannot be opened leaves the
+    // project on show untouched; a read error leaves what was read before it, untitled.
+    void abrirProyecto(const QString& path);
+    // Long work (a print run, a document conversion, an opening; see work() in
+    // app/work_state.h) is on the stack: commands that would free what it uses are refused (New,
+    // Open, drops) or wait until it is over (Close, closing the window).
+    bool trabajoEnCurso() const;
+
+    // Print command (main_window_print.cpp).
+    // Prints sheets desde to hasta (1-based, inclusive), copias copies each, collated or not,
+    // after the sheet count of Edit10 and the label checks. Reports its own failures; throws
+    // Exception only for an error of the label checks, before anything is printed.
+    void imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, bool intercalar);
+
+private:
+    // --- The window's inner steps and handlers: called by the window itself, its helpers
+    // (nested classes, event filters) and its friends.
     // The document's scale, kDocumentScale whatever the screen (whole millimetres in, see
     // DocumentScale): label boxes and the sheet are in document pixels.
     long double pxToMmX(int32_t px) const { return scale().pxToMmX(px); }
@@ -117,26 +158,8 @@ public:
     // A position on the screen (global logical pixels) as document pixels of the sheet.
     QPoint documentoDesdeGlobal(const QPoint& globalPos) const;
 
-    // Document life.
-    void aplicarIdioma();
-
-    // The project on show. Its labels are those of the sheet's label widgets as they are now
-    // (written into the document on every call); Guardar1 is enabled while it is modified and the
-    // title names its file.
-    Documento& documento();
-    const Documento& documento() const;
-
-    // Saving and closing. The save operations report saved, cancelled or failed; a failure has
-    // been shown to the user and leaves the project modified.
-    SaveResult guardarProyecto();
-    SaveResult guardarComo();
-    // Asks to save changes, then empties the document. False when the user cancelled (or the
-    // save failed): nothing changed then.
-    bool cerrarProyecto();
-
     // Printer and paper.
     void leerPapelImpresora();
-    void configurarImpresora();
     void aplicarPapel(int32_t code, int32_t widthTenths, int32_t lengthTenths, int16_t orientation);
     // The missing-printer state: the printer caption in red; printing refuses while it is set.
     void setImpresoraFaltante(bool faltante);
@@ -199,18 +222,6 @@ public:
     void PiruloMouseMove(QWidget* sender, QMouseEvent* event);
     void PiruloMouseUp(QWidget* sender, QMouseEvent* event);
 
-    // Opening projects, dropped files, menu commands (main_window_open.cpp).
-    // The one way a project file is opened (File > Open, a drop and the command line all come
-    // here): the file is read and checked (leerProyecto); only then is the current project closed,
-    // once (asking to save), and the read project applied (aplicarProyecto). An empty path asks
-    // for the file first. Reports its own failures: a file that cannot be opened leaves the
-    // project on show untouched; a read error leaves what was read before it, untitled.
-    void abrirProyecto(const QString& path);
-    // Long work (a print run, a document conversion, an opening; see work() in
-    // app/work_state.h) is on the stack: commands that would free what it uses are refused (New,
-    // Open, drops) or wait until it is over (Close, closing the window).
-    bool trabajoEnCurso() const;
-
     // Background image (main_window_image.cpp).
     // Handler of timerAbrir for a dropped picture (imagenPorAbrir): loaded within the current
     // margins and fit mode; a failure leaves the background as it was.
@@ -229,13 +240,9 @@ public:
     int configurarPagina();
 
     // Print command (main_window_print.cpp).
-    // Prints sheets desde to hasta (1-based, inclusive), copias copies each, collated or not,
-    // after the sheet count of Edit10 and the label checks. Reports its own failures; throws
-    // Exception only for an error of the label checks, before anything is printed.
-    void imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, bool intercalar);
-    // The same over the run's copy of the labels (documento), for a run of pliegos sheets (the
-    // count of Edit10, read once by the caller): the count goes into the copy, and the label
-    // checks look at the copy.
+    // The public imprimirPliegos over the run's copy of the labels (documento), for a run of
+    // pliegos sheets (the count of Edit10, read once by the caller): the count goes into the
+    // copy, and the label checks look at the copy.
     void imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, bool intercalar,
         uint32_t pliegos, ContextoDocumento& documento);
     // The checks before printing, on documento, the run's copy of label_vector (its labels in
@@ -272,7 +279,6 @@ public:
     bool esImagenFallida(int32_t index) const;
     bool filtraEventoLista(QObject* watched, QEvent* event);
 
-private:
     // --- The window's state and widgets: private; its tests reach them through ConductorVentana.
     // How the sheet is shown: document pixels to logical pixels of the screen at its real size
     // (96 per inch when the screen's size is unknown). Taken from the screen with the scale.
