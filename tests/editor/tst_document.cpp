@@ -74,6 +74,18 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
+// An A4 project for the test printer, of pliegos sheets, in document pixels; no labels yet.
+ProjectDocument proyectoA4(uint32_t pliegos)
+{
+    ProjectDocument doc;
+    doc.PrinterName = QStringLiteral("Tallivero Test Printer");
+    doc.papermmx = 210;
+    doc.papermmy = 297;
+    doc.n_pliegos = pliegos;
+    doc.escala = kDocumentScale;
+    return doc;
+}
+
 // Sheet p of a print copy, drawn on a white picture of the whole sheet at 96 dots an inch.
 QImage dibujaHoja(ContextoDocumento& copia, uint32_t p, const QSize& hoja)
 {
@@ -456,14 +468,9 @@ private Q_SLOTS:
             l.fontSize = 16;
             return l;
         };
-        ProjectDocument doc;
-        doc.PrinterName = QStringLiteral("Tallivero Test Printer");
+        ProjectDocument doc = proyectoA4(40);
         doc.PaperSize = QStringLiteral("A4");
         doc.PrintableArea = QStringLiteral("210 × 297  mm");
-        doc.papermmx = 210;
-        doc.papermmy = 297;
-        doc.n_pliegos = 40;
-        doc.escala = kDocumentScale;
         ProjectLabel numero = etiqueta(LabelNumero, 40, 60);
         numero.data.Desde = 7;
         numero.data.Hasta = 46;
@@ -566,12 +573,7 @@ private Q_SLOTS:
     {
         QFETCH(Edicion, edicion);
         QFETCH(bool, perdidaEnArchivo);
-        ProjectDocument doc;
-        doc.PrinterName = QStringLiteral("Tallivero Test Printer");
-        doc.papermmx = 210;
-        doc.papermmy = 297;
-        doc.n_pliegos = 4;
-        doc.escala = kDocumentScale;
+        ProjectDocument doc = proyectoA4(4);
         ProjectLabel numero;
         numero.data.Type = LabelNumero;
         numero.data.Desde = 7;
@@ -710,12 +712,7 @@ private Q_SLOTS:
     // document holds the new start, a save writes it and the pages show it.
     void aPropertyTheUserSetsReachesTheDocument()
     {
-        ProjectDocument doc;
-        doc.PrinterName = QStringLiteral("Tallivero Test Printer");
-        doc.papermmx = 210;
-        doc.papermmy = 297;
-        doc.n_pliegos = 2;
-        doc.escala = kDocumentScale;
+        ProjectDocument doc = proyectoA4(2);
         ProjectLabel numero;
         numero.data.Type = LabelNumero;
         numero.data.Desde = 1;

@@ -2,6 +2,7 @@
 #include "printing/avance_por_pares.h"
 
 #include "busqueda_completa.h"
+#include "font_table_bytes.h"
 
 #include <QFontMetricsF>
 #include <QRawFont>
@@ -12,17 +13,6 @@
 
 namespace
 {
-
-// Big-endian 16-bit values, as font tables hold them.
-QByteArray u16s(std::initializer_list<quint16> valores)
-{
-    QByteArray b;
-    for (const quint16 v : valores) {
-        b.append(char(v >> 8));
-        b.append(char(v & 0xFF));
-    }
-    return b;
-}
 
 // A GPOS table of one lookup of type tipo whose one subtable is subtabla.
 QByteArray gposDeUnaBusqueda(quint16 tipo, const QByteArray& subtabla)

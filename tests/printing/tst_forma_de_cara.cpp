@@ -2,6 +2,7 @@
 #include "printing/forma_de_cara.h"
 
 #include "busqueda_completa.h"
+#include "font_table_bytes.h"
 
 #include <QGlyphRun>
 #include <QRandomGenerator>
@@ -15,17 +16,6 @@
 
 namespace
 {
-
-// Big-endian 16-bit values, as font tables hold them.
-QByteArray u16s(std::initializer_list<quint16> valores)
-{
-    QByteArray b;
-    for (const quint16 v : valores) {
-        b.append(char(v >> 8));
-        b.append(char(v & 0xFF));
-    }
-    return b;
-}
 
 QByteArray u16(quint16 v)
 {
