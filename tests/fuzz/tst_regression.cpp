@@ -26,6 +26,7 @@ const QList<QPair<QString, Entry>>& entries()
         { QStringLiteral("project_reader"), fuzzing::projectReader },
         { QStringLiteral("text_lines"), fuzzing::textLines },
         { QStringLiteral("gpos_table"), fuzzing::gposTable },
+        { QStringLiteral("shaping_tables"), fuzzing::shapingTables },
     };
     return list;
 }
