@@ -70,6 +70,20 @@ checked fail "project includes the print preview widget's header file" \
   "printf '#include <qprintpreviewwidget.h>\n' >>src/project/project_writer.cpp"
 checked fail "images includes the whole print support module" \
   "printf '#include <QtPrintSupport>\n' >>src/images/load_image.cpp"
+checked fail "images includes printing by a path that climbs from src" \
+  "$(include images/load_image.cpp images/../printing/print_run.h)"
+checked fail "printing includes the print dialog through the widget module's folder" \
+  "printf '#include <QtWidgets/../QtPrintSupport/QPrintDialog>\n' >>src/printing/print_run.cpp"
+checked fail "project includes a widget through the print support module's folder" \
+  "printf '#include <QtPrintSupport/../QtWidgets/QWidget>\n' >>src/project/project_writer.cpp"
+checked fail "labels links the widget module by its versionless name" \
+  "printf 'target_link_libraries(tallivero_labels PUBLIC Qt::Widgets)\n' >>src/labels/CMakeLists.txt"
+checked fail "printing links the widget module through the version variable" \
+  "printf 'target_link_libraries(tallivero_printing PUBLIC Qt\${QT_VERSION_MAJOR}::Widgets)\n' >>src/printing/CMakeLists.txt"
+checked pass "a path that climbs from src back into its own library" \
+  "$(include printing/print_run.cpp printing/../printing/paper.h)"
+checked pass "ui includes the print dialog through the widget module's folder" \
+  "printf '#include <QtWidgets/../QtPrintSupport/QPrintDialog>\n' >>src/ui/tfprint.cpp"
 checked pass "a relative path within its own library" \
   "$(include printing/print_run.cpp ../printing/paper.h)"
 checked pass "printing includes the printer" "printf '#include <QPrinter>\n' >>src/printing/print_run.cpp"
