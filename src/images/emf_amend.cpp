@@ -1,6 +1,6 @@
 #include "images/emf_amend.h"
 
-#include "app/string_tables.h"
+#include "images/bilingual.h"
 #include "images/little_endian.h"
 
 #include <QImage>
@@ -112,11 +112,6 @@ QImage monoBitmap(const QByteArray& r, const BlitFields& f)
             out[x] = light[(uchar(row[x / 8]) >> (7 - x % 8)) & 1] ? 255 : 0;
     }
     return mask;
-}
-
-QString bilingual(const char* spanish, const char* english)
-{
-    return QString::fromUtf8(idiomaCastellano ? spanish : english);
 }
 
 } // namespace

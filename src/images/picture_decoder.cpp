@@ -3,6 +3,7 @@
 #include "images/picture_protocol.h"
 
 #include "app/string_tables.h"
+#include "images/bilingual.h"
 #include "images/image_format_exception.h"
 #include "images/load_image.h"
 #include "images/metafile.h"
@@ -37,11 +38,6 @@ using namespace picture_protocol;
 
 namespace
 {
-
-QString bilingual(const char* spanish, const char* english)
-{
-    return QString::fromUtf8(idiomaCastellano ? spanish : english);
-}
 
 using Clock = std::chrono::steady_clock;
 

@@ -49,10 +49,6 @@ struct LabelData {
     QStringList vData; // items: texts (kind 1) or image paths (kind 2)
     QString datoActual; // item of the sheet shown or printed (kinds 1 and 2)
     uint32_t indiceDatoActual = 0; // index of datoActual in vData (0 when vData is empty)
-    int32_t leftGuardado = 0; // geometry saved by the print path while it draws the label
-    int32_t topGuardado = 0;
-    int32_t widthGuardado = 0;
-    int32_t heightGuardado = 0;
     bool imagenEnBlanco = true; // show the blank placeholder instead of a picture (kind 2)
     QList<int32_t> datosFallidos; // indices into vData whose image failed to load
 };

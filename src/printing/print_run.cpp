@@ -220,9 +220,9 @@ private:
     {
         if (fondo->destWidth <= 0 || fondo->srcWidth <= 0)
             return fondo;
-        const QImage& pantalla = *m_lote.fondo;
+        const QImage& cargado = *m_lote.fondo;
         const QSize impresa(fondo->destWidth,
-            std::max(1, compat::mulDiv(pantalla.height(), fondo->destWidth, pantalla.width())));
+            std::max(1, compat::mulDiv(cargado.height(), fondo->destWidth, cargado.width())));
         const QImage nitida = m_imagenes.imagen(m_lote.archivoFondo, impresa);
         if (nitida.isNull())
             return fondo;

@@ -305,8 +305,6 @@ void TestMyLabel::copyOfNumberLabel()
     source.datoActual = "y";
     source.indiceDatoActual = 1;
     source.datosFallidos = { 1 };
-    source.leftGuardado = 5;
-    source.topGuardado = 6;
     QFont f("DejaVu Sans");
     f.setPointSize(30);
     f.setBold(true);
@@ -338,8 +336,6 @@ void TestMyLabel::copyOfNumberLabel()
     // Not carried over.
     QVERIFY(copy->datoActual.isEmpty());
     QVERIFY(!copy->marcoDibujado);
-    QCOMPARE(copy->leftGuardado, 0);
-    QCOMPARE(copy->topGuardado, 0);
     QVERIFY(!copy->imagen);
     QCOMPARE(copy->parentWidget(), nullptr);
     QVERIFY(!copy->isVisible());
