@@ -65,6 +65,8 @@
 #include "ui/application.h"
 
 #include <QLineEdit>
+
+#include "conductor_ventana.h"
 #endif
 
 #include <malloc.h>
@@ -233,8 +235,8 @@ public:
     {
         impresoras.pdfPath = pdfPrograma();
         QFile::remove(pdfPrograma());
-        // The sheet-count box, found as any widget of the window is, by its name.
-        auto* cuenta = ventana.findChild<QLineEdit*>(QStringLiteral("Edit10"));
+        // The sheet-count box, as the tests' driver of the window names it.
+        QLineEdit* cuenta = ConductorVentana(ventana).cajaPliegos();
         if (!cuenta) {
             salida() << "the window has no sheet-count box" << Qt::endl;
             return -1;

@@ -156,18 +156,6 @@ TFTallivero::~TFTallivero()
         FTallivero = nullptr;
 }
 
-Documento& TFTallivero::documento()
-{
-    sincronizaDocumento();
-    return *m_documento;
-}
-
-const Documento& TFTallivero::documento() const
-{
-    sincronizaDocumento();
-    return *m_documento;
-}
-
 void TFTallivero::actualizarTitulo()
 {
     setWindowTitle(textoIdioma(74) + QStringLiteral(" - ") + m_documento->nombre());

@@ -93,16 +93,15 @@ public:
     // Makes the default-printer lookup the window still owes (see Arranque); does nothing when it
     // owes none. On return the window is as one made with Arranque::ImpresoraAlConstruir.
     void completarArranque();
-    bool impresoraPendiente() const { return impresoraPorBuscar; }
 
     // Shows the window's texts, and names an untitled project, in the language in use.
     void aplicarIdioma();
 
-    // The project on show. Its labels are those of the sheet's label widgets as they are now
-    // (written into the document on every call); Guardar1 is enabled while it is modified and the
-    // title names its file.
-    Documento& documento();
-    const Documento& documento() const;
+    // The project on show: every edit of the window has changed it through its interface (a
+    // label's record, the paper, the sheet count, the background); the label widgets show its
+    // records. Guardar1 is enabled while it is modified and the title names its file.
+    Documento& documento() { return *m_documento; }
+    const Documento& documento() const { return *m_documento; }
 
     // Saving and closing. The save operations report saved, cancelled or failed; a failure has
     // been shown to the user and leaves the project modified.
@@ -212,6 +211,9 @@ private:
     void Pegar1Click();
     void Cortar1Click();
     void Eliminar1Click();
+    // The label menu's Copy Label: the label the menu was opened on (else the label last used)
+    // becomes the clipboard label and the control last used.
+    void copiarEtiquetaDelMenu();
     void Panel2ContextPopup(const QPoint& globalPos);
 
     // Resize handles, font and colour of a label (main_window_handles.cpp).
@@ -319,6 +321,7 @@ private:
     std::unique_ptr<MyLabel> labelCopiado;
     QPointer<QLineEdit> editPendiente;
     QPointer<QObject> ultimoControl;
+    QPointer<MyLabel> etiquetaDelMenu; // the label whose context menu was last opened
     QString archivoPorAbrir;
     QString imagenPorAbrir;
     std::unique_ptr<OchoPirulitos> pirulitos;
@@ -485,7 +488,8 @@ private:
     // Puts labelCopiado on the sheet 10 px right of and below where it was taken, selects it and
     // keeps a fresh copy of it on the clipboard.
     void pegarLabel();
-    // Appends label to label_vector unless it is there already; true when appended.
+    // Appends label to label_vector, and its record to the document, unless it is there
+    // already; true when appended.
     bool agregarLabel(MyLabel* label);
     int32_t tipoNuevoLabel = 0; // kind of the label the next placing click creates
 
@@ -597,8 +601,17 @@ private:
     bool m_hojaConPapel = false; // a paper has sized the sheet (dimensionarHoja)
     // The project on show (see documento()); the window's views listen to it.
     std::unique_ptr<Documento> m_documento;
-    // Writes the label widgets (and the printer panel's captions) into m_documento.
-    void sincronizaDocumento() const;
+    // The index of label's record among the document's labels: its place in label_vector, null
+    // entries not counted; -1 when it has none (a label not on the sheet, or null).
+    qsizetype indiceEnDocumento(const MyLabel* label) const;
+    // What label holds now as its record: settings, box as shown, font, run state.
+    static ProjectLabel registroDe(const MyLabel& label);
+    // An edit of label reaches the document: its record becomes registroDe(label), and the
+    // document says what changed. Nothing for a label without a record.
+    void guardaEtiqueta(const MyLabel* label);
+    // The same for every label, after a command that changed them all (the sheet count, a print
+    // run, the paper, the language, an opening's first drawing).
+    void guardaEtiquetas();
     ViewScale m_vistaReglas; // the view the ruler bitmaps were drawn at
 
     QWidget* ScrollContent = nullptr; // holds the rulers, the sheet and the progress panel

@@ -16,19 +16,36 @@
 
 #include <algorithm>
 
-void TFTallivero::sincronizaDocumento() const
+qsizetype TFTallivero::indiceEnDocumento(const MyLabel* label) const
 {
-    // The file keeps the printer panel's captions as they read.
-    m_documento->setPaperSize(LabelPapel->text());
-    m_documento->setPrintableArea(LabelImprimible->text());
-    m_documento->setImprimirImagen(IncluirImagen->isChecked());
-    QList<ProjectLabel> etiquetas;
-    etiquetas.reserve(label_vector.size());
-    for (const MyLabel* label : label_vector) {
-        if (label) // a null entry is no label (the print checks report it)
-            etiquetas.append(projectLabelFrom(*label, label->caja(), label->fuenteCanvas()));
+    if (!label)
+        return -1;
+    qsizetype indice = 0;
+    for (const MyLabel* l : label_vector) {
+        if (l == label)
+            return indice < m_documento->etiquetas().size() ? indice : -1;
+        if (l) // a null entry is no label (the print checks report it)
+            ++indice;
     }
-    m_documento->setEtiquetas(etiquetas);
+    return -1;
+}
+
+ProjectLabel TFTallivero::registroDe(const MyLabel& label)
+{
+    return projectLabelFrom(label, label.caja(), label.fuenteCanvas());
+}
+
+void TFTallivero::guardaEtiqueta(const MyLabel* label)
+{
+    const qsizetype indice = indiceEnDocumento(label);
+    if (indice >= 0)
+        m_documento->setEtiqueta(indice, registroDe(*label));
+}
+
+void TFTallivero::guardaEtiquetas()
+{
+    for (const MyLabel* label : std::as_const(label_vector))
+        guardaEtiqueta(label);
 }
 
 void TFTallivero::mostrarErrorGuardado(const SaveResult& result)
@@ -40,7 +57,6 @@ SaveResult TFTallivero::guardarProyecto()
 {
     if (m_documento->sinNombre() || m_documento->archivoProyecto().isEmpty())
         return guardarComo();
-    sincronizaDocumento();
     const SaveResult result = m_documento->guarda(m_documento->archivoProyecto());
     if (!result.isSaved())
         mostrarErrorGuardado(result);
@@ -57,7 +73,6 @@ SaveResult TFTallivero::guardarComo()
         SaveDialog1.filter, m_documento->archivoProyecto().mid(slash + 1), SaveDialog1.defaultExt);
     if (path.isEmpty())
         return SaveResult::cancelled();
-    sincronizaDocumento();
     const SaveResult result = m_documento->guarda(path);
     if (!result.isSaved())
         mostrarErrorGuardado(result);
@@ -88,6 +103,7 @@ bool TFTallivero::cerrarProyecto()
     const QList<MyLabel*> labels = label_vector;
     label_vector.clear();
     labelSeleccionado = nullptr;
+    m_documento->setEtiquetas({});
     qDeleteAll(labels);
     // The clipboard label belongs to the closed project.
     labelCopiado.reset();

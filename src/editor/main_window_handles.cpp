@@ -4,6 +4,7 @@
 #include "editor/property_values.h"
 #include "platform/exception.h"
 #include "platform/platform.h"
+#include "project/project_label.h"
 #include "sheet/label_drawing.h"
 #include "sheet/label_selection.h"
 #include "sheet/mylabel.h"
@@ -190,6 +191,7 @@ void TFTallivero::PiruloMouseMove(QWidget* sender, QMouseEvent* event)
     ubicarPirulitos(pirulitos.get(), enVista.x(), enVista.y(), enVista.width(), enVista.height());
     label->fijaCaja(caja);
     redibujaImagen(*label);
+    guardaEtiqueta(label);
     m_documento->setModificado(true);
 }
 
@@ -216,9 +218,14 @@ void TFTallivero::BitBtn11Click()
     // The label may have gone while the dialog was open.
     if (!confirmado || !label)
         return;
-    label->cambiaFuente(FuenteEtiqueta { FontDialog1.font, FontDialog1.color });
+    // The label takes the font as the project file keeps it (whole points, bold and italic), so
+    // that the screen, the print and the saved file show the same.
+    const FuenteEtiqueta elegida
+        = fuenteGuardable(FuenteEtiqueta { FontDialog1.font, FontDialog1.color });
+    label->cambiaFuente(elegida);
+    guardaEtiqueta(label);
     muestraSeleccion(*label);
-    pintaMuestra(*Panel4, FontDialog1.color);
+    pintaMuestra(*Panel4, elegida.color);
     m_documento->setModificado(true);
     ultimoControl = BitBtn11;
 }
@@ -230,11 +237,13 @@ void TFTallivero::BitBtn6Click(QObject*)
         return;
     if (!platform::fontColorDialogs().chooseColor(this, ColorDialog1) || !label)
         return;
-    pintaMuestra(*Panel4, ColorDialog1.color);
     FuenteEtiqueta fuente = label->fuenteCanvas();
     fuente.color = ColorDialog1.color;
+    fuente = fuenteGuardable(fuente);
+    pintaMuestra(*Panel4, fuente.color);
     label->setFuenteCanvas(fuente);
     label->redibuja();
+    guardaEtiqueta(label);
     m_documento->setModificado(true);
     ultimoControl = BitBtn6;
 }

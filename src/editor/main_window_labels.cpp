@@ -179,9 +179,15 @@ void TFTallivero::connectLabelCommands()
     connect(Image_Down, &QAction::triggered, this, &TFTallivero::Image_DownExecute);
 
     connect(Copiar1, &QAction::triggered, this, &TFTallivero::Copiar1Click);
-    connect(LabelCopy, &QAction::triggered, this, &TFTallivero::Copiar1Click);
+    // The context menus' entries act on labels whatever control was used before the menu:
+    // Copy Label on the label the menu was opened on, Paste Label puts the clipboard label on
+    // the sheet.
+    connect(LabelCopy, &QAction::triggered, this, &TFTallivero::copiarEtiquetaDelMenu);
     connect(Pegar1, &QAction::triggered, this, &TFTallivero::Pegar1Click);
-    connect(Pegar2, &QAction::triggered, this, &TFTallivero::Pegar1Click);
+    connect(Pegar2, &QAction::triggered, this, [this] {
+        pegarLabel();
+        m_documento->setModificado(true);
+    });
     connect(Cortar1, &QAction::triggered, this, &TFTallivero::Cortar1Click);
     connect(Eliminar1, &QAction::triggered, this, &TFTallivero::Eliminar1Click);
 }
@@ -267,7 +273,7 @@ void TFTallivero::colocarLabel(const QPoint& globalPos)
     // Not kept inside the sheet: a label placed near an edge may reach beyond it.
     label->mueveCaja(documentoDesdeGlobal(globalPos));
     mostrarPropiedades(label);
-    label_vector.append(label);
+    agregarLabel(label);
     Panel2->unsetCursor();
     BCancelar->hide();
     GroupBox4->show();
@@ -281,6 +287,7 @@ void TFTallivero::Eliminar_etiquetaExecute()
     MyLabel* label = labelSeleccionado.data();
     if (!label || trabajoLargo())
         return;
+    m_documento->quitaEtiqueta(indiceEnDocumento(label));
     label_vector.removeOne(label);
     labelSeleccionado = nullptr;
     // Deleting is never requested from inside the label's own event handlers, so it can go now;
@@ -305,6 +312,7 @@ void TFTallivero::Edit10Change()
         label->pliegos = m_documento->n_pliegos();
     if (labelCopiado)
         labelCopiado->pliegos = m_documento->n_pliegos();
+    guardaEtiquetas();
     m_documento->setModificado(true);
 }
 
@@ -377,6 +385,7 @@ void TFTallivero::LabelMouseMove(MyLabel* label, QMouseEvent* event)
     const QRect caja = label->caja();
     label->mueveCaja(encuadraArrastre(arrastreX, caja.width(), hojaPx().width()),
         encuadraArrastre(arrastreY, caja.height(), hojaPx().height()));
+    guardaEtiqueta(label);
     mostrarPosicion(labelSeleccionado.data());
     ultimoControl = label;
     m_documento->setModificado(true);
@@ -394,6 +403,7 @@ void TFTallivero::LabelContextPopup(MyLabel* label, QContextMenuEvent* event)
 {
     if (!label || !event)
         return;
+    etiquetaDelMenu = label;
     LabelPopupMenu->popup(event->globalPos());
     event->accept();
     ultimoControl = label;
@@ -414,6 +424,7 @@ void TFTallivero::Image_LeftExecute()
         return;
     dibujaMarco(*label);
     label->mueveCaja(label->caja().topLeft() - QPoint(1, 0));
+    guardaEtiqueta(label);
     mostrarPosicion(label);
     m_documento->setModificado(true);
 }
@@ -425,6 +436,7 @@ void TFTallivero::Image_RightExecute()
         return;
     dibujaMarco(*label);
     label->mueveCaja(label->caja().topLeft() + QPoint(1, 0));
+    guardaEtiqueta(label);
     mostrarPosicion(label);
     m_documento->setModificado(true);
 }
@@ -436,6 +448,7 @@ void TFTallivero::Image_UpExecute()
         return;
     dibujaMarco(*label);
     label->mueveCaja(label->caja().topLeft() - QPoint(0, 1));
+    guardaEtiqueta(label);
     mostrarPosicion(label);
     m_documento->setModificado(true);
 }
@@ -447,6 +460,7 @@ void TFTallivero::Image_DownExecute()
         return;
     dibujaMarco(*label);
     label->mueveCaja(label->caja().topLeft() + QPoint(0, 1));
+    guardaEtiqueta(label);
     mostrarPosicion(label);
     m_documento->setModificado(true);
 }
@@ -462,6 +476,17 @@ void TFTallivero::Copiar1Click()
         // An earlier clipboard label goes now.
         labelCopiado = MyLabel::copyOf(*label);
     }
+}
+
+void TFTallivero::copiarEtiquetaDelMenu()
+{
+    MyLabel* label = etiquetaDelMenu.data();
+    if (!label)
+        label = qobject_cast<MyLabel*>(ultimoControl.data());
+    if (!label)
+        return;
+    labelCopiado = MyLabel::copyOf(*label);
+    ultimoControl = label;
 }
 
 void TFTallivero::Pegar1Click()
@@ -501,6 +526,7 @@ void TFTallivero::pegarLabel()
         dibujaImagenEnBlanco(*label);
         label->imagenEnBlanco = enBlanco;
     }
+    guardaEtiqueta(label);
     muestraSeleccion(*label);
     ultimoControl = label;
     mostrarPropiedades(label);
@@ -514,6 +540,7 @@ bool TFTallivero::agregarLabel(MyLabel* label)
     if (label_vector.contains(label))
         return false;
     label_vector.append(label);
+    m_documento->agregaEtiqueta(registroDe(*label));
     return true;
 }
 

@@ -23,9 +23,26 @@
 #include <QToolTip>
 
 #include <exception>
+#include <functional>
 
 namespace
 {
+
+// Runs its function when it goes out of scope, however the scope is left.
+class AlSalir
+{
+public:
+    explicit AlSalir(std::function<void()> f)
+        : m_f(std::move(f))
+    {
+    }
+    ~AlSalir() { m_f(); }
+    AlSalir(const AlSalir&) = delete;
+    AlSalir& operator=(const AlSalir&) = delete;
+
+private:
+    std::function<void()> m_f;
+};
 
 // Rows of the image list are 15 pixels high.
 constexpr int altoFilaImagenes = 15;
@@ -188,6 +205,8 @@ void TFTallivero::cargaLista()
 {
     const QPointer<MyLabel> label = labelSeleccionado;
     const QStringList before = label ? label->vData : QStringList();
+    // Whatever the editor left on the label, also when it throws, reaches the document.
+    const AlSalir guarda([this, label] { guardaEtiqueta(label.data()); });
     ::cargaLista(this, label.data(), *ListBox1, *ListBox2);
     // The list is part of the project: a changed list must be offered for saving on close.
     if (label && label->vData != before)
@@ -244,6 +263,7 @@ void TFTallivero::ListBox1Click()
         return;
     label->formateaDato(ListBox1->item(i)->text());
     label->redibuja();
+    guardaEtiqueta(label);
 }
 
 bool TFTallivero::esImagenFallida(int32_t index) const
@@ -261,6 +281,8 @@ void TFTallivero::ListBox2Click()
     if (i < 0 || !label || label->Type != LabelImagen)
         return;
     const QString item = ListBox2->item(i)->text();
+    // What the label shows (its picture or the blank placeholder) reaches the document.
+    const AlSalir guarda([this, label] { guardaEtiqueta(label.data()); });
 
     if (esImagenFallida(i)) {
         muestraEnBlanco(*label);

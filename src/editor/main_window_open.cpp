@@ -367,6 +367,7 @@ void TFTallivero::mostrarProyectoLeido()
     dimensionarHoja();
     dibujarReglas();
     LabelImprimible->setText(textoImprimible(m_documento->papermmx(), m_documento->papermmy()));
+    m_documento->setPrintableArea(LabelImprimible->text());
     const AreaPx area = areaImprimible(platform::printers(), m_documento->papermmy(), scale());
     ubicarMarcoImprimible(
         QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));

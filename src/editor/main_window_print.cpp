@@ -37,6 +37,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -221,17 +222,19 @@ namespace
 {
 
 // Shows on the window's labels, once and on every way out, the state a run left on their copy
-// (made from documento(): one label per non-null window label, in list order):
+// (made from the document: one label per non-null window label, in list order), and has the
+// document take it:
 // every label's number and item as the run left them, then, with primerPliego, number and text
 // labels back on their first sheet and redrawn (image labels keep the item the run left them on).
 class TrasImpresion
 {
 public:
-    TrasImpresion(
-        const LabelVector& etiquetas, const ContextoDocumento& documento, bool primerPliego)
+    TrasImpresion(const LabelVector& etiquetas, const ContextoDocumento& documento,
+        bool primerPliego, std::function<void()> guarda)
         : m_etiquetas(etiquetas)
         , m_documento(documento)
         , m_primerPliego(primerPliego)
+        , m_guarda(std::move(guarda))
     {
     }
     ~TrasImpresion()
@@ -239,6 +242,7 @@ public:
         escribeEstadoDeRun(m_etiquetas, m_documento.pliego());
         if (m_primerPliego)
             restauraPrimerPliego(m_etiquetas);
+        m_guarda();
     }
     TrasImpresion(const TrasImpresion&) = delete;
     TrasImpresion& operator=(const TrasImpresion&) = delete;
@@ -247,6 +251,7 @@ private:
     const LabelVector& m_etiquetas;
     const ContextoDocumento& m_documento;
     bool m_primerPliego;
+    std::function<void()> m_guarda; // the labels' state reaches the project's document
 };
 
 } // namespace
@@ -298,8 +303,8 @@ void TFTallivero::imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, 
 {
     // The run works on a copy of the document; the window's labels carry what it leaves
     // afterwards.
-    ContextoDocumento documento(this->documento());
-    const TrasImpresion tras(label_vector, documento, false);
+    ContextoDocumento documento(*m_documento);
+    const TrasImpresion tras(label_vector, documento, false, [this] { guardaEtiquetas(); });
     imprimirPliegos(desde, hasta, copias, intercalar, cantidadPliegos(Edit10->text()), documento);
 }
 
@@ -388,9 +393,9 @@ void TFTallivero::Imprimir1Click()
     // The run works on a copy of the document (its labels as the window's labels hold them now),
     // on the first sheet; the window's labels show what it leaves once it is over, and the sheet
     // count it was given.
-    ContextoDocumento documento(this->documento());
+    ContextoDocumento documento(*m_documento);
     documento.rebobina();
-    const TrasImpresion tras(label_vector, documento, true);
+    const TrasImpresion tras(label_vector, documento, true, [this] { guardaEtiquetas(); });
     const int32_t copias = dialogo->copias();
     const bool intercalar = dialogo->intercalar();
     const uint32_t pliegos = cantidadPliegos(Edit10->text());

@@ -40,6 +40,7 @@ void TFTallivero::leerPapelImpresora()
     LabelPapel->setText(m_documento->dmFormName());
     LabelImprimible->setText(paper.labelImprimible);
     m_documento->setPaperSize(LabelPapel->text());
+    m_documento->setPrintableArea(LabelImprimible->text());
 }
 
 void TFTallivero::mostrarImpresora(const QString& name)
@@ -189,6 +190,7 @@ void TFTallivero::encuadrarLabels()
             pos.setY(0);
         label->mueveCaja(pos);
     }
+    guardaEtiquetas();
 }
 
 void TFTallivero::BtnConfigurarImpresoraClick()

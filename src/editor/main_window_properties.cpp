@@ -116,7 +116,7 @@ protected:
             return true;
         }
         if (box == m_form.Edit10) { // the sheet-count box shares only the focus handler
-            if (event->type() == QEvent::FocusIn)
+            if (event->type() == QEvent::FocusIn && !vuelveElFoco(static_cast<QFocusEvent*>(event)))
                 m_form.Edit1Enter(box);
             // Its validator refuses anything but digits; the user is told why.
             if (event->type() == QEvent::KeyPress) {
@@ -137,7 +137,10 @@ protected:
         case QEvent::KeyPress:
             return teclaPulsada(box, static_cast<QKeyEvent*>(event));
         case QEvent::FocusIn:
-            m_form.Edit1Enter(box);
+            // The focus coming back when a popup (a context menu, a combo list) closes or the
+            // window is activated again is no use of the box: the control last used stays.
+            if (!vuelveElFoco(static_cast<QFocusEvent*>(event)))
+                m_form.Edit1Enter(box);
             return false;
         case QEvent::FocusOut: {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -157,6 +160,12 @@ protected:
     }
 
 private:
+    static bool vuelveElFoco(const QFocusEvent* event)
+    {
+        return event->reason() == Qt::PopupFocusReason
+            || event->reason() == Qt::ActiveWindowFocusReason;
+    }
+
     // A typed character: Enter, Backspace, Esc and printable characters; other control
     // characters (Ctrl+A and the like) are not typing.
     bool teclaPulsada(QLineEdit* box, const QKeyEvent* event)
@@ -400,11 +409,13 @@ void TFTallivero::ComboLangChange()
     try {
         label->formateaNumero(label->Desde);
     } catch (...) {
+        guardaEtiqueta(label);
         showCurrentException();
         return;
     }
     label->redibuja();
     label->update();
+    guardaEtiqueta(label);
     ultimoControl = ComboLang;
 }
 
@@ -427,17 +438,24 @@ void TFTallivero::ActualizaLabel(QObject* control)
     // the box again over a move or a resize made since.
     editPendiente = nullptr;
     bool aceptado = false;
+    QString error;
+    bool fallo = false;
     try {
         aceptado = aplicaCaja(pendiente, box->text(), *label);
-        if (!aceptado)
-            mostrarErrorActualiza({});
     } catch (const std::exception& e) {
-        mostrarErrorActualiza(QString::fromLocal8Bit(e.what()));
+        fallo = true;
+        error = QString::fromLocal8Bit(e.what());
     } catch (const Exception& e) {
-        mostrarErrorActualiza(e.className() + QLatin1Char('\n') + e.message());
+        fallo = true;
+        error = e.className() + QLatin1Char('\n') + e.message();
     } catch (...) {
-        mostrarErrorActualiza({});
+        fallo = true;
     }
+    // What the label took (all of it, or the part stored before a formatting error) reaches the
+    // document before anything is shown.
+    guardaEtiqueta(label);
+    if (fallo || !aceptado)
+        mostrarErrorActualiza(error);
     // A refused value is not kept anywhere: the box shows the label's value again.
     if (!aceptado && label && label == labelSeleccionado) {
         box->setText(textoDeCaja(box, *label));
@@ -597,6 +615,7 @@ void TFTallivero::AlignBtnLeftClick(QObject* sender)
     if (!labelSeleccionado)
         return;
     labelSeleccionado->Alignment = button->property("Tag").toInt();
+    guardaEtiqueta(labelSeleccionado);
     m_documento->setModificado(true);
     ultimoControl = button;
 }

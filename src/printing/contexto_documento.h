@@ -47,7 +47,7 @@ private:
 };
 
 // The labels of documento as the print path sees them: settings and run state, boxes in document
-// pixels at documento.escala, and the fonts the file names. A label that carries the font it is
-// drawn with (fuenteExacta) or the box it shows (cajaMostrada), as an open document's labels do,
-// is printed with those.
+// pixels at documento.escala, and the fonts the file names. A label that carries the box it shows
+// (cajaMostrada), as an open document's labels do, is printed in it; a number or text label read
+// from a file in the box of its first-sheet text (cajaDeEtiqueta).
 PliegoImpresion pliegoDeDocumento(const ProjectDocument& documento);

@@ -294,6 +294,55 @@ void Documento::setEtiquetas(const QList<ProjectLabel>& etiquetas)
     emit etiquetasCambiadas();
 }
 
+Documento::Cambios Documento::diferencias(const ProjectLabel& antes, const ProjectLabel& despues)
+{
+    const LabelData& a = antes.data;
+    const LabelData& d = despues.data;
+    Cambios cambios;
+    if (a.Type != d.Type || a.Desde != d.Desde || a.Hasta != d.Hasta || a.Incremento != d.Incremento
+        || a.Digitos != d.Digitos || a.CompletarCon != d.CompletarCon
+        || a.TextoPrevio != d.TextoPrevio || a.TextoSig != d.TextoSig
+        || a.Inclinacion != d.Inclinacion || a.Alignment != d.Alignment
+        || a.Numeracion != d.Numeracion || a.vData != d.vData
+        || a.imagenEnBlanco != d.imagenEnBlanco || a.colorFuente != d.colorFuente)
+        cambios |= Cambio::Ajustes;
+    if (antes.Left != despues.Left || antes.Top != despues.Top || antes.Width != despues.Width
+        || antes.Height != despues.Height || antes.cajaMostrada != despues.cajaMostrada)
+        cambios |= Cambio::Caja;
+    if (antes.fontName != despues.fontName || antes.fontSize != despues.fontSize
+        || antes.fontStyle != despues.fontStyle || antes.fontColor != despues.fontColor)
+        cambios |= Cambio::Fuente;
+    if (a.Texto != d.Texto || a.valorActual != d.valorActual || a.pliegos != d.pliegos
+        || a.datoActual != d.datoActual || a.indiceDatoActual != d.indiceDatoActual
+        || a.datosFallidos != d.datosFallidos)
+        cambios |= Cambio::Estado;
+    return cambios;
+}
+
+void Documento::setEtiqueta(qsizetype indice, const ProjectLabel& etiqueta)
+{
+    if (indice < 0 || indice >= m_etiquetas.size())
+        return;
+    const Cambios cambios = diferencias(m_etiquetas.at(indice), etiqueta);
+    m_etiquetas[indice] = etiqueta;
+    if (cambios)
+        emit etiquetaCambiada(indice, cambios);
+}
+
+void Documento::agregaEtiqueta(const ProjectLabel& etiqueta)
+{
+    m_etiquetas.append(etiqueta);
+    emit etiquetaAgregada(m_etiquetas.size() - 1);
+}
+
+void Documento::quitaEtiqueta(qsizetype indice)
+{
+    if (indice < 0 || indice >= m_etiquetas.size())
+        return;
+    m_etiquetas.removeAt(indice);
+    emit etiquetaQuitada(indice);
+}
+
 QString Documento::nombre() const
 {
     return fileNamePart(m_archivoProyecto);

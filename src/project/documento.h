@@ -21,9 +21,9 @@
 // Pixel values (cajaFondo, the labels' boxes) are document pixels at kDocumentScale; sheet sides
 // are millimetres; margins hundredths of a millimetre inward from the sheet's edges.
 //
-// The labels are kept as file records. The window's label widgets are written from them when a
-// project is opened, and the window writes its widgets back (setEtiquetas) before a save or a
-// print run copies the document; in between the widgets hold the edits.
+// The labels are kept as records (ProjectLabel). They are the labels of the open project: an edit
+// in the window changes the record through setEtiqueta, agregaEtiqueta or quitaEtiqueta, and the
+// window's label widgets show the records.
 class Documento : public QObject
 {
     Q_OBJECT
@@ -96,9 +96,34 @@ public:
     uint64_t revisionFondo() const { return m_revisionFondo; }
     void setImagenFondo(const QImage& imagen);
 
-    // The labels in creation order (the file's order), as file records.
+    // The labels in creation order (the file's order), as records: what the file keeps of each,
+    // and the state it shows (its text, run state and box as shown, see ProjectLabel). These are
+    // the labels: the window's label widgets show them, a save writes them and a print run
+    // copies them. setEtiquetas replaces them all (an opening, a close) and emits
+    // etiquetasCambiadas; an edit of one label goes through setEtiqueta, agregaEtiqueta or
+    // quitaEtiqueta, which say which label changed and what of it.
     const QList<ProjectLabel>& etiquetas() const { return m_etiquetas; }
     void setEtiquetas(const QList<ProjectLabel>& etiquetas);
+    // What an edit changed of a label's record.
+    enum class Cambio {
+        Ajustes = 0x1, // the settings the file keeps: kind, numbers, texts, angle, alignment, list
+        Caja = 0x2, // its box
+        Fuente = 0x4, // its font and colour
+        Estado = 0x8, // what it shows: its text, run state, item and failed pictures
+    };
+    Q_DECLARE_FLAGS(Cambios, Cambio)
+    Q_FLAG(Cambios)
+    // What differs between two records of a label (none: the same label as far as the document
+    // tells; the selection look is no part of it).
+    static Cambios diferencias(const ProjectLabel& antes, const ProjectLabel& despues);
+    // Record indice := etiqueta; emits etiquetaCambiada(indice, what differs) unless nothing
+    // does. An index out of range changes nothing.
+    void setEtiqueta(qsizetype indice, const ProjectLabel& etiqueta);
+    // Appends etiqueta after the others; emits etiquetaAgregada with its index.
+    void agregaEtiqueta(const ProjectLabel& etiqueta);
+    // Takes record indice out (the later ones move one down); emits etiquetaQuitada(indice).
+    // An index out of range changes nothing.
+    void quitaEtiqueta(qsizetype indice);
 
     // The file: the path it was read from or saved to, or the untitled name while sinNombre (it
     // has never been saved under a name of its own). nombre() is the file name without folder
@@ -119,6 +144,9 @@ signals:
     void pliegosCambiados(uint32_t pliegos);
     void fondoCambiado();
     void etiquetasCambiadas();
+    void etiquetaCambiada(qsizetype indice, Documento::Cambios cambios);
+    void etiquetaAgregada(qsizetype indice);
+    void etiquetaQuitada(qsizetype indice);
     void archivoCambiado();
     void modificadoCambiado(bool modificado);
 
@@ -144,6 +172,8 @@ private:
     bool m_sinNombre = true;
     bool m_modificado = false;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Documento::Cambios)
 
 // "W × H  mm": each side rounded half up to one decimal and written in the user's locale
 // (no decimals for a whole number), U+00D7 between them and two blanks before "mm".

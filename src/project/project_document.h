@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 
 // Style of a label's font as the project file stores it.
 struct ProjectFontStyle {
@@ -42,15 +41,10 @@ struct ProjectLabel {
     ProjectFontStyle fontStyle;
     uint32_t fontColor = 0;
 
-    // What the open project holds of the label beyond the fields a file keeps; never written,
-    // and absent from a record read from a file. fuenteExacta: the font the label's text is
-    // drawn with, as chosen (a fractional size, a weight or width that fontSize and fontStyle
-    // cannot name, the colour); the fields above are then that font as the file keeps it, and
-    // whoever changes them resets it.
-    // cajaMostrada: Left, Top, Width and Height are the box the label shows now (a number or
-    // text label's box fits the text it shows, placed by its alignment); without it a print
-    // sizes a number or text label's box to its first-sheet text (see cajaDeEtiqueta).
-    std::optional<FuenteEtiqueta> fuenteExacta;
+    // Whether Left, Top, Width and Height are the box the label shows in an open project (a
+    // number or text label's box fits the text it shows, placed by its alignment); never written,
+    // and false in a record read from a file, whose number or text label a print sizes to its
+    // first-sheet text (see cajaDeEtiqueta).
     bool cajaMostrada = false;
 };
 

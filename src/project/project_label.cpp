@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 
 ProjectLabel projectLabelFrom(
@@ -22,24 +23,21 @@ ProjectLabel projectLabelFrom(
     const QFont& font = fuente.fuente;
     label.fontName = font.family();
     // Sizes are whole points; a font sized in pixels is taken at 96 pixels to the inch.
-    if (font.pointSize() > 0)
-        label.fontSize = font.pointSize();
+    if (font.pointSizeF() > 0)
+        label.fontSize = int32_t(std::max(1L, std::lround(font.pointSizeF())));
     else if (font.pixelSize() > 0)
-        label.fontSize = int32_t(std::lround(font.pixelSize() * 72.0 / 96.0));
+        label.fontSize = int32_t(std::max(1L, std::lround(font.pixelSize() * 72.0 / 96.0)));
     label.fontStyle.bold = font.bold();
     label.fontStyle.italic = font.italic();
     label.fontStyle.underline = font.underline();
     label.fontStyle.strikeOut = font.strikeOut();
     label.fontColor = compat::tcolorFromColor(fuente.color);
-    label.fuenteExacta = fuente;
     label.cajaMostrada = true;
     return label;
 }
 
 FuenteEtiqueta fuenteDeProyecto(const ProjectLabel& label)
 {
-    if (label.fuenteExacta)
-        return *label.fuenteExacta;
     QFont font(label.fontName);
     if (label.fontSize > 0)
         font.setPointSize(label.fontSize);
@@ -48,6 +46,11 @@ FuenteEtiqueta fuenteDeProyecto(const ProjectLabel& label)
     font.setUnderline(label.fontStyle.underline);
     font.setStrikeOut(label.fontStyle.strikeOut);
     return FuenteEtiqueta { font, compat::colorFromTColor(label.fontColor) };
+}
+
+FuenteEtiqueta fuenteGuardable(const FuenteEtiqueta& fuente)
+{
+    return fuenteDeProyecto(projectLabelFrom(LabelData {}, QRect(), fuente));
 }
 
 QRect cajaDeEtiqueta(const ProjectLabel& label, const FuenteEtiqueta& fuente)

@@ -8,6 +8,7 @@
 #include "printing/page_geometry.h"
 #include "printing/print_run.h"
 #include "printing/sheet_drawing.h"
+#include "project/project_label.h"
 #include "project/project_writer.h"
 #include "sheet/label_snapshot.h"
 #include "sheet/mylabel.h"
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -125,6 +127,120 @@ private:
     QString path(const char* name) const
     {
         return m_platform->dataDir.filePath(QLatin1String(name));
+    }
+
+    // The project of the edit tests: a number label and a text label of four items, DejaVu Sans
+    // at 16 points, saved to archivo.
+    void guardaProyectoDeEdiciones(const QString& archivo)
+    {
+        ProjectDocument doc = proyectoA4(4);
+        ProjectLabel numero;
+        numero.data.Type = LabelNumero;
+        numero.data.Desde = 7;
+        numero.data.Hasta = 10;
+        numero.data.TextoPrevio = QStringLiteral("Nº ");
+        numero.Left = 100;
+        numero.Top = 100;
+        numero.fontName = QStringLiteral("DejaVu Sans");
+        numero.fontSize = 16;
+        ProjectLabel texto = numero;
+        texto.data = LabelData();
+        texto.data.Type = LabelTexto;
+        texto.data.vData = QStringList { QStringLiteral("uno"), QStringLiteral("dos"),
+            QStringLiteral("tres mil trescientos"), QStringLiteral("cuatro") };
+        texto.Left = 200;
+        texto.Top = 400;
+        doc.labels = { numero, texto };
+        QVERIFY(saveProjectFile(archivo, doc).isSaved());
+    }
+
+    // The user makes edicion on the window's two labels (number, then text) through the font
+    // dialog, the alignment buttons, the angle box, the text list and the Print command. A font
+    // chosen in the dialog reaches the label as the file keeps it.
+    void haceEdicion(TFTallivero& window, ConductorVentana& usuario, Edicion edicion)
+    {
+        QCOMPARE(usuario.etiquetas().size(), 2);
+        MyLabel* labelNumero = usuario.etiquetas()[0];
+        MyLabel* labelTexto = usuario.etiquetas()[1];
+        const auto eligeFuente = [&](MyLabel* label, const QFont& fuente) {
+            usuario.selecciona(label);
+            usuario.paginas()->setCurrentIndex(2); // the label's properties
+            m_platform->fontColorDialogs->fontAnswers.append({ true, fuente, QColor(0, 0, 160) });
+            usuario.clic(usuario.botonFuente());
+            const FuenteEtiqueta guardable
+                = fuenteGuardable(FuenteEtiqueta { fuente, QColor(0, 0, 160) });
+            QCOMPARE(label->fuenteCanvas(), guardable);
+            QVERIFY(label->fuenteCanvas().fuente != fuente);
+        };
+        QFont fuente(QStringLiteral("DejaVu Sans"));
+        switch (edicion) {
+        case Edicion::FuenteFraccionaria:
+            fuente.setPointSizeF(10.5);
+            eligeFuente(labelNumero, fuente);
+            eligeFuente(labelTexto, fuente);
+            QCOMPARE(labelNumero->fuenteCanvas().fuente.pointSize(), 11);
+            break;
+        case Edicion::FuenteEnPixeles:
+            fuente.setPixelSize(14);
+            eligeFuente(labelNumero, fuente);
+            eligeFuente(labelTexto, fuente);
+            QCOMPARE(labelNumero->fuenteCanvas().fuente.pointSize(), 11);
+            break;
+        case Edicion::FuenteExtraligera:
+            fuente.setPointSize(16);
+            fuente.setWeight(QFont::ExtraLight);
+            eligeFuente(labelTexto, fuente);
+            QCOMPARE(labelTexto->fuenteCanvas().fuente.weight(), QFont::Normal);
+            break;
+        case Edicion::DerechaTercerDato: {
+            usuario.selecciona(labelTexto);
+            usuario.paginas()->setCurrentIndex(2);
+            usuario.clic(usuario.botonAlineacion(Qt::AlignRight));
+            QCOMPARE(labelTexto->Alignment, 2);
+            QListWidget* lista = usuario.lista(LabelTexto);
+            QTRY_VERIFY(lista->isVisible());
+            const QRect fila = lista->visualItemRect(lista->item(2));
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                lista->viewport()->mapTo(&window, fila.center()));
+            QCOMPARE(labelTexto->Texto, QStringLiteral("tres mil trescientos"));
+            break;
+        }
+        case Edicion::CentradaGiradaFraccionaria:
+            fuente.setPointSizeF(13.5);
+            eligeFuente(labelNumero, fuente);
+            QCOMPARE(labelNumero->fuenteCanvas().fuente.pointSize(), 14);
+            usuario.clic(usuario.botonAlineacion(Qt::AlignHCenter));
+            QCOMPARE(labelNumero->Alignment, 1);
+            usuario.fijaPropiedad(
+                usuario.caja(ConductorVentana::Caja::Inclinacion), QStringLiteral("90"));
+            QCOMPARE(labelNumero->Inclinacion, 900);
+            break;
+        case Edicion::TrasCorridaSinVolver:
+            m_platform->printers->pdfPath = path("corrida.pdf");
+            window.imprimirPliegos(1, 3, 1, false);
+            QCOMPARE(pdf::paginas(path("corrida.pdf")), 3);
+            // One sheet on from the last printed, as a run leaves its labels.
+            QCOMPARE(labelNumero->valorActual, 10);
+            QCOMPARE(labelTexto->datoActual, QStringLiteral("cuatro"));
+            break;
+        }
+    }
+
+    // The pages of a PDF as pdftoppm draws them at 36 dots per inch, page after page.
+    static QList<QImage> paginasDibujadas(const QString& pdfPath, const QString& prefijo)
+    {
+        QList<QImage> dibujadas;
+        const int n = pdf::paginas(pdfPath);
+        for (int i = 1; i <= n; ++i) {
+            const QString destino = prefijo + QString::number(i);
+            pdf::ejecuta(QStringLiteral("pdftoppm"),
+                { QStringLiteral("-r"), QStringLiteral("36"), QStringLiteral("-png"),
+                    QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(i),
+                    QStringLiteral("-l"), QString::number(i), pdfPath, destino });
+            dibujadas.append(
+                QImage(destino + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32));
+        }
+        return dibujadas;
     }
 
 private Q_SLOTS:
@@ -345,6 +461,8 @@ private Q_SLOTS:
         MyLabel* text = addLabel(d, 1);
         text->vData = { QStringLiteral("uno"), QString(), QStringLiteral("tres") };
         addLabel(d, 2);
+        d.guardaEtiqueta(number);
+        d.guardaEtiqueta(text);
         QVERIFY(window.guardarProyecto().isSaved());
         const QByteArray bytes = readFile(path("doc.tlq"));
         QVERIFY(bytes.startsWith("\xEF\xBB\xBFmajor_minor_version=701\n[Impresora]\n"
@@ -550,22 +668,22 @@ private Q_SLOTS:
         }
     }
 
-    // After each edit the window's document prints what its labels show: the font as chosen
-    // (a fractional size, a size in pixels, an extra-light weight, none of which the
-    // file keeps), a text label's box as it stands while it shows another item than the first,
-    // and the state a run leaves. The same pages come from the label widgets and from
-    // documento(), and from the window's own Print command; without what the document keeps
-    // beyond the file (fuenteExacta, cajaMostrada) each row would print differently.
+    // After each edit the window's document prints what its labels show: a font chosen as the
+    // file keeps it (the dialog's 10.5 points, 14 pixels or extra-light weight become whole
+    // points and regular), a text label's box as it stands while it shows another item than the
+    // first, and the state a run leaves. The same pages come from the label widgets and from
+    // documento(), and from the window's own Print command; the fonts print as the file keeps
+    // them, and only the shown box (cajaMostrada) is more than the file would print.
     void theWindowsDocumentPrintsWhatItsLabelsShow_data()
     {
         QTest::addColumn<Edicion>("edicion");
         QTest::addColumn<bool>("perdidaEnArchivo"); // the file alone would print otherwise
-        QTest::newRow("a font of 10.5 points") << Edicion::FuenteFraccionaria << true;
-        QTest::newRow("a font sized 14 pixels") << Edicion::FuenteEnPixeles << true;
-        QTest::newRow("an extra-light font") << Edicion::FuenteExtraligera << true;
+        QTest::newRow("a font of 10.5 points") << Edicion::FuenteFraccionaria << false;
+        QTest::newRow("a font sized 14 pixels") << Edicion::FuenteEnPixeles << false;
+        QTest::newRow("an extra-light font") << Edicion::FuenteExtraligera << false;
         QTest::newRow("right-aligned text on its third item") << Edicion::DerechaTercerDato << true;
         QTest::newRow("centred number turned 90 degrees at 13.5 points")
-            << Edicion::CentradaGiradaFraccionaria << true;
+            << Edicion::CentradaGiradaFraccionaria << false;
         QTest::newRow("after a run of sheets 1 to 3, its labels where it left them")
             << Edicion::TrasCorridaSinVolver << false;
     }
@@ -573,99 +691,24 @@ private Q_SLOTS:
     {
         QFETCH(Edicion, edicion);
         QFETCH(bool, perdidaEnArchivo);
-        ProjectDocument doc = proyectoA4(4);
-        ProjectLabel numero;
-        numero.data.Type = LabelNumero;
-        numero.data.Desde = 7;
-        numero.data.Hasta = 10;
-        numero.data.TextoPrevio = QStringLiteral("Nº ");
-        numero.Left = 100;
-        numero.Top = 100;
-        numero.fontName = QStringLiteral("DejaVu Sans");
-        numero.fontSize = 16;
-        ProjectLabel texto = numero;
-        texto.data = LabelData();
-        texto.data.Type = LabelTexto;
-        texto.data.vData = QStringList { QStringLiteral("uno"), QStringLiteral("dos"),
-            QStringLiteral("tres mil trescientos"), QStringLiteral("cuatro") };
-        texto.Left = 200;
-        texto.Top = 400;
-        doc.labels = { numero, texto };
         const QString archivo = path("ediciones.tlq");
-        QVERIFY(saveProjectFile(archivo, doc).isSaved());
+        guardaProyectoDeEdiciones(archivo);
 
         TFTallivero window;
         ConductorVentana usuario(window, *m_platform);
         QVERIFY(usuario.muestra());
         QVERIFY(usuario.abre(archivo));
-        QCOMPARE(usuario.etiquetas().size(), 2);
-        MyLabel* labelNumero = usuario.etiquetas()[0];
-        MyLabel* labelTexto = usuario.etiquetas()[1];
-        const auto eligeFuente = [&](MyLabel* label, const QFont& fuente) {
-            usuario.selecciona(label);
-            usuario.paginas()->setCurrentIndex(2); // the label's properties
-            m_platform->fontColorDialogs->fontAnswers.append({ true, fuente, QColor(0, 0, 160) });
-            usuario.clic(usuario.botonFuente());
-            QCOMPARE(label->fuenteCanvas().fuente, fuente);
-        };
-        QFont fuente(QStringLiteral("DejaVu Sans"));
-        switch (edicion) {
-        case Edicion::FuenteFraccionaria:
-            fuente.setPointSizeF(10.5);
-            eligeFuente(labelNumero, fuente);
-            eligeFuente(labelTexto, fuente);
-            break;
-        case Edicion::FuenteEnPixeles:
-            fuente.setPixelSize(14);
-            eligeFuente(labelNumero, fuente);
-            eligeFuente(labelTexto, fuente);
-            break;
-        case Edicion::FuenteExtraligera:
-            fuente.setPointSize(16);
-            fuente.setWeight(QFont::ExtraLight);
-            eligeFuente(labelTexto, fuente);
-            break;
-        case Edicion::DerechaTercerDato: {
-            usuario.selecciona(labelTexto);
-            usuario.paginas()->setCurrentIndex(2);
-            usuario.clic(usuario.botonAlineacion(Qt::AlignRight));
-            QCOMPARE(labelTexto->Alignment, 2);
-            QListWidget* lista = usuario.lista(LabelTexto);
-            QTRY_VERIFY(lista->isVisible());
-            const QRect fila = lista->visualItemRect(lista->item(2));
-            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                lista->viewport()->mapTo(&window, fila.center()));
-            QCOMPARE(labelTexto->Texto, QStringLiteral("tres mil trescientos"));
-            break;
-        }
-        case Edicion::CentradaGiradaFraccionaria:
-            fuente.setPointSizeF(13.5);
-            eligeFuente(labelNumero, fuente);
-            usuario.clic(usuario.botonAlineacion(Qt::AlignHCenter));
-            QCOMPARE(labelNumero->Alignment, 1);
-            usuario.fijaPropiedad(
-                usuario.caja(ConductorVentana::Caja::Inclinacion), QStringLiteral("90"));
-            QCOMPARE(labelNumero->Inclinacion, 900);
-            break;
-        case Edicion::TrasCorridaSinVolver:
-            m_platform->printers->pdfPath = path("corrida.pdf");
-            window.imprimirPliegos(1, 3, 1, false);
-            QCOMPARE(pdf::paginas(path("corrida.pdf")), 3);
-            // One sheet on from the last printed, as a run leaves its labels.
-            QCOMPARE(labelNumero->valorActual, 10);
-            QCOMPARE(labelTexto->datoActual, QStringLiteral("cuatro"));
-            break;
-        }
+        haceEdicion(window, usuario, edicion);
+        if (QTest::currentTestFailed())
+            return;
 
         // The labels' own copy, the document's, and the document as its file keeps it.
         const QSize hoja(kDocumentScale.mmToPxX(210), kDocumentScale.mmToPxY(297));
         ContextoDocumento porEtiquetas(pliegoDeEtiquetas(usuario.etiquetas(), kDocumentScale));
         ContextoDocumento porDocumento(window.documento());
         ProjectDocument comoArchivo = window.documento().proyecto();
-        for (ProjectLabel& l : comoArchivo.labels) {
-            l.fuenteExacta.reset();
+        for (ProjectLabel& l : comoArchivo.labels)
             l.cajaMostrada = false;
-        }
         ContextoDocumento porArchivo(comoArchivo);
         bool difiere = false;
         for (uint32_t p : { 1u, 2u, 3u }) {
@@ -699,13 +742,140 @@ private Q_SLOTS:
             QCOMPARE(impresas[i].caja, esperadas[i].caja);
         }
         // A file keeps of the labels what it kept before (whole points, the fields it has).
-        ProjectDocument guardado = window.documento().proyecto();
-        for (ProjectLabel& l : guardado.labels) {
-            l.fuenteExacta.reset();
-            l.cajaMostrada = false;
-        }
+        const ProjectDocument guardado = window.documento().proyecto();
         QVERIFY(window.guardarProyecto().isSaved());
         QCOMPARE(readFile(archivo), projectFileBytes(guardado));
+    }
+
+    // A user edits, prints from the window, saves, reopens the saved file in a new window and
+    // prints again: the same pages, word for word, in the same fonts and pixel for pixel. The
+    // font dialog's choice reached the label as the file keeps it, so nothing is lost on saving.
+    void printSaveReopenPrintGivesTheSamePages_data()
+    {
+        QTest::addColumn<Edicion>("edicion");
+        QTest::newRow("a font of 10.5 points") << Edicion::FuenteFraccionaria;
+        QTest::newRow("a font sized 14 pixels") << Edicion::FuenteEnPixeles;
+        QTest::newRow("an extra-light font") << Edicion::FuenteExtraligera;
+        QTest::newRow("right-aligned text on its third item") << Edicion::DerechaTercerDato;
+        QTest::newRow("centred number turned 90 degrees at 13.5 points")
+            << Edicion::CentradaGiradaFraccionaria;
+    }
+    void printSaveReopenPrintGivesTheSamePages()
+    {
+        QFETCH(Edicion, edicion);
+        const QString archivo = path("ida.tlq");
+        guardaProyectoDeEdiciones(archivo);
+        const QString antes = path("antes.pdf");
+        const QString despues = path("despues.pdf");
+        {
+            TFTallivero window;
+            ConductorVentana usuario(window, *m_platform);
+            QVERIFY(usuario.muestra());
+            QVERIFY(usuario.abre(archivo));
+            haceEdicion(window, usuario, edicion);
+            if (QTest::currentTestFailed())
+                return;
+            m_platform->printers->pdfPath = antes;
+            usuario.imprime();
+            QCOMPARE(pdf::paginas(antes), 4);
+            QVERIFY(window.guardarProyecto().isSaved());
+            QVERIFY(!window.documento().modificado());
+            window.documento().setModificado(false);
+        }
+        TFTallivero window;
+        ConductorVentana usuario(window, *m_platform);
+        QVERIFY(usuario.muestra());
+        QVERIFY(usuario.abre(archivo));
+        m_platform->printers->pdfPath = despues;
+        usuario.imprime();
+        QCOMPARE(pdf::paginas(despues), 4);
+
+        QCOMPARE(pdf::fuentes(despues), pdf::fuentes(antes));
+        const QList<pdf::Palabra> esperadas = pdf::palabras(antes);
+        const QList<pdf::Palabra> impresas = pdf::palabras(despues);
+        QCOMPARE(impresas.size(), esperadas.size());
+        for (qsizetype i = 0; i < esperadas.size(); ++i) {
+            QCOMPARE(impresas[i].pagina, esperadas[i].pagina);
+            QCOMPARE(impresas[i].texto, esperadas[i].texto);
+            QCOMPARE(impresas[i].caja, esperadas[i].caja);
+        }
+        const QList<QImage> primeras = paginasDibujadas(antes, path("antes-"));
+        const QList<QImage> segundas = paginasDibujadas(despues, path("despues-"));
+        QCOMPARE(segundas.size(), 4);
+        for (qsizetype i = 0; i < primeras.size(); ++i) {
+            QVERIFY(!primeras[i].isNull());
+            QVERIFY2(segundas[i] == primeras[i], qPrintable(QStringLiteral("page %1").arg(i + 1)));
+        }
+    }
+
+    // Each edit the user makes reaches the document as it is made, which says which label
+    // changed and what of it; reading the document changes nothing.
+    void eachEditReachesTheDocumentAndNoGetterWrites()
+    {
+        const QString archivo = path("modelo.tlq");
+        guardaProyectoDeEdiciones(archivo);
+        TFTallivero window;
+        ConductorVentana usuario(window, *m_platform);
+        QVERIFY(usuario.muestra());
+        QVERIFY(usuario.abre(archivo));
+        const Documento& doc = std::as_const(window).documento();
+        QSignalSpy cambiada(&doc, &Documento::etiquetaCambiada);
+        QSignalSpy agregada(&doc, &Documento::etiquetaAgregada);
+        QSignalSpy quitada(&doc, &Documento::etiquetaQuitada);
+        const auto ultimoCambio = [&] {
+            return std::pair(cambiada.constLast().at(0).value<qsizetype>(),
+                cambiada.constLast().at(1).value<Documento::Cambios>());
+        };
+        MyLabel* labelNumero = usuario.etiquetas()[0];
+        MyLabel* labelTexto = usuario.etiquetas()[1];
+
+        // A property typed into its box.
+        usuario.selecciona(labelTexto);
+        usuario.paginas()->setCurrentIndex(2);
+        usuario.fijaPropiedad(usuario.caja(ConductorVentana::Caja::Previo), QStringLiteral("T-"));
+        QVERIFY(!cambiada.isEmpty());
+        QCOMPARE(ultimoCambio().first, qsizetype(1));
+        QVERIFY(ultimoCambio().second.testFlag(Documento::Cambio::Ajustes));
+        QCOMPARE(doc.etiquetas().at(1).data.TextoPrevio, QStringLiteral("T-"));
+        QCOMPARE(doc.etiquetas().at(1).data.Texto, QStringLiteral("T-uno"));
+
+        // A nudge of the number label.
+        usuario.selecciona(labelNumero);
+        usuario.paginas()->setCurrentIndex(2);
+        const int32_t left = doc.etiquetas().at(0).Left;
+        usuario.empuje(Qt::Key_Right)->trigger();
+        QCOMPARE(ultimoCambio().first, qsizetype(0));
+        QCOMPARE(ultimoCambio().second, Documento::Cambios(Documento::Cambio::Caja));
+        QCOMPARE(doc.etiquetas().at(0).Left, left + 1);
+
+        // A font from the dialog, as the file keeps it.
+        QFont fuente(QStringLiteral("DejaVu Sans"));
+        fuente.setPointSizeF(12.4);
+        m_platform->fontColorDialogs->fontAnswers.append({ true, fuente, QColor(0, 0, 160) });
+        usuario.clic(usuario.botonFuente());
+        QCOMPARE(ultimoCambio().first, qsizetype(0));
+        QVERIFY(ultimoCambio().second.testFlag(Documento::Cambio::Fuente));
+        QCOMPARE(doc.etiquetas().at(0).fontSize, 12);
+
+        // A label placed, then deleted.
+        MyLabel* nueva = usuario.colocaEtiqueta(LabelNumero, QPoint(300, 600));
+        QVERIFY(nueva);
+        QCOMPARE(agregada.size(), 1);
+        QCOMPARE(agregada.constFirst().at(0).value<qsizetype>(), qsizetype(2));
+        QCOMPARE(doc.etiquetas().size(), 3);
+        QCOMPARE(doc.etiquetas().at(2).Left, nueva->caja().x());
+        usuario.eliminaEtiqueta();
+        QCOMPARE(quitada.size(), 1);
+        QCOMPARE(quitada.constFirst().at(0).value<qsizetype>(), qsizetype(2));
+        QCOMPARE(doc.etiquetas().size(), 2);
+
+        // A widget changed behind the window's back does not reach the document by reading it.
+        const qsizetype cambios = cambiada.size();
+        labelNumero->Desde = 99;
+        labelNumero->mueveCaja(5, 5);
+        QCOMPARE(std::as_const(window).documento().etiquetas().at(0).data.Desde, 7);
+        QCOMPARE(window.documento().etiquetas().at(0).Left, left + 1);
+        QCOMPARE(cambiada.size(), cambios);
     }
 
     // A user opens a project, selects its number label, types a new start and prints: the

@@ -65,7 +65,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (afterPaint)
-            QTRY_VERIFY(!window.impresoraPendiente());
+            QTRY_VERIFY(!ConductorVentana(window).impresoraPendiente());
         // The pages not on show are not laid out before they are shown.
         QVERIFY(!d.paginas()->widget(1)->layout());
         QVERIFY(!d.paginas()->widget(2)->layout());

@@ -408,6 +408,7 @@ private Q_SLOTS:
         QFETCH(QString, size);
         MyLabel* label = driver().poneEtiqueta(LabelTexto, QPoint(40, 40));
         label->cambiaFuente(FuenteEtiqueta { font, QColor(0, 0, 255) });
+        driver().guardaEtiqueta(label);
         driver().selecciona(label);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("fonts.tlq"));

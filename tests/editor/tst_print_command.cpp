@@ -246,6 +246,7 @@ private Q_SLOTS:
         n->formateaNumero(9);
         n->mueveCaja(400, 400);
         n->redibuja();
+        d.guardaEtiqueta(n);
         const QRect caja = n->geometry();
         responde({});
         d.pideImprimir();

@@ -82,11 +82,11 @@ private Q_SLOTS:
         QCOMPARE(alConstruir.impresora, QStringLiteral("Letter Printer"));
 
         TFTallivero window({}, nullptr, TFTallivero::Arranque::ImpresoraTrasPintar);
-        QVERIFY(window.impresoraPendiente());
+        QVERIFY(ConductorVentana(window).impresoraPendiente());
         QVERIFY(window.documento().PrinterName().isEmpty());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(!window.impresoraPendiente());
+        QTRY_VERIFY(!ConductorVentana(window).impresoraPendiente());
         QCOMPARE(EstadoImpresora(window, ConductorVentana(window, *m_platform)), alConstruir);
         QCOMPARE(window.documento().PrinterName(), QStringLiteral("Letter Printer"));
         QVERIFY(m_platform->messages->calls.isEmpty());
@@ -105,7 +105,7 @@ private Q_SLOTS:
         QFETCH(int, entrada);
         TFTallivero window({}, nullptr, TFTallivero::Arranque::ImpresoraTrasPintar);
         ConductorVentana d(window, *m_platform);
-        QVERIFY(window.impresoraPendiente());
+        QVERIFY(ConductorVentana(window).impresoraPendiente());
         // Never shown, so never painted: only the input can have made the lookup.
         if (entrada == 0)
             QTest::keyClick(d.cajaPliegos(), Qt::Key_5);
@@ -113,7 +113,7 @@ private Q_SLOTS:
             QTest::mousePress(d.botonImpresora(), Qt::LeftButton);
         else
             window.completarArranque();
-        QVERIFY(!window.impresoraPendiente());
+        QVERIFY(!ConductorVentana(window).impresoraPendiente());
         QCOMPARE(d.impresoraMostrada(), QStringLiteral("Letter Printer"));
         QCOMPARE(window.documento().PrinterName(), QStringLiteral("Letter Printer"));
         if (entrada == 1)
@@ -135,10 +135,10 @@ private Q_SLOTS:
         }
         TFTallivero window({ file }, nullptr, TFTallivero::Arranque::ImpresoraTrasPintar);
         ConductorVentana d(window, *m_platform);
-        QVERIFY(window.impresoraPendiente());
+        QVERIFY(ConductorVentana(window).impresoraPendiente());
         // Opened from the event loop, before the window is shown or painted.
         QTRY_COMPARE(window.documento().archivoProyecto(), file);
-        QVERIFY(!window.impresoraPendiente());
+        QVERIFY(!ConductorVentana(window).impresoraPendiente());
         QCOMPARE(window.documento().PrinterName(), QStringLiteral("Tallivero Test Printer"));
         QCOMPARE(d.impresoraMostrada(), QStringLiteral("Tallivero Test Printer"));
         // The lookup made later would have put the default printer back.

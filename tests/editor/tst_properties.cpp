@@ -102,7 +102,27 @@ private:
         return label;
     }
 
-    QLineEdit* box(const QString& name) { return w().findChild<QLineEdit*>(name); }
+    // The property box the window names name (Edit1 to Edit11), through the driver.
+    QLineEdit* box(const QString& name)
+    {
+        if (name == QLatin1String("Edit10"))
+            return d().cajaPliegos();
+        static const QHash<QString, Caja> cajas { { QStringLiteral("Edit1"), Caja::Izquierda },
+            { QStringLiteral("Edit2"), Caja::Arriba }, { QStringLiteral("Edit3"), Caja::Desde },
+            { QStringLiteral("Edit4"), Caja::Hasta }, { QStringLiteral("Edit9"), Caja::Incremento },
+            { QStringLiteral("Edit5"), Caja::Digitos }, { QStringLiteral("Edit6"), Caja::Relleno },
+            { QStringLiteral("Edit7"), Caja::Previo }, { QStringLiteral("Edit8"), Caja::Siguiente },
+            { QStringLiteral("Edit11"), Caja::Inclinacion } };
+        const auto caja = cajas.constFind(name);
+        return caja == cajas.constEnd() ? nullptr : d().caja(*caja);
+    }
+    // The alignment button the window names name (AlignBtnLeft, AlignBtnCenter, AlignBtnRight).
+    QToolButton* alignmentButton(const QString& name)
+    {
+        return d().botonAlineacion(name == QLatin1String("AlignBtnLeft") ? Qt::AlignLeft
+                : name == QLatin1String("AlignBtnRight")                 ? Qt::AlignRight
+                                                                         : Qt::AlignHCenter);
+    }
 
     // Puts text into box as a paste would and commits it through the window.
     void commit(QLineEdit* edit, const QString& text)
@@ -271,7 +291,7 @@ private Q_SLOTS:
         d().botonAlineacion(Qt::AlignHCenter)->setChecked(true);
         d().rellenaPropiedades(label);
         QCOMPARE(d().caja(Caja::Inclinacion)->text(), shown);
-        QVERIFY(w().findChild<QToolButton*>(button)->isChecked());
+        QVERIFY(alignmentButton(button)->isChecked());
     }
 
     void positionShown_data()

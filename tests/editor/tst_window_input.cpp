@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QFrame>
 #include <QLineEdit>
@@ -120,6 +121,16 @@ private:
         return path;
     }
 
+    // A click on entry of the popup menu, through the menu's own window as the user makes it.
+    void clickMenuEntry(QMenu* menu, QAction* entry)
+    {
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(menu->windowHandle());
+        QTest::mouseClick(
+            menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        QTRY_VERIFY(!menu->isVisible());
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -195,6 +206,64 @@ private Q_SLOTS:
         QCOMPARE(d.caja(ConductorVentana::Caja::Previo)->text(), QStringLiteral("P-"));
         QCOMPARE(QApplication::focusWidget(), d.caja(ConductorVentana::Caja::Previo));
         QVERIFY(!d.areaHoja()->hasFocus());
+    }
+
+    void copyAndPasteLabelThroughTheMenusAfterTyping()
+    {
+        TFTallivero& w = window();
+        ConductorVentana d(w, *m_platform);
+        QApplication::clipboard()->setText(QStringLiteral("77"));
+        d.marcoImprimible()->setGeometry(100, 100, 300, 300);
+        d.eligeTipo(LabelNumero);
+        clickAt(onSheet(QPoint(40, 40)));
+        QCOMPARE(d.etiquetas().size(), 1);
+        MyLabel* label = d.etiquetas().constFirst();
+
+        // A step typed into its box: the box has the focus and the edit is pending.
+        QLineEdit* incremento = d.caja(ConductorVentana::Caja::Incremento);
+        clickAt(centreIn(w, *incremento));
+        QCOMPARE(QApplication::focusWidget(), incremento);
+        QTest::keyClick(handle(), Qt::Key_End);
+        QTest::keyClick(handle(), Qt::Key_Backspace);
+        QTest::keyClick(handle(), '3');
+        QCOMPARE(d.cajaPendiente(), incremento);
+
+        // Right-click on the label (which takes the pending edit), Copy Label.
+        const QPoint sobreEtiqueta = label->mapTo(&w, QPoint(3, 3));
+        QTest::mousePress(handle(), Qt::RightButton, {}, sobreEtiqueta);
+        QTRY_VERIFY(d.menuEtiqueta()->isVisible());
+        QTest::mouseRelease(handle(), Qt::RightButton, {}, sobreEtiqueta);
+        clickMenuEntry(d.menuEtiqueta(), d.copiarDelMenu());
+        QVERIFY(d.etiquetaCopiada());
+        QCOMPARE(d.etiquetaCopiada()->Incremento, 3);
+        QCOMPARE(d.controlEnUso(), static_cast<QObject*>(label));
+        // The box had the focus back, and the system clipboard kept its text.
+        QCOMPARE(QApplication::focusWidget(), incremento);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("77"));
+
+        // Right-click on the sheet, Paste Label.
+        const QPoint sobreHoja = onSheet(QPoint(200, 350));
+        QTest::mousePress(handle(), Qt::RightButton, {}, sobreHoja);
+        QTRY_VERIFY(d.menuHoja()->isVisible());
+        QTest::mouseRelease(handle(), Qt::RightButton, {}, sobreHoja);
+        QVERIFY(d.pegarDelMenu()->isEnabled());
+        clickMenuEntry(d.menuHoja(), d.pegarDelMenu());
+
+        // A second label, 10 pixels on from the first; no box took the clipboard's text.
+        QCOMPARE(d.etiquetas().size(), 2);
+        MyLabel* pegada = d.etiquetas().constLast();
+        QCOMPARE(pegada->caja().topLeft(), label->caja().topLeft() + QPoint(10, 10));
+        QCOMPARE(d.seleccionada(), pegada);
+        QCOMPARE(label->Incremento, 3);
+        QCOMPARE(pegada->Incremento, 3);
+        QCOMPARE(w.documento().etiquetas().size(), 2);
+        for (ConductorVentana::Caja caja :
+            { ConductorVentana::Caja::Desde, ConductorVentana::Caja::Hasta,
+                ConductorVentana::Caja::Incremento, ConductorVentana::Caja::Digitos,
+                ConductorVentana::Caja::Previo, ConductorVentana::Caja::Siguiente })
+            QCOMPARE(d.caja(caja)->text(), d.textoDeCaja(d.caja(caja), *pegada));
+        QCOMPARE(incremento->text(), QStringLiteral("3"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("77"));
     }
 
     // --- Drops ---------------------------------------------------------------------------------

@@ -263,15 +263,13 @@ private Q_SLOTS:
     }
 
     // A label read from a file prints in the font the file names, its number or text box sized
-    // to its first-sheet text. A label an open document carries with the font it is drawn in
-    // (a fractional size the file keeps as whole points) and the box it shows prints with those,
-    // and the file still keeps what it kept.
+    // to its first-sheet text. A label an open document carries with the box it shows prints in
+    // that box, and the file keeps what it kept.
     void aLabelPrintsInTheFontAndBoxItCarries()
     {
         const ProjectDocument leido
             = guardadoYLeido(documento({ numero(5, 5, QPoint(100, 100)) }, 2));
         const ProjectLabel& archivo = leido.labels.constFirst();
-        QVERIFY(!archivo.fuenteExacta);
         QVERIFY(!archivo.cajaMostrada);
         const FuenteEtiqueta nombrada = fuenteDeProyecto(archivo);
         QCOMPARE(nombrada.fuente.pointSizeF(), 20.0);
@@ -279,9 +277,9 @@ private Q_SLOTS:
         QCOMPARE(deArchivo.etiquetas.constFirst().fuente, nombrada);
         QCOMPARE(deArchivo.etiquetas.constFirst().caja, cajaDeEtiqueta(archivo, nombrada));
 
-        // As the window writes its label: 10.5 points, right-aligned in the box it shows.
+        // As the window writes its label: 11 points, right-aligned in the box it shows.
         QFont fuente(QStringLiteral("DejaVu Sans"));
-        fuente.setPointSizeF(10.5);
+        fuente.setPointSize(11);
         const FuenteEtiqueta elegida { fuente, QColor(10, 20, 30) };
         LabelData datos = archivo.data;
         datos.Alignment = 2;
@@ -290,7 +288,6 @@ private Q_SLOTS:
         abierto.labels.first() = projectLabelFrom(datos, mostrada, elegida);
         QCOMPARE(abierto.labels.constFirst().fontSize, 11);
         ProjectDocument comoArchivo = abierto;
-        comoArchivo.labels.first().fuenteExacta.reset();
         comoArchivo.labels.first().cajaMostrada = false;
         QCOMPARE(projectFileBytes(abierto), projectFileBytes(comoArchivo));
         const PliegoImpresion pliego = pliegoDeDocumento(abierto);
@@ -307,17 +304,6 @@ private Q_SLOTS:
         QCOMPARE(palabras[0].texto, QStringLiteral("N005"));
         QCOMPARE(palabras[1].texto, QStringLiteral("N010"));
         QVERIFY(qAbs(palabras[0].caja.right() - palabras[1].caja.right()) < 0.5);
-        // It prints at 10.5 points: lower than the 11 points the file keeps.
-        ContextoDocumento enteros(comoArchivo);
-        enteros.rebobina();
-        m_platform->printers->pdfPath = m_platform->dataDir.filePath(QStringLiteral("once.pdf"));
-        QCOMPARE(imprime(enteros, 1, 1).paginas, 1);
-        const QList<pdf::Palabra> deOnce = pdf::palabras(pdfPath());
-        QCOMPARE(deOnce.size(), 1);
-        QVERIFY2(palabras[0].caja.height() < deOnce[0].caja.height() - 0.2,
-            qPrintable(QStringLiteral("%1 against %2 points")
-                           .arg(palabras[0].caja.height())
-                           .arg(deOnce[0].caja.height())));
     }
 
     // An open document's whole project shows its number and text labels in their first-sheet
@@ -333,7 +319,6 @@ private Q_SLOTS:
         QVERIFY(!abierto.abre(path).failed);
         for (const ProjectLabel& l : abierto.etiquetas()) {
             QVERIFY(l.cajaMostrada);
-            QVERIFY(!l.fuenteExacta);
             QCOMPARE(
                 QRect(l.Left, l.Top, l.Width, l.Height), cajaDeEtiqueta(l, fuenteDeProyecto(l)));
         }

@@ -241,6 +241,117 @@ private Q_SLOTS:
         QCOMPARE(modificado.constFirst().constFirst().toBool(), true);
     }
 
+    // An edit of one label goes through the document, which says which label changed and what
+    // of it; an edit that changes nothing says nothing.
+    void aLabelsEditSaysWhatChanged_data()
+    {
+        QTest::addColumn<int>("campo");
+        QTest::addColumn<int>("cambios");
+        const int ajustes = int(Documento::Cambio::Ajustes);
+        QTest::newRow("its first number") << 0 << ajustes;
+        QTest::newRow("its alignment") << 1 << ajustes;
+        QTest::newRow("its list") << 2 << ajustes;
+        QTest::newRow("its box") << 3 << int(Documento::Cambio::Caja);
+        QTest::newRow("the box it shows") << 4 << int(Documento::Cambio::Caja);
+        QTest::newRow("its font size") << 5 << int(Documento::Cambio::Fuente);
+        QTest::newRow("its colour") << 6 << int(Documento::Cambio::Fuente);
+        QTest::newRow("its text and number shown") << 7 << int(Documento::Cambio::Estado);
+        QTest::newRow("its item shown") << 8 << int(Documento::Cambio::Estado);
+        QTest::newRow("the selection frame") << 9 << 0;
+        QTest::newRow("first number and box") << 10 << (ajustes | int(Documento::Cambio::Caja));
+    }
+    void aLabelsEditSaysWhatChanged()
+    {
+        QFETCH(int, campo);
+        QFETCH(int, cambios);
+        Documento doc;
+        doc.setEtiquetas({ etiqueta(LabelNumero, 10, 10), etiqueta(LabelTexto, 40, 40) });
+        QSignalSpy cambiada(&doc, &Documento::etiquetaCambiada);
+        QSignalSpy todas(&doc, &Documento::etiquetasCambiadas);
+        ProjectLabel l = doc.etiquetas().at(1);
+        switch (campo) {
+        case 0:
+            l.data.Desde = 5;
+            break;
+        case 1:
+            l.data.Alignment = 2;
+            break;
+        case 2:
+            l.data.vData = QStringList { QStringLiteral("a") };
+            break;
+        case 3:
+            l.Left += 1;
+            break;
+        case 4:
+            l.cajaMostrada = true;
+            break;
+        case 5:
+            l.fontSize = 11;
+            break;
+        case 6:
+            l.fontColor = 0x0000FF;
+            break;
+        case 7:
+            l.data.Texto = QStringLiteral("0005");
+            l.data.valorActual = 5;
+            break;
+        case 8:
+            l.data.datoActual = QStringLiteral("a");
+            l.data.indiceDatoActual = 1;
+            break;
+        case 9:
+            l.data.marcoDibujado = true;
+            break;
+        case 10:
+            l.data.Desde = 5;
+            l.Width = 7;
+            break;
+        }
+        doc.setEtiqueta(1, l);
+        QCOMPARE(doc.etiquetas().at(1).data.Desde, l.data.Desde);
+        QCOMPARE(doc.etiquetas().at(1).Left, l.Left);
+        QCOMPARE(doc.etiquetas().at(0).Left, 10);
+        QVERIFY(todas.isEmpty());
+        if (cambios == 0) {
+            QVERIFY(cambiada.isEmpty());
+            return;
+        }
+        QCOMPARE(cambiada.size(), 1);
+        QCOMPARE(cambiada.first().at(0).value<qsizetype>(), qsizetype(1));
+        QCOMPARE(int(cambiada.first().at(1).value<Documento::Cambios>()), cambios);
+        // The same record again changes nothing.
+        doc.setEtiqueta(1, l);
+        QCOMPARE(cambiada.size(), 1);
+    }
+
+    void labelsAddedAndTakenOutSayWhere()
+    {
+        Documento doc;
+        QSignalSpy agregada(&doc, &Documento::etiquetaAgregada);
+        QSignalSpy quitada(&doc, &Documento::etiquetaQuitada);
+        QSignalSpy cambiada(&doc, &Documento::etiquetaCambiada);
+        doc.agregaEtiqueta(etiqueta(LabelNumero, 1, 1));
+        doc.agregaEtiqueta(etiqueta(LabelTexto, 2, 2));
+        doc.agregaEtiqueta(etiqueta(LabelImagen, 3, 3));
+        QCOMPARE(agregada.size(), 3);
+        QCOMPARE(agregada.at(2).at(0).value<qsizetype>(), qsizetype(2));
+        doc.quitaEtiqueta(1);
+        QCOMPARE(quitada.size(), 1);
+        QCOMPARE(quitada.first().at(0).value<qsizetype>(), qsizetype(1));
+        QCOMPARE(doc.etiquetas().size(), 2);
+        QCOMPARE(doc.etiquetas().at(1).Left, 3);
+        // Out of range: nothing changes, nothing is said.
+        doc.quitaEtiqueta(2);
+        doc.quitaEtiqueta(-1);
+        doc.setEtiqueta(2, etiqueta(LabelTexto, 9, 9));
+        QCOMPARE(quitada.size(), 1);
+        QVERIFY(cambiada.isEmpty());
+        QCOMPARE(doc.etiquetas().size(), 2);
+        // A save writes the records as they are.
+        const QByteArray bytes = projectFileBytes(doc.proyecto());
+        QCOMPARE(bytes.count("\nType="), 2);
+    }
+
     void aFileThatCannotBeOpenedChangesNothing_data()
     {
         QTest::addColumn<QString>("nombre");

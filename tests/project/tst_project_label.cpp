@@ -111,6 +111,65 @@ private slots:
             = projectLabelFrom(LabelData {}, QRect(), FuenteEtiqueta { font, QColor(Qt::black) });
         QCOMPARE(label.fontSize, 12);
     }
+
+    // A label holds only what the file keeps: the font dialog's choice as fuenteGuardable
+    // gives it, which the file then writes and reads back unchanged.
+    void aFontBecomesWhatTheFileKeeps_data()
+    {
+        QTest::addColumn<QFont>("elegida");
+        QTest::addColumn<int>("puntos");
+        QTest::addColumn<bool>("negrita");
+        QTest::addColumn<bool>("cursiva");
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPointSizeF(10.5);
+        QTest::newRow("10.5 points") << f << 11 << false << false;
+        f.setPointSizeF(13.5);
+        QTest::newRow("13.5 points") << f << 14 << false << false;
+        f.setPointSizeF(10.4);
+        QTest::newRow("10.4 points") << f << 10 << false << false;
+        f.setPointSizeF(0.3);
+        QTest::newRow("0.3 points") << f << 1 << false << false;
+        QFont px(QStringLiteral("DejaVu Sans"));
+        px.setPixelSize(14);
+        QTest::newRow("14 pixels") << px << 11 << false << false;
+        QFont light(QStringLiteral("DejaVu Sans"));
+        light.setPointSize(16);
+        light.setWeight(QFont::ExtraLight);
+        light.setItalic(true);
+        QTest::newRow("extra-light italic") << light << 16 << false << true;
+        QFont semi(QStringLiteral("DejaVu Sans"));
+        semi.setPointSize(12);
+        semi.setWeight(QFont::DemiBold);
+        QTest::newRow("demibold") << semi << 12 << true << false;
+        QFont named(QStringLiteral("DejaVu Sans"));
+        named.setPointSize(12);
+        named.setStyleName(QStringLiteral("Bold Oblique"));
+        named.setStretch(QFont::Condensed);
+        QTest::newRow("a style name and a width") << named << 12 << false << false;
+    }
+    void aFontBecomesWhatTheFileKeeps()
+    {
+        QFETCH(QFont, elegida);
+        QFETCH(int, puntos);
+        QFETCH(bool, negrita);
+        QFETCH(bool, cursiva);
+        const FuenteEtiqueta guardable
+            = fuenteGuardable(FuenteEtiqueta { elegida, QColor(10, 20, 30, 100) });
+        QCOMPARE(guardable.fuente.family(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(guardable.fuente.pointSizeF(), double(puntos));
+        QCOMPARE(guardable.fuente.bold(), negrita);
+        QCOMPARE(guardable.fuente.weight(), negrita ? QFont::Bold : QFont::Normal);
+        QCOMPARE(guardable.fuente.italic(), cursiva);
+        QVERIFY(guardable.fuente.styleName().isEmpty());
+        QCOMPARE(guardable.fuente.stretch(), int(QFont::AnyStretch));
+        QCOMPARE(guardable.color, QColor(10, 20, 30));
+        QCOMPARE(fuenteGuardable(guardable), guardable);
+
+        // Written and read back, the record names the same font.
+        const ProjectLabel escrita = projectLabelFrom(LabelData {}, QRect(), guardable);
+        QCOMPARE(escrita.fontSize, puntos);
+        QCOMPARE(fuenteDeProyecto(escrita), guardable);
+    }
 };
 
 QTEST_MAIN(TestProjectLabel)

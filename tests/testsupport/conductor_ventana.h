@@ -41,7 +41,13 @@ class ConductorVentana
 public:
     ConductorVentana(TFTallivero& ventana, TestPlatform& plataforma)
         : m_ventana(ventana)
-        , m_plataforma(plataforma)
+        , m_plataforma(&plataforma)
+    {
+    }
+    // A driver for a program that installed its own platform services (the benchmark, the help's
+    // pictures): the steps that answer the platform's dialogs (abre) are not available.
+    explicit ConductorVentana(TFTallivero& ventana)
+        : m_ventana(ventana)
     {
     }
 
@@ -54,15 +60,21 @@ public:
     // menu has closed) is over: true when the project on show came from path, whole or in part.
     bool abre(const QString& path)
     {
+        if (!m_plataforma)
+            return false;
         QSignalSpy archivo(&m_ventana.documento(), &Documento::archivoCambiado);
-        const qsizetype mensajes = m_plataforma.messages->calls.size();
-        m_plataforma.dialogs->paths.append(path);
+        const qsizetype mensajes = m_plataforma->messages->calls.size();
+        m_plataforma->dialogs->paths.append(path);
         m_ventana.Abrir1->trigger();
         const bool terminada = QTest::qWaitFor(
-            [&] { return !archivo.isEmpty() || m_plataforma.messages->calls.size() > mensajes; },
+            [&] { return !archivo.isEmpty() || m_plataforma->messages->calls.size() > mensajes; },
             5000);
         return terminada && !archivo.isEmpty();
     }
+
+    // Whether the window still owes the default-printer lookup (made with
+    // Arranque::ImpresoraTrasPintar and not yet painted, nor given input).
+    bool impresoraPendiente() const { return m_ventana.impresoraPorBuscar; }
 
     // Captions as the window shows them: the File menu's title, File > New, Help > Web site, the
     // X box's caption and the background picture's size.
@@ -147,8 +159,12 @@ public:
         const QList<MyLabel*> etiquetas = m_ventana.label_vector;
         m_ventana.label_vector.clear();
         m_ventana.labelSeleccionado = nullptr;
+        m_ventana.m_documento->setEtiquetas({});
         qDeleteAll(etiquetas);
     }
+    // What the test set on etiqueta's widget itself (its fields, its font) taken by the document
+    // as an edit through the window would have it.
+    void guardaEtiqueta(const MyLabel* etiqueta) { m_ventana.guardaEtiqueta(etiqueta); }
     // The property box whose edit the selected label has not taken yet (null when none is); a
     // box made the pending one, as typing into it does, without changing its text.
     QLineEdit* cajaPendiente() const { return m_ventana.editPendiente.data(); }
@@ -339,10 +355,10 @@ public:
     MyLabel* poneEtiqueta(int tipo, const QRect& caja)
     {
         auto* etiqueta = new MyLabel(documento().n_pliegos(), m_ventana.Panel2, tipo, true);
-        m_ventana.label_vector.append(etiqueta);
         etiqueta->fijaCaja(caja);
         if (tipo == LabelImagen)
             dibujaImagenEnBlanco(*etiqueta);
+        m_ventana.agregarLabel(etiqueta);
         return etiqueta;
     }
     // etiqueta put on the sheet, after the others; the sheet owns it.
@@ -350,7 +366,7 @@ public:
     {
         etiqueta->colocaEn(m_ventana.Panel2);
         MyLabel* puesta = etiqueta.release();
-        m_ventana.label_vector.append(puesta);
+        m_ventana.agregarLabel(puesta);
         return puesta;
     }
 
@@ -360,7 +376,7 @@ public:
     {
         auto* etiqueta = new MyLabel(documento().n_pliegos(), m_ventana.Panel2, tipo, true);
         etiqueta->mueveCaja(enHoja.x(), enHoja.y());
-        m_ventana.label_vector.append(etiqueta);
+        m_ventana.agregarLabel(etiqueta);
         return etiqueta;
     }
 
@@ -561,7 +577,10 @@ public:
     // etiqueta, made on the sheet panel (hoja()), joins the window's labels after the others.
     MyLabel* sumaEtiqueta(MyLabel* etiqueta)
     {
-        m_ventana.label_vector.append(etiqueta);
+        if (etiqueta)
+            m_ventana.agregarLabel(etiqueta);
+        else
+            m_ventana.label_vector.append(etiqueta); // a null entry is no label of the document
         return etiqueta;
     }
     // The progress panel of long work, shown or hidden as the work does.
@@ -597,5 +616,5 @@ private:
     }
 
     TFTallivero& m_ventana;
-    TestPlatform& m_plataforma;
+    TestPlatform* m_plataforma = nullptr;
 };

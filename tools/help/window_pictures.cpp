@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "conductor_ventana.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -187,8 +189,8 @@ int pictures(const QString& outDir, const Language& language, FakeMessageService
     system->locale = QString::fromLatin1(language.locale);
     platform::install(std::move(system));
 
-    // Only the window's title and its named panel are used here, so the pictures follow the
-    // window whatever its code looks like inside.
+    // Only the window's title and its left panel, as the tests' driver names it, are used here,
+    // so the pictures follow the window whatever its code looks like inside.
     TFTallivero window({ project });
     window.show();
     QElapsedTimer clock;
@@ -200,7 +202,7 @@ int pictures(const QString& outDir, const Language& language, FakeMessageService
     settle(300);
     if (!messages.calls.isEmpty())
         return fail(QStringLiteral("the window reported: ") + messages.calls.first().text);
-    auto* pages = window.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    QTabWidget* pages = ConductorVentana(window).paginas();
     if (!pages || pages->count() != 3)
         return fail(QStringLiteral("the window has no panel of three pages"));
 
