@@ -93,6 +93,12 @@ TFTallivero::TFTallivero(const QStringList& arguments, QWidget* parent, Arranque
     // The views of the document that the commands do not redraw themselves.
     connect(m_documento.get(), &Documento::modificadoCambiado, Guardar1, &QAction::setEnabled);
     connect(m_documento.get(), &Documento::archivoCambiado, this, &TFTallivero::actualizarTitulo);
+    connect(m_documento.get(), &Documento::etiquetaCambiada, this,
+        [this](qsizetype indice) { etiquetaDelDocumento(indice); });
+    connect(m_documento.get(), &Documento::etiquetaAgregada, this,
+        &TFTallivero::etiquetaAgregadaAlDocumento);
+    connect(m_documento.get(), &Documento::etiquetaQuitada, this,
+        &TFTallivero::etiquetaQuitadaDelDocumento);
     Guardar1->setEnabled(m_documento->modificado());
 
     pirulitos = std::make_unique<OchoPirulitos>();

@@ -612,6 +612,17 @@ private:
     // The same for every label, after a command that changed them all (the sheet count, a print
     // run, the paper, the language, an opening's first drawing).
     void guardaEtiquetas();
+    // The label widget of record indice (null entries of label_vector not counted), or null.
+    MyLabel* etiquetaEn(qsizetype indice) const;
+    // The widgets follow the document's records: a record changed, added or taken out other
+    // than by the window's own edit (whose widget already shows it) is shown, made or deleted
+    // here. A number or text label shows its record's text at its corner, sized to it, and the
+    // record takes the box it is drawn in.
+    void etiquetaDelDocumento(qsizetype indice);
+    void etiquetaAgregadaAlDocumento(qsizetype indice);
+    void etiquetaQuitadaDelDocumento(qsizetype indice);
+    // label shows registro: its settings and state (its selection look kept), font, box, drawn.
+    static void muestraRegistro(MyLabel& label, const ProjectLabel& registro);
     ViewScale m_vistaReglas; // the view the ruler bitmaps were drawn at
 
     QWidget* ScrollContent = nullptr; // holds the rulers, the sheet and the progress panel

@@ -1,15 +1,18 @@
 #include "editor/main_window.h"
 
 #include "app/string_tables.h"
+#include "platform/exception.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_service.h"
 #include "platform/platform.h"
 #include "project/project_label.h"
 #include "project/project_writer.h"
+#include "sheet/label_drawing.h"
 #include "sheet/mylabel.h"
 #include "ui/puntero.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
@@ -46,6 +49,91 @@ void TFTallivero::guardaEtiquetas()
 {
     for (const MyLabel* label : std::as_const(label_vector))
         guardaEtiqueta(label);
+}
+
+MyLabel* TFTallivero::etiquetaEn(qsizetype indice) const
+{
+    qsizetype i = 0;
+    for (MyLabel* label : label_vector) {
+        if (!label)
+            continue;
+        if (i++ == indice)
+            return label;
+    }
+    return nullptr;
+}
+
+void TFTallivero::muestraRegistro(MyLabel& label, const ProjectLabel& registro)
+{
+    const bool marco = label.marcoDibujado;
+    static_cast<LabelData&>(label) = registro.data;
+    label.marcoDibujado = marco;
+    label.fijaCaja(QRect(registro.Left, registro.Top, registro.Width, registro.Height));
+    if (esDeTexto(label.Type)) {
+        const FuenteEtiqueta fuente = fuenteDeProyecto(registro);
+        label.setFuenteControl(fuente);
+        dibujaTextoRotado(label, label.Texto, fuente, label.Inclinacion, false);
+    } else if (label.imagenEnBlanco || !label.imagen || label.imagen->isNull()) {
+        const bool enBlanco = label.imagenEnBlanco;
+        label.imagenEnBlanco = true;
+        dibujaImagenEnBlanco(label);
+        label.imagenEnBlanco = enBlanco;
+    } else {
+        try {
+            dibujaImagenEtiqueta(label);
+        } catch (const Exception&) {
+            // A picture that cannot be drawn at the new size: the blank placeholder meanwhile.
+            label.imagenEnBlanco = true;
+            dibujaImagenEnBlanco(label);
+            label.imagenEnBlanco = false;
+        }
+    }
+    label.update();
+}
+
+void TFTallivero::etiquetaDelDocumento(qsizetype indice)
+{
+    if (indice < 0 || indice >= m_documento->etiquetas().size())
+        return;
+    MyLabel* label = etiquetaEn(indice);
+    const ProjectLabel registro = m_documento->etiquetas().at(indice);
+    if (!label || !Documento::diferencias(registroDe(*label), registro))
+        return; // the window's own edit: its widget shows it already
+    muestraRegistro(*label, registro);
+    guardaEtiqueta(label);
+    if (label == labelSeleccionado)
+        mostrarPropiedades(label);
+}
+
+void TFTallivero::etiquetaAgregadaAlDocumento(qsizetype indice)
+{
+    // agregarLabel puts the window's own label in label_vector before its record.
+    if (indice < 0 || indice >= m_documento->etiquetas().size() || etiquetaEn(indice))
+        return;
+    const ProjectLabel registro = m_documento->etiquetas().at(indice);
+    auto* label = new MyLabel(m_documento->n_pliegos(), Panel2, registro.data.Type, true);
+    label_vector.append(label);
+    muestraRegistro(*label, registro);
+    guardaEtiqueta(label);
+}
+
+void TFTallivero::etiquetaQuitadaDelDocumento(qsizetype indice)
+{
+    // The window's own deletion takes the widget out of label_vector first.
+    qsizetype widgets = 0;
+    for (const MyLabel* label : std::as_const(label_vector))
+        widgets += label ? 1 : 0;
+    if (widgets <= m_documento->etiquetas().size())
+        return;
+    MyLabel* label = etiquetaEn(indice);
+    if (!label)
+        return;
+    label_vector.removeOne(label);
+    if (label == labelSeleccionado) {
+        labelSeleccionado = nullptr;
+        GroupBox4->hide();
+    }
+    delete label;
 }
 
 void TFTallivero::mostrarErrorGuardado(const SaveResult& result)

@@ -287,8 +287,9 @@ void TFTallivero::Eliminar_etiquetaExecute()
     MyLabel* label = labelSeleccionado.data();
     if (!label || trabajoLargo())
         return;
-    m_documento->quitaEtiqueta(indiceEnDocumento(label));
+    const qsizetype indice = indiceEnDocumento(label);
     label_vector.removeOne(label);
+    m_documento->quitaEtiqueta(indice);
     labelSeleccionado = nullptr;
     // Deleting is never requested from inside the label's own event handlers, so it can go now;
     // ultimoControl and the other guarded pointers to it become null.

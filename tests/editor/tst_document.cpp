@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -876,6 +877,71 @@ private Q_SLOTS:
         QCOMPARE(std::as_const(window).documento().etiquetas().at(0).data.Desde, 7);
         QCOMPARE(window.documento().etiquetas().at(0).Left, left + 1);
         QCOMPARE(cambiada.size(), cambios);
+    }
+
+    // The label widgets show the document's records: a record changed, added or taken out
+    // through the document's interface is shown, made or deleted on the sheet, and prints and
+    // saves as shown.
+    void theLabelWidgetsFollowTheDocument()
+    {
+        const QString archivo = path("vistas.tlq");
+        guardaProyectoDeEdiciones(archivo);
+        TFTallivero window;
+        ConductorVentana usuario(window, *m_platform);
+        QVERIFY(usuario.muestra());
+        QVERIFY(usuario.abre(archivo));
+        Documento& doc = window.documento();
+        QPointer<MyLabel> labelNumero = usuario.etiquetas()[0];
+        QPointer<MyLabel> labelTexto = usuario.etiquetas()[1];
+        const int anchoAntes = labelNumero->caja().width();
+
+        ProjectLabel numero = doc.etiquetas().at(0);
+        numero.data.Desde = 41;
+        numero.data.Hasta = 42;
+        numero.data.Digitos = 6;
+        numero.data.Texto = QStringLiteral("Nº 000041");
+        doc.setEtiqueta(0, numero);
+        QCOMPARE(labelNumero->Desde, 41);
+        QCOMPARE(labelNumero->Texto, QStringLiteral("Nº 000041"));
+        QVERIFY(labelNumero->caja().width() > anchoAntes);
+        // The record took the box the text is drawn in.
+        QCOMPARE(QRect(doc.etiquetas().at(0).Left, doc.etiquetas().at(0).Top,
+                     doc.etiquetas().at(0).Width, doc.etiquetas().at(0).Height),
+            labelNumero->caja());
+
+        ProjectLabel texto;
+        texto.data.Type = LabelTexto;
+        texto.data.vData = QStringList { QStringLiteral("alfa"), QStringLiteral("beta") };
+        texto.data.Texto = QStringLiteral("alfa");
+        texto.Left = 300;
+        texto.Top = 700;
+        texto.fontName = QStringLiteral("DejaVu Sans");
+        texto.fontSize = 12;
+        doc.agregaEtiqueta(texto);
+        QCOMPARE(usuario.etiquetas().size(), 3);
+        MyLabel* nueva = usuario.etiquetas().constLast();
+        QCOMPARE(nueva->Texto, QStringLiteral("alfa"));
+        QCOMPARE(nueva->caja().topLeft(), QPoint(300, 700));
+        QVERIFY(nueva->caja().width() > 0);
+        QVERIFY(nueva->isVisible());
+        QCOMPARE(nueva->fuenteCanvas().fuente.pointSize(), 12);
+
+        doc.quitaEtiqueta(1);
+        QVERIFY(!labelTexto);
+        QCOMPARE(usuario.etiquetas().size(), 2);
+        QCOMPARE(doc.etiquetas().size(), 2);
+
+        // Printed and saved as shown.
+        usuario.cajaPliegos()->setText(QStringLiteral("2"));
+        usuario.imprime();
+        QVERIFY2(m_platform->messages->calls.isEmpty(),
+            qPrintable(m_platform->messages->calls.value(0).text));
+        QCOMPARE(pdf::textos(m_platform->printers->pdfPath),
+            (QStringList { QStringLiteral("Nº 000041 alfa"), QStringLiteral("Nº 000042 beta") }));
+        QVERIFY(window.guardarProyecto().isSaved());
+        const QByteArray guardado = readFile(archivo);
+        QVERIFY(guardado.contains("\nDesde=41\n"));
+        QCOMPARE(guardado.count("\nType="), 2);
     }
 
     // A user opens a project, selects its number label, types a new start and prints: the
