@@ -3,6 +3,7 @@
 #include "app/string_tables.h"
 #include "app/work_state.h"
 #include "images/load_image.h"
+#include "images/picture_decoder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -59,8 +60,12 @@ std::optional<QImage> drawWhileWaiting(
     QElapsedTimer clock;
     clock.start();
     while (pending.wait_for(std::chrono::milliseconds(kEventStepMs)) != std::future_status::ready) {
-        if (stop.load())
+        if (stop.load()) {
+            // The helper's drawing ends now, not when it would have finished: the next
+            // picture finds the helper free.
+            cancelPictureDecoding();
             return std::nullopt;
+        }
         if (!progress.shown && clock.elapsed() >= kProgressAfterMs) {
             progress.shown = true;
             if (imageLoadHost())

@@ -1,6 +1,51 @@
 #include "images/raster_checks.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+RasterKind rasterKindOf(const QByteArray& head)
+{
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return RasterKind::Jpeg;
+    if (head.startsWith("\x89PNG\r\n\x1A\n"))
+        return RasterKind::Png;
+    // "BM", then the file's size, two reserved words and the offset of the pixels; then the
+    // size of the information header (12, 40, 52, 56, 64, 108 or 124).
+    if (head.size() >= 18 && head.startsWith("BM")) {
+        const auto* b = reinterpret_cast<const uchar*>(head.constData());
+        const uint32_t info = uint32_t(b[14]) | uint32_t(b[15]) << 8 | uint32_t(b[16]) << 16
+            | uint32_t(b[17]) << 24;
+        if (info == 12 || info == 40 || info == 52 || info == 56 || info == 64 || info == 108
+            || info == 124)
+            return RasterKind::Bmp;
+    }
+    return RasterKind::Other;
+}
+
+RasterKind rasterKindOfFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return RasterKind::Other;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return RasterKind::Other;
+    return rasterKindOf(file.read(32));
+}
+
+QByteArray readerFormat(RasterKind kind)
+{
+    switch (kind) {
+    case RasterKind::Jpeg:
+        return "jpeg";
+    case RasterKind::Png:
+        return "png";
+    case RasterKind::Bmp:
+        return "bmp";
+    case RasterKind::Other:
+        break;
+    }
+    return {};
+}
 
 bool jpegIsWhole(const QByteArray& data)
 {

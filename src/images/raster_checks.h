@@ -3,6 +3,16 @@
 #include <QByteArray>
 
 class QFile;
+class QString;
+
+// The raster formats the program decodes itself, told by a file's first bytes, never by its name;
+// every other picture is decoded by the picture helper (images/picture_decoder.h).
+enum class RasterKind { Jpeg, Png, Bmp, Other };
+RasterKind rasterKindOf(const QByteArray& head);
+// The kind of the file at path by its first bytes; Other when it cannot be read.
+RasterKind rasterKindOfFile(const QString& path);
+// The name of Qt's reader for kind ("jpeg", "png", "bmp"; empty for Other).
+QByteArray readerFormat(RasterKind kind);
 
 // Whether JPEG data holds its whole picture: from its start-of-image marker, segment by segment
 // (each by its length) and through each scan's entropy-coded data, up to an end-of-image marker.
