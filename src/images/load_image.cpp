@@ -278,8 +278,8 @@ QImage readRaster(const QString& path, QSize bound, QSize* upright, RasterKind k
     // decompression bomb is refused here, before a byte of it is decoded).
     if (kind != RasterKind::Other && size.isValid()) {
         const QSize decoded = kind == RasterKind::Jpeg ? decodedJpegSize(size, bound) : size;
-        const double ratio = double(decoded.width()) * decoded.height()
-            / (double(size.width()) * size.height());
+        const double ratio
+            = double(decoded.width()) * decoded.height() / (double(size.width()) * size.height());
         const int64_t decodePeak = int64_t(std::ceil(double(peak) * ratio));
         if (decodePeak > int64_t(kInProgramDecodeLimitMb) * kMb) {
             throw InvalidGraphic(messageText(Message::PictureOverDecodeBudget)
@@ -391,9 +391,7 @@ QImage loadPicture(const QString& path)
         return readRaster(path, {}, nullptr, kind);
     QStringList notices;
     std::optional<QImage> drawn = drawWhileWaiting(
-        [path](QStringList*) {
-            return std::move(decodeInHelper(DecoderKind::Raster, path).image);
-        },
+        [path](QStringList*) { return std::move(decodeInHelper(DecoderKind::Raster, path).image); },
         notices);
     return drawn ? std::move(*drawn) : QImage();
 }

@@ -71,7 +71,8 @@ QString helperProgram()
     }
     if (!QCoreApplication::instance())
         return QLatin1String(kDecoderProgramName);
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kDecoderProgramName));
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QLatin1String(kDecoderProgramName));
 }
 
 QString nativePath(const QString& path)
@@ -100,8 +101,8 @@ double processorSeconds(pid_t pid)
     if (!at)
         return -1;
     unsigned long long utime = 0, stime = 0;
-    if (std::sscanf(at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
-            &stime)
+    if (std::sscanf(
+            at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime)
         != 2)
         return -1;
     static const long ticks = ::sysconf(_SC_CLK_TCK);
@@ -496,13 +497,10 @@ public:
             case SIGFPE:
             case SIGTRAP:
             case SIGSYS:
-                refuse(messageText(Message::PictureHelperCrashed)
-                           .arg(nativePath(path))
-                           .arg(signal));
+                refuse(
+                    messageText(Message::PictureHelperCrashed).arg(nativePath(path)).arg(signal));
             default:
-                refuse(messageText(Message::PictureHelperKilled)
-                           .arg(nativePath(path))
-                           .arg(signal));
+                refuse(messageText(Message::PictureHelperKilled).arg(nativePath(path)).arg(signal));
             }
         }
         const int code = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -549,10 +547,10 @@ DecodedPicture readAnswer(Helper& h, const QString& path, Watch& watch)
         // A decoder's own words ("Invalid metafile.") are given with the file they are about.
         if (text.contains(nativePath(path)))
             throw InvalidGraphic(text);
-        throw InvalidGraphic(QString::fromUtf8(idiomaCastellano
-                                     ? "No se puede leer la imagen \"%1\": %2"
-                                     : "Cannot read the picture \"%1\": %2")
-                                 .arg(nativePath(path), text));
+        throw InvalidGraphic(
+            QString::fromUtf8(idiomaCastellano ? "No se puede leer la imagen \"%1\": %2"
+                                               : "Cannot read the picture \"%1\": %2")
+                .arg(nativePath(path), text));
     case Status::FileOpenError:
         throw FileOpenError(text);
     case Status::Exception:
@@ -577,9 +575,9 @@ DecodedPicture readAnswer(Helper& h, const QString& path, Watch& watch)
         || stride * answer.height > kLimitBytes) {
         h.stop();
         refuse(QString::fromUtf8(idiomaCastellano
-                       ? "La imagen \"%1\" tiene %2 × %3 píxeles: se cargan imágenes de hasta "
-                         "%4 MB."
-                       : "The picture \"%1\" has %2 × %3 pixels: pictures load up to %4 MB.")
+                ? "La imagen \"%1\" tiene %2 × %3 píxeles: se cargan imágenes de hasta "
+                  "%4 MB."
+                : "The picture \"%1\" has %2 × %3 pixels: pictures load up to %4 MB.")
                    .arg(nativePath(path))
                    .arg(answer.width)
                    .arg(answer.height)

@@ -189,8 +189,8 @@ int servePictureRequests(int fd)
         }
         // The program ends the helper once this picture's processor time is spent; should it not,
         // the kernel does a second later.
-        const rlim_t cpu = rlim_t(std::ceil(processorSeconds() + request.cpuMilliseconds / 1000.0))
-            + 1;
+        const rlim_t cpu
+            = rlim_t(std::ceil(processorSeconds() + request.cpuMilliseconds / 1000.0)) + 1;
         rlimit current {};
         ::getrlimit(RLIMIT_CPU, &current);
         const rlimit budget { std::min(cpu, current.rlim_max), current.rlim_max };

@@ -19,8 +19,8 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QProcess>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -107,9 +107,8 @@ Outcome loadWithin(const QString& path, int seconds)
         Outcome outcome;
         try {
             if (esMetarchivo(path)) {
-                outcome.picture = decodeInHelper(path.endsWith(QLatin1String(".emf"))
-                        ? DecoderKind::Emf
-                        : DecoderKind::Wmf,
+                outcome.picture = decodeInHelper(
+                    path.endsWith(QLatin1String(".emf")) ? DecoderKind::Emf : DecoderKind::Wmf,
                     path)
                                       .image;
             } else {
@@ -339,7 +338,8 @@ private slots:
                 QVERIFY2(got.loaded, qPrintable(got.message));
             } else {
                 QVERIFY2(!got.loaded, "the picture loaded");
-                QVERIFY2(got.message.contains(QDir::toNativeSeparators(path)) && got.message.contains(reason),
+                QVERIFY2(got.message.contains(QDir::toNativeSeparators(path))
+                        && got.message.contains(reason),
                     qPrintable(got.message));
             }
         }
@@ -447,8 +447,9 @@ private slots:
             writer.write(picture);
             return bytes;
         };
-        const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" "
-                               "height=\"20\"><rect width=\"30\" height=\"20\" fill=\"red\"/></svg>";
+        const QByteArray svg
+            = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" "
+              "height=\"20\"><rect width=\"30\" height=\"20\" fill=\"red\"/></svg>";
         QTest::newRow("GIF named .png") << redGif() << "a.png" << true;
         QTest::newRow("GIF named .jpg") << redGif() << "a.jpg" << true;
         QTest::newRow("GIF named .bmp") << redGif() << "a.bmp" << true;
@@ -501,7 +502,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("fault");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("a GIF whose decoder works on") << QByteArray("loop") << QStringLiteral(".gif");
+        QTest::newRow("a GIF whose decoder works on")
+            << QByteArray("loop") << QStringLiteral(".gif");
         QTest::newRow("a WMF whose decoder waits") << QByteArray("hang") << QStringLiteral(".wmf");
     }
     void cancelEndsTheHelpersDecoding()
@@ -528,8 +530,10 @@ private slots:
             QVERIFY(busy > 0);
             while (processRuns(busy) && sinceCancel.elapsed() < 2000)
                 QThread::msleep(5);
-            QVERIFY2(!processRuns(busy), qPrintable(QStringLiteral("the helper %1 still runs").arg(busy)));
-            QVERIFY2(sinceCancel.elapsed() < 500, qPrintable(QString::number(sinceCancel.elapsed())));
+            QVERIFY2(!processRuns(busy),
+                qPrintable(QStringLiteral("the helper %1 still runs").arg(busy)));
+            QVERIFY2(
+                sinceCancel.elapsed() < 500, qPrintable(QString::number(sinceCancel.elapsed())));
         }
         const Outcome next = loadWithin(path, 20);
         QVERIFY2(next.loaded, qPrintable(next.message));
