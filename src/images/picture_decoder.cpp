@@ -675,6 +675,11 @@ int64_t pictureHelperProcess()
     return g_helperPid.load();
 }
 
+int64_t pictureHelperDecoding()
+{
+    return g_busyPid.load();
+}
+
 bool pictureHelperLimitsAddressSpace()
 {
     return kLimitAddressSpace;

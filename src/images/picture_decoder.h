@@ -87,6 +87,8 @@ int64_t stopPictureHelper();
 // The process id of the last helper started (it may have ended since), 0 before the first; any
 // thread, while a picture is being decoded too.
 int64_t pictureHelperProcess();
+// The process id of the helper decoding a picture now, 0 when none does; any thread.
+int64_t pictureHelperDecoding();
 // Whether the helper's address space is limited (not in sanitizer builds).
 bool pictureHelperLimitsAddressSpace();
 // The limits of the next pictures (tests shorten them); the helper kept is stopped.

@@ -518,11 +518,25 @@ private slots:
         {
             const LimitsGuard limits({ 20.0, 1024, 20.0 });
             const FaultGuard guard(fault);
-            QTimer::singleShot(800, [&] {
-                busy = pictureHelperProcess();
+            // Once the helper has worked on the picture for 300 ms, the user cancels.
+            QElapsedTimer working;
+            QTimer cancel;
+            cancel.setInterval(20);
+            QObject::connect(&cancel, &QTimer::timeout, [&] {
+                if (sinceCancel.isValid())
+                    return;
+                if (pictureHelperDecoding() == 0 || !working.isValid()) {
+                    busy = pictureHelperDecoding();
+                    if (busy > 0)
+                        working.start();
+                    return;
+                }
+                if (working.elapsed() < 300)
+                    return;
                 sinceCancel.start();
                 work().requestStop();
             });
+            cancel.start();
             QImage picture;
             QVERIFY(!loadImage(path, picture));
             QVERIFY(picture.isNull());
