@@ -83,7 +83,8 @@ double processorSeconds()
 // The test-only fault of the helper, from TALLIVERO_DECODER_TEST_FAULT, happens instead of
 // decoding each picture: "abort" (a crash), "loop" (works without end), "hang" (waits without
 // working) or "memory" (reserves memory, 64 MB at a time, until a reservation fails: 8 GB at
-// most, never touched, so that it costs the machine nothing; then it aborts). "slow" comes
+// most, never touched, so that it costs the machine nothing; should all of it be had, the
+// picture is then decoded as usual). "slow" comes
 // before the decoding: 20 times a pause of 200 ms and 20 ms of work.
 void testFault(const QByteArray& fault)
 {
@@ -112,7 +113,6 @@ void testFault(const QByteArray& fault)
         std::vector<std::unique_ptr<char[]>> held;
         for (int i = 0; i < 128; ++i)
             held.emplace_back(new char[kChunk]);
-        std::abort();
     }
 }
 
@@ -184,8 +184,7 @@ int servePictureRequests(int fd)
         if (request.memoryMb > 0) {
             const int64_t limit = startUp + int64_t(request.memoryMb) * 1024 * 1024;
             const rlimit space { rlim_t(limit), RLIM_INFINITY };
-            ::setrlimit(RLIMIT_AS, &space);
-            g_spaceLimit = limit;
+            g_spaceLimit = ::setrlimit(RLIMIT_AS, &space) == 0 ? limit : 0;
         }
         // The program ends the helper once this picture's processor time is spent; should it not,
         // the kernel does a second later.

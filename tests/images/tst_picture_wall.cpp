@@ -297,7 +297,7 @@ private slots:
 
     // Each limit of the helper alone refuses the picture and names itself: without the
     // processor-time limit the looping helper runs on, without the memory limit the helper that
-    // reserves memory aborts (a crash, not a refusal for memory), without the hang clock the
+    // reserves memory gets 8 GB and draws the picture, without the hang clock the
     // waiting helper waits for ever (the test gives up after 20 s). A helper that waits longer
     // than a limit of processor time but works for less of it loads: time on the clock is not
     // processor time.
