@@ -86,7 +86,7 @@ inline constexpr int64_t kImageMaxPixels = 150'000'000;
 // What decoding a JPEG, PNG or BMP picture in the program may take at its peak, in megabytes,
 // judged from its header at the size it is decoded at (see leeImagenRaster): a 600 dpi A3 colour
 // page (278 MB) and a picture of 10000 × 10000 colour pixels (381 MB) decode whole; a PNG of
-// 11500 × 11500 colour pixels (529 MB, in a file of a few hundred kilobytes when it is a
+// 11500 × 11500 colour pixels (505 MB, in a file of a few hundred kilobytes when it is a
 // decompression bomb) is refused before it is decoded.
 inline constexpr int kInProgramDecodeLimitMb = 400;
 
