@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -164,6 +165,10 @@ QImage drawMetafile(const QString& path, bool enhanced, QSize size, QStringList*
 int servePictureRequests(int fd)
 {
     const QByteArray fault = qgetenv("TALLIVERO_DECODER_TEST_FAULT");
+    // Each thread that allocates would otherwise reserve an arena of 64 MB of address space of
+    // its own (Qt draws and converts pictures on as many threads as the machine has cores): the
+    // memory limit is for what a picture needs, the same on every machine.
+    ::mallopt(M_ARENA_MAX, 2);
     const int64_t startUp = addressSpace();
     for (const int signal : { SIGABRT, SIGSEGV, SIGBUS, SIGTRAP })
         ::signal(signal, onCrash);
