@@ -28,9 +28,10 @@
 // times slower and reserve terabytes of shadow memory, have 4 times the processor time and no
 // address-space limit.
 //
-// The processor time lets the slowest genuine office-suite drawings (about 5 s at their own size)
-// load at print size with room to spare; the memory is four times the largest picture a
-// metafile is drawn to (16.8 million pixels, 67 MB) plus what the decoders hold meanwhile.
+// The processor time is several times what the slowest genuine office-suite drawings take at
+// print size (3 to 5 s); the memory three times the most a genuine metafile took at print size
+// (under 300 MB, a picture of 16.8 million pixels included). A hung helper is one that uses no
+// processor time at all: a busy machine never starves a helper that long.
 inline constexpr int kDecoderCpuSeconds = 20;
 inline constexpr int kDecoderMemoryMb = 1024;
 inline constexpr int kDecoderHangSeconds = 30;
