@@ -31,8 +31,13 @@ struct Drawing {
 std::optional<QImage> drawWhileWaiting(
     const std::function<QImage(QStringList* notices)>& render, QStringList& notices)
 {
-    if (conversionEnCurso() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return render(&notices);
+    if (conversionEnCurso() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        try {
+            return render(&notices);
+        } catch (const PictureDecodingCancelled&) {
+            return std::nullopt;
+        }
+    }
 
     const WorkGuard running(WorkState::Kind::Converting);
     const std::atomic<bool>& stop = work().stopFlag();
@@ -73,7 +78,13 @@ std::optional<QImage> drawWhileWaiting(
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, kEventStepMs);
     }
-    Drawing done = pending.get();
+    Drawing done;
+    try {
+        done = pending.get();
+    } catch (const PictureDecodingCancelled&) {
+        // The helper's decoding was cancelled for another wait.
+        return std::nullopt;
+    }
     notices += done.notices;
     return std::move(done.picture);
 }

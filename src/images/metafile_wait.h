@@ -12,7 +12,8 @@
 // ended (cancelPictureDecoding), whatever the worker is left doing is abandoned (its picture is
 // dropped) and the answer is none. The work runs as kind
 // Converting (app/work_state.h), so that commands which would replace the picture wait.
-// notices receives what render told, in this thread. An exception of render is thrown here.
+// notices receives what render told, in this thread. An exception of render is thrown here,
+// but for PictureDecodingCancelled (a cancelled helper's decoding), which gives none.
 // When other such work runs already, or there is no application with events, render runs here
 // and now. User-interface thread only.
 std::optional<QImage> drawWhileWaiting(
