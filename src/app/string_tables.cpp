@@ -501,6 +501,69 @@ QString messageText(Message message)
         return es ? QStringLiteral("Es un dispositivo") : QStringLiteral("Is a device");
     case Message::FileNotRegular:
         return es ? QStringLiteral("No es un archivo común") : QStringLiteral("Not a regular file");
+    case Message::PictureProcessorTime:
+        return es ? QStringLiteral("La imagen \"%1\" se rechaza: decodificarla lleva más de %2 "
+                                   "segundos de procesador.")
+                  : QStringLiteral("The picture \"%1\" is refused: decoding it takes more than %2 "
+                                   "seconds of processor time.");
+    case Message::PictureMemory:
+        return es ? QStringLiteral("La imagen \"%1\" se rechaza: decodificarla necesita más de %2 "
+                                   "MB de memoria.")
+                  : QStringLiteral("The picture \"%1\" is refused: decoding it needs more than %2 "
+                                   "MB of memory.");
+    case Message::PictureHelperHung:
+        return es ? QStringLiteral("La imagen \"%1\" se rechaza: su decodificador dejó de "
+                                   "trabajar (no usó el procesador durante %2 segundos) y se "
+                                   "detuvo.")
+                  : QStringLiteral("The picture \"%1\" is refused: its decoder stopped working "
+                                   "(it used no processor time for %2 seconds) and was ended.");
+    case Message::PictureHelperMissing:
+        return es ? QStringLiteral("No se puede leer la imagen \"%1\": el decodificador de "
+                                   "imágenes del programa, %2, no está instalado. Lo necesitan las "
+                                   "imágenes que no son JPEG, PNG ni BMP; instale el programa de "
+                                   "nuevo.")
+                  : QStringLiteral("Cannot read the picture \"%1\": the program's picture "
+                                   "helper, %2, is not installed. Pictures other than JPEG, PNG "
+                                   "and BMP need it; install the program again.");
+    case Message::PictureHelperNotRunnable:
+        return es ? QStringLiteral("No se puede leer la imagen \"%1\": el decodificador de "
+                                   "imágenes del programa, %2, no se puede ejecutar (%3). Instale "
+                                   "el programa de nuevo.")
+                  : QStringLiteral("Cannot read the picture \"%1\": the program's picture "
+                                   "helper, %2, cannot be run (%3). Install the program again.");
+    case Message::PictureHelperCrashed:
+        return es ? QStringLiteral("No se puede leer la imagen \"%1\": el decodificador de "
+                                   "imágenes del programa falló mientras la decodificaba (señal "
+                                   "%2); la próxima imagen inicia uno nuevo.")
+                  : QStringLiteral("Cannot read the picture \"%1\": the program's picture "
+                                   "helper failed while decoding it (signal %2); the next "
+                                   "picture starts a new one.");
+    case Message::PictureHelperEnded:
+        return es ? QStringLiteral("No se puede leer la imagen \"%1\": el decodificador de "
+                                   "imágenes del programa terminó sin responder (código de salida "
+                                   "%2); la próxima imagen inicia uno nuevo.")
+                  : QStringLiteral("Cannot read the picture \"%1\": the program's picture "
+                                   "helper ended without an answer (exit code %2); the next "
+                                   "picture starts a new one.");
+    case Message::PictureHelperKilled:
+        return es ? QStringLiteral("No se puede leer la imagen \"%1\": el decodificador de "
+                                   "imágenes del programa fue detenido desde fuera del programa "
+                                   "(señal %2) mientras la decodificaba.")
+                  : QStringLiteral("Cannot read the picture \"%1\": the program's picture "
+                                   "helper was ended from outside the program (signal %2) while "
+                                   "decoding it.");
+    case Message::PictureHelperUnsound:
+        return es ? QStringLiteral("No se puede leer la imagen \"%1\": el decodificador de "
+                                   "imágenes del programa dio una respuesta que no es una imagen "
+                                   "válida.")
+                  : QStringLiteral("Cannot read the picture \"%1\": the program's picture "
+                                   "helper gave an answer that is not a sound picture.");
+    case Message::PictureOverDecodeBudget:
+        return es ? QStringLiteral("La imagen \"%1\" tiene %2 píxeles: decodificarla ocuparía "
+                                   "%3 MB, y las imágenes JPEG, PNG y BMP se decodifican dentro "
+                                   "de %4 MB.")
+                  : QStringLiteral("The picture \"%1\" has %2 pixels: decoding it would take %3 "
+                                   "MB, and JPEG, PNG and BMP pictures are decoded within %4 MB.");
     case Message::OpenerExitedWithError:
         return es ? QStringLiteral("%1 terminó con el estado de salida %2.")
                   : QStringLiteral("%1 ended with exit status %2.");

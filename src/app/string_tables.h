@@ -52,6 +52,20 @@ enum class Message {
     FileIsSocket,
     FileIsDevice,
     FileNotRegular,
+    // Why a picture was not decoded: a limit of the picture helper it reached, or the helper's
+    // own fault (images/picture_decoder.h). %1 is the picture's path in each.
+    PictureProcessorTime, // %2 seconds of processor time
+    PictureMemory, // %2 megabytes
+    PictureHelperHung, // %2 seconds without processor time
+    PictureHelperMissing, // %2 the helper's program
+    PictureHelperNotRunnable, // %2 the helper's program, %3 why
+    PictureHelperCrashed, // %2 signal number
+    PictureHelperEnded, // %2 exit code
+    PictureHelperKilled, // %2 signal number
+    PictureHelperUnsound,
+    // A JPEG, PNG or BMP picture whose decoding in the program would pass its budget: %2 its
+    // size in pixels ("W × H"), %3 megabytes it would take, %4 megabytes of the budget.
+    PictureOverDecodeBudget,
     // What the desktop's opener did when it did not open a document or an address.
     OpenerExitedWithError, // %1 the opener, %2 its exit status
     OpenerCrashed, // %1 the opener

@@ -7,6 +7,7 @@
 #include "images/known_extensions.h"
 #include "images/metafile.h"
 #include "images/metafile_wait.h"
+#include "images/picture_decoder.h"
 #include "images/raster_checks.h"
 #include "platform/converter.h"
 #include "platform/exception.h"
@@ -204,11 +205,32 @@ QSize fitWithin(QSize size, QSize bound)
         std::max(1, int(std::lround(size.height() * f))));
 }
 
-QImage readRaster(const QString& path, QSize bound = {}, QSize* upright = nullptr)
+// Reads the raster picture at path. kind is the format the program decodes it as (JPEG, PNG or
+// BMP, by its bytes, and only with that reader) within kInProgramDecodeLimitMb, or Other in the
+// picture helper, where Qt's readers choose by the bytes among all they have.
+// The size Qt's JPEG reader decodes a picture of size at when asked for scaled (fitting within
+// bound): libjpeg scales by 1/2, 1/4 or 1/8 while decoding, the largest of them that still
+// gives at least the size asked for; the rest is scaled afterwards.
+QSize decodedJpegSize(QSize size, QSize bound)
+{
+    const QSize wanted = fitWithin(size, bound);
+    if (wanted == size || wanted.isEmpty())
+        return size;
+    const int ratio = std::min(size.width() / wanted.width(), size.height() / wanted.height());
+    const int denominator = ratio >= 8 ? 8 : ratio >= 4 ? 4 : ratio >= 2 ? 2 : 1;
+    return QSize((size.width() + denominator - 1) / denominator,
+        (size.height() + denominator - 1) / denominator);
+}
+
+QImage readRaster(const QString& path, QSize bound, QSize* upright, RasterKind kind)
 {
     QFile file(path);
     openForReading(file);
     QImageReader reader(&file);
+    if (kind != RasterKind::Other) {
+        reader.setFormat(readerFormat(kind));
+        reader.setAutoDetectImageFormat(false);
+    }
     // Cameras and phones store a picture as the sensor saw it and say in its EXIF orientation
     // how it is turned; every viewer shows it upright, and so does the program.
     reader.setAutoTransform(true);
@@ -250,6 +272,22 @@ QImage readRaster(const QString& path, QSize bound = {}, QSize* upright = nullpt
         && (int64_t(size.width()) * size.height() > kImageMaxPixels
             || keptBytes(size, format) > kLimitBytes || peak > kLimitBytes))
         tooLarge(path, size);
+    // In the program a picture is decoded within a budget of its own, judged from its header:
+    // a JPEG at the reduced size its decoder reads it at for bound (a half, a quarter or an
+    // eighth of its own, see decodedJpegSize), a PNG or BMP whole, however small its file (a
+    // decompression bomb is refused here, before a byte of it is decoded).
+    if (kind != RasterKind::Other && size.isValid()) {
+        const QSize decoded = kind == RasterKind::Jpeg ? decodedJpegSize(size, bound) : size;
+        const double ratio
+            = double(decoded.width()) * decoded.height() / (double(size.width()) * size.height());
+        const int64_t decodePeak = int64_t(std::ceil(double(peak) * ratio));
+        if (decodePeak > int64_t(kInProgramDecodeLimitMb) * kMb) {
+            throw InvalidGraphic(messageText(Message::PictureOverDecodeBudget)
+                                     .arg(nativePath(path), dimensions(size))
+                                     .arg((decodePeak + kMb - 1) / kMb)
+                                     .arg(kInProgramDecodeLimitMb));
+        }
+    }
     // The reader scales in the file's own orientation, before it turns the picture upright.
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize uprightSize = turned ? size.transposed() : size;
@@ -260,7 +298,7 @@ QImage readRaster(const QString& path, QSize bound = {}, QSize* upright = nullpt
         if (scaledOnRead)
             reader.setScaledSize(turned ? scaled.transposed() : scaled);
     }
-    const QByteArray kind = reader.format(); // empty once read
+    const QByteArray readAs = reader.format(); // empty once read
     QImage image = reader.read();
     if (image.isNull()) {
         const QString reason = reader.errorString();
@@ -273,7 +311,7 @@ QImage readRaster(const QString& path, QSize bound = {}, QSize* upright = nullpt
             bilingual("No se puede leer la imagen \"%1\": %2", "Cannot read the picture \"%1\": %2")
                 .arg(nativePath(path), reason));
     }
-    if (kind == "jpeg" && !jpegComplete(file))
+    if (readAs == "jpeg" && !jpegComplete(file))
         cutShort(path);
     if (int64_t(image.width()) * image.height() > kImageMaxPixels
         || keptBytes(image.size(), image.format()) > kLimitBytes)
@@ -323,19 +361,39 @@ QImage readMetafile(const QString& path, bool enhanced, QSize requested = {})
     return std::move(*drawn);
 }
 
-// A raster picture read by the picture helper when its kind is decoded there, or here.
+// A raster picture read here when its bytes show JPEG, PNG or BMP, or else by the picture helper.
 QImage readPicture(const QString& path, QSize bound = {}, QSize* upright = nullptr)
 {
-    if (!decodedInHelper(path))
-        return readRaster(path, bound, upright);
     {
         QFile file(path);
         openForReading(file);
     }
+    const RasterKind kind = rasterKindOfFile(path);
+    if (kind != RasterKind::Other)
+        return readRaster(path, bound, upright, kind);
     DecodedPicture decoded = decodeInHelper(DecoderKind::Raster, path, bound);
     if (upright)
         *upright = decoded.original;
     return std::move(decoded.image);
+}
+
+// A picture loadImage reads: by the program when its bytes show JPEG, PNG or BMP; else by the
+// picture helper while the window's events go on (drawWhileWaiting), a null picture when the
+// user cancelled the waiting.
+QImage loadPicture(const QString& path)
+{
+    {
+        QFile file(path);
+        openForReading(file);
+    }
+    const RasterKind kind = rasterKindOfFile(path);
+    if (kind != RasterKind::Other)
+        return readRaster(path, {}, nullptr, kind);
+    QStringList notices;
+    std::optional<QImage> drawn = drawWhileWaiting(
+        [path](QStringList*) { return std::move(decodeInHelper(DecoderKind::Raster, path).image); },
+        notices);
+    return drawn ? std::move(*drawn) : QImage();
 }
 
 QString conversionFailure(const ConversionResult& result)
@@ -493,7 +551,10 @@ bool loadImage(const QString& path, QImage& dest, QSize requested)
     const QString extension = fileExtension(path).toLower();
     auto is = [&extension](const char* literal) { return extension == QLatin1String(literal); };
     if (esImagenRaster(path)) {
-        dest = readPicture(path);
+        QImage picture = loadPicture(path);
+        if (picture.isNull())
+            return false;
+        dest = std::move(picture);
         return true;
     }
     if (is(".wmf") || is(".emf")) {
@@ -515,13 +576,10 @@ bool loadImage(const QString& path, QImage& dest, QSize requested)
 
 bool decodedInHelper(const QString& path)
 {
-    const QString extension = fileExtension(path).toLower();
-    return extension == QLatin1String(".gif") || extension == QLatin1String(".tif")
-        || extension == QLatin1String(".tiff") || extension == QLatin1String(".wmf")
-        || extension == QLatin1String(".emf");
+    return esMetarchivo(path) || rasterKindOfFile(path) == RasterKind::Other;
 }
 
 QImage readRasterHere(const QString& path, QSize bound, QSize* original)
 {
-    return readRaster(path, bound, original);
+    return readRaster(path, bound, original, RasterKind::Other);
 }

@@ -30,11 +30,13 @@ public:
 void setImageLoadHost(ImageLoadHost* host);
 ImageLoadHost* imageLoadHost();
 
-// Loads the picture file at path into dest, choosing the decoder by the file's extension
-// (letter case ignored): .gif .jpg .jpeg .png .bmp .tif .tiff through Qt's image readers, turned
-// upright as their EXIF orientation says (as cameras and phones mark them); .wmf and
-// .emf drawn on white at the metafile's size, on a worker thread as a conversion waits (below);
-// .pdf and .xps as their first page, converted to
+// Loads the picture file at path into dest. Its extension (letter case ignored) says what it is:
+// .gif .jpg .jpeg .png .bmp .tif .tiff a raster picture, decoded by the program when its bytes
+// show JPEG, PNG or BMP (whatever its name) and otherwise by the picture helper on a worker
+// thread as a conversion waits (below); either way turned upright as its EXIF orientation says
+// (as cameras and phones mark them); .wmf and
+// .emf drawn on white at the metafile's size, by the picture helper on a worker thread as a
+// conversion waits; .pdf and .xps as their first page, converted to
 // PNG by the converter service on a worker thread while this thread keeps the window's events
 // going and, after 500 ms, shows the host's progress panel. The conversion runs as work of kind
 // Converting (app/work_state.h) and stops when work() is told to stop.
@@ -42,7 +44,7 @@ ImageLoadHost* imageLoadHost();
 // own (see renderEmf: a printed label or background draws it at the printer's resolution for
 // its printed size); other pictures ignore it.
 // Returns true when dest now holds the picture; false (dest untouched, nothing thrown) for an
-// empty path and for a cancelled conversion or metafile drawing.
+// empty path and for a cancelled conversion or helper's decoding.
 // Throws ImageFormatException for any other extension (none included), FileOpenError for a file
 // that cannot be opened, InvalidGraphic for contents that cannot be decoded, and Exception when a
 // conversion cannot run or fails (its message says why), or when another conversion is still
@@ -81,11 +83,17 @@ void setResolucionDocumentos(int dpi); // for tests
 inline constexpr int kImageAllocationLimitMb = 512;
 // Pixels a raster picture may have at most, whatever its format.
 inline constexpr int64_t kImageMaxPixels = 150'000'000;
+// What decoding a JPEG, PNG or BMP picture in the program may take at its peak, in megabytes,
+// judged from its header at the size it is decoded at (see leeImagenRaster): a 600 dpi A3 colour
+// page (278 MB) and a picture of 10000 × 10000 colour pixels (381 MB) decode whole; a PNG of
+// 11500 × 11500 colour pixels (505 MB, in a file of a few hundred kilobytes when it is a
+// decompression bomb) is refused before it is decoded.
+inline constexpr int kInProgramDecodeLimitMb = 400;
 
 // What the picture helper runs for a raster picture (see picture_decoder.h), in its own process:
 // leeImagenRaster's reading, here, whatever the picture's kind.
 QImage readRasterHere(const QString& path, QSize bound, QSize* original);
 
-// Whether pictures of path's kind are decoded in the picture helper (metafiles, GIF and TIFF
-// files) rather than in the program.
+// Whether the picture at path is decoded in the picture helper rather than in the program: a
+// metafile, and any file whose bytes are not JPEG, PNG or BMP, whatever its name.
 bool decodedInHelper(const QString& path);

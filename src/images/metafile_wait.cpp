@@ -3,6 +3,7 @@
 #include "app/string_tables.h"
 #include "app/work_state.h"
 #include "images/load_image.h"
+#include "images/picture_decoder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,8 +31,13 @@ struct Drawing {
 std::optional<QImage> drawWhileWaiting(
     const std::function<QImage(QStringList* notices)>& render, QStringList& notices)
 {
-    if (conversionEnCurso() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return render(&notices);
+    if (conversionEnCurso() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        try {
+            return render(&notices);
+        } catch (const PictureDecodingCancelled&) {
+            return std::nullopt;
+        }
+    }
 
     const WorkGuard running(WorkState::Kind::Converting);
     const std::atomic<bool>& stop = work().stopFlag();
@@ -59,8 +65,12 @@ std::optional<QImage> drawWhileWaiting(
     QElapsedTimer clock;
     clock.start();
     while (pending.wait_for(std::chrono::milliseconds(kEventStepMs)) != std::future_status::ready) {
-        if (stop.load())
+        if (stop.load()) {
+            // The helper's drawing ends now, not when it would have finished: the next
+            // picture finds the helper free.
+            cancelPictureDecoding();
             return std::nullopt;
+        }
         if (!progress.shown && clock.elapsed() >= kProgressAfterMs) {
             progress.shown = true;
             if (imageLoadHost())
@@ -68,7 +78,13 @@ std::optional<QImage> drawWhileWaiting(
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, kEventStepMs);
     }
-    Drawing done = pending.get();
+    Drawing done;
+    try {
+        done = pending.get();
+    } catch (const PictureDecodingCancelled&) {
+        // The helper's decoding was cancelled for another wait.
+        return std::nullopt;
+    }
     notices += done.notices;
     return std::move(done.picture);
 }

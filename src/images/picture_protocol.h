@@ -27,9 +27,14 @@ inline constexpr int kSlowdown = 1;
 inline constexpr bool kLimitAddressSpace = true;
 #endif
 
-inline constexpr uint32_t kVersion = 1;
+inline constexpr uint32_t kVersion = 2;
 inline constexpr char kRequestMagic[4] = { 'T', 'L', 'V', 'Q' };
 inline constexpr char kAnswerMagic[4] = { 'T', 'L', 'V', 'A' };
+// Sent once by a helper that has started and is ready for requests.
+inline constexpr char kReadyMagic[4] = { 'T', 'L', 'V', 'R' };
+// The exit code of a helper that failed once its memory was used up (a library that aborts when
+// an allocation fails, rather than reporting it).
+inline constexpr int kExitOutOfMemory = 86;
 inline constexpr uint32_t kMaxText = 1 << 20;
 
 // All fields in the machine's own byte order: both ends are the same build on the same machine.
@@ -39,6 +44,8 @@ struct Request {
     uint32_t kind;
     int32_t width, height;
     uint32_t spanish;
+    uint32_t cpuMilliseconds; // processor time of this picture
+    uint32_t memoryMb; // address space beyond what the helper held once started; 0: none
     uint32_t pathBytes; // the UTF-8 path follows
 };
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -17,6 +18,9 @@
 #include <vector>
 
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -77,11 +81,23 @@ double processorSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The test-only fault of the helper, from TALLIVERO_DECODER_TEST_FAULT: "abort", "loop",
-// "hang" (waits without working) or "memory" (takes memory until an allocation fails, 8 GB at
-// most) happen instead of decoding each picture.
+// The test-only fault of the helper, from TALLIVERO_DECODER_TEST_FAULT, happens instead of
+// decoding each picture: "abort" (a crash), "loop" (works without end), "hang" (waits without
+// working) or "memory" (reserves memory, 64 MB at a time, until a reservation fails: 8 GB at
+// most, never touched, so that it costs the machine nothing; should all of it be had, the
+// picture is then decoded as usual). "slow" comes
+// before the decoding: 20 times a pause of 200 ms and 20 ms of work.
 void testFault(const QByteArray& fault)
 {
+    if (fault == "slow") {
+        for (int i = 0; i < 20; ++i) {
+            ::usleep(200'000);
+            const double until = processorSeconds() + 0.02;
+            volatile uint64_t n = 0;
+            while (processorSeconds() < until)
+                n = n + 1;
+        }
+    }
     if (fault == "hang") {
         for (;;)
             ::pause();
@@ -96,12 +112,36 @@ void testFault(const QByteArray& fault)
     if (fault == "memory") {
         constexpr size_t kChunk = 64 * 1024 * 1024;
         std::vector<std::unique_ptr<char[]>> held;
-        for (int i = 0; i < 128; ++i) {
+        for (int i = 0; i < 128; ++i)
             held.emplace_back(new char[kChunk]);
-            std::memset(held.back().get(), 1, kChunk);
-        }
-        std::abort();
     }
+}
+
+// The address-space limit of the picture being decoded, in bytes (0: none), for the handler
+// below.
+std::atomic<int64_t> g_spaceLimit { 0 };
+
+// A library that aborts or fails on an allocation that failed (rather than reporting it) ends
+// the helper with kExitOutOfMemory when the helper's address space is within 64 MB of its
+// limit; any other crash goes on as it would. Only calls that are safe in a signal handler.
+void onCrash(int signal)
+{
+    const int64_t limit = g_spaceLimit.load();
+    if (limit > 0) {
+        const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            char text[64];
+            const ssize_t got = ::read(fd, text, sizeof text);
+            ::close(fd);
+            int64_t pages = 0;
+            for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9'; ++i)
+                pages = pages * 10 + (text[i] - '0');
+            if (pages * ::sysconf(_SC_PAGESIZE) + 64 * 1024 * 1024 >= limit)
+                ::_exit(kExitOutOfMemory);
+        }
+    }
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
 }
 
 // The metafile at path drawn here, to fit within size when one is given (renderEmf's requested),
@@ -125,11 +165,15 @@ QImage drawMetafile(const QString& path, bool enhanced, QSize size, QStringList*
 int servePictureRequests(int fd)
 {
     const QByteArray fault = qgetenv("TALLIVERO_DECODER_TEST_FAULT");
-    if (kLimitAddressSpace) {
-        const rlim_t limit = rlim_t(addressSpace() + int64_t(kDecoderAddressSpaceMb) * 1024 * 1024);
-        const rlimit space { limit, limit };
-        ::setrlimit(RLIMIT_AS, &space);
-    }
+    // Each thread that allocates would otherwise reserve an arena of 64 MB of address space of
+    // its own (Qt draws and converts pictures on as many threads as the machine has cores): the
+    // memory limit is for what a picture needs, the same on every machine.
+    ::mallopt(M_ARENA_MAX, 2);
+    const int64_t startUp = addressSpace();
+    for (const int signal : { SIGABRT, SIGSEGV, SIGBUS, SIGTRAP })
+        ::signal(signal, onCrash);
+    if (!writeExactly(fd, kReadyMagic, sizeof kReadyMagic))
+        return 0;
     for (;;) {
         Request request {};
         if (!readExactly(fd, &request, sizeof request))
@@ -141,9 +185,16 @@ int servePictureRequests(int fd)
         if (!readExactly(fd, pathBytes.data(), size_t(pathBytes.size())))
             return 0;
         idiomaCastellano = request.spanish != 0;
-        // The processor time of this picture: the kernel ends the helper past it.
-        const rlim_t cpu = rlim_t(std::ceil(processorSeconds()))
-            + rlim_t(kDecoderCpuSeconds) * rlim_t(kSlowdown);
+        // The memory of this picture: allocations past it fail.
+        if (request.memoryMb > 0) {
+            const int64_t limit = startUp + int64_t(request.memoryMb) * 1024 * 1024;
+            const rlimit space { rlim_t(limit), RLIM_INFINITY };
+            g_spaceLimit = ::setrlimit(RLIMIT_AS, &space) == 0 ? limit : 0;
+        }
+        // The program ends the helper once this picture's processor time is spent; should it not,
+        // the kernel does a second later.
+        const rlim_t cpu
+            = rlim_t(std::ceil(processorSeconds() + request.cpuMilliseconds / 1000.0)) + 1;
         rlimit current {};
         ::getrlimit(RLIMIT_CPU, &current);
         const rlimit budget { std::min(cpu, current.rlim_max), current.rlim_max };

@@ -3,7 +3,6 @@
 #include "images/image_format_exception.h"
 #include "images/load_image.h"
 #include "images/metafile.h"
-#include "images/picture_decoder.h"
 #include "platform/exception.h"
 #include "platform/text_lines.h"
 #include "printing/avance_por_pares.h"
@@ -40,39 +39,22 @@ void initialize(int* argc, char*** argv)
     new QGuiApplication(*argc, *argv);
 }
 
-namespace
+bool wmfPlayer(const uint8_t* data, size_t size)
 {
-
-// The bytes as a metafile decoded by the picture helper, as the program decodes them: the helper
-// may end or be refused (a message), the fuzzed process must not.
-bool throughHelper(const uint8_t* data, size_t size, DecoderKind kind)
-{
-    static QTemporaryDir folder;
-    const QString path = folder.filePath(
-        kind == DecoderKind::Emf ? QStringLiteral("picture.emf") : QStringLiteral("picture.wmf"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
     try {
-        return !decodeInHelper(kind, path).image.isNull();
-    } catch (const Exception&) {
+        return !renderWmf(bytes(data, size)).isNull();
+    } catch (const InvalidGraphic&) {
         return false;
     }
 }
 
-} // namespace
-
-bool wmfPlayer(const uint8_t* data, size_t size)
-{
-    return throughHelper(data, size, DecoderKind::Wmf);
-}
-
 bool emfPath(const uint8_t* data, size_t size)
 {
-    return throughHelper(data, size, DecoderKind::Emf);
+    try {
+        return !renderEmf(bytes(data, size)).isNull();
+    } catch (const InvalidGraphic&) {
+        return false;
+    }
 }
 
 bool pictureLoader(const uint8_t* data, size_t size)
@@ -84,15 +66,24 @@ bool pictureLoader(const uint8_t* data, size_t size)
     static QTemporaryDir folder;
     const QString path
         = folder.filePath(QStringLiteral("picture") + extensions[data[0] % extensions.size()]);
+    const QByteArray file = bytes(data + 1, size - 1);
     {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
-        file.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1));
+        out.write(file);
     }
-    QImage picture;
+    // Every decoder runs in this process, where the fuzzer sees it: what the program decodes
+    // itself (JPEG, PNG and BMP by their bytes) as the program does, and what the picture helper
+    // decodes (metafiles by their names, any other picture by its bytes) as the helper does.
     try {
-        return loadImage(path, picture) && !picture.isNull();
+        if (esMetarchivo(path)) {
+            return !(path.endsWith(QLatin1String(".emf")) ? renderEmf(file) : renderWmf(file))
+                        .isNull();
+        }
+        if (!decodedInHelper(path))
+            return !leeImagenRaster(path, QSize(300, 300)).isNull();
+        return !readRasterHere(path, QSize(300, 300), nullptr).isNull();
     } catch (const Exception&) {
         return false;
     } catch (const ImageFormatException&) {

@@ -1,6 +1,8 @@
 // Large real-world pictures: scans load in a compact format within the stated memory limit, and
 // what is refused is refused with a message that names the picture's size and the limits.
 
+#include "metafile_fixtures.h"
+
 #include "images/load_image.h"
 #include "images/metafile.h"
 #include "platform/exception.h"
@@ -10,6 +12,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <ctime>
 
 namespace
 {
@@ -202,6 +206,69 @@ private slots:
                 qPrintable(e.message()));
         }
         QCOMPARE(dest, before);
+    }
+
+    // A picture the program decodes itself (JPEG, PNG, BMP by its bytes) is decoded within a
+    // budget judged from its header: a PNG of 11500 x 11500 colour pixels in a file of a few
+    // hundred kilobytes (a decompression bomb) is refused before any of it is decoded, in well
+    // under a second of processor time, whatever size it is wanted at.
+    void decompressionBombsAreRefusedFromTheirHeader_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("place"); // empty: its own size
+        QTest::addColumn<QString>("size");
+        const QByteArray png = fixtures::pngOfZeros(11500, 11500);
+        QTest::newRow("11500 x 11500 PNG at its own size")
+            << png << QStringLiteral("bomb.png") << QSize() << QStringLiteral("11500 × 11500");
+        QTest::newRow("11500 x 11500 PNG for a place of 300 pixels")
+            << png << QStringLiteral("bomb.png") << QSize(300, 300)
+            << QStringLiteral("11500 × 11500");
+        QTest::newRow("11500 x 11500 PNG named .gif")
+            << png << QStringLiteral("bomb.gif") << QSize() << QStringLiteral("11500 × 11500");
+        // A BMP header of 11000 x 11000 pixels of 32 bits, and no pixels.
+        QByteArray bmp("BM", 2);
+        put32(bmp, 54 + 16);
+        put32(bmp, 0);
+        put32(bmp, 54);
+        put32(bmp, 40);
+        put32(bmp, 11000);
+        put32(bmp, 11000);
+        put16(bmp, 1);
+        put16(bmp, 32);
+        for (int i = 0; i < 6; ++i)
+            put32(bmp, 0);
+        bmp += QByteArray(16, '\0');
+        QTest::newRow("11000 x 11000 BMP header")
+            << bmp << QStringLiteral("bomb.bmp") << QSize() << QStringLiteral("11000 × 11000");
+    }
+    void decompressionBombsAreRefusedFromTheirHeader()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, name);
+        QFETCH(QSize, place);
+        QFETCH(QString, size);
+        const QString path = dir.filePath(name);
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(file);
+        out.close();
+        QVERIFY(!decodedInHelper(path));
+        timespec before {}, after {};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+        try {
+            leeImagenRaster(path, place);
+            QFAIL("the picture was decoded");
+        } catch (const InvalidGraphic& e) {
+            QVERIFY2(e.message().contains(size), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(
+                         QStringLiteral("decoded within %1 MB").arg(kInProgramDecodeLimitMb)),
+                qPrintable(e.message()));
+        }
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        const double seconds
+            = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) / 1e9;
+        QVERIFY2(seconds < 0.5, qPrintable(QString::number(seconds)));
     }
 
     void undecodablePictureNamesItsSize()

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -116,27 +117,45 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
+    // A picture cut short is refused; one that libjpeg decodes whole loads though it is not
+    // quite well formed (no end marker, stray bytes before a marker, a camera's bytes after it).
     void picturesCutShortAreRefused_data()
     {
         QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("progressive");
         QTest::addColumn<int>("keep"); // bytes kept of the whole file; negative: from its end
         QTest::addColumn<QByteArray>("appended");
+        QTest::addColumn<QByteArray>("strayBeforeScan"); // put before the first scan's marker
         QTest::addColumn<bool>("loads");
+        const QByteArray none;
         QTest::newRow("jpeg cut in the middle")
-            << QByteArray("JPEG") << 50 << QByteArray() << false;
+            << QByteArray("JPEG") << false << 50 << none << none << false;
+        QTest::newRow("jpeg cut just before its end marker")
+            << QByteArray("JPEG") << false << -40 << none << none << false;
         QTest::newRow("jpeg without its end marker")
-            << QByteArray("JPEG") << -2 << QByteArray() << false;
-        QTest::newRow("jpeg whole") << QByteArray("JPEG") << 100 << QByteArray() << true;
+            << QByteArray("JPEG") << false << -2 << none << none << true;
+        QTest::newRow("jpeg with 4 stray bytes before a marker")
+            << QByteArray("JPEG") << false << 100 << none << QByteArray("\x01\x02\x03\x04", 4)
+            << true;
+        QTest::newRow("jpeg whole") << QByteArray("JPEG") << false << 100 << none << none << true;
         QTest::newRow("jpeg with a camera's bytes after its end")
-            << QByteArray("JPEG") << 100 << QByteArray("\xFF\xD8trailer\x00\xFF", 11) << true;
-        QTest::newRow("png cut in the middle") << QByteArray("PNG") << 50 << QByteArray() << false;
-        QTest::newRow("png whole") << QByteArray("PNG") << 100 << QByteArray() << true;
+            << QByteArray("JPEG") << false << 100 << QByteArray("\xFF\xD8trailer\x00\xFF", 11)
+            << none << true;
+        QTest::newRow("progressive jpeg cut in its last scan")
+            << QByteArray("JPEG") << true << 90 << none << none << false;
+        QTest::newRow("progressive jpeg without its end marker")
+            << QByteArray("JPEG") << true << -2 << none << none << true;
+        QTest::newRow("png cut in the middle")
+            << QByteArray("PNG") << false << 50 << none << none << false;
+        QTest::newRow("png whole") << QByteArray("PNG") << false << 100 << none << none << true;
     }
     void picturesCutShortAreRefused()
     {
         QFETCH(QByteArray, format);
+        QFETCH(bool, progressive);
         QFETCH(int, keep);
         QFETCH(QByteArray, appended);
+        QFETCH(QByteArray, strayBeforeScan);
         QFETCH(bool, loads);
         // A picture of noise, so that its coded data fills the file.
         QImage picture(200, 200, QImage::Format_RGB32);
@@ -149,9 +168,16 @@ private slots:
         QByteArray bytes;
         QBuffer buffer(&bytes);
         QVERIFY(buffer.open(QIODevice::WriteOnly));
-        QVERIFY(picture.save(&buffer, format.constData()));
+        QImageWriter writer(&buffer, format);
+        writer.setProgressiveScanWrite(progressive);
+        QVERIFY(writer.write(picture));
         bytes = keep < 0 ? bytes.left(bytes.size() + keep) : bytes.left(bytes.size() * keep / 100);
         bytes += appended;
+        if (!strayBeforeScan.isEmpty()) {
+            const qsizetype scan = bytes.indexOf(QByteArray("\xFF\xDA", 2));
+            QVERIFY(scan > 0);
+            bytes.insert(scan, strayBeforeScan);
+        }
         const QString path
             = dir.filePath(QStringLiteral("cut.") + QString::fromLatin1(format).toLower());
         writeFile(path, bytes);

@@ -1,6 +1,7 @@
-// Pictures decoded behind the wall of the picture helper: text and names that markup cannot hold
-// as written, a helper that aborts, loops, hangs or takes all memory, and a program killed while
-// its helper or its converter works.
+// Pictures decoded behind the wall of the picture helper: which pictures go there (by their
+// bytes), text and names that markup cannot hold as written, each limit of the helper (processor
+// time, memory, a hang clock), a helper that is missing, cannot run, crashes or is killed,
+// Cancel, and a program killed while its helper or its converter works.
 
 #include "metafile_fixtures.h"
 
@@ -10,12 +11,21 @@
 #include "images/picture_decoder.h"
 #include "platform/converter.h"
 
+#include "app/work_state.h"
+#include "platform/exception.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
+#include <future>
+#include <memory>
 #include <sys/types.h>
 #include <thread>
 #include <unistd.h>
@@ -66,6 +76,75 @@ QByteArray emfWithText(const QString& text, const QString& face)
         = emfRecord(82, { 1 }, logFont(-20, 0, face)) + emfRecord(37, { 1 }) + emfText(5, 30, text);
     return emf(records, { 0, 0, 26458, 2645 }, { 0, 0, 999, 99 });
 }
+
+bool isRed(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+
+// A sound picture of the kind the extension names.
+QByteArray pictureFor(const QString& extension)
+{
+    return extension == QLatin1String(".gif") ? redGif()
+        : extension == QLatin1String(".emf")  ? emfRedRectangle()
+                                              : wmfRedRectangle();
+}
+
+// What came of loading a picture.
+struct Outcome {
+    bool loaded = false;
+    QImage picture;
+    QString message;
+};
+
+// Loads path on a thread of its own, as the window's print run does, and gives up after
+// seconds (ending the helper's decoding, so that the test goes on).
+Outcome loadWithin(const QString& path, int seconds)
+{
+    auto result = std::make_shared<std::promise<Outcome>>();
+    std::future<Outcome> pending = result->get_future();
+    std::thread([result, path] {
+        Outcome outcome;
+        try {
+            if (esMetarchivo(path)) {
+                outcome.picture = decodeInHelper(
+                    path.endsWith(QLatin1String(".emf")) ? DecoderKind::Emf : DecoderKind::Wmf,
+                    path)
+                                      .image;
+            } else {
+                outcome.picture = leeImagenRaster(path);
+            }
+            outcome.loaded = !outcome.picture.isNull();
+        } catch (const Exception& e) {
+            outcome.message = e.message();
+        } catch (const PictureDecodingCancelled&) {
+            outcome.message = QStringLiteral("cancelled");
+        }
+        result->set_value(outcome);
+    }).detach();
+    if (pending.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+        cancelPictureDecoding();
+        pending.wait();
+        Outcome late;
+        late.message = QStringLiteral("no answer within %1 s").arg(seconds);
+        return late;
+    }
+    return pending.get();
+}
+
+class LimitsGuard
+{
+public:
+    explicit LimitsGuard(const DecoderLimits& limits) { setPictureHelperLimits(limits); }
+    ~LimitsGuard() { setPictureHelperLimits(DecoderLimits {}); }
+};
+
+class ProgramGuard
+{
+public:
+    explicit ProgramGuard(const QString& program) { setPictureHelperProgram(program); }
+    ~ProgramGuard() { setPictureHelperProgram(QString()); }
+};
 
 class FaultGuard
 {
@@ -216,21 +295,32 @@ private slots:
         QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
     }
 
-    void aFailingHelperRefusesThePictureAndTheNextOneLoads_data()
+    // Each limit of the helper alone refuses the picture and names itself: without the
+    // processor-time limit the looping helper runs on, without the memory limit the helper that
+    // reserves memory gets 8 GB and draws the picture, without the hang clock the
+    // waiting helper waits for ever (the test gives up after 20 s). A helper that waits longer
+    // than a limit of processor time but works for less of it loads: time on the clock is not
+    // processor time.
+    void eachLimitOfTheHelperRefusesThePictureByName_data()
     {
         QTest::addColumn<QByteArray>("fault");
         QTest::addColumn<QString>("extension");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("aborts on a WMF")
-            << QByteArray("abort") << QStringLiteral(".wmf") << QStringLiteral("is damaged");
-        QTest::newRow("aborts on a GIF")
-            << QByteArray("abort") << QStringLiteral(".gif") << QStringLiteral("is damaged");
-        QTest::newRow("loops on an EMF")
-            << QByteArray("loop") << QStringLiteral(".emf") << QStringLiteral("is too complex");
-        QTest::newRow("takes all memory on a WMF")
-            << QByteArray("memory") << QStringLiteral(".wmf") << QStringLiteral("is too complex");
+        QTest::addColumn<QString>("reason"); // empty: the picture loads
+        QTest::newRow("loops: processor time") << QByteArray("loop") << QStringLiteral(".emf")
+                                               << QStringLiteral("is refused: decoding it takes "
+                                                                 "more than 2 seconds of "
+                                                                 "processor time.");
+        QTest::newRow("reserves memory: memory")
+            << QByteArray("memory") << QStringLiteral(".wmf")
+            << QStringLiteral("is refused: decoding it needs more than 256 MB of memory.");
+        QTest::newRow("waits without working: hang clock")
+            << QByteArray("hang") << QStringLiteral(".gif")
+            << QStringLiteral("is refused: its decoder stopped working (it used no processor "
+                              "time for 3 seconds) and was ended.");
+        QTest::newRow("takes 4 s on the clock, little processor time: loads")
+            << QByteArray("slow") << QStringLiteral(".wmf") << QString();
     }
-    void aFailingHelperRefusesThePictureAndTheNextOneLoads()
+    void eachLimitOfTheHelperRefusesThePictureByName()
     {
         QFETCH(QByteArray, fault);
         QFETCH(QString, extension);
@@ -239,33 +329,229 @@ private slots:
             QSKIP("the helper's memory is not limited in this build");
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("user picture") + extension);
-        writeFile(path,
-            extension == QLatin1String(".gif")       ? redGif()
-                : extension == QLatin1String(".emf") ? emfRedRectangle()
-                                                     : wmfRedRectangle());
+        writeFile(path, pictureFor(extension));
         {
+            const LimitsGuard limits({ 2.0, 256, 3.0 });
             const FaultGuard guard(fault);
-            QImage picture;
-            try {
-                loadImage(path, picture);
-                QFAIL("the picture loaded");
-            } catch (const InvalidGraphic& e) {
-                QVERIFY2(
-                    e.message().contains(QDir::toNativeSeparators(path)), qPrintable(e.message()));
-                QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+            const Outcome got = loadWithin(path, 20);
+            if (reason.isEmpty()) {
+                QVERIFY2(got.loaded, qPrintable(got.message));
+            } else {
+                QVERIFY2(!got.loaded, "the picture loaded");
+                QVERIFY2(got.message.contains(QDir::toNativeSeparators(path))
+                        && got.message.contains(reason),
+                    qPrintable(got.message));
             }
-            QVERIFY(picture.isNull());
         }
         // The program goes on: the next picture is decoded by a new helper.
-        QImage picture;
-        try {
-            QVERIFY(loadImage(path, picture));
-        } catch (const InvalidGraphic& e) {
-            if (e.message().contains(QLatin1String("not supported by this build")))
-                QSKIP("built without libemf2svg");
-            QFAIL(qPrintable(e.message()));
+        const Outcome next = loadWithin(path, 20);
+        QVERIFY2(next.loaded, qPrintable(next.message));
+    }
+
+    // A fault of the helper itself is told as the program's, never as the picture's.
+    void aFaultOfTheHelperIsTheProgramsNotThePictures_data()
+    {
+        QTest::addColumn<QString>("program"); // "": the real helper
+        QTest::addColumn<QByteArray>("fault");
+        QTest::addColumn<int>("killWith"); // a signal sent to the helper from outside; 0: none
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not installed")
+            << QStringLiteral("missing") << QByteArray() << 0
+            << QStringLiteral("the program's picture helper, %1, is not installed.");
+        QTest::newRow("not executable") << QStringLiteral("not-executable") << QByteArray() << 0
+                                        << QStringLiteral("the program's picture helper, %1, "
+                                                          "cannot be run (Permission denied).");
+        QTest::newRow("not a program") << QStringLiteral("garbage") << QByteArray() << 0
+                                       << QStringLiteral("the program's picture helper, %1, "
+                                                         "cannot be run (Exec format error).");
+        QTest::newRow("ends at once")
+            << QStringLiteral("exits") << QByteArray() << 0
+            << QStringLiteral("the program's picture helper ended without an answer (exit code 3)");
+        QTest::newRow("crashes") << QString() << QByteArray("abort") << 0
+                                 << QStringLiteral("the program's picture helper failed while "
+                                                   "decoding it (signal 6)");
+        QTest::newRow("killed from outside") << QString() << QByteArray("hang") << int(SIGKILL)
+                                             << QStringLiteral("the program's picture helper "
+                                                               "was ended from outside the "
+                                                               "program (signal 9)");
+        QTest::newRow("terminated from outside")
+            << QString() << QByteArray("loop") << int(SIGTERM)
+            << QStringLiteral("was ended from outside the program (signal 15)");
+    }
+    void aFaultOfTheHelperIsTheProgramsNotThePictures()
+    {
+        QFETCH(QString, program);
+        QFETCH(QByteArray, fault);
+        QFETCH(int, killWith);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("picture.gif"));
+        writeFile(path, redGif());
+        QString helper;
+        if (!program.isEmpty()) {
+            helper = folder.filePath(program);
+            if (program == QLatin1String("not-executable")) {
+                writeFile(helper, "#!/bin/sh\nexit 0\n");
+            } else if (program == QLatin1String("garbage")) {
+                writeFile(helper, QByteArray(64, '\x7F'));
+                QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner);
+            } else if (program == QLatin1String("exits")) {
+                writeFile(helper, "#!/bin/sh\nexit 3\n");
+                QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner);
+            }
         }
-        QVERIFY(!picture.isNull());
+        const ProgramGuard useProgram(helper);
+        const LimitsGuard limits({ 20.0, 1024, 20.0 });
+        const FaultGuard guard(fault);
+        std::atomic<bool> done { false };
+        std::thread killer([&] {
+            if (killWith == 0)
+                return;
+            // Once the helper works on the picture, it is ended from outside.
+            const qint64 before = pictureHelperProcess();
+            while (!done && pictureHelperProcess() == before)
+                QThread::msleep(10);
+            QThread::msleep(300);
+            if (!done)
+                ::kill(pid_t(pictureHelperProcess()), killWith);
+        });
+        const Outcome got = loadWithin(path, 20);
+        done = true;
+        killer.join();
+        QVERIFY2(!got.loaded, "the picture loaded");
+        QVERIFY2(got.message.contains(QDir::toNativeSeparators(path)), qPrintable(got.message));
+        QVERIFY2(got.message.contains(reason.contains(QLatin1String("%1"))
+                         ? reason.arg(QDir::toNativeSeparators(helper))
+                         : reason),
+            qPrintable(got.message));
+        for (const char* blame : { "damaged", "too complex", "is refused" })
+            QVERIFY2(!got.message.contains(QLatin1String(blame)), qPrintable(got.message));
+    }
+
+    // Which decoder reads a picture follows its bytes, not its name: GIF, TIFF, WebP and SVG files
+    // under the names of JPEG, PNG and BMP files are decoded by the helper (a new one starts for
+    // them, and without one they are refused), JPEG, PNG and BMP files under other names by the
+    // program (they load without a helper).
+    void theWallFollowsTheBytesNotTheName_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("inHelper");
+        const auto written = [](const char* format) {
+            QImage picture(30, 20, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, format);
+            writer.write(picture);
+            return bytes;
+        };
+        const QByteArray svg
+            = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" "
+              "height=\"20\"><rect width=\"30\" height=\"20\" fill=\"red\"/></svg>";
+        QTest::newRow("GIF named .png") << redGif() << "a.png" << true;
+        QTest::newRow("GIF named .jpg") << redGif() << "a.jpg" << true;
+        QTest::newRow("GIF named .bmp") << redGif() << "a.bmp" << true;
+        QTest::newRow("TIFF named .png") << written("tiff") << "a.png" << true;
+        QTest::newRow("TIFF named .jpg") << written("tiff") << "a.jpg" << true;
+        QTest::newRow("WebP named .jpg") << written("webp") << "a.jpg" << true;
+        QTest::newRow("WebP named .bmp") << written("webp") << "a.bmp" << true;
+        QTest::newRow("SVG named .png") << svg << "a.png" << true;
+        QTest::newRow("SVG named .bmp") << svg << "a.bmp" << true;
+        QTest::newRow("PNG named .gif") << written("png") << "a.gif" << false;
+        QTest::newRow("JPEG named .tif") << written("jpeg") << "a.tif" << false;
+        QTest::newRow("BMP named .png") << written("bmp") << "a.png" << false;
+    }
+    void theWallFollowsTheBytesNotTheName()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QFETCH(bool, inHelper);
+        QVERIFY(!bytes.isEmpty());
+        QTemporaryDir folder;
+        const QString path = folder.filePath(name);
+        writeFile(path, bytes);
+        QCOMPARE(decodedInHelper(path), inHelper);
+
+        stopPictureHelper();
+        const qint64 before = pictureHelperProcess();
+        const Outcome got = loadWithin(path, 20);
+        QVERIFY2(got.loaded, qPrintable(got.message));
+        QVERIFY(isRed(got.picture.pixel(0, 0)));
+        QCOMPARE(pictureHelperProcess() != before, inHelper);
+        // Read for a place, as a print run reads it, the same.
+        QSize original;
+        const QImage fitted = leeImagenRaster(path, QSize(15, 15), &original);
+        QVERIFY(isRed(fitted.pixel(0, 0)));
+
+        // Without a helper, only what the program decodes itself loads.
+        QTemporaryDir empty;
+        const ProgramGuard none(empty.filePath(QLatin1String(kDecoderProgramName)));
+        const Outcome alone = loadWithin(path, 20);
+        QCOMPARE(alone.loaded, !inHelper);
+        if (inHelper) {
+            QVERIFY2(alone.message.contains(QStringLiteral("is not installed")),
+                qPrintable(alone.message));
+        }
+    }
+
+    // Cancel during a helper's decoding ends the helper at once: it is gone within 500 ms of the
+    // request, and the next picture is decoded by a new helper without waiting for the old one.
+    void cancelEndsTheHelpersDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("fault");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("a GIF whose decoder works on")
+            << QByteArray("loop") << QStringLiteral(".gif");
+        QTest::newRow("a WMF whose decoder waits") << QByteArray("hang") << QStringLiteral(".wmf");
+    }
+    void cancelEndsTheHelpersDecoding()
+    {
+        QFETCH(QByteArray, fault);
+        QFETCH(QString, extension);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("slow") + extension);
+        writeFile(path, pictureFor(extension));
+        QElapsedTimer sinceCancel;
+        qint64 busy = 0;
+        {
+            const LimitsGuard limits({ 20.0, 1024, 20.0 });
+            const FaultGuard guard(fault);
+            // Once the helper has worked on the picture for 300 ms, the user cancels.
+            QElapsedTimer working;
+            QTimer cancel;
+            cancel.setInterval(20);
+            QObject::connect(&cancel, &QTimer::timeout, [&] {
+                if (sinceCancel.isValid())
+                    return;
+                if (pictureHelperDecoding() == 0 || !working.isValid()) {
+                    busy = pictureHelperDecoding();
+                    if (busy > 0)
+                        working.start();
+                    return;
+                }
+                if (working.elapsed() < 300)
+                    return;
+                sinceCancel.start();
+                work().requestStop();
+            });
+            cancel.start();
+            QImage picture;
+            QVERIFY(!loadImage(path, picture));
+            QVERIFY(picture.isNull());
+            QVERIFY(sinceCancel.isValid());
+            QVERIFY(busy > 0);
+            while (processRuns(busy) && sinceCancel.elapsed() < 2000)
+                QThread::msleep(5);
+            QVERIFY2(!processRuns(busy),
+                qPrintable(QStringLiteral("the helper %1 still runs").arg(busy)));
+            QVERIFY2(
+                sinceCancel.elapsed() < 500, qPrintable(QString::number(sinceCancel.elapsed())));
+        }
+        const Outcome next = loadWithin(path, 20);
+        QVERIFY2(next.loaded, qPrintable(next.message));
+        QVERIFY(pictureHelperProcess() != busy);
     }
 
     void theHelperIsKeptForTheNextPicture()
@@ -283,9 +569,10 @@ private slots:
         QCOMPARE(QColor(picture.pixel(30, 25)), QColor(Qt::red));
     }
 
-    void aHelperStartedByAThreadThatEndedIsReplaced()
+    void aHelperStartedForAThreadThatEndedServesTheNextPicture()
     {
-        // The kernel ends a helper with the thread that started it.
+        // Helpers are started by a thread of the program's own, so the end of a worker thread
+        // that asked for one does not end the helper.
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("a.gif"));
         writeFile(path, redGif());
@@ -294,12 +581,13 @@ private slots:
         std::thread worker([&] { first = leeImagenRaster(path); });
         worker.join();
         QCOMPARE(first.size(), QSize(1, 1));
-        const qint64 gone = pictureHelperProcess();
-        QTRY_VERIFY(!processRuns(gone));
+        const qint64 kept = pictureHelperProcess();
+        QThread::msleep(100);
+        QVERIFY(processRuns(kept));
         QImage second;
         QVERIFY(loadImage(path, second));
         QCOMPARE(QColor(second.pixel(0, 0)), QColor(Qt::red));
-        QVERIFY(pictureHelperProcess() != gone);
+        QCOMPARE(pictureHelperProcess(), kept);
     }
 
     // Run as a program of its own by killedProgramLeavesNoProcessBehind: starts a picture whose

@@ -460,10 +460,11 @@ private Q_SLOTS:
                                                               : fixtures::emfRedRectangle());
         }
         qputenv("TALLIVERO_DECODER_TEST_FAULT", fault);
-        stopPictureHelper();
+        // A helper that loops is ended after 2 s of processor time rather than the usual limit.
+        setPictureHelperLimits({ 2.0, kDecoderMemoryMb, kDecoderHangSeconds });
         const auto restablece = qScopeGuard([] {
             qunsetenv("TALLIVERO_DECODER_TEST_FAULT");
-            stopPictureHelper();
+            setPictureHelperLimits({});
         });
         const ProjectDocument doc
             = guardadoYLeido(documento({ imagen({ bueno, malo }, QPoint(100, 100)) }, 2));
