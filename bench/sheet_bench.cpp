@@ -5,10 +5,10 @@
 //
 //   tallivero_sheet_bench [N ...] [--photos-dir FOLDER] [--cases C,C...]
 //
-// N defaults to 40 and 200; --cases runs the cases named only (all of them by default). Every case runs in a process of its own, and its memory is that of
-// its whole process tree: the peak resident size of the process (VmHWM) plus the largest peak
-// of the children it waited for (getrusage RUSAGE_CHILDREN, the picture helper among them).
-// The cases are:
+// N defaults to 40 and 200; --cases runs the cases named only (all of them by default). Every case
+// runs in a process of its own, and its memory is that of its whole process tree: the peak resident
+// size of the process (VmHWM) plus the largest peak of the children it waited for (getrusage
+// RUSAGE_CHILDREN, the picture helper among them). The cases are:
 //   print       the document's route (imprimeLote) prints sheet 1 to PDF;
 //   bare-print  each photo read at the size it prints, drawn into the PDF and let go;
 //   open        the window (offscreen) opens the project as File > Open does; the longest time
@@ -188,7 +188,8 @@ QImage leeAlTamano(const QString& path, QSize tamano)
 {
     QImageReader lector(path);
     lector.setAutoTransform(true);
-    lector.setScaledSize(lector.size().scaled(tamano, Qt::KeepAspectRatio).boundedTo(lector.size()));
+    lector.setScaledSize(
+        lector.size().scaled(tamano, Qt::KeepAspectRatio).boundedTo(lector.size()));
     return lector.read();
 }
 
@@ -197,6 +198,7 @@ struct Medida {
     double picoMb = 0;
     double huecoMs = -1;
     QString dicho = QStringLiteral("-");
+    QString lecturas; // how the run read its pictures, when known
 };
 
 Medida imprimeDocumento(const QString& proyecto, const QString& pdf)
@@ -221,6 +223,10 @@ Medida imprimeDocumento(const QString& proyecto, const QString& pdf)
     const QString texto = r.estado == ResultadoImpresion::Estado::Terminado ? r.aviso : r.mensaje;
     if (!texto.isEmpty())
         m.dicho = texto.simplified().left(160);
+    m.lecturas = QStringLiteral("read_in_turn=%1 read_ahead=%2 started_ahead=%3")
+                     .arg(r.imagenes.alTamano)
+                     .arg(r.imagenes.tomadas)
+                     .arg(r.imagenes.anticipadas);
     return m;
 }
 
@@ -343,6 +349,8 @@ int hijo(const QString& caso, const QString& proyecto, const QString& pdf)
              << " tree_peak_mb=" << QString::number(m.picoMb, 'f', 0);
     if (m.huecoMs >= 0)
         salida() << " gap_ms=" << QString::number(m.huecoMs, 'f', 0);
+    if (!m.lecturas.isEmpty())
+        salida() << " " << m.lecturas;
     salida() << " said=" << m.dicho << Qt::endl;
     return 0;
 }
@@ -362,8 +370,8 @@ int main(int argc, char** argv)
     QList<int> cuentas;
     QStringList casos { QStringLiteral("print"), QStringLiteral("bare-print"),
         QStringLiteral("window"), QStringLiteral("open"), QStringLiteral("bare-open") };
-    QString carpetaFotos = QCoreApplication::applicationDirPath()
-        + QStringLiteral("/bench-cache/photos-4000x3000");
+    QString carpetaFotos
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-cache/photos-4000x3000");
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--photos-dir") && i + 1 < args.size())
             carpetaFotos = args[++i];

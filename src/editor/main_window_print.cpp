@@ -70,6 +70,15 @@ public:
         }
         QCoreApplication::processEvents();
     }
+    // What the checks of the run's pictures found is asked as the label checks' questions are.
+    Respuesta confirma(const QString& texto) override
+    {
+        return platform::messages().systemMessage(&m_w, texto, textoIdioma(93),
+                   MessageService::Buttons::YesNo, MessageService::Icon::Question)
+                == IdYes
+            ? Respuesta::Seguir
+            : Respuesta::Cancelar;
+    }
 
 private:
     TFTallivero& m_w;
@@ -371,8 +380,9 @@ void TFTallivero::sigueTrabajo(const TrabajoEnCola& trabajo)
 
 void TFTallivero::Imprimir1Click()
 {
-    // Never twice at once, nor while a picture is being converted.
-    if (work().running(WorkState::Kind::Printing) || work().running(WorkState::Kind::Converting))
+    // Never twice at once, nor while a picture is being converted or a project's pictures load.
+    if (work().running(WorkState::Kind::Printing) || work().running(WorkState::Kind::Converting)
+        || work().running(WorkState::Kind::OpeningProject))
         return;
     if (impresoraFaltante) {
         muestraMensaje(this, textoIdioma(80), textoIdioma(34));
