@@ -199,8 +199,10 @@ CacheImagenes::Guardada& CacheImagenes::entrada(const QString& path, QSize limit
                     leida = {};
                 }
             }
+            // Named with the size it prints at: its proportions within the limit.
             if (!leida.imagen.isNull())
-                m_reducidas.append({ path, limite, leida.imagen.size() });
+                m_reducidas.append({ path, leida.imagen.size().scaled(limite, Qt::KeepAspectRatio),
+                    leida.imagen.size() });
         }
     }
     return guarda(clave, std::move(leida.imagen), leida.original);

@@ -130,7 +130,8 @@ public:
     qint64 presupuesto() const { return m_presupuesto; }
 
     // A picture read smaller than the limit it was asked for, because the loader refused it at
-    // that limit: the size asked for and the size read (device pixels).
+    // that limit: the size it prints at (its proportions within the limit) and the size read,
+    // in device pixels.
     struct Reducida {
         QString path;
         QSize pedido;
