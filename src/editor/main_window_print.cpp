@@ -70,10 +70,10 @@ public:
         }
         QCoreApplication::processEvents();
     }
-    // What the checks of the run's pictures found is asked as the label checks' questions are.
+    // What the checks of the run's pictures found is asked as a question of the run.
     Respuesta confirma(const QString& texto) override
     {
-        return platform::messages().systemMessage(&m_w, texto, textoIdioma(93),
+        return platform::messages().systemMessage(&m_w, texto, textoIdioma(38),
                    MessageService::Buttons::YesNo, MessageService::Icon::Question)
                 == IdYes
             ? Respuesta::Seguir
