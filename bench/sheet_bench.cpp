@@ -14,7 +14,12 @@
 //   open        the window (offscreen) opens the project as File > Open does; the longest time
 //               its event loop went unanswered is measured with a 5 ms timer;
 //   window      the window opens the project, then its Print prints sheet 1;
-//   bare-open   each photo read at the size the window shows it, and kept.
+//   bare-open   each photo read at the size the window shows it, and kept;
+//   list        (once, whatever N) a list of 20 distinct drawings of 1800 x 1350 (9.7 MB each
+//               as kept: more than 64 MB together) in one image label of 80 x 60 mm, shown in
+//               turn over 500 sheets, printed by the document's route;
+//   bare-list   the same 500 pages, the bare loop keeping its 20 pictures.
+// The list cases give pdf_bytes and image_objects (distinct image objects, pdfimages -list).
 // One line per case: "case=C n=N s=T tree_peak_mb=M budget_mb=B gap_ms=G said=..." where said
 // is what the window or the run told the user ("-" for nothing). The photos are made once into
 // --photos-dir (by default bench-cache/photos-4000x3000 next to the program, about 1.5 MB
@@ -45,6 +50,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -167,6 +173,72 @@ QString creaProyecto(const QString& carpeta, const QStringList& paths)
     return path;
 }
 
+// The list project: one image label of 80 x 60 mm showing 20 drawings in turn over 500 sheets.
+constexpr int kDibujos = 20;
+constexpr int kPliegosLista = 500;
+
+QString creaProyectoLista(const QString& carpeta)
+{
+    QStringList dibujos;
+    for (int i = 0; i < kDibujos; ++i) {
+        QImage img(1800, 1350, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor::fromHsv(i * 18, 220, 160), 12));
+        for (int k = 0; k < 12; ++k)
+            p.drawLine(100 + 130 * k, 100, 1700 - 60 * k, 1250);
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(220);
+        p.setFont(f);
+        p.drawText(QRect(0, 0, 1800, 1350), Qt::AlignCenter, QStringLiteral("Plan %1").arg(i + 1));
+        p.end();
+        dibujos << carpeta + QStringLiteral("/drawing%1.png").arg(i + 1, 2, 10, QChar(u'0'));
+        img.save(dibujos.back(), "PNG");
+    }
+    ProjectDocument doc;
+    doc.PrinterName = QStringLiteral("Bench");
+    doc.dmPaperSize = 9;
+    doc.PaperSize = QStringLiteral("A4");
+    doc.papermmx = 210;
+    doc.papermmy = 297;
+    doc.n_pliegos = kPliegosLista;
+    doc.escala = kEscala;
+    doc.img_Width = kEscala.mmToPxX(210);
+    doc.img_Height = kEscala.mmToPxY(297);
+    ProjectLabel l;
+    l.data.Type = LabelImagen;
+    l.Left = 40;
+    l.Top = 40;
+    l.Width = kEscala.mmToPxX(80);
+    l.Height = kEscala.mmToPxY(60);
+    l.data.imagenEnBlanco = false;
+    for (int s = 0; s < kPliegosLista; ++s)
+        l.data.vData << dibujos[s % kDibujos];
+    doc.labels << l;
+    const QString path = carpeta + QStringLiteral("/list.tlq");
+    if (!saveProjectFile(path, doc).isSaved())
+        qFatal("the list project could not be saved in %s", qPrintable(carpeta));
+    return path;
+}
+
+// Distinct image objects of a PDF: pdfimages lists every use with its object number.
+int objetosDeImagen(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf });
+    p.waitForFinished(600000);
+    QSet<QString> numeros;
+    const QStringList lineas
+        = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lineas.size(); ++i) {
+        const QStringList campos = lineas[i].simplified().split(QLatin1Char(' '));
+        if (campos.size() > 11)
+            numeros.insert(campos[10] + QLatin1Char(' ') + campos[11]);
+    }
+    return int(numeros.size());
+}
+
 ProjectDocument leeProyecto(const QString& path)
 {
     QFile archivo(path);
@@ -207,11 +279,12 @@ Medida imprimeDocumento(const QString& proyecto, const QString& pdf)
     impresoras.printers = { impresora() };
     impresoras.defaultPrinter = QStringLiteral("Bench");
     impresoras.pdfPath = pdf;
-    ContextoProyecto contexto(leeProyecto(proyecto));
+    const ProjectDocument doc = leeProyecto(proyecto);
+    ContextoProyecto contexto(doc);
     LoteImpresion lote;
     lote.desde = 1;
-    lote.hasta = 1;
-    lote.totalPliegos = 1;
+    lote.hasta = int32_t(doc.n_pliegos);
+    lote.totalPliegos = lote.hasta;
     lote.titulo = QStringLiteral("sheet");
     std::atomic<bool> abortar { false };
     QElapsedTimer reloj;
@@ -253,6 +326,44 @@ Medida imprimeDesnudo(const QString& proyecto, const QString& pdf)
         const QRect destino(qRound(esquina.x()), qRound(esquina.y()), ancho,
             qRound(double(ancho) * entera.height() / entera.width()));
         painter.drawImage(destino, leeAlTamano(path, destino.size()));
+    }
+    painter.end();
+    Medida m;
+    m.s = reloj.nsecsElapsed() / 1e9;
+    m.picoMb = picoArbolMb();
+    return m;
+}
+
+Medida imprimeListaDesnuda(const QString& proyecto, const QString& pdf)
+{
+    const ProjectDocument doc = leeProyecto(proyecto);
+    FakePrinterBackend impresoras;
+    impresoras.printers = { impresora() };
+    impresoras.defaultPrinter = QStringLiteral("Bench");
+    impresoras.pdfPath = pdf;
+    const std::unique_ptr<QPrinter> printer = impresoras.createPrinter();
+    const GeometriaPagina pagina = GeometriaPagina::deImpresora(*printer);
+    const ProjectLabel& l = doc.labels.constFirst();
+    QElapsedTimer reloj;
+    reloj.start();
+    QHash<QString, QImage> guardadas;
+    QPainter painter(printer.get());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int s = 0; s < l.data.vData.size(); ++s) {
+        if (s > 0)
+            printer->newPage();
+        const QString& path = l.data.vData[s];
+        const QSize entera = QImageReader(path).size();
+        const QRect encaje = encajaImagen(entera, QSize(l.Width, l.Height));
+        const QPointF esquina
+            = pagina.desdeDocumento(QPointF(l.Left + encaje.left(), l.Top + encaje.top()), kEscala);
+        const int ancho = qRound(pagina.longitudX(encaje.width(), kEscala));
+        const QRect destino(qRound(esquina.x()), qRound(esquina.y()), ancho,
+            qRound(double(ancho) * entera.height() / entera.width()));
+        auto it = guardadas.find(path);
+        if (it == guardadas.end())
+            it = guardadas.insert(path, leeAlTamano(path, destino.size()));
+        painter.drawImage(destino, *it);
     }
     painter.end();
     Medida m;
@@ -333,8 +444,10 @@ Medida ventana(const QString& proyecto, const QString& pdf, bool imprime)
 int hijo(const QString& caso, const QString& proyecto, const QString& pdf)
 {
     Medida m;
-    if (caso == QLatin1String("print"))
+    if (caso == QLatin1String("print") || caso == QLatin1String("list"))
         m = imprimeDocumento(proyecto, pdf);
+    else if (caso == QLatin1String("bare-list"))
+        m = imprimeListaDesnuda(proyecto, pdf);
     else if (caso == QLatin1String("bare-print"))
         m = imprimeDesnudo(proyecto, pdf);
     else if (caso == QLatin1String("open"))
@@ -369,7 +482,8 @@ int main(int argc, char** argv)
 
     QList<int> cuentas;
     QStringList casos { QStringLiteral("print"), QStringLiteral("bare-print"),
-        QStringLiteral("window"), QStringLiteral("open"), QStringLiteral("bare-open") };
+        QStringLiteral("window"), QStringLiteral("open"), QStringLiteral("bare-open"),
+        QStringLiteral("list"), QStringLiteral("bare-list") };
     QString carpetaFotos
         = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-cache/photos-4000x3000");
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -392,29 +506,45 @@ int main(int argc, char** argv)
 
     QTemporaryDir temporal;
     bool ok = true;
+    const auto corre
+        = [&](const QString& caso, int n, const QString& proyecto, const QString& pdf) {
+              QProcess p;
+              p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+              p.start(QCoreApplication::applicationFilePath(),
+                  { QStringLiteral("--child"), caso, proyecto, pdf });
+              const bool termino = p.waitForStarted(-1) && p.waitForFinished(-1)
+                  && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+              const QString texto = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+              ok = ok && termino;
+              salida() << "case=" << caso << " n=" << n << " "
+                       << (termino ? texto : QStringLiteral("FAILED ") + texto)
+                       << " budget_mb=" << QString::number(presupuesto, 'f', 0);
+              if (caso.contains(QLatin1String("print")) || caso == QLatin1String("window")
+                  || caso.contains(QLatin1String("list"))) {
+                  salida() << " pdf_bytes=" << QFileInfo(pdf).size();
+                  if (caso.contains(QLatin1String("list")))
+                      salida() << " image_objects=" << objetosDeImagen(pdf);
+              }
+              salida() << Qt::endl;
+              QFile::remove(pdf);
+          };
     for (const int n : cuentas) {
         const QString carpeta = temporal.path() + QStringLiteral("/n%1").arg(n);
         QDir().mkpath(carpeta);
         const QString proyecto = creaProyecto(carpeta, todas.mid(0, n));
         const QString pdf = carpeta + QStringLiteral("/out.pdf");
-        for (const QString& caso : std::as_const(casos)) {
-            QProcess p;
-            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p.start(QCoreApplication::applicationFilePath(),
-                { QStringLiteral("--child"), caso, proyecto, pdf });
-            const bool termino = p.waitForStarted(-1) && p.waitForFinished(-1)
-                && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-            const QString texto = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-            ok = ok && termino;
-            const qint64 bytes = QFileInfo(pdf).size();
-            QFile::remove(pdf);
-            salida() << "case=" << caso << " n=" << n << " "
-                     << (termino ? texto : QStringLiteral("FAILED ") + texto)
-                     << " budget_mb=" << QString::number(presupuesto, 'f', 0);
-            if (caso.contains(QLatin1String("print")) || caso == QLatin1String("window"))
-                salida() << " pdf_bytes=" << bytes;
-            salida() << Qt::endl;
-        }
+        for (const QString& caso : std::as_const(casos))
+            if (!caso.contains(QLatin1String("list")))
+                corre(caso, n, proyecto, pdf);
+    }
+    if (casos.contains(QLatin1String("list")) || casos.contains(QLatin1String("bare-list"))) {
+        const QString carpeta = temporal.path() + QStringLiteral("/list");
+        QDir().mkpath(carpeta);
+        const QString proyecto = creaProyectoLista(carpeta);
+        const QString pdf = carpeta + QStringLiteral("/out.pdf");
+        for (const QString& caso : std::as_const(casos))
+            if (caso.contains(QLatin1String("list")))
+                corre(caso, kPliegosLista, proyecto, pdf);
     }
     return ok ? 0 : 1;
 }
