@@ -296,17 +296,30 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
     for (const EtiquetaPliego& e : pliego.etiquetas) {
         const LabelData& d = e.datos;
         if (!esDeTexto(d.Type)) {
-            // The next sheet's picture is read meanwhile.
             const QSize limite = limiteImagen(e.caja.size(), pagina, pliego.escala);
-            // The pictures of the next sheets are read meanwhile, as many at once as there
-            // are readers.
-            uint32_t indice = d.indiceDatoActual;
-            for (int k = 0; k < CacheImagenes::kLectores && !d.vData.isEmpty(); ++k) {
-                indice = indiceSiguiente(indice);
-                const QString& siguiente = d.vData.at(indiceAcotado(indice, d.vData.size()));
-                if (siguiente != d.datoActual)
-                    imagenes.anticipa(siguiente, limite);
-            }
+            // The pictures of the next sheets are read meanwhile, once this sheet's is taken
+            // (a read ahead of it may be waiting), as many at once as there are readers and as
+            // the cache reads ahead at once (a quarter of its budget).
+            struct Siguientes {
+                const LabelData& d;
+                QSize limite;
+                CacheImagenes& imagenes;
+                ~Siguientes()
+                {
+                    uint32_t indice = d.indiceDatoActual;
+                    qint64 bytes = 0;
+                    for (int k = 0; k < CacheImagenes::kLectores && !d.vData.isEmpty(); ++k) {
+                        indice = indiceSiguiente(indice);
+                        const QString& siguiente
+                            = d.vData.at(indiceAcotado(indice, d.vData.size()));
+                        bytes += bytesEsperados(limite);
+                        if (bytes > imagenes.presupuesto() / 4)
+                            break;
+                        if (siguiente != d.datoActual)
+                            imagenes.anticipa(siguiente, limite);
+                    }
+                }
+            } siguientes { d, limite, imagenes };
             // An empty list has no picture for any sheet: its item is the empty-list text, in
             // the language of the moment it was chosen, and names no file. The label prints
             // nothing, and nothing failed.
