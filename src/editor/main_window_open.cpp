@@ -488,14 +488,22 @@ void TFTallivero::cargarImagenesLabels(const QList<MyLabel*>& labels)
     QElapsedTimer reloj;
     reloj.start();
     bool progreso = false;
-    const std::function<void(std::future<ImagenLeida>&)> espera = [&](std::future<ImagenLeida>& f) {
-        while (f.wait_for(std::chrono::milliseconds(kPasoMs)) != std::future_status::ready) {
-            if (!progreso && reloj.elapsed() >= kProgresoTrasMs && imageLoadHost()) {
-                progreso = true;
-                imageLoadHost()->showProgress(textoIdioma(123));
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, kPasoMs);
+    // Events are handled while a read is waited for, and between labels whenever kPasoMs have
+    // gone since they last were (drawing a label's picture takes a few milliseconds).
+    qint64 ultimoPaso = 0;
+    const auto pulso = [&](bool siempre) {
+        if (!progreso && reloj.elapsed() >= kProgresoTrasMs && imageLoadHost()) {
+            progreso = true;
+            imageLoadHost()->showProgress(textoIdioma(123));
         }
+        if (!siempre && reloj.elapsed() - ultimoPaso < kPasoMs)
+            return;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kPasoMs);
+        ultimoPaso = reloj.elapsed();
+    };
+    const std::function<void(std::future<ImagenLeida>&)> espera = [&](std::future<ImagenLeida>& f) {
+        while (f.wait_for(std::chrono::milliseconds(kPasoMs)) != std::future_status::ready)
+            pulso(true);
     };
     struct AlTerminar {
         std::map<QString, std::future<ImagenLeida>>& enVuelo;
@@ -516,6 +524,7 @@ void TFTallivero::cargarImagenesLabels(const QList<MyLabel*>& labels)
     qint64 bytesLeidas = 0;
     QSet<QString> fallidas;
     for (const QPointer<MyLabel>& label : std::as_const(pendientes)) {
+        pulso(false);
         if (parar.load())
             break; // the labels left keep the look they were created with
         if (!label)
