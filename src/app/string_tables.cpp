@@ -573,6 +573,23 @@ QString messageText(Message message)
     case Message::OpenerNoAnswer:
         return es ? QStringLiteral("%1 no había terminado tras esperarlo %2 s.")
                   : QStringLiteral("%1 had not finished after a wait of %2 s.");
+    case Message::PicturesPrintSmaller:
+        return es ? QStringLiteral("Estas imágenes no se pueden dibujar al tamaño con que se "
+                                   "imprimen; se imprimirán al mayor tamaño posible, con menos "
+                                   "resolución que la de la impresora:")
+                  : QStringLiteral("These pictures cannot be drawn at the size they print at; "
+                                   "they will print at the largest size possible, at less than "
+                                   "the printer's resolution:");
+    case Message::PictureSizes:
+        return es ? QStringLiteral("%1: %2 píxeles en lugar de %3")
+                  : QStringLiteral("%1: %2 pixels instead of %3");
+    case Message::PicturesPrintBlank:
+        return es ? QStringLiteral("Estas imágenes no se pueden leer; sus etiquetas quedarán en "
+                                   "blanco:")
+                  : QStringLiteral("These pictures cannot be read; their labels will be left "
+                                   "blank:");
+    case Message::PrintAnyway:
+        return es ? QStringLiteral("¿Imprimir de todos modos?") : QStringLiteral("Print anyway?");
     }
     return {};
 }

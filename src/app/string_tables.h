@@ -70,10 +70,15 @@ enum class Message {
     OpenerExitedWithError, // %1 the opener, %2 its exit status
     OpenerCrashed, // %1 the opener
     OpenerNoAnswer, // %1 the opener, %2 seconds waited
+    // What the checks of a print run's pictures found, before anything is printed.
+    PicturesPrintSmaller, // heading of the list of pictures read smaller than they print
+    PictureSizes, // %1 path, %2 size read, %3 size it prints at (in pixels, "W × H")
+    PicturesPrintBlank, // heading of the list of pictures that cannot be read
+    PrintAnyway, // the question that ends the list
 };
 
 // The last message of the enumeration; a message added after it moves this.
-inline constexpr Message kLastMessage = Message::OpenerNoAnswer;
+inline constexpr Message kLastMessage = Message::PrintAnyway;
 
 // Every message, in the order of the enumeration: for tests that walk them all.
 QList<Message> allMessages();

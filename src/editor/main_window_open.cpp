@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -43,9 +44,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QtMath>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <limits>
+#include <map>
 #include <utility>
 
 namespace
@@ -405,26 +411,123 @@ void TFTallivero::mostrarProyectoLeido()
     m_documento->setModificado(false);
 }
 
+namespace
+{
+
+// The device pixels an image label's picture is read to fit within: the label's box as the view
+// shows it, no more than kPixelesEtiquetaMaximos in all (what the label keeps at most).
+QSize limiteEnPantalla(const MyLabel& label)
+{
+    const qreal ratio = label.ratioPintura();
+    QSize s(qCeil(std::max(label.caja().width(), 1) * ratio),
+        qCeil(std::max(label.caja().height(), 1) * ratio));
+    const double area = double(s.width()) * double(s.height());
+    if (area > double(kPixelesEtiquetaMaximos)) {
+        const double f = std::sqrt(double(kPixelesEtiquetaMaximos) / area);
+        s = QSize(std::max(1, int(s.width() * f)), std::max(1, int(s.height() * f)));
+    }
+    return s;
+}
+
+// A picture read for the labels that start on it: null when it could not be read.
+struct ImagenLeida {
+    QImage imagen;
+    QSize original; // the whole picture's size (upright): its proportions place it
+};
+
+} // namespace
+
 void TFTallivero::cargarImagenesLabels(const QList<MyLabel*>& labels)
 {
-    // A conversion pumps events: a label may be gone by the time its turn comes.
+    // Events run while pictures load: a label may be gone by the time its turn comes.
     QList<QPointer<MyLabel>> pendientes;
     for (MyLabel* label : labels)
         pendientes.append(label);
-    // Each file is read once: labels that start on the same picture share one QImage, and a file
-    // that failed is not tried again for the next label. A picture is kept for the labels still
-    // to come that show it, as long as the kept pictures stay within kGuardadasMaximo bytes
-    // (past that it is read again); each label keeps its own at the size it is shown.
+    // Each file is read once, at the largest size a label that starts on it shows it: labels
+    // that start on the same picture share one QImage, and a file that failed is not tried again
+    // for the next label. A picture is kept for the labels still to come that show it, as long
+    // as the kept pictures stay within kGuardadasMaximo bytes (past that it is read again).
     constexpr qint64 kGuardadasMaximo = 64ll * 1024 * 1024;
     QHash<QString, int> usosPendientes;
+    QHash<QString, QSize> limites;
+    QStringList rasters; // the files read on worker threads, in the order they are shown
     for (const QPointer<MyLabel>& label : std::as_const(pendientes)) {
-        if (label && !label->imagenEnBlanco && !label->vData.isEmpty())
-            ++usosPendientes[label->vData.constFirst()];
+        if (!label || label->imagenEnBlanco || label->vData.isEmpty())
+            continue;
+        const QString& path = label->vData.constFirst();
+        if (++usosPendientes[path] == 1 && esImagenRaster(path))
+            rasters << path;
+        limites[path] = limites.value(path).expandedTo(limiteEnPantalla(*label));
     }
-    QHash<QString, QImage> leidas;
+
+    // Rasters are read on worker threads, a few ahead, while the window's events go on (its
+    // Cancel among them); metafiles and documents load through loadImage, which keeps the
+    // events going itself. After kProgresoTrasMs the progress panel shows.
+    constexpr int kProgresoTrasMs = 500;
+    constexpr int kPasoMs = 20;
+    constexpr size_t kEnVuelo = 3;
+    const std::atomic<bool>& parar = work().stopFlag();
+    const auto leeEnHilo = [&limites](const QString& path) {
+        return std::async(std::launch::async, [path, limite = limites.value(path)] {
+            ImagenLeida leida;
+            try {
+                leida.imagen = leeImagenRaster(path, limite, &leida.original);
+            } catch (...) {
+                leida = {};
+            }
+            return leida;
+        });
+    };
+    std::map<QString, std::future<ImagenLeida>> enVuelo;
+    qsizetype siguiente = 0;
+    const auto lanza = [&] {
+        while (siguiente < rasters.size() && enVuelo.size() < kEnVuelo) {
+            const QString& path = rasters[siguiente++];
+            enVuelo.emplace(path, leeEnHilo(path));
+        }
+    };
+    QElapsedTimer reloj;
+    reloj.start();
+    bool progreso = false;
+    // Events are handled while a read is waited for, and between labels whenever kPasoMs have
+    // gone since they last were (drawing a label's picture takes a few milliseconds).
+    qint64 ultimoPaso = 0;
+    const auto pulso = [&](bool siempre) {
+        if (!progreso && reloj.elapsed() >= kProgresoTrasMs && imageLoadHost()) {
+            progreso = true;
+            imageLoadHost()->showProgress(textoIdioma(123));
+        }
+        if (!siempre && reloj.elapsed() - ultimoPaso < kPasoMs)
+            return;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kPasoMs);
+        ultimoPaso = reloj.elapsed();
+    };
+    const std::function<void(std::future<ImagenLeida>&)> espera = [&](std::future<ImagenLeida>& f) {
+        while (f.wait_for(std::chrono::milliseconds(kPasoMs)) != std::future_status::ready)
+            pulso(true);
+    };
+    struct AlTerminar {
+        std::map<QString, std::future<ImagenLeida>>& enVuelo;
+        const std::function<void(std::future<ImagenLeida>&)>& espera;
+        const bool& progreso;
+        ~AlTerminar()
+        {
+            // The reads under way end before their pictures go (a stop leaves them unused).
+            for (auto& [path, f] : enVuelo)
+                espera(f);
+            if (progreso && imageLoadHost())
+                imageLoadHost()->hideProgress();
+        }
+    };
+    const AlTerminar alTerminar { enVuelo, espera, progreso };
+
+    QHash<QString, ImagenLeida> leidas;
     qint64 bytesLeidas = 0;
     QSet<QString> fallidas;
     for (const QPointer<MyLabel>& label : std::as_const(pendientes)) {
+        pulso(false);
+        if (parar.load())
+            break; // the labels left keep the look they were created with
         if (!label)
             continue;
         if (label->imagenEnBlanco) {
@@ -440,30 +543,45 @@ void TFTallivero::cargarImagenesLabels(const QList<MyLabel*>& labels)
             usosPendientes[path] = usos - 1;
             if (fallidas.contains(path))
                 continue;
-            QImage picture;
+            ImagenLeida picture;
             if (const auto it = leidas.constFind(path); it != leidas.constEnd()) {
                 picture = *it;
                 if (usos <= 1) {
-                    bytesLeidas -= picture.sizeInBytes();
+                    bytesLeidas -= picture.imagen.sizeInBytes();
                     leidas.remove(path);
                 }
             } else {
-                try {
-                    loadImage(path, picture);
-                } catch (...) {
-                    fallidas.insert(path);
-                    throw;
+                if (esImagenRaster(path)) {
+                    lanza();
+                    auto f = enVuelo.find(path);
+                    if (f == enVuelo.end()) // read before and let go: read again
+                        f = enVuelo.emplace(path, leeEnHilo(path)).first;
+                    espera(f->second);
+                    picture = f->second.get();
+                    enVuelo.erase(f);
+                    lanza();
+                } else {
+                    loadImage(path, picture.imagen, limites.value(path));
+                    picture.original = picture.imagen.size();
                 }
-                if (usos > 1 && bytesLeidas + picture.sizeInBytes() <= kGuardadasMaximo) {
-                    bytesLeidas += picture.sizeInBytes();
+                if (picture.imagen.isNull()) {
+                    fallidas.insert(path);
+                    continue;
+                }
+                if (usos > 1 && bytesLeidas + picture.imagen.sizeInBytes() <= kGuardadasMaximo) {
+                    bytesLeidas += picture.imagen.sizeInBytes();
                     leidas.insert(path, picture);
                 }
             }
             if (!label)
                 continue;
-            *label->imagen = picture;
+            *label->imagen = picture.imagen;
+            // Placed by the whole picture's proportions, as the label keeps it.
+            label->imagenGuardada.clave = label->imagen->cacheKey();
+            label->imagenGuardada.original = picture.original;
             dibujaImagenEtiqueta(*label);
         } catch (...) {
+            fallidas.insert(path);
             // The label keeps the look it was created with.
         }
     }

@@ -71,6 +71,15 @@ public:
         }
         QCoreApplication::processEvents();
     }
+    // What the checks of the run's pictures found is asked as a question of the run.
+    Respuesta confirma(const QString& texto) override
+    {
+        return platform::messages().systemMessage(&m_w, texto, textoIdioma(38),
+                   MessageService::Buttons::YesNo, MessageService::Icon::Question)
+                == IdYes
+            ? Respuesta::Seguir
+            : Respuesta::Cancelar;
+    }
 
 private:
     TFTallivero& m_w;
@@ -376,8 +385,9 @@ void TFTallivero::sigueTrabajo(const TrabajoEnCola& trabajo)
 
 void TFTallivero::Imprimir1Click()
 {
-    // Never twice at once, nor while a picture is being converted.
-    if (work().running(WorkState::Kind::Printing) || work().running(WorkState::Kind::Converting))
+    // Never twice at once, nor while a picture is being converted or a project's pictures load.
+    if (work().running(WorkState::Kind::Printing) || work().running(WorkState::Kind::Converting)
+        || work().running(WorkState::Kind::OpeningProject))
         return;
     if (impresoraFaltante) {
         muestraMensaje(this, textoIdioma(80), textoIdioma(34));

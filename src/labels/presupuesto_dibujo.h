@@ -4,6 +4,12 @@
 
 #include <atomic>
 
+// What the program's whole process tree (the program and its picture helper) may take at once
+// while it shows a project and prints it: the drawing budget below, the print run's own budget
+// for the pictures it keeps (CacheImagenes::kPresupuesto), one picture being read or drawn at the
+// size it prints, and what Qt and the fonts take.
+inline constexpr qint64 kPresupuestoArbolBytes = 1024ll * 1024 * 1024;
+
 // Bytes that what is kept drawn for the document at once may take: the labels' pictures on the
 // sheet panel, the pictures image labels show, and the background. One for the whole process
 // (presupuestoDocumento()); thread-safe.

@@ -2,6 +2,7 @@
 
 #include "app/string_tables.h"
 #include "images/load_image.h"
+#include "labels/run_state.h"
 #include "platform/compat.h"
 #include "platform/exception.h"
 #include "platform/printer_backend.h"
@@ -10,6 +11,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QPrinter>
+#include <QSet>
 
 #include <algorithm>
 #include <exception>
@@ -17,6 +19,29 @@
 
 namespace
 {
+
+// What the checks of a run's pictures found, for the user, ending in the question whether to
+// print anyway; empty when nothing was found.
+QString avisoImagenes(const QList<CacheImagenes::Reducida>& reducidas, const QStringList& fallidas)
+{
+    if (reducidas.isEmpty() && fallidas.isEmpty())
+        return {};
+    const auto medida
+        = [](QSize s) { return QStringLiteral("%1 × %2").arg(s.width()).arg(s.height()); };
+    QStringList partes;
+    if (!reducidas.isEmpty()) {
+        QString texto = messageText(Message::PicturesPrintSmaller);
+        for (const CacheImagenes::Reducida& r : reducidas)
+            texto += QLatin1Char('\n')
+                + messageText(Message::PictureSizes).arg(r.path, medida(r.leido), medida(r.pedido));
+        partes << texto;
+    }
+    if (!fallidas.isEmpty())
+        partes << messageText(Message::PicturesPrintBlank) + QLatin1Char('\n')
+                + fallidas.join(QLatin1Char('\n'));
+    partes << messageText(Message::PrintAnyway);
+    return partes.join(QStringLiteral("\n\n"));
+}
 
 // The device the job went to, for messages: the printer, or the file of a job printed to a file.
 QString destinoTrabajo(const QPrinter& printer)
@@ -128,7 +153,7 @@ public:
             entregaTrabajo(r);
         // The run printed on; the user learns which pictures it could not print, and which it
         // printed without parts of them.
-        for (const QString& texto : { avisoFaltantes(), avisoNotas() }) {
+        for (const QString& texto : { m_avisoPrevio, avisoFaltantes(), avisoNotas() }) {
             if (texto.isEmpty())
                 continue;
             if (r.estado == ResultadoImpresion::Estado::Fallido)
@@ -354,6 +379,61 @@ private:
         }
     }
 
+    // The run's pictures checked before any page: every picture the image labels show on the
+    // sheets of the run (a list's items from the first sheet's on, as many as there are sheets)
+    // is read for its printed size, except the rasters the run's pictures read themselves (they
+    // are refused by their size alone, whatever size they print at). A picture read smaller than
+    // it prints, or that cannot be read at all, is named, and the user asked whether to print
+    // anyway; false when the answer is no, or the run was stopped meanwhile.
+    bool compruebaImagenes()
+    {
+        m_contexto.posicionaInicio(m_lote.desde);
+        const PliegoImpresion pliego = m_contexto.pliegoActual();
+        const int64_t pliegos = int64_t(m_lote.hasta) - m_lote.desde + 1;
+        QStringList fallidas;
+        QSet<QString> vistas;
+        for (const EtiquetaPliego& e : pliego.etiquetas) {
+            const LabelData& d = e.datos;
+            if (esDeTexto(d.Type))
+                continue;
+            const QSize limite = limiteImagen(e.caja.size(), m_pagina, pliego.escala);
+            // A label without a list shows no picture (see DibujoPliego::prepara).
+            QStringList paths;
+            uint32_t indice = d.indiceDatoActual;
+            for (int64_t k = 0; k < std::min<int64_t>(pliegos, d.vData.size()); ++k) {
+                paths << d.vData.at(indiceAcotado(indice, d.vData.size()));
+                indice = indiceSiguiente(indice);
+            }
+            for (const QString& path : std::as_const(paths)) {
+                if (path.isEmpty() || m_imagenes.leeAqui(path))
+                    continue;
+                const QString clave = path + QLatin1Char('\n') + QString::number(limite.width())
+                    + QLatin1Char('x') + QString::number(limite.height());
+                if (vistas.contains(clave))
+                    continue;
+                vistas.insert(clave);
+                m_contexto.procesaEventos();
+                if (parar())
+                    return false;
+                if (m_imagenes.imagen(path, limite).isNull() && !fallidas.contains(path))
+                    fallidas << path;
+            }
+        }
+        const QString texto = avisoImagenes(m_imagenes.reducidas(), fallidas);
+        if (texto.isEmpty())
+            return true;
+        switch (m_contexto.confirma(texto)) {
+        case ContextoImpresion::Respuesta::Seguir:
+            return !parar();
+        case ContextoImpresion::Respuesta::Cancelar:
+            return false;
+        case ContextoImpresion::Respuesta::SinPreguntar:
+            m_avisoPrevio = texto;
+            return !parar();
+        }
+        return true;
+    }
+
     // The print service did not answer: a stop while waiting ends the run as cancelled, else
     // the run fails before anything is sent.
     bool sinRespuesta()
@@ -391,6 +471,8 @@ private:
                 = std::make_unique<ImagenParaImprimir>(*m_lote.fondo, m_pagina, m_lote.bordesFondo);
         if (fondo && esMetarchivo(m_lote.archivoFondo))
             fondo = fondoNitido(std::move(fondo));
+        if (!compruebaImagenes())
+            return false;
 
         const int32_t pasadas = m_lote.intercalar ? m_lote.copias : 1;
         const int32_t copiasPorPasada = m_lote.intercalar ? 1 : m_lote.copias;
@@ -415,8 +497,18 @@ private:
                     // Everything that can fail is done before the page starts.
                     const DibujoPliego dibujo = DibujoPliego::prepara(m_contexto.pliegoActual(),
                         m_pagina, m_printer.get(), m_imagenes, m_ajustes);
-                    if (pasada == 0 && k == 0)
-                        anotaFaltantes(dibujo, pliego);
+                    // Named once drawn: a picture read only as it is drawn may fail then.
+                    struct Anota {
+                        Trabajo& t;
+                        const DibujoPliego& dibujo;
+                        int64_t pliego;
+                        bool anota;
+                        ~Anota()
+                        {
+                            if (anota)
+                                t.anotaFaltantes(dibujo, pliego);
+                        }
+                    } anota { *this, dibujo, pliego, pasada == 0 && k == 0 };
                     iniciaPagina();
                     ++m_paginas;
                     if (fondo && !parar()) {
@@ -487,6 +579,7 @@ private:
     static constexpr int kImagenesNombradas = 10;
     QMap<QString, Faltante> m_faltantes; // by picture path
     QMap<QString, QStringList> m_notas; // what loading a picture told, by picture path
+    QString m_avisoPrevio; // what the checks of the pictures found, when nobody was asked
 };
 
 } // namespace

@@ -33,6 +33,18 @@ public:
     virtual void progreso(const QString& texto) = 0;
     // Lets the window handle its pending events (the cancel button among them).
     virtual void procesaEventos() = 0;
+
+    // What the checks of the run's pictures found, before anything is printed (the pictures
+    // that print at a lower resolution than the printer's, or blank): the user is asked whether
+    // to print anyway. Seguir prints, Cancelar ends the run as cancelled with nothing sent;
+    // SinPreguntar (a run with nobody to ask: the default) prints and gives texto as the run's
+    // aviso.
+    enum class Respuesta { Seguir, Cancelar, SinPreguntar };
+    virtual Respuesta confirma(const QString& texto)
+    {
+        Q_UNUSED(texto);
+        return Respuesta::SinPreguntar;
+    }
 };
 
 // One print request.

@@ -1,6 +1,7 @@
 #include "printing/sheet_drawing.h"
 
 #include "app/string_tables.h"
+#include "images/image_format_exception.h"
 #include "images/load_image.h"
 #include "labels/image_fit.h"
 #include "labels/label_text.h"
@@ -10,6 +11,7 @@
 #include "platform/exception.h"
 
 #include <QFontMetricsF>
+#include <QImageReader>
 #include <QPainter>
 #include <QTextLayout>
 #include <QThreadPool>
@@ -18,13 +20,7 @@
 #include <cmath>
 #include <exception>
 
-namespace
-{
-
-// The most device pixels a picture in a label box of caja document pixels can take on the page:
-// the box itself on the device, each side rounded up. Empty (no limit) for a box or a device
-// that gives none.
-QSize limiteEnDispositivo(QSize caja, const GeometriaPagina& pagina, const DocumentScale& escala)
+QSize limiteImagen(QSize caja, const GeometriaPagina& pagina, const DocumentScale& escala)
 {
     const double w = std::ceil(pagina.longitudX(caja.width(), escala));
     const double h = std::ceil(pagina.longitudY(caja.height(), escala));
@@ -33,8 +29,6 @@ QSize limiteEnDispositivo(QSize caja, const GeometriaPagina& pagina, const Docum
         return {};
     return QSize(int(w), int(h));
 }
-
-} // namespace
 
 QImage cargaImagenArchivo(const QString& path, QSize limite)
 {
@@ -83,6 +77,9 @@ constexpr qint64 kGastoEntrada = 512;
 // Placements kept for one picture (a label's place does not change from sheet to sheet).
 constexpr size_t kMaxColocaciones = 4;
 
+// The smallest longer side, in pixels, a picture refused at its printed size is tried at.
+constexpr int kLadoMinimo = 256;
+
 // Key of the text a label of an empty list carries as its item.
 constexpr int kTextoListaVacia = 68;
 
@@ -94,6 +91,13 @@ QImage ajustaALimite(const QImage& imagen, QSize limite)
         || (imagen.width() <= limite.width() && imagen.height() <= limite.height()))
         return imagen;
     return imagen.scaled(limite, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// Bytes a picture read for limite takes at most (4 a pixel); a picture without a limit is
+// counted as nothing, as it is held however large it is.
+qint64 bytesEsperados(QSize limite)
+{
+    return limite.isEmpty() ? 0 : qint64(limite.width()) * limite.height() * 4;
 }
 
 } // namespace
@@ -132,6 +136,26 @@ CacheImagenes::Guardada& CacheImagenes::guarda(
     return m_guardadas.front();
 }
 
+bool CacheImagenes::leeAqui(const QString& path) const
+{
+    return m_anticipable && esImagenRaster(path) && !decodedInHelper(path);
+}
+
+CacheImagenes::Leida CacheImagenes::lee(const QString& path, QSize limite)
+{
+    Leida leida;
+    if (m_anticipable && esImagenRaster(path)) {
+        ++m_cuentas.alTamano;
+        leida.imagen = leeImagenRaster(path, limite, &leida.original);
+    } else if (m_cargador) {
+        ++m_cuentas.delCargador;
+        const QImage entera = m_cargador(path, limite);
+        leida.original = entera.size();
+        leida.imagen = ajustaALimite(entera, limite);
+    }
+    return leida;
+}
+
 CacheImagenes::Guardada& CacheImagenes::entrada(const QString& path, QSize limite)
 {
     const ClaveImagen clave { path, limite };
@@ -152,21 +176,52 @@ CacheImagenes::Guardada& CacheImagenes::entrada(const QString& path, QSize limit
     // the loader fails.
     if (!anticipada) {
         leida = {};
+        bool otroTamano = true; // whether a smaller size may load what this one did not
         try {
-            if (m_anticipable && esImagenRaster(path)) {
-                ++m_cuentas.alTamano;
-                leida.imagen = leeImagenRaster(path, limite, &leida.original);
-            } else if (m_cargador) {
-                ++m_cuentas.delCargador;
-                const QImage entera = m_cargador(path, limite);
-                leida.original = entera.size();
-                leida.imagen = ajustaALimite(entera, limite);
-            }
+            leida = lee(path, limite);
+        } catch (const FileOpenError&) {
+            otroTamano = false;
+        } catch (const ImageFormatException&) {
+            otroTamano = false;
         } catch (...) {
             leida = {};
         }
+        // A picture the cache reads itself is refused by its size whatever it is read for; the
+        // rest may be refused at the size asked for alone (the helper's memory or time), and are
+        // tried at half of it, and at a quarter, while the longer side keeps kLadoMinimo pixels.
+        if (leida.imagen.isNull() && otroTamano && !limite.isEmpty() && !leeAqui(path)) {
+            for (QSize menor = limite / 2; menor.width() >= limite.width() / 4
+                 && std::max(menor.width(), menor.height()) >= kLadoMinimo && leida.imagen.isNull();
+                 menor /= 2) {
+                try {
+                    leida = lee(path, menor);
+                } catch (...) {
+                    leida = {};
+                }
+            }
+            // Named with the size it prints at: its proportions within the limit.
+            if (!leida.imagen.isNull())
+                m_reducidas.append({ path, leida.imagen.size().scaled(limite, Qt::KeepAspectRatio),
+                    leida.imagen.size() });
+        }
     }
     return guarda(clave, std::move(leida.imagen), leida.original);
+}
+
+QSize CacheImagenes::original(const QString& path, QSize limite)
+{
+    if (Guardada* g = busca({ path, limite }))
+        return g->original;
+    if (leeAqui(path)) {
+        QImageReader lector(path);
+        lector.setAutoTransform(true);
+        const QSize tamano = lector.size();
+        if (tamano.isValid() && !tamano.isEmpty())
+            return lector.transformation().testFlag(QImageIOHandler::TransformationRotate90)
+                ? tamano.transposed()
+                : tamano;
+    }
+    return entrada(path, limite).original;
 }
 
 QImage CacheImagenes::imagen(const QString& path, QSize limite, QSize* original)
@@ -185,8 +240,16 @@ void CacheImagenes::anticipa(const QString& path, QSize limite)
     for (const Anticipada& a : m_anticipadas)
         if (a.clave == clave)
             return;
-    if (m_anticipadas.size() >= kMaxAnticipadas)
-        m_anticipadas.pop_front(); // its reading ends on its own, and the picture goes with it
+    // What is read ahead takes a quarter of the print budget at most, besides what is kept: the
+    // oldest reads are dropped for a new one (a read ends on its own, and its picture goes with
+    // it), and a picture larger than that is not read ahead.
+    const qint64 bytes = bytesEsperados(limite);
+    if (bytes > m_presupuesto / 4)
+        return;
+    while (!m_anticipadas.empty()
+        && (m_anticipadas.size() >= kMaxAnticipadas
+            || bytes * qint64(m_anticipadas.size() + 1) > m_presupuesto / 4))
+        m_anticipadas.pop_front();
     if (!m_lector) {
         m_lector = std::make_unique<QThreadPool>();
         m_lector->setMaxThreadCount(kLectores);
@@ -226,21 +289,37 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
     const QPaintDevice* dispositivo, CacheImagenes& imagenes, AjusteFuentes& ajustes)
 {
     DibujoPliego dibujo;
+    dibujo.m_imagenes = &imagenes;
     dibujo.m_elementos.reserve(size_t(pliego.etiquetas.size()));
+    qint64 retenidas = 0; // bytes of the pictures this drawing holds
+    int diferidas = 0; // pictures read when the sheet is drawn
     for (const EtiquetaPliego& e : pliego.etiquetas) {
         const LabelData& d = e.datos;
         if (!esDeTexto(d.Type)) {
-            // The next sheet's picture is read meanwhile.
-            const QSize limite = limiteEnDispositivo(e.caja.size(), pagina, pliego.escala);
-            // The pictures of the next sheets are read meanwhile, as many at once as there
-            // are readers.
-            uint32_t indice = d.indiceDatoActual;
-            for (int k = 0; k < CacheImagenes::kLectores && !d.vData.isEmpty(); ++k) {
-                indice = indiceSiguiente(indice);
-                const QString& siguiente = d.vData.at(indiceAcotado(indice, d.vData.size()));
-                if (siguiente != d.datoActual)
-                    imagenes.anticipa(siguiente, limite);
-            }
+            const QSize limite = limiteImagen(e.caja.size(), pagina, pliego.escala);
+            // The pictures of the next sheets are read meanwhile, once this sheet's is taken
+            // (a read ahead of it may be waiting), as many at once as there are readers and as
+            // the cache reads ahead at once (a quarter of its budget).
+            struct Siguientes {
+                const LabelData& d;
+                QSize limite;
+                CacheImagenes& imagenes;
+                ~Siguientes()
+                {
+                    uint32_t indice = d.indiceDatoActual;
+                    qint64 bytes = 0;
+                    for (int k = 0; k < CacheImagenes::kLectores && !d.vData.isEmpty(); ++k) {
+                        indice = indiceSiguiente(indice);
+                        const QString& siguiente
+                            = d.vData.at(indiceAcotado(indice, d.vData.size()));
+                        bytes += bytesEsperados(limite);
+                        if (bytes > imagenes.presupuesto() / 4)
+                            break;
+                        if (siguiente != d.datoActual)
+                            imagenes.anticipa(siguiente, limite);
+                    }
+                }
+            } siguientes { d, limite, imagenes };
             // An empty list has no picture for any sheet: its item is the empty-list text, in
             // the language of the moment it was chosen, and names no file. The label prints
             // nothing, and nothing failed.
@@ -250,8 +329,18 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
                         || d.datoActual == textosCastellano().value(kTextoListaVacia))))
                 continue;
             try {
+                // Held for the drawing while the sheet's pictures fit kRetenidas; past that the
+                // picture is placed by its size and read when it is drawn.
+                const bool cabe = retenidas + bytesEsperados(limite) <= kRetenidas;
                 QSize original;
-                if (imagenes.imagen(d.datoActual, limite, &original).isNull()) {
+                if (cabe) {
+                    const QImage imagen = imagenes.imagen(d.datoActual, limite, &original);
+                    if (!imagen.isNull())
+                        retenidas += imagen.sizeInBytes();
+                } else {
+                    original = imagenes.original(d.datoActual, limite);
+                }
+                if (original.isEmpty()) {
                     dibujo.m_faltantes.append(d.datoActual);
                     continue;
                 }
@@ -262,6 +351,14 @@ DibujoPliego DibujoPliego::prepara(const PliegoImpresion& pliego, const Geometri
                 const QRect destino(qRound(esquina.x()), qRound(esquina.y()),
                     qRound(pagina.longitudX(encaje.width(), pliego.escala)), 0);
                 Elemento el(e.fuente);
+                if (!cabe) {
+                    // The first picture read when drawn is read from now on.
+                    if (!diferidas++)
+                        imagenes.anticipa(d.datoActual, limite);
+                    el.diferida = Elemento::Diferida { d.datoActual, limite, destino, original };
+                    dibujo.m_elementos.push_back(std::move(el));
+                    continue;
+                }
                 el.imagen = imagenes.colocada(d.datoActual, limite, destino);
                 if (el.imagen)
                     dibujo.m_elementos.push_back(std::move(el));
@@ -345,6 +442,11 @@ bool DibujoPliego::dibuja(QPainter& painter, const std::atomic<bool>* abortar) c
             }
             continue;
         }
+        if (el.diferida) {
+            if (!dibujaDiferida(painter, size_t(&el - m_elementos.data())))
+                m_faltantes.append(el.diferida->path);
+            continue;
+        }
         if (el.texto.isEmpty())
             continue;
         // Every text is placed as pintaTextoRotado places it: the top-left corner of its
@@ -377,6 +479,38 @@ bool DibujoPliego::dibuja(QPainter& painter, const std::atomic<bool>* abortar) c
             dibujaTexto(enCelda);
             painter.setTransform(antes);
         }
+    }
+    return true;
+}
+
+bool DibujoPliego::dibujaDiferida(QPainter& painter, size_t indice) const
+{
+    const Elemento::Diferida& d = *m_elementos[indice].diferida;
+    if (!m_imagenes)
+        return false;
+    try {
+        // Held only while it is drawn: the run's pictures keep it when it fits their budget.
+        const std::shared_ptr<const ImagenParaImprimir> colocada
+            = m_imagenes->colocada(d.path, d.limite, d.destino);
+        // The next pictures read when drawn are read while this one is drawn, as many as there
+        // are readers and as the cache reads ahead at once (a quarter of its budget).
+        int siguientes = 0;
+        qint64 bytes = 0;
+        for (size_t k = indice + 1; k < m_elementos.size() && siguientes < CacheImagenes::kLectores;
+             ++k) {
+            if (const auto& otra = m_elementos[k].diferida) {
+                bytes += bytesEsperados(otra->limite);
+                if (bytes > m_imagenes->presupuesto() / 4)
+                    break;
+                m_imagenes->anticipa(otra->path, otra->limite);
+                ++siguientes;
+            }
+        }
+        if (!colocada)
+            return false;
+        colocada->imprimir(painter);
+    } catch (...) {
+        return false;
     }
     return true;
 }

@@ -22,6 +22,7 @@
 #include <future>
 #include <list>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -60,17 +61,26 @@ bool esCargadorEstandar(const CargadorImagen& cargador);
 // The pictures of image labels for one print run. A picture is read for the place it is printed
 // in: no bigger than that place on the device (its limite), so a photo of a camera is kept at
 // what the printer can show of it, not at its own size. What is kept is bounded by a budget in
-// bytes: past it the pictures used least recently are dropped (the last one read is always kept,
-// whatever its size), so a run with a different photo on every sheet holds a few at a time.
-// While a picture is kept, every page that shows it at one place draws the same QImage (a PDF
-// then holds its pixels once); a picture dropped and shown again is read again. A file that fails
-// stays failed while the failure is kept. Used by one thread at a time.
+// bytes, the run's print budget: past it the pictures used least recently are dropped (the last
+// one read is always kept, whatever its size), so a run with a different photo on every sheet
+// holds a few at a time. While a picture is kept, every page that shows it at one place draws the
+// same QImage, and Qt's PDF writer stores the pixels of one QImage once: a run whose distinct
+// pictures fit the budget stores each of them once however many sheets show it. A picture
+// dropped and shown again is read again, and stored again. A file that fails stays failed while
+// the failure is kept.
+//
+// A picture the loader refuses at its limite (a metafile whose drawing at the printed size needs
+// more than the picture helper may take) is read at the largest of the halved limits that the
+// loader accepts, and kept under the limit asked for: it prints as large, at a lower resolution.
+// reducidas() names those pictures, for the run to tell the user. Used by one thread at a time.
 class CacheImagenes
 {
 public:
-    // What a run keeps of its pictures at most, in bytes: about nine photos at 600 dpi in a
-    // postcard-sized label, and the hundreds of small pictures a badge run cycles through.
-    static constexpr qint64 kPresupuesto = 64 * 1024 * 1024;
+    // What a run keeps of its pictures at most, in bytes (the print budget): the distinct
+    // pictures of a list, each once, such as twenty metafiles of a postcard-sized label drawn at
+    // 600 dpi or the hundreds of small pictures a badge run cycles through; five 12-megapixel
+    // photos.
+    static constexpr qint64 kPresupuesto = 256 * 1024 * 1024;
     // Threads that read pictures ahead: a photo takes longer to read than to print, so the
     // pictures of the next sheets are read side by side.
     static constexpr int kLectores = 2;
@@ -109,8 +119,30 @@ public:
     std::shared_ptr<const ImagenParaImprimir> colocada(
         const QString& path, QSize limite, const QRect& destino);
 
+    // The whole picture's size, upright, as imagen(path, limite, &original) gives it; an empty
+    // size when the picture cannot be read. A raster that the cache reads itself and does not
+    // keep is not decoded for it: its file's header tells its size (a picture whose pixels then
+    // fail to decode fails when imagen reads it).
+    QSize original(const QString& path, QSize limite);
+
     // Bytes the kept pictures take now (with a small allowance for each entry).
     qint64 bytesGuardados() const { return m_bytes; }
+    qint64 presupuesto() const { return m_presupuesto; }
+
+    // A picture read smaller than the limit it was asked for, because the loader refused it at
+    // that limit: the size it prints at (its proportions within the limit) and the size read,
+    // in device pixels.
+    struct Reducida {
+        QString path;
+        QSize pedido;
+        QSize leido;
+    };
+    // Every picture read smaller than asked, once each, in the order they were read.
+    const QList<Reducida>& reducidas() const { return m_reducidas; }
+    // Whether the cache reads path itself, in the program, by Qt's image readers (when its
+    // loader is the standard one): such a picture is refused by its size alone, whatever size
+    // it is read for.
+    bool leeAqui(const QString& path) const;
 
     // How the cache's pictures were read, counted from its start.
     struct Cuentas {
@@ -141,6 +173,10 @@ private:
     Guardada* busca(const ClaveImagen& clave);
     Guardada& guarda(const ClaveImagen& clave, QImage imagen, QSize original);
     Guardada& entrada(const QString& path, QSize limite);
+    struct Leida;
+    // The picture of path for limite, read here: by the cache when it reads such rasters itself,
+    // else by the loader (scaled down to limite); throws what they throw.
+    Leida lee(const QString& path, QSize limite);
 
     CargadorImagen m_cargador;
     bool m_anticipable = false; // rasters are read as cargaImagenArchivo reads them
@@ -149,6 +185,7 @@ private:
     std::list<Guardada> m_guardadas; // the most recently used first
     QHash<ClaveImagen, std::list<Guardada>::iterator> m_indice;
     qint64 m_bytes = 0;
+    QList<Reducida> m_reducidas;
     struct Leida {
         QImage imagen; // null when it could not be read
         QSize original;
@@ -163,21 +200,37 @@ private:
     std::unique_ptr<QThreadPool> m_lector;
 };
 
+// The most device pixels a picture in a label box of caja document pixels can take on the page
+// of geometry pagina: the box itself on the device, each side rounded up. Empty (no limit) for a
+// box or a device that gives none.
+QSize limiteImagen(QSize caja, const GeometriaPagina& pagina, const DocumentScale& escala);
+
 // The drawing of one sheet, prepared before its page starts: every text formatted and every font
-// fitted, every picture read, so that a failure never leaves a half-printed page.
+// fitted, every picture placed, so that a failure never leaves a half-printed page.
+//
+// A sheet's pictures are held at once only while they fit kRetenidas: a picture past it is
+// placed by its size alone (CacheImagenes::original) and read from the run's pictures when it is
+// drawn, drawn and let go, so that a sheet of any number of photos prints within the print
+// budget (the pictures of the following labels are read ahead meanwhile). The run's pictures
+// (the CacheImagenes given to prepara) must outlive the drawing.
 class DibujoPliego
 {
 public:
+    // Bytes of pictures one sheet holds from its preparation to its drawing, at most.
+    static constexpr qint64 kRetenidas = CacheImagenes::kPresupuesto / 4;
+
     // Prepares pliego for a page of geometry pagina, measuring printer text on dispositivo (the
     // device painted on), its pictures taken from the run's imagenes and its fonts fitted with the
     // run's ajustes. Throws Exception when a label's text cannot be formatted (a standard
     // exception is turned into Exception with its text). Image labels whose picture cannot be
-    // read or placed are left out without a word.
+    // read or placed are left out, and named by imagenesFaltantes.
     static DibujoPliego prepara(const PliegoImpresion& pliego, const GeometriaPagina& pagina,
         const QPaintDevice* dispositivo, CacheImagenes& imagenes, AjusteFuentes& ajustes);
 
     // Draws the labels on the painter's current page, in list order. Stops before the next label
     // when abortar (may be null) is set or the painter is no longer active; returns false then.
+    // A picture read only now that cannot be read leaves its label blank and joins
+    // imagenesFaltantes.
     bool dibuja(QPainter& painter, const std::atomic<bool>* abortar = nullptr) const;
 
     // One drawn label: a picture, or a text in a printer font at an origin, turned by angulo.
@@ -189,6 +242,16 @@ public:
         }
 
         std::shared_ptr<const ImagenParaImprimir> imagen; // shared with the run's pictures
+        // A picture read when the sheet is drawn (imagen is null then): its file, the limit it is
+        // read for and its place (top-left corner and width, painter coordinates; its height
+        // follows the whole picture's proportions, original).
+        struct Diferida {
+            QString path;
+            QSize limite;
+            QRect destino;
+            QSize original;
+        };
+        std::optional<Diferida> diferida;
         QString texto;
         FuenteEtiqueta fuente; // fitted to the device
         QPointF origen; // top-left of the text's unturned cell, painter coordinates
@@ -206,12 +269,17 @@ public:
     };
     const std::vector<Elemento>& elementos() const { return m_elementos; }
     // The picture files of this sheet's image labels that could not be read: their labels are
-    // left blank. In label order; a file shown by two labels is named twice.
+    // left blank. In label order (those read when drawn after the rest, once drawn); a file
+    // shown by two labels is named twice.
     const QStringList& imagenesFaltantes() const { return m_faltantes; }
 
 private:
+    // Draws el's picture, read now; false when it could not be read.
+    bool dibujaDiferida(QPainter& painter, size_t indice) const;
+
     std::vector<Elemento> m_elementos;
-    QStringList m_faltantes;
+    mutable QStringList m_faltantes;
+    CacheImagenes* m_imagenes = nullptr; // where pictures read when drawn come from
 };
 
 // Sheet pliego, prepared and drawn on the painter's current page: the background first when

@@ -26,9 +26,11 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -1102,6 +1104,122 @@ private Q_SLOTS:
         QVERIFY(!label->imagenEnBlanco);
         QVERIFY(label->isVisibleTo(driver.hoja()));
         QVERIFY(!window.documento().modificado());
+    }
+
+    // A project of n image labels of 120 x 90 pixels, each on a photo of its own of 3200 x 2400
+    // (written here, once per test) in format (JPEG, or PNG, which is decoded whole whatever
+    // size it is read for).
+    QString projectOfPhotos(int n, const char* format = "JPEG")
+    {
+        QStringList lines = projectLines().mid(0, 22);
+        for (int i = 0; i < n; ++i) {
+            QImage photo(3200, 2400, QImage::Format_RGB32);
+            QPainter painter(&photo);
+            QLinearGradient light(0, 0, 3200, 2400);
+            light.setColorAt(0, QColor::fromHsv(i * 29 % 360, 120, 230));
+            light.setColorAt(1, QColor::fromHsv(i * 29 % 360, 200, 90));
+            painter.fillRect(photo.rect(), light);
+            painter.fillRect(QRect(400 + 100 * i, 600, 900, 1200), Qt::white);
+            painter.end();
+            const QString file
+                = path(QStringLiteral("photo%1.%2")
+                           .arg(i)
+                           .arg(qstrcmp(format, "PNG") == 0 ? QStringLiteral("png")
+                                                            : QStringLiteral("jpg")));
+            if (!photo.save(file, format, 80))
+                qFatal("cannot write %s", qPrintable(file));
+            lines << QStringLiteral("[Etiqueta_%1]").arg(i) << "Type=2"
+                  << "vDataSize=1" << QStringLiteral("vDataItem=%1").arg(file)
+                  << QStringLiteral("X_mm=%1").arg(10 + (i % 4) * 130)
+                  << QStringLiteral("Y_mm=%1").arg(10 + (i / 4) * 100) << "Width=120"
+                  << "Height=90"
+                  << "imagenEnBlanco=0";
+        }
+        return writeProject(QStringLiteral("photos.tlq"), lines);
+    }
+
+    // Opening a project reads its photos at the size the labels show them, off the window's
+    // thread: the window's events are never held up for 100 ms meanwhile (a 5 ms timer ticks
+    // throughout), and each label keeps its picture at no more than its place on screen, placed
+    // by the whole photo's proportions.
+    void openingManyPhotosKeepsTheWindowAnswering()
+    {
+        const QString project = projectOfPhotos(12);
+        TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 gap = 0;
+        QTimer tick;
+        tick.setInterval(5);
+        connect(&tick, &QTimer::timeout, [&] {
+            gap = std::max(gap, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        tick.start();
+        clock.start();
+        QVERIFY(driver.abre(project));
+        gap = std::max(gap, clock.elapsed() - last);
+        tick.stop();
+#if defined(__SANITIZE_ADDRESS__)
+        constexpr qint64 kGapMs = 300; // the program's own code runs several times slower
+#else
+        constexpr qint64 kGapMs = 100;
+#endif
+        QVERIFY2(gap < kGapMs, qPrintable(QStringLiteral("%1 ms").arg(gap)));
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        const QList<MyLabel*>& labels = driver.etiquetas();
+        QCOMPARE(labels.size(), 12);
+        for (MyLabel* label : labels) {
+            QVERIFY(label->imagen && !label->imagen->isNull());
+            QVERIFY(!label->imagenEnBlanco);
+            const qreal ratio = label->ratioPintura();
+            QVERIFY2(label->imagen->width() <= std::ceil(120 * ratio)
+                    && label->imagen->height() <= std::ceil(90 * ratio),
+                qPrintable(QStringLiteral("%1 x %2")
+                               .arg(label->imagen->width())
+                               .arg(label->imagen->height())));
+            QCOMPARE(label->imagenGuardada.original, QSize(3200, 2400));
+        }
+        QVERIFY(!window.documento().modificado());
+    }
+
+    // Cancel while a project's photos load stops the loading: the project stays open, the labels
+    // read so far show their photos and the rest keep their empty look; nothing is said. (PNG
+    // photos: each takes long enough to decode for the Cancel to come while the first is read.)
+    void cancelWhileOpeningStopsReadingPhotos()
+    {
+        const QString project = projectOfPhotos(6, "PNG");
+        TFTallivero window;
+        ConductorVentana driver(window, *m_platform);
+        bool cancelled = false;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, [&] {
+            const QList<MyLabel*>& labels = driver.etiquetas();
+            if (!cancelled && !labels.isEmpty() && labels[0]->imagen
+                && !labels[0]->imagen->isNull()) {
+                cancelled = true;
+                driver.cancelaTrabajo();
+            }
+        });
+        watch.start();
+        QVERIFY(driver.abre(project));
+        watch.stop();
+        QVERIFY(cancelled);
+        QCOMPARE(window.documento().archivoProyecto(), project);
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        QVERIFY(!work().stopRequested());
+        const QList<MyLabel*>& labels = driver.etiquetas();
+        QCOMPARE(labels.size(), 6);
+        // The photos read before the Cancel, in label order, and none after.
+        qsizetype shown = 0;
+        while (shown < labels.size() && labels[shown]->imagen && !labels[shown]->imagen->isNull())
+            ++shown;
+        QVERIFY(shown >= 1);
+        QVERIFY2(shown < labels.size(), "every photo was read");
+        for (qsizetype i = shown; i < labels.size(); ++i)
+            QVERIFY(!labels[i]->imagen || labels[i]->imagen->isNull());
     }
 
     void missingBackgroundIsReportedAndTheProjectStillOpens()

@@ -562,6 +562,54 @@ private Q_SLOTS:
         QCOMPARE(last.caption, QStringLiteral("Printing"));
     }
 
+    // A picture the run cannot read at any size is named before the run starts, and the user
+    // chooses: No prints nothing, Yes prints every sheet with its label blank and names it again
+    // with the sheets it is missing from.
+    void unreadableDrawingIsAskedAboutBeforeTheRun_data()
+    {
+        QTest::addColumn<bool>("imprime");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+    void unreadableDrawingIsAskedAboutBeforeTheRun()
+    {
+        QFETCH(bool, imprime);
+        TFTallivero w;
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("3"));
+        const QString roto = m_platform->dataDir.filePath(QStringLiteral("broken.emf"));
+        QFile archivo(roto);
+        QVERIFY(archivo.open(QIODevice::WriteOnly));
+        archivo.write(QByteArray(4096, 'x'));
+        archivo.close();
+        auto* label = new MyLabel(w.documento().n_pliegos(), d.hoja(), LabelImagen, true);
+        label->vData = { roto };
+        label->imagenEnBlanco = false;
+        label->dimensionaCaja(QSize(100, 100));
+        d.sumaEtiqueta(label);
+        m_platform->messages->answers << (imprime ? IdYes : IdNo);
+        responde({});
+        d.pideImprimir();
+        QVERIFY(!m_platform->messages->calls.isEmpty());
+        const auto& pregunta = m_platform->messages->calls.first();
+        QCOMPARE(pregunta.text,
+            QStringLiteral("These pictures cannot be read; their labels will be left blank:\n")
+                + roto + QStringLiteral("\n\nPrint anyway?"));
+        QCOMPARE(pregunta.caption, QStringLiteral("Printing"));
+        QCOMPARE(pregunta.buttons, MessageService::Buttons::YesNo);
+        QCOMPARE(pregunta.icon, MessageService::Icon::Question);
+        if (!imprime) {
+            QCOMPARE(m_platform->messages->calls.size(), 1);
+            QVERIFY(!QFile::exists(pdfPath()));
+            return;
+        }
+        QCOMPARE(pdf::paginas(pdfPath()), 3);
+        QCOMPARE(m_platform->messages->calls.size(), 2);
+        QCOMPARE(m_platform->messages->calls.last().text,
+            QStringLiteral("These pictures could not be printed; their labels were left blank:\n")
+                + roto + QStringLiteral(": 3 sheet(s) (1, 2, 3)"));
+    }
+
     void cancelButtonStopsTheRun()
     {
         TFTallivero w;

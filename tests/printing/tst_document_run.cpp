@@ -593,6 +593,194 @@ private Q_SLOTS:
         QCOMPARE(pdf::imagenes(pdfPath()).size(), 0);
     }
 
+    // Twenty distinct pictures of 1700 x 1275 (8.7 MB each as kept: 173 MB in all, more than the
+    // 64 MB a run once kept) shown in turn over 60 sheets: each is embedded once, as a bare loop
+    // that keeps its twenty pictures embeds them, however often it is shown.
+    void aListOfDistinctPicturesIsEmbeddedOnceEach()
+    {
+        QStringList distintas;
+        for (int i = 0; i < 20; ++i) {
+            QImage img(1700, 1275, QImage::Format_RGB32);
+            img.fill(QColor::fromHsv(i * 18, 200, 220));
+            distintas << m_platform->dataDir.filePath(QStringLiteral("p%1.png").arg(i));
+            QVERIFY(img.save(distintas.back()));
+        }
+        QStringList lista;
+        for (int s = 0; s < 60; ++s)
+            lista << distintas[s % 20];
+        // 79 x 60 mm: 1875 x 1407 device pixels at 600 dpi, so each is kept at its own size.
+        ProjectLabel l = imagen(lista, QPoint(10, 10));
+        l.Width = 300;
+        l.Height = 225;
+        ContextoDocumento contexto(guardadoYLeido(documento({ l }, 60)));
+        const ResultadoImpresion r = imprime(contexto, 1, 60);
+        QCOMPARE(r.estado, ResultadoImpresion::Estado::Terminado);
+        QCOMPARE(r.paginas, 60);
+        QVERIFY2(r.aviso.isEmpty(), qPrintable(r.aviso));
+        const QList<pdf::ImagenPdf> imagenes = pdf::imagenes(pdfPath());
+        QCOMPARE(imagenes.size(), 60);
+        QSet<int> objetos;
+        for (const pdf::ImagenPdf& im : imagenes) {
+            QCOMPARE(QSize(im.ancho, im.alto), QSize(1700, 1275));
+            // Sheet p shows picture (p - 1) mod 20, in the object the first sheet showing it made.
+            QCOMPARE(im.objeto, imagenes[(im.pagina - 1) % 20].objeto);
+            objetos.insert(im.objeto);
+        }
+        QCOMPARE(objetos.size(), 20);
+    }
+
+    // A sheet whose pictures take more than a quarter of the print budget holds the first ones
+    // from its preparation to its drawing and reads the rest as it draws them: every picture
+    // prints, and one that fails only once its pixels are read (a JPEG cut short after a sound
+    // header) is named at the end like any other.
+    void aSheetOfManyPicturesPrintsThemAll()
+    {
+        QList<ProjectLabel> labels;
+        QStringList paths;
+        for (int i = 0; i < 14; ++i) {
+            QImage img(1000, 750, QImage::Format_RGB32);
+            img.fill(QColor::fromHsv(i * 25, 220, 200));
+            paths << m_platform->dataDir.filePath(QStringLiteral("s%1.jpg").arg(i));
+            QVERIFY(img.save(paths.back(), "JPEG", 90));
+            // 200 x 200 boxes: 1250 x 1250 device pixels each, 6.25 MB; ten fit 64 MB.
+            labels << imagen({ paths.back() }, QPoint(10 + 20 * i, 10 + 30 * i));
+        }
+        QFile cortada(paths.back());
+        QVERIFY(cortada.open(QIODevice::ReadWrite));
+        QVERIFY(cortada.resize(cortada.size() / 2));
+        cortada.close();
+        ContextoDocumento contexto(guardadoYLeido(documento(labels, 1)));
+        const ResultadoImpresion r = imprime(contexto, 1, 1);
+        QCOMPARE(r.estado, ResultadoImpresion::Estado::Terminado);
+        QCOMPARE(r.paginas, 1);
+        QCOMPARE(r.aviso,
+            QStringLiteral("These pictures could not be printed; their labels were left blank:\n")
+                + paths.back() + QStringLiteral(": 1 sheet(s) (1)"));
+        const QList<pdf::ImagenPdf> imagenes = pdf::imagenes(pdfPath());
+        QCOMPARE(imagenes.size(), 13);
+        QSet<int> objetos;
+        for (const pdf::ImagenPdf& im : imagenes) {
+            QCOMPARE(QSize(im.ancho, im.alto), QSize(1000, 750));
+            objetos.insert(im.objeto);
+        }
+        QCOMPARE(objetos.size(), 13);
+    }
+
+    // A picture its loader refuses at the size it prints at (as the picture helper refuses a
+    // metafile whose drawing would need more memory than it has) is read at half that size, or
+    // a quarter, and printed as large; the run says so before any page, in the interface's
+    // language, and a run with nobody to ask gives that as its notice.
+    void aPictureRefusedAtItsPrintedSizePrintsSmallerAndIsNamedFirst_data()
+    {
+        QTest::addColumn<bool>("castellano");
+        QTest::addColumn<QString>("encabezado");
+        QTest::addColumn<QString>("medidas");
+        QTest::addColumn<QString>("pregunta");
+        QTest::newRow("English") << false
+                                 << QStringLiteral(
+                                        "These pictures cannot be drawn at the size they "
+                                        "print at; they will print at the largest size "
+                                        "possible, at less than the printer's "
+                                        "resolution:")
+                                 << QStringLiteral(": 313 × 156 pixels instead of 1250 × 623")
+                                 << QStringLiteral("Print anyway?");
+        QTest::newRow("Spanish") << true
+                                 << QStringLiteral("Estas imágenes no se pueden dibujar al tamaño "
+                                                   "con que se imprimen; se imprimirán al mayor "
+                                                   "tamaño posible, con menos resolución que la de "
+                                                   "la impresora:")
+                                 << QStringLiteral(": 313 × 156 píxeles en lugar de 1250 × 623")
+                                 << QStringLiteral("¿Imprimir de todos modos?");
+    }
+    void aPictureRefusedAtItsPrintedSizePrintsSmallerAndIsNamedFirst()
+    {
+        QFETCH(bool, castellano);
+        QFETCH(QString, encabezado);
+        QFETCH(QString, medidas);
+        QFETCH(QString, pregunta);
+        idiomaCastellano = castellano;
+        // Drawn 2:1 to fit the size asked for; refused above 600 pixels wide.
+        QStringList pedidos;
+        const CargadorImagen cargador = [&pedidos](const QString&, QSize limite) {
+            pedidos << QStringLiteral("%1x%2").arg(limite.width()).arg(limite.height());
+            if (limite.width() > 600)
+                throw Exception(QStringLiteral("The drawing needs more memory than it may take."));
+            QImage img(limite.width(), limite.width() / 2, QImage::Format_RGB32);
+            img.fill(Qt::blue);
+            return img;
+        };
+        const QString dibujo = m_platform->dataDir.filePath(QStringLiteral("drawing.wmf"));
+        ContextoDocumento contexto(
+            guardadoYLeido(documento({ imagen({ dibujo }, QPoint(100, 100)) }, 3)));
+        LoteImpresion lote;
+        lote.hasta = 3;
+        lote.totalPliegos = 3;
+        const ResultadoImpresion r
+            = imprimeLote(*m_platform->printers, contexto, lote, m_abortar, cargador);
+        QCOMPARE(r.estado, ResultadoImpresion::Estado::Terminado);
+        QCOMPARE(r.paginas, 3);
+        QCOMPARE(r.aviso,
+            encabezado + QLatin1Char('\n') + dibujo + medidas + QStringLiteral("\n\n") + pregunta);
+        // Tried at its printed size, half and a quarter of it (rounded), once for the whole run.
+        QCOMPARE(pedidos,
+            QStringList({ QStringLiteral("1250x1250"), QStringLiteral("625x625"),
+                QStringLiteral("313x313") }));
+        // Printed as large as it would be, from the picture that could be drawn.
+        const QList<pdf::ImagenPdf> imagenes = pdf::imagenes(pdfPath());
+        QCOMPARE(imagenes.size(), 3);
+        for (const pdf::ImagenPdf& im : imagenes) {
+            QCOMPARE(QSize(im.ancho, im.alto), QSize(313, 156));
+            QCOMPARE(im.objeto, imagenes[0].objeto);
+            QCOMPARE(im.ppiX, qRound(600.0 * 313 / 1250));
+        }
+    }
+
+    // Asked before any page, the user can decline: the run ends cancelled and sends nothing. A
+    // picture that cannot be read at any size is named in the same question.
+    void declinedPictureQuestionSendsNothing()
+    {
+        const QString dibujo = m_platform->dataDir.filePath(QStringLiteral("drawing.emf"));
+        const QString roto = m_platform->dataDir.filePath(QStringLiteral("broken.emf"));
+        const CargadorImagen cargador = [roto](const QString& path, QSize limite) {
+            if (path == roto || limite.width() > 600)
+                throw Exception(QStringLiteral("refused"));
+            QImage img(limite, QImage::Format_RGB32);
+            img.fill(Qt::blue);
+            return img;
+        };
+        class ContextoQueDeclina : public ContextoDocumento
+        {
+        public:
+            using ContextoDocumento::ContextoDocumento;
+            Respuesta confirma(const QString& texto) override
+            {
+                preguntas << texto;
+                return Respuesta::Cancelar;
+            }
+            QStringList preguntas;
+        };
+        ContextoQueDeclina contexto(guardadoYLeido(documento(
+            { imagen({ dibujo }, QPoint(100, 100)), imagen({ roto }, QPoint(400, 100)) }, 2)));
+        LoteImpresion lote;
+        lote.hasta = 2;
+        lote.totalPliegos = 2;
+        const ResultadoImpresion r
+            = imprimeLote(*m_platform->printers, contexto, lote, m_abortar, cargador);
+        QCOMPARE(r.estado, ResultadoImpresion::Estado::Cancelado);
+        QCOMPARE(r.paginas, 0);
+        QVERIFY(!QFile::exists(pdfPath()));
+        QCOMPARE(contexto.preguntas.size(), 1);
+        QCOMPARE(contexto.preguntas[0],
+            QStringLiteral("These pictures cannot be drawn at the size they print at; they will "
+                           "print at the largest size possible, at less than the printer's "
+                           "resolution:\n")
+                + dibujo
+                + QStringLiteral(": 313 × 313 pixels instead of 1250 × 1250\n\n"
+                                 "These pictures cannot be read; their labels will be left "
+                                 "blank:\n")
+                + roto + QStringLiteral("\n\nPrint anyway?"));
+    }
+
     void cancelStopsBeforeTheNextPage()
     {
         ContextoQueCancela contexto(
