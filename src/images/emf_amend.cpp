@@ -813,11 +813,11 @@ void viewFrame(QByteArray& document, const QByteArray& header)
     const double right = i32(header, 32) * perX, bottom = i32(header, 36) * perY;
     if (!(right > left && bottom > top && boundsRight > boundsLeft && boundsBottom > boundsTop))
         return;
-    // Writers round the frame and the bounds apart: a pixel and a hundredth of the frame's size
-    // either way still holds.
-    const double slackX = 1 + (right - left) / 100, slackY = 1 + (bottom - top) / 100;
-    if (boundsLeft < left - slackX || boundsTop < top - slackY || boundsRight > right + slackX
-        || boundsBottom > bottom + slackY)
+    // Bounds count pixels with their right and bottom edges included.
+    const double overlapX = std::min(boundsRight + 1, right) - std::max(boundsLeft, left);
+    const double overlapY = std::min(boundsBottom + 1, bottom) - std::max(boundsTop, top);
+    const double boundsArea = (boundsRight + 1 - boundsLeft) * (boundsBottom + 1 - boundsTop);
+    if (!(overlapX > 0 && overlapY > 0 && overlapX * overlapY * 2 >= boundsArea))
         return;
     const qsizetype root = document.indexOf("<svg ");
     const qsizetype width = root < 0 ? -1 : document.indexOf(" width=\"", root);

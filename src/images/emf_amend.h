@@ -137,7 +137,11 @@ private:
 
 // The decoder's SVG covers the header's bounds (its width and height in reference-device pixels,
 // its drawing moved by the bounds' top-left corner), while the picture is the header's frame.
-// When the frame holds the bounds, document gets a viewBox of the frame in the same units, so
-// the drawing keeps its place and proportions inside the frame instead of being stretched from
-// its bounds over it. header: the file (its header record is read).
+// When most of the bounds (half their area or more) lie inside the frame, document gets a
+// viewBox of the frame in the same units: the drawing keeps its place and proportions inside
+// the frame instead of being stretched from its bounds over it, what is drawn between the frame
+// and the bounds (text rising above bounds that count only its baseline) is kept, and what lies
+// beyond the frame is cut, as the frame is the picture. A frame that holds little of the bounds
+// disagrees with the reference device the file names; the bounds are then stretched over the
+// picture. header: the file (its header record is read).
 void viewFrame(QByteArray& document, const QByteArray& header);

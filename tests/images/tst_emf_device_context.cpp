@@ -107,16 +107,49 @@ private slots:
         EXPECT_AT(picture, 80, 40, kWhite);
     }
 
-    void boundsBeyondTheFrameStillStretchOverIt()
+    void thePictureIsTheFrameNotTheBounds_data()
     {
-        // A frame that does not hold the drawing's bounds says nothing of where the drawing
-        // lies in it: the bounds are stretched over the picture, as before.
+        QTest::addColumn<EmfRect>("bounds");
+        QTest::addColumn<EmfRect>("rectangle");
+        QTest::addColumn<QPoint>("red");
+        QTest::addColumn<QList<QPoint>>("white");
+        // A 100 x 50 frame; the rectangle drawn, in device pixels.
+        QTest::newRow("drawn above and left of the bounds")
+            << EmfRect { 20, 20, 99, 49 } << EmfRect { 5, 5, 40, 15 } << QPoint(10, 10)
+            << QList<QPoint> { { 45, 10 }, { 10, 20 }, { 60, 40 } };
+        QTest::newRow("bounds reaching past the frame")
+            << EmfRect { 3, 22, 99, 69 } << EmfRect { 10, 0, 40, 45 } << QPoint(25, 30)
+            << QList<QPoint> { { 45, 40 }, { 8, 30 }, { 25, 47 } };
+    }
+    void thePictureIsTheFrameNotTheBounds()
+    {
+        // Text rises above bounds that count its baseline only: what lies between the frame
+        // and the bounds is drawn where it stands in the frame, unstretched.
+        QFETCH(EmfRect, bounds);
+        QFETCH(EmfRect, rectangle);
+        QFETCH(QPoint, red);
+        QFETCH(QList<QPoint>, white);
         const QByteArray records = solidBrush(1, 0x0000FF) + emfRecord(37, { 0x80000008 })
-            + emfRecord(43, { 0, 0, 200, 100 });
+            + emfRecord(43, { rectangle.left, rectangle.top, rectangle.right, rectangle.bottom });
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records, { 0, 0, 2645, 1322 }, bounds)), picture);
+        QCOMPARE(picture.size(), QSize(100, 50));
+        EXPECT_AT(picture, red.x(), red.y(), kRed);
+        for (const QPoint& p : white)
+            EXPECT_AT(picture, p.x(), p.y(), kWhite);
+    }
+
+    void boundsFarBeyondTheFrameStretchOverIt()
+    {
+        // A frame holding little of the bounds disagrees with the reference device the file
+        // names (bounds counted at another resolution): the bounds are stretched over it.
+        const QByteArray records = solidBrush(1, 0x0000FF) + emfRecord(37, { 0x80000008 })
+            + emfRecord(43, { 0, 0, 100, 100 });
         QImage picture;
         RENDER_EMF_OR_SKIP(
             renderEmf(emf(records, { 0, 0, 2645, 1322 }, { 0, 0, 199, 99 })), picture);
-        EXPECT_AT(picture, 90, 45, kRed);
+        EXPECT_AT(picture, 45, 45, kRed);
+        EXPECT_AT(picture, 60, 25, kWhite);
     }
 
     void maskedGlyphsPaintTheBrushThroughTheirMask_data()
