@@ -4,9 +4,12 @@
 #include "images/text_encodings.h"
 
 #include <QSet>
+#include <QTextBoundaryFinder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace
@@ -71,6 +74,12 @@ public:
         m_strings.texts.insert(token, text);
         return token;
     }
+    QByteArray textToken(const QString& text, const EmfTextAdvances& advances)
+    {
+        const QByteArray token = textToken(text);
+        m_strings.advances.insert(token, advances);
+        return token;
+    }
     QByteArray fontToken(const QString& name)
     {
         const QByteArray token = "tlv:f" + QByteArray::number(m_strings.fonts.size()) + ':';
@@ -80,8 +89,9 @@ public:
 
     // One text block (40 bytes at `block`: reference, count, string offset, options, rectangle,
     // advances offset) of charSize bytes a character; the token and its advances are appended
-    // to the record.
-    void textBlock(QByteArray& record, qsizetype block, int charSize, int charset)
+    // to the record. fontHeight: the height of the font selected, in logical units.
+    void textBlock(
+        QByteArray& record, qsizetype block, int charSize, int charset, double fontHeight)
     {
         const uint32_t chars = u32(record, block + 8), at = u32(record, block + 12);
         if (chars == 0 || at < 8 || int64_t(at) + int64_t(chars) * charSize > record.size())
@@ -94,9 +104,22 @@ public:
         } else {
             text = decodeCharset(record.mid(at, chars), charset);
         }
-        if (!needsToken(text))
+        const uint32_t options = u32(record, block + 16);
+        const int advanceSize = (options & 0x2000) ? 8 : 4;
+        // Advances of right-to-left text run in the order of its display, not of its string.
+        EmfTextAdvances advances;
+        const uint32_t advancesAt = u32(record, block + 36);
+        if (advancesAt >= 8 && !(options & 0x80) && fontHeight > 0 && text.size() == chars
+            && int64_t(advancesAt) + int64_t(chars) * advanceSize <= record.size()) {
+            advances.fontHeight = fontHeight;
+            advances.advances.reserve(chars);
+            for (uint32_t i = 0; i < chars; ++i)
+                advances.advances << i32(record, advancesAt + qsizetype(i) * advanceSize);
+        }
+        if (!needsToken(text) && advances.advances.isEmpty())
             return;
-        const QByteArray token = textToken(text);
+        const QByteArray token
+            = advances.advances.isEmpty() ? textToken(text) : textToken(text, advances);
         const qsizetype newString = record.size();
         for (const char c : token) {
             record += c;
@@ -105,9 +128,7 @@ public:
         }
         while (record.size() % 4)
             record += '\0';
-        const uint32_t options = u32(record, block + 16);
         const qsizetype newAdvances = record.size();
-        const int advanceSize = (options & 0x2000) ? 8 : 4;
         record += QByteArray(token.size() * advanceSize, '\0');
         set32(record, block + 8, uint32_t(token.size()));
         set32(record, block + 12, uint32_t(newString));
@@ -167,6 +188,96 @@ private:
     EmfStrings& m_strings;
 };
 
+// Whether text holds letters that join or reorder with their neighbours, which a string cut
+// into one piece a character would draw otherwise.
+bool shapedScript(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()
+            && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            break;
+        }
+        // From Devanagari to Khmer, and Mongolian: scripts whose letters combine.
+        if ((c >= 0x0900 && c <= 0x17FF) || (c >= 0x1800 && c <= 0x18AF))
+            return true;
+    }
+    return false;
+}
+
+QString attributeNumber(double v)
+{
+    return QString::number(v, 'f', 4);
+}
+
+// A text element of the decoder (its name and attributes, its string) written with each grapheme
+// at the place advances give it; false, with nothing written, when they cannot be applied.
+bool writePlacedText(QXmlStreamWriter& writer, const QString& name,
+    const QXmlStreamAttributes& attributes, const QString& text, const EmfTextAdvances& advances)
+{
+    if (advances.advances.size() != text.size() || !(advances.fontHeight > 0)
+        || shapedScript(text))
+        return false;
+    bool xRead = false, sizeRead = false;
+    const double x = attributes.value(QLatin1String("x")).toDouble(&xRead);
+    const double fontSize = attributes.value(QLatin1String("font-size")).toDouble(&sizeRead);
+    if (!xRead || !sizeRead || !std::isfinite(x) || !(fontSize > 0) || !std::isfinite(fontSize)
+        || attributes.hasAttribute(QLatin1String("writing-mode")))
+        return false;
+    // The decoder sizes the font by the mapping's horizontal scale: the same scale turns the
+    // advances into its units.
+    const double scale = fontSize / advances.fontHeight;
+    QList<double> at;
+    at.reserve(text.size() + 1);
+    double sum = 0;
+    for (const double advance : advances.advances) {
+        at << sum;
+        sum += advance * scale;
+    }
+    if (!std::isfinite(sum))
+        return false;
+    const QStringView anchor = attributes.value(QLatin1String("text-anchor"));
+    const double start = anchor == QLatin1String("middle") ? x - sum / 2
+        : anchor == QLatin1String("end")                   ? x - sum
+                                                           : x;
+    writer.writeStartElement(name);
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        const QStringView attributeName = attribute.qualifiedName();
+        if (attributeName == QLatin1String("text-anchor"))
+            writer.writeAttribute(attributeName.toString(), QStringLiteral("start"));
+        else if (attributeName == QLatin1String("x"))
+            writer.writeAttribute(attributeName.toString(), attributeNumber(start));
+        else
+            writer.writeAttribute(attributeName.toString(), attribute.value().toString());
+    }
+    const QString safe = xmlSafe(text);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, safe);
+    qsizetype from = 0;
+    for (qsizetype to = graphemes.toNextBoundary(); to > from && to <= safe.size();
+         from = to, to = graphemes.toNextBoundary()) {
+        const QString piece = safe.mid(from, to - from);
+        if (piece.trimmed().isEmpty())
+            continue;
+        writer.writeStartElement(QStringLiteral("tspan"));
+        writer.writeAttribute(QStringLiteral("x"), attributeNumber(start + at[from]));
+        writer.writeCharacters(piece);
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    return true;
+}
+
 } // namespace
 
 QByteArray shieldEmfStrings(const QByteArray& data, EmfStrings& strings)
@@ -177,7 +288,9 @@ QByteArray shieldEmfStrings(const QByteArray& data, EmfStrings& strings)
     Shield shield(strings);
     QByteArray out = data.left(headerSize);
     std::map<uint32_t, int> charsets;
+    std::map<uint32_t, double> heights;
     int charset = 0;
+    double height = 0;
     for (qsizetype offset = headerSize; offset + 8 <= data.size();) {
         const uint32_t type = u32(data, offset), size = u32(data, offset + 4);
         if (size < 8 || size > uint64_t(data.size() - offset))
@@ -187,17 +300,21 @@ QByteArray shieldEmfStrings(const QByteArray& data, EmfStrings& strings)
         switch (type) {
         case 82: // create font: LOGFONTW at 12, its character set at 12 + 23
             charsets[u32(record, 8)] = record.size() > 35 ? uchar(record[35]) : 0;
+            heights[u32(record, 8)] = record.size() >= 16 ? std::abs(double(i32(record, 12))) : 0;
             shield.fontName(record);
             break;
         case 37: { // select object
             const auto found = charsets.find(u32(record, 8));
             if (found != charsets.end())
                 charset = found->second;
+            const auto sized = heights.find(u32(record, 8));
+            if (sized != heights.end())
+                height = sized->second;
             break;
         }
         case 83:
         case 84:
-            shield.textBlock(record, 36, type == 84 ? 2 : 1, charset);
+            shield.textBlock(record, 36, type == 84 ? 2 : 1, charset, height);
             break;
         case 96:
         case 97: {
@@ -205,7 +322,8 @@ QByteArray shieldEmfStrings(const QByteArray& data, EmfStrings& strings)
             if (40 + 40 * int64_t(blocks) > record.size())
                 break;
             for (uint32_t i = 0; i < blocks; ++i)
-                shield.textBlock(record, 40 + 40 * qsizetype(i), type == 97 ? 2 : 1, charset);
+                shield.textBlock(
+                    record, 40 + 40 * qsizetype(i), type == 97 ? 2 : 1, charset, height);
             break;
         }
         case 108:
@@ -248,6 +366,40 @@ QByteArray rebuildDecoderSvg(const QByteArray& svg, const EmfStrings& strings)
             const QStringView name = reader.qualifiedName();
             if (!kept.contains(localName(name).toString())) {
                 reader.skipCurrentElement();
+                break;
+            }
+            if (localName(name) == QLatin1String("text")) {
+                // The decoder writes a text's string alone inside it.
+                QXmlStreamAttributes attributes;
+                for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+                    const QString attributeName = attribute.qualifiedName().toString();
+                    const auto font = attributeName == QLatin1String("font-family")
+                        ? strings.fonts.constFind(attribute.value().toLatin1())
+                        : strings.fonts.cend();
+                    attributes.append(attributeName,
+                        font != strings.fonts.cend() ? xmlSafe(*font)
+                                                     : attribute.value().toString());
+                }
+                const QString content
+                    = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                if (reader.hasError())
+                    return {};
+                const auto found = content.startsWith(kTokenMark)
+                    ? strings.texts.constFind(content.toLatin1())
+                    : strings.texts.cend();
+                const QString text = found != strings.texts.cend() ? *found : content;
+                const auto placed = found != strings.texts.cend()
+                    ? strings.advances.constFind(found.key())
+                    : strings.advances.cend();
+                if (placed != strings.advances.cend()
+                    && writePlacedText(writer, name.toString(), attributes, text, *placed))
+                    break;
+                writer.writeStartElement(name.toString());
+                for (const QXmlStreamAttribute& attribute : attributes)
+                    writer.writeAttribute(
+                        attribute.qualifiedName().toString(), attribute.value().toString());
+                writer.writeCharacters(xmlSafe(text));
+                writer.writeEndElement();
                 break;
             }
             writer.writeStartElement(name.toString());

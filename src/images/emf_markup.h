@@ -11,17 +11,31 @@
 // then read and written again with an XML reader and writer, the tokens replaced by the strings
 // they stand for and escaped as XML needs.
 
+// Where a text record puts each of its characters: the advance from each UTF-16 unit of its
+// text to the next (the record's own, in logical units), and the height of the font it is
+// drawn in, in the same units (the decoder sizes the font from it, so the two give the scale of
+// the decoder's units).
+struct EmfTextAdvances {
+    QList<double> advances;
+    double fontHeight = 0;
+};
+
 // The strings taken out of a metafile, by the token that stands for each.
 struct EmfStrings {
     QHash<QByteArray, QString> texts;
     QHash<QByteArray, QString> fonts;
+    // The advances of texts taken out for them, by the same tokens.
+    QHash<QByteArray, EmfTextAdvances> advances;
 };
 
 // The prepared decoder input (see prepareEmfForDecoder) with every string that XML cannot hold
 // as written, or that could pass for a token, replaced by a token: the text of EXTTEXTOUTA/W,
 // POLYTEXTOUTA/W and SMALLTEXTOUT records and the face name of EXTCREATEFONTINDIRECTW records.
 // Such a string holds one of < > & " ', a C0 control character, U+FFFE or U+FFFF, half a
-// surrogate pair, or "tlv:". ANSI text is read in the character set of the font selected for it.
+// surrogate pair, or "tlv:". The text of a text block that gives an advance for each character
+// (left to right) is replaced as well, and its advances kept with it, since the decoder places
+// the whole string at its reference point in whatever font draws it. ANSI text is read in the
+// character set of the font selected for it.
 // A record whose text is replaced grows by the token (and advances for it); the header's byte
 // count follows. Reads only inside data; records are taken as walkEmf found them sound.
 QByteArray shieldEmfStrings(const QByteArray& data, EmfStrings& strings);
@@ -32,6 +46,10 @@ QByteArray shieldEmfStrings(const QByteArray& data, EmfStrings& strings);
 // processing instructions; a link other than "#name" (use) or "data:" (image) is dropped. In the
 // strings put back, C0 control characters (tab and line breaks included), U+FFFE and U+FFFF,
 // which XML 1.0 cannot hold, become spaces, as the decoder itself writes the control characters
-// it keeps; half a surrogate pair becomes U+FFFD. Empty when the SVG is not well-formed XML or
-// declares a document type.
+// it keeps; half a surrogate pair becomes U+FFFD. A text whose advances were kept is written a
+// character (a grapheme) a tspan, each at the place its advances give, anchored at its start
+// as the record's alignment asks, so that a font drawing it wider than the file's own still
+// keeps every character where the file put it; text in a script whose letters join or reorder
+// (Arabic, Hebrew, the Indic scripts and the like) stays whole. Empty when the SVG is not
+// well-formed XML or declares a document type.
 QByteArray rebuildDecoderSvg(const QByteArray& svg, const EmfStrings& strings);
