@@ -226,8 +226,7 @@ QString attributeNumber(double v)
 bool writePlacedText(QXmlStreamWriter& writer, const QString& name,
     const QXmlStreamAttributes& attributes, const QString& text, const EmfTextAdvances& advances)
 {
-    if (advances.advances.size() != text.size() || !(advances.fontHeight > 0)
-        || shapedScript(text))
+    if (advances.advances.size() != text.size() || !(advances.fontHeight > 0) || shapedScript(text))
         return false;
     bool xRead = false, sizeRead = false;
     const double x = attributes.value(QLatin1String("x")).toDouble(&xRead);

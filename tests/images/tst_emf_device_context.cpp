@@ -42,6 +42,30 @@ QString rgb(QRgb c)
 constexpr QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kWhite = qRgb(255, 255, 255);
 constexpr QRgb kGreen = qRgb(0, 255, 0);
 
+// The runs of picture columns holding dark pixels, as (first, last) pairs.
+QList<QPair<int, int>> inkedColumns(const QImage& picture)
+{
+    QList<QPair<int, int>> runs;
+    for (int x = 0; x < picture.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < picture.height() && !ink; ++y)
+            ink = qGray(picture.pixel(x, y)) < 128;
+        if (ink && !runs.isEmpty() && runs.last().second == x - 1)
+            runs.last().second = x;
+        else if (ink)
+            runs.append({ x, x });
+    }
+    return runs;
+}
+
+QString described(const QList<QPair<int, int>>& runs)
+{
+    QStringList parts;
+    for (const auto& [first, last] : runs)
+        parts << QStringLiteral("%1-%2").arg(first).arg(last);
+    return parts.join(QLatin1Char(' '));
+}
+
 QByteArray solidBrush(int index, uint32_t bgr)
 {
     return emfRecord(39, { index, 0, bgr, 0 }) + emfRecord(37, { index });
@@ -366,6 +390,52 @@ private slots:
         // Nor does it leave a seam where two shapes meet.
         for (const int x : { 69, 70, 71 })
             QVERIFY2(qGray(picture.pixel(x, 25)) < 40, qPrintable(rgb(picture.pixel(x, 25))));
+    }
+
+    void textStandsWhereItsAdvancesPutIt_data()
+    {
+        // "iiiii" 20 pixels high in a face no machine has, each letter 15 pixels from the last
+        // (a substitute draws them some 6 apart), from a reference point at x by the alignment.
+        QTest::addColumn<int>("align");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("start");
+        QTest::newRow("left") << 0 << 10 << 10;
+        QTest::newRow("centred") << 6 << 50 << 13;
+        QTest::newRow("right") << 2 << 90 << 15;
+    }
+    void textStandsWhereItsAdvancesPutIt()
+    {
+        QFETCH(int, align);
+        QFETCH(int, x);
+        QFETCH(int, start);
+        const QByteArray records
+            = emfRecord(82, { 1 }, logFont(-20, 0, QStringLiteral("Tallivero Absent Face")))
+            + emfRecord(37, { 1 }) + emfRecord(22, { align })
+            + emfText(x, 10, QStringLiteral("iiiii"), 0, 15);
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records)), picture);
+        const QList<QPair<int, int>> runs = inkedColumns(picture);
+        QCOMPARE_EQ(runs.size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            const int left = start + 15 * i;
+            QVERIFY2(runs[i].first >= left - 1 && runs[i].second <= left + 7,
+                qPrintable(described(runs)));
+        }
+    }
+
+    void narrowAdvancesHoldAWideSubstitute()
+    {
+        // "WWWWW" whose advances are 8 pixels: a substitute 20 pixels high draws each W some 19
+        // wide, so the run would reach past 100 on its own; by its advances it ends by 10 + 32
+        // + one W.
+        const QByteArray records
+            = emfRecord(82, { 1 }, logFont(-20, 0, QStringLiteral("Tallivero Absent Face")))
+            + emfRecord(37, { 1 }) + emfText(10, 10, QStringLiteral("WWWWW"), 0, 8);
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records)), picture);
+        const QList<QPair<int, int>> runs = inkedColumns(picture);
+        QVERIFY2(!runs.isEmpty() && runs.first().first >= 9 && runs.last().second <= 66,
+            qPrintable(described(runs)));
     }
 
     void recordsThatAreNotDrawnAreNamed()
