@@ -188,34 +188,6 @@ private:
     EmfStrings& m_strings;
 };
 
-// Whether text holds letters that join or reorder with their neighbours, which a string cut
-// into one piece a character would draw otherwise.
-bool shapedScript(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size()
-            && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            ++i;
-        }
-        switch (QChar::direction(c)) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirRLI:
-            return true;
-        default:
-            break;
-        }
-        // From Devanagari to Khmer, and Mongolian: scripts whose letters combine.
-        if ((c >= 0x0900 && c <= 0x17FF) || (c >= 0x1800 && c <= 0x18AF))
-            return true;
-    }
-    return false;
-}
-
 QString attributeNumber(double v)
 {
     return QString::number(v, 'f', 4);
@@ -226,7 +198,8 @@ QString attributeNumber(double v)
 bool writePlacedText(QXmlStreamWriter& writer, const QString& name,
     const QXmlStreamAttributes& attributes, const QString& text, const EmfTextAdvances& advances)
 {
-    if (advances.advances.size() != text.size() || !(advances.fontHeight > 0) || shapedScript(text))
+    if (advances.advances.size() != text.size() || !(advances.fontHeight > 0)
+        || joinsOrReorders(text))
         return false;
     bool xRead = false, sizeRead = false;
     const double x = attributes.value(QLatin1String("x")).toDouble(&xRead);

@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRegion>
+#include <QTextBoundaryFinder>
 
 #ifdef TALLIVERO_HAVE_EMF2SVG
 #include <emf2svg.h>
@@ -1106,7 +1107,14 @@ private:
         return {};
     }
 
-    void drawText(QPointF at, const QString& string)
+    // Draws string at `at` as the text alignment asks. advances, when given (one a UTF-16 unit
+    // of string, in logical units), place each character where the file put it, whatever font
+    // draws it; text whose letters join or reorder is then drawn whole, condensed to their sum
+    // when the font draws it wider. Without them, a run wider than `room` (logical units from
+    // the reference point to the edge of the record's rectangle the alignment runs towards;
+    // none: not known) is condensed to it. Nothing is clipped.
+    void drawText(QPointF at, const QString& string, const QList<qreal>& advances = {},
+        std::optional<qreal> room = std::nullopt)
     {
         if (string.isEmpty())
             return;
@@ -1114,7 +1122,15 @@ private:
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setFont(s.font.font);
         const QFontMetricsF metrics(s.font.font, p.device());
-        const qreal width = metrics.horizontalAdvance(string);
+        const qreal natural = metrics.horizontalAdvance(string);
+        const bool placed = advances.size() == string.size();
+        qreal width = natural;
+        if (placed) {
+            width = 0;
+            for (const qreal advance : advances)
+                width += advance;
+            width = std::abs(width);
+        }
         p.translate(at);
         if (s.font.escapement != 0)
             p.rotate(-s.font.escapement / 10.0);
@@ -1142,7 +1158,38 @@ private:
         // Glyphs are filled as outlines: a file's window can stretch one axis thousands of times,
         // and the glyph cache would then try to render each glyph as one huge bitmap.
         QPainterPath glyphs;
-        glyphs.addText(QPointF(x, baseline), s.font.font, string);
+        if (placed && !joinsOrReorders(string)) {
+            QList<qreal> starts;
+            qreal sum = 0;
+            for (const qreal advance : advances) {
+                starts << sum;
+                sum += advance;
+            }
+            // Advances that run leftwards (a mirrored window) start from the right end.
+            const qreal origin = sum < 0 ? x + width : x;
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, string);
+            qsizetype from = 0;
+            for (qsizetype to = graphemes.toNextBoundary(); to > from && to <= string.size();
+                 from = to, to = graphemes.toNextBoundary())
+                glyphs.addText(QPointF(origin + starts[from], baseline), s.font.font,
+                    string.mid(from, to - from));
+        } else {
+            glyphs.addText(QPointF(x, baseline), s.font.font, string);
+            // Condensed about the run's start, so its alignment holds.
+            const qreal target = placed ? width : room.value_or(natural);
+            if (natural > target && target > 0) {
+                QTransform condense;
+                condense.translate(x, 0);
+                condense.scale(target / natural, 1);
+                condense.translate(-x, 0);
+                glyphs = condense.map(glyphs);
+                // The run's start moves by its alignment: the centre or the right end stays.
+                const qreal shift = (s.textAlign & 0x06) == 0x06 ? (natural - target) / 2
+                    : (s.textAlign & 0x06) == 0x02               ? natural - target
+                                                                 : 0;
+                glyphs.translate(placed ? 0 : shift, 0);
+            }
+        }
         antialiasFor(glyphs.controlPointRect(), false);
         p.fillPath(glyphs, s.textColor);
         p.restore();
@@ -1180,7 +1227,27 @@ private:
         }
         if (!need(stringWord + (length + 1) / 2))
             return;
-        drawText(at, text(m_params + 2 * stringWord, length));
+        const QString string = text(m_params + 2 * stringWord, length);
+        // The advance of each byte of the string follows it, when the record gives them; a
+        // string decoded to as many characters as it has bytes takes them one a character.
+        QList<qreal> advances;
+        const qsizetype advancesWord = stringWord + (length + 1) / 2;
+        if (string.size() == length && m_paramWords >= advancesWord + length) {
+            advances.reserve(length);
+            for (qsizetype i = 0; i < length; ++i)
+                advances << qreal(w(advancesWord + i));
+        }
+        std::optional<qreal> room;
+        if ((options & 0x0006) && s.font.escapement == 0) {
+            const qreal left = std::min(w(4), w(6)), right = std::max(w(4), w(6));
+            const qreal fromLeft = at.x() - left, toRight = right - at.x();
+            const qreal r = (s.textAlign & 0x06) == 0x06 ? 2 * std::min(fromLeft, toRight)
+                : (s.textAlign & 0x06) == 0x02           ? fromLeft
+                                                         : toRight;
+            if (r > 0)
+                room = r;
+        }
+        drawText(at, string, advances, room);
     }
 
     // A device-independent bitmap inside the record, from word `firstWord` to the record's end.

@@ -42,30 +42,6 @@ QString rgb(QRgb c)
 constexpr QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kWhite = qRgb(255, 255, 255);
 constexpr QRgb kGreen = qRgb(0, 255, 0);
 
-// The runs of picture columns holding dark pixels, as (first, last) pairs.
-QList<QPair<int, int>> inkedColumns(const QImage& picture)
-{
-    QList<QPair<int, int>> runs;
-    for (int x = 0; x < picture.width(); ++x) {
-        bool ink = false;
-        for (int y = 0; y < picture.height() && !ink; ++y)
-            ink = qGray(picture.pixel(x, y)) < 128;
-        if (ink && !runs.isEmpty() && runs.last().second == x - 1)
-            runs.last().second = x;
-        else if (ink)
-            runs.append({ x, x });
-    }
-    return runs;
-}
-
-QString described(const QList<QPair<int, int>>& runs)
-{
-    QStringList parts;
-    for (const auto& [first, last] : runs)
-        parts << QStringLiteral("%1-%2").arg(first).arg(last);
-    return parts.join(QLatin1Char(' '));
-}
-
 QByteArray solidBrush(int index, uint32_t bgr)
 {
     return emfRecord(39, { index, 0, bgr, 0 }) + emfRecord(37, { index });
@@ -419,7 +395,7 @@ private slots:
         for (int i = 0; i < 5; ++i) {
             const int left = start + 15 * i;
             QVERIFY2(runs[i].first >= left - 1 && runs[i].second <= left + 7,
-                qPrintable(described(runs)));
+                qPrintable(describedColumns(runs)));
         }
     }
 
@@ -435,7 +411,7 @@ private slots:
         RENDER_EMF_OR_SKIP(renderEmf(emf(records)), picture);
         const QList<QPair<int, int>> runs = inkedColumns(picture);
         QVERIFY2(!runs.isEmpty() && runs.first().first >= 9 && runs.last().second <= 66,
-            qPrintable(described(runs)));
+            qPrintable(describedColumns(runs)));
     }
 
     void recordsThatAreNotDrawnAreNamed()
