@@ -30,28 +30,6 @@ constexpr uint32_t kSourceCopy = 0x00CC0020;
 constexpr uint32_t kNullPen = 0x80000008u;
 constexpr int64_t kMaxMaskPixels = 4'000'000;
 
-// Drawing records the decoder does not play (pixels are turned into shapes before it).
-bool unplayed(uint32_t type)
-{
-    switch (type) {
-    case 53: // flood fill
-    case 56: // polydraw
-    case 71: // fill region
-    case 72: // frame region
-    case 73: // invert region
-    case 74: // paint region
-    case 78: // maskblt
-    case 79: // plgblt
-    case 80: // set DIB bits to device
-    case 92: // polydraw16
-    case 116: // transparent blt
-    case 118: // gradient fill
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Where a blit keeps its destination, source rectangle and raster operation.
 struct BlitFields {
     int xDest, yDest, cxDest, cyDest, rop, xSrc, ySrc, cxSrc, cySrc; // offsets; -1: none
@@ -127,18 +105,6 @@ EmfAmender::EmfAmender(const QByteArray& header, uint32_t extraHandle)
     const double device = i32(header, 72), millimetres = i32(header, 80);
     if (device > 0 && millimetres > 0)
         m_refPerMm = device / millimetres;
-}
-
-QString EmfAmender::notice() const
-{
-    if (m_skipped == 0)
-        return {};
-    return bilingual("Una parte de esta imagen no se dibuja: %1 registros de dibujo de clases que "
-                     "este programa no dibuja (degradados, regiones, rellenos o copias de bits "
-                     "con máscara).",
-        "Part of this picture is not drawn: %1 drawing records of kinds this program does not "
-        "draw (gradients, regions, flood fills or masked bit copies).")
-        .arg(m_skipped);
 }
 
 QString EmfAmender::combinedNotice() const
@@ -329,10 +295,8 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
 {
     switch (type) {
     case kSetPixel:
-        if (m_inPath || !m_extraHandle) {
-            ++m_skipped;
+        if (m_inPath || !m_extraHandle)
             break;
-        }
         if (!m_pixels.empty() && u32(r, 16) != m_pixelColour) {
             QByteArray out = flushPixels();
             m_pixelColour = u32(r, 16);
@@ -454,9 +418,7 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
     default:
         break;
     }
-    if (unplayed(type))
-        ++m_skipped;
-    else if (combines(type, r))
+    if (combines(type, r))
         ++m_combined;
     BlitFields f;
     if (!blitFields(type, f))

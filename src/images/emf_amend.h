@@ -34,9 +34,9 @@
 //   device while only the origins change. A change made while a path is open reaches the
 //   decoder when the path ends (a device context would apply it to the path's later points).
 //
-// Records of other kinds pass unchanged; records the decoder does not play at all are counted
-// for a notice, and so are those it draws as plain copies where a device context combines them
-// with the picture under them.
+// Records of other kinds pass unchanged (what the decoder then leaves undrawn is found from its
+// output: see rebuildDecoderSvg); records it draws as plain copies where a device context
+// combines them with the picture under them are counted for a notice.
 class EmfAmender
 {
 public:
@@ -52,9 +52,6 @@ public:
 
     // Records written less those taken in, so far.
     int64_t addedRecords() const { return m_added; }
-    // A line for notices (the interface's language) when drawing records were left undrawn;
-    // empty otherwise.
-    QString notice() const;
     // A line for notices when drawing records combine what they draw with the picture under it
     // (a drawing mode other than R2_COPYPEN, a blit's raster operation other than a copy of
     // the source, the brush, black or white), which the decoder draws as plain copies; empty
@@ -131,7 +128,6 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_pixels;
     uint32_t m_pixelColour = 0;
     int64_t m_added = 0;
-    int m_skipped = 0;
     int m_combined = 0;
 };
 

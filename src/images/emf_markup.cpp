@@ -1,5 +1,6 @@
 #include "images/emf_markup.h"
 
+#include "images/emf_records.h"
 #include "images/little_endian.h"
 #include "images/text_encodings.h"
 
@@ -8,9 +9,11 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -78,6 +81,31 @@ public:
     {
         const QByteArray token = textToken(text);
         m_strings.advances.insert(token, advances);
+        return token;
+    }
+    // Appends to out a text record whose string is a mark standing before a record of type
+    // `type` (0: one that draws nothing), which the decoder writes as a text element of its
+    // own; returns the mark's token.
+    QByteArray mark(uint32_t type, QByteArray& out)
+    {
+        const QByteArray token = "tlv:m" + QByteArray::number(m_strings.marks.size()) + ':';
+        m_strings.marks.insert(token, type);
+        QByteArray string;
+        for (const char c : token) {
+            string += c;
+            string += '\0';
+        }
+        while (string.size() % 4)
+            string += '\0';
+        QByteArray record;
+        for (const uint32_t v : { 84u, 0u, 0u, 0u, uint32_t(-1), uint32_t(-1), 1u, 0u, 0u, 0u, 0u,
+                 uint32_t(token.size()), 76u, 0u, 0u, 0u, 0u, 0u })
+            append32(record, v);
+        append32(record, uint32_t(76 + string.size()));
+        record += string;
+        record += QByteArray(4 * token.size(), '\0');
+        set32(record, 4, uint32_t(record.size()));
+        out += record;
         return token;
     }
     QByteArray fontToken(const QString& name)
@@ -188,6 +216,36 @@ private:
     EmfStrings& m_strings;
 };
 
+// Whether a drawing record leaves the picture as it was: a blit that keeps the destination, a
+// text of no characters, a polygon or line of no points.
+bool drawsNothing(uint32_t type, const QByteArray& record)
+{
+    constexpr uint32_t kDestinationKept = 0x00AA0029;
+    switch (type) {
+    case 76: // bit blit, stretch blit: the raster operation at 40
+    case 77:
+        return record.size() >= 44 && u32(record, 40) == kDestinationKept;
+    case 81: // stretch DIB: at 68
+        return record.size() >= 72 && u32(record, 68) == kDestinationKept;
+    case 83: // text: the count at 44
+    case 84:
+        return record.size() >= 48 && u32(record, 44) == 0;
+    case 2: // polys: the count at 24
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 85:
+    case 86:
+    case 87:
+    case 88:
+    case 89:
+        return record.size() >= 28 && u32(record, 24) == 0;
+    default:
+        return false;
+    }
+}
+
 QString attributeNumber(double v)
 {
     return QString::number(v, 'f', 4);
@@ -263,6 +321,9 @@ QByteArray shieldEmfStrings(const QByteArray& data, EmfStrings& strings)
     std::map<uint32_t, double> heights;
     int charset = 0;
     double height = 0;
+    bool inPath = false;
+    int64_t marks = 0;
+    QByteArray pathMark; // the mark of the last path begun, until it is drawn
     for (qsizetype offset = headerSize; offset + 8 <= data.size();) {
         const uint32_t type = u32(data, offset), size = u32(data, offset + 4);
         if (size < 8 || size > uint64_t(data.size() - offset))
@@ -305,15 +366,39 @@ QByteArray shieldEmfStrings(const QByteArray& data, EmfStrings& strings)
             break;
         }
         set32(record, 4, uint32_t(record.size()));
+        // Each record that draws by itself, and the end, is preceded by a mark: what the decoder
+        // writes between two marks is what it drew of the record after the first. The decoder
+        // writes a path where it begins, so a path's mark stands there and takes the type of the
+        // record that fills or strokes it; a path that only clips draws nothing.
+        const bool pathDrawing = type == 62 || type == 63 || type == 64;
+        if ((emfRecordDraws(type) && !inPath && !pathDrawing) || type == 14 || type == 59) {
+            if (type == 59)
+                pathMark = shield.mark(0, out);
+            else
+                shield.mark(type == 14 || drawsNothing(type, record) ? 0 : type, out);
+            ++marks;
+        }
+        if (pathDrawing && !pathMark.isEmpty()) {
+            strings.marks[pathMark] = type;
+            pathMark.clear();
+        }
+        if (type == 59) // begin path
+            inPath = true;
+        else if (type == 60 || type == 68) // end, abort path
+            inPath = false;
+        if (type == 67 || type == 68) // clip path, abort path
+            pathMark.clear();
         out += record;
         if (type == 14)
             break;
     }
     set32(out, 48, uint32_t(out.size()));
+    set32(out, 52, uint32_t(std::min<int64_t>(int64_t(u32(out, 52)) + marks, UINT32_MAX)));
     return out;
 }
 
-QByteArray rebuildDecoderSvg(const QByteArray& svg, const EmfStrings& strings)
+QByteArray rebuildDecoderSvg(
+    const QByteArray& svg, const EmfStrings& strings, std::map<uint32_t, int>* dropped)
 {
     static const QSet<QString> kept { QStringLiteral("svg"), QStringLiteral("g"),
         QStringLiteral("defs"), QStringLiteral("clipPath"), QStringLiteral("path"),
@@ -328,6 +413,17 @@ QByteArray rebuildDecoderSvg(const QByteArray& svg, const EmfStrings& strings)
     QXmlStreamWriter writer(&out);
     writer.writeStartDocument();
     int depth = 0;
+    // Open elements, each marked when it only defines (a clip, a pattern) what others draw with.
+    QList<bool> defining;
+    int definitions = 0;
+    // The record type after the last mark met, and the drawing elements written since.
+    std::optional<uint32_t> marked;
+    int drawnSinceMark = 0;
+    static const QSet<QString> drawing { QStringLiteral("path"), QStringLiteral("rect"),
+        QStringLiteral("ellipse"), QStringLiteral("text"), QStringLiteral("image"),
+        QStringLiteral("use") };
+    static const QSet<QString> definers { QStringLiteral("defs"), QStringLiteral("clipPath"),
+        QStringLiteral("pattern") };
     const auto localName = [](QStringView qualified) {
         const qsizetype colon = qualified.indexOf(QLatin1Char(':'));
         return colon < 0 ? qualified : qualified.mid(colon + 1);
@@ -340,6 +436,8 @@ QByteArray rebuildDecoderSvg(const QByteArray& svg, const EmfStrings& strings)
                 reader.skipCurrentElement();
                 break;
             }
+            if (definitions == 0 && drawing.contains(localName(name).toString()))
+                ++drawnSinceMark;
             if (localName(name) == QLatin1String("text")) {
                 // The decoder writes a text's string alone inside it.
                 QXmlStreamAttributes attributes;
@@ -356,6 +454,17 @@ QByteArray rebuildDecoderSvg(const QByteArray& svg, const EmfStrings& strings)
                     = reader.readElementText(QXmlStreamReader::IncludeChildElements);
                 if (reader.hasError())
                     return {};
+                const auto mark = content.startsWith(kTokenMark)
+                    ? strings.marks.constFind(content.toLatin1())
+                    : strings.marks.cend();
+                if (mark != strings.marks.cend()) {
+                    --drawnSinceMark; // the mark itself
+                    if (marked && *marked != 0 && drawnSinceMark == 0 && dropped)
+                        ++(*dropped)[*marked];
+                    marked = *mark;
+                    drawnSinceMark = 0;
+                    break;
+                }
                 const auto found = content.startsWith(kTokenMark)
                     ? strings.texts.constFind(content.toLatin1())
                     : strings.texts.cend();
@@ -376,6 +485,8 @@ QByteArray rebuildDecoderSvg(const QByteArray& svg, const EmfStrings& strings)
             }
             writer.writeStartElement(name.toString());
             ++depth;
+            defining << definers.contains(localName(name).toString());
+            definitions += defining.last() ? 1 : 0;
             const bool isUse = localName(name) == QLatin1String("use");
             for (const QXmlStreamAttribute& attribute : reader.attributes()) {
                 const QString attributeName = attribute.qualifiedName().toString();
@@ -398,6 +509,8 @@ QByteArray rebuildDecoderSvg(const QByteArray& svg, const EmfStrings& strings)
         case QXmlStreamReader::EndElement:
             writer.writeEndElement();
             --depth;
+            if (!defining.isEmpty())
+                definitions -= defining.takeLast() ? 1 : 0;
             break;
         case QXmlStreamReader::Characters: {
             const QString text = reader.text().toString();

@@ -4,6 +4,9 @@
 #include <QHash>
 #include <QString>
 
+#include <cstdint>
+#include <map>
+
 // The EMF decoder writes a metafile's text and font names into its SVG as they are (text inside
 // CDATA sections, names inside quoted attributes), so a text holding "]]>" or a name holding '"'
 // or '&' would end the markup early, or make it unreadable. Such strings never reach the decoder:
@@ -26,6 +29,9 @@ struct EmfStrings {
     QHash<QByteArray, QString> fonts;
     // The advances of texts taken out for them, by the same tokens.
     QHash<QByteArray, EmfTextAdvances> advances;
+    // The marks put before records, by token: the type of the record each stands before (0:
+    // the end record).
+    QHash<QByteArray, uint32_t> marks;
 };
 
 // The prepared decoder input (see prepareEmfForDecoder) with every string that XML cannot hold
@@ -36,8 +42,10 @@ struct EmfStrings {
 // (left to right) is replaced as well, and its advances kept with it, since the decoder places
 // the whole string at its reference point in whatever font draws it. ANSI text is read in the
 // character set of the font selected for it.
-// A record whose text is replaced grows by the token (and advances for it); the header's byte
-// count follows. Reads only inside data; records are taken as walkEmf found them sound.
+// A record whose text is replaced grows by the token (and advances for it). Every record that
+// draws by itself (not inside a path), and the end record, is preceded by a mark: a text record
+// of a token of its own, listed in strings.marks. The header's byte and record counts follow. Reads
+// only inside data; records are taken as walkEmf found them sound.
 QByteArray shieldEmfStrings(const QByteArray& data, EmfStrings& strings);
 
 // The decoder's SVG read and written again: its elements (svg, g, defs, clipPath, path, rect,
@@ -51,5 +59,8 @@ QByteArray shieldEmfStrings(const QByteArray& data, EmfStrings& strings);
 // as the record's alignment asks, so that a font drawing it wider than the file's own still
 // keeps every character where the file put it; text in a script whose letters join or reorder
 // (Arabic, Hebrew, the Indic scripts and the like) stays whole. Empty when the SVG is not
-// well-formed XML or declares a document type.
-QByteArray rebuildDecoderSvg(const QByteArray& svg, const EmfStrings& strings);
+// well-formed XML or declares a document type. The marks' text elements are left out; a record
+// after which the decoder wrote no drawing element (outside clips and patterns) before the next
+// mark was dropped by it, and is counted in dropped, by its type.
+QByteArray rebuildDecoderSvg(
+    const QByteArray& svg, const EmfStrings& strings, std::map<uint32_t, int>* dropped = nullptr);

@@ -254,9 +254,34 @@ QImage renderEmf(const QByteArray& data, QStringList* notices, QSize requested)
     placeRotatedText(document);
     stretchImages(document);
     thinNullPenOutlines(document);
-    document = rebuildDecoderSvg(document, strings);
+    std::map<uint32_t, int> dropped;
+    document = rebuildDecoderSvg(document, strings, &dropped);
     if (document.isEmpty())
         damaged();
+    if (!dropped.empty()) {
+        QStringList kinds;
+        for (const auto& [type, n] : dropped)
+            kinds << QStringLiteral("%1 %2").arg(n).arg(emfRecordName(type));
+        told << QString::fromUtf8(idiomaCastellano
+                ? "Una parte de esta imagen no se dibuja: el decodificador de EMF deja sin "
+                  "dibujar estos registros de dibujo: %1."
+                : "Part of this picture is not drawn: the EMF decoder leaves these drawing "
+                  "records undrawn: %1.")
+                    .arg(kinds.join(QStringLiteral(", ")));
+    }
+    if (!layout.emfPlusDrawing.empty()) {
+        QStringList kinds;
+        for (const auto& [type, n] : layout.emfPlusDrawing)
+            kinds << QStringLiteral("%1 %2").arg(n).arg(emfPlusRecordName(type));
+        told << QString::fromUtf8(idiomaCastellano
+                ? "Esta imagen se dibuja con sus registros EMF simples: estos registros de dibujo "
+                  "EMF+, que este programa no dibuja, se dejan de lado, y lo que solo ellos "
+                  "dibujan falta: %1."
+                : "This picture is drawn from its plain EMF records: these EMF+ drawing records, "
+                  "which this program does not draw, are left aside, and whatever only they draw "
+                  "is missing: %1.")
+                    .arg(kinds.join(QStringLiteral(", ")));
+    }
     dropOversizedText(document);
     viewFrame(document, data);
     QImage picture = drawSvgPicture(document, size);
@@ -351,15 +376,17 @@ public:
     void play()
     {
         playRecords();
-        if (m_unplayed > 0 && m_notices) {
+        if (!m_unplayed.empty() && m_notices) {
+            QStringList kinds;
+            for (const auto& [function, count] : m_unplayed)
+                kinds << QStringLiteral("%1 %2").arg(count).arg(
+                    QLatin1String(wmfDrawingName(function)));
             *m_notices << QString::fromUtf8(idiomaCastellano
-                    ? "Una parte de esta imagen no se dibuja: %1 registros de dibujo de clases "
-                      "que este programa no dibuja (arcos, cuerdas, sectores, píxeles, rellenos o "
-                      "mapas de bits del dispositivo)."
-                    : "Part of this picture is not drawn: %1 drawing records of kinds this "
-                      "program does not draw (arcs, chords, pies, pixels, flood fills or device "
-                      "bitmaps).")
-                              .arg(m_unplayed);
+                    ? "Una parte de esta imagen no se dibuja: este programa no dibuja estos "
+                      "registros de dibujo: %1."
+                    : "Part of this picture is not drawn: this program does not draw these "
+                      "drawing records: %1.")
+                              .arg(kinds.join(QStringLiteral(", ")));
         }
         if (m_combined > 0 && m_notices) {
             *m_notices << QString::fromUtf8(idiomaCastellano
@@ -390,23 +417,65 @@ private:
         }
     }
 
-    // Records that draw and that record() does not play.
-    static bool drawsUnplayed(uint16_t function)
+    // The name of a record that draws (empty for one that does not): a record of these that
+    // record() leaves unplayed is counted for the notice.
+    static const char* wmfDrawingName(uint16_t function)
     {
         switch (function) {
-        case 0x0817: // ARC
-        case 0x081A: // PIE
-        case 0x0830: // CHORD
-        case 0x041F: // SETPIXEL
-        case 0x0419: // FLOODFILL
-        case 0x0548: // EXTFLOODFILL
-        case 0x0429: // FRAMEREGION
-        case 0x0922: // BITBLT
-        case 0x0B23: // STRETCHBLT
-        case 0x0D33: // SETDIBTODEV
-            return true;
+        case 0x0817:
+            return "META_ARC";
+        case 0x0830:
+            return "META_CHORD";
+        case 0x0418:
+            return "META_ELLIPSE";
+        case 0x0548:
+            return "META_EXTFLOODFILL";
+        case 0x0A32:
+            return "META_EXTTEXTOUT";
+        case 0x0228:
+            return "META_FILLREGION";
+        case 0x0419:
+            return "META_FLOODFILL";
+        case 0x0429:
+            return "META_FRAMEREGION";
+        case 0x012A:
+            return "META_INVERTREGION";
+        case 0x0213:
+            return "META_LINETO";
+        case 0x012B:
+            return "META_PAINTREGION";
+        case 0x061D:
+            return "META_PATBLT";
+        case 0x081A:
+            return "META_PIE";
+        case 0x0324:
+            return "META_POLYGON";
+        case 0x0325:
+            return "META_POLYLINE";
+        case 0x0538:
+            return "META_POLYPOLYGON";
+        case 0x041B:
+            return "META_RECTANGLE";
+        case 0x061C:
+            return "META_ROUNDRECT";
+        case 0x041F:
+            return "META_SETPIXEL";
+        case 0x0521:
+            return "META_TEXTOUT";
+        case 0x0922:
+            return "META_BITBLT";
+        case 0x0940:
+            return "META_DIBBITBLT";
+        case 0x0B41:
+            return "META_DIBSTRETCHBLT";
+        case 0x0D33:
+            return "META_SETDIBTODEV";
+        case 0x0B23:
+            return "META_STRETCHBLT";
+        case 0x0F43:
+            return "META_STRETCHDIB";
         default:
-            return false;
+            return "";
         }
     }
 
@@ -417,7 +486,7 @@ private:
     QPainter& p;
     QSize m_device;
     QStringList* m_notices;
-    int m_unplayed = 0; // drawing records left undrawn
+    std::map<uint16_t, int> m_unplayed; // drawing records left undrawn, by function
     // Drawing records whose raster operation is drawn otherwise (as a copy, or not at all), and
     // the parameters of the last one counted (a record may draw more than once).
     int m_combined = 0;
@@ -755,8 +824,8 @@ private:
             }
             break;
         default: // mapping modes, viewport and the rest are not played
-            if (drawsUnplayed(function))
-                ++m_unplayed;
+            if (*wmfDrawingName(function))
+                ++m_unplayed[function];
             break;
         }
     }

@@ -414,16 +414,49 @@ private slots:
             qPrintable(describedColumns(runs)));
     }
 
-    void recordsThatAreNotDrawnAreNamed()
+    void recordsTheDecoderLeavesUndrawnAreNamed_data()
     {
+        // Found from what the decoder writes for each record, whatever the record's kind.
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<QString>("undrawn");
+        const QByteArray rectangle = solidBrush(1, 0x0000FF) + emfRecord(43, { 10, 10, 50, 40 });
         // A gradient fill of one rectangle between two vertices.
         const QByteArray gradient = emfRecord(
             118, { 0, 0, 99, 49, 2, 1, 0, 0, 0, 0xFF000000, 0, 100, 50, 0, 0xFF000000, 0, 1 });
+        QTest::newRow("gradient") << rectangle + gradient << QStringLiteral("1 EMR_GRADIENTFILL");
+        // A region of one rectangle filled with the brush, twice.
+        QByteArray regionData; // header (size, type, count, bytes, box), then the rectangle
+        for (const int v : { 32, 1, 1, 16, 0, 0, 50, 25, 0, 0, 50, 25 })
+            put32(regionData, v);
+        const QByteArray region = emfRecord(71, { 0, 0, 50, 25, 48, 1 }, regionData);
+        QTest::newRow("regions and a gradient") << rectangle + region + region
+                + gradient << QStringLiteral("2 EMR_FILLRGN, 1 EMR_GRADIENTFILL");
+        // A filled path, a rectangle, and a blit that keeps what lies under it: all drawn.
+        const QByteArray path = emfRecord(59, {}) + emfRecord(27, { 60, 10 })
+            + emfRecord(54, { 90, 10 }) + emfRecord(54, { 90, 40 }) + emfRecord(61, {})
+            + emfRecord(60, {}) + emfRecord(62, { 0, 0, 99, 49 });
+        const QByteArray kept = emfRecord(76,
+            { 0, 0, 99, 49, 0, 0, 100, 50, 0x00AA0029, 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0,
+                0, 0, 0, 0, 0 });
+        QTest::newRow("nothing left out") << rectangle + path + kept << QString();
+    }
+    void recordsTheDecoderLeavesUndrawnAreNamed()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(QString, undrawn);
         QImage picture;
         QStringList notices;
-        RENDER_EMF_OR_SKIP(renderEmf(emf(gradient), &notices), picture);
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records), &notices), picture);
+        EXPECT_AT(picture, 30, 25, kRed);
+        if (undrawn.isEmpty()) {
+            QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+            EXPECT_AT(picture, 85, 20, kRed);
+            return;
+        }
         QCOMPARE(notices.size(), 1);
-        QVERIFY2(notices.first().contains(QLatin1String("not drawn")), qPrintable(notices.first()));
+        QVERIFY2(notices.first().contains(QLatin1String("not drawn"))
+                && notices.first().endsWith(QLatin1String(": ") + undrawn + u'.'),
+            qPrintable(notices.first()));
     }
 
     void textDrawnOnlyWithEmfPlusIsNamed_data()
@@ -446,12 +479,17 @@ private slots:
         QStringList notices;
         RENDER_EMF_OR_SKIP(renderEmf(emf(records), &notices), picture);
         EXPECT_AT(picture, 30, 25, kRed);
-        if (plainText) {
-            QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
-        } else {
-            QCOMPARE(notices.size(), 1);
-            QVERIFY2(notices.first().contains(QLatin1String("EMF+")), qPrintable(notices.first()));
-        }
+        // Every EMF+ record that draws is named; the text's own notice only where no plain
+        // text stands beside it.
+        const QString plain = QStringLiteral(
+            "This picture is drawn from its plain EMF records: these EMF+ drawing records, "
+            "which this program does not draw, are left aside, and whatever only they draw is "
+            "missing: 1 EmfPlusDrawString.");
+        QVERIFY2(notices.contains(plain), qPrintable(notices.join(QLatin1Char('\n'))));
+        QCOMPARE(notices.size(), plainText ? 1 : 2);
+        if (!plainText)
+            QVERIFY2(notices.filter(QLatin1String("The text of this picture")).size() == 1,
+                qPrintable(notices.join(QLatin1Char('\n'))));
     }
 };
 
