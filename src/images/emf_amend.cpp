@@ -28,6 +28,8 @@ constexpr uint32_t kBitBlt = 76, kStretchBlt = 77, kStretchDib = 81;
 constexpr uint32_t kMaskedPaint = 0x00E20746; // DSPDxax: brush through the source's 1 bits
 constexpr uint32_t kSourceCopy = 0x00CC0020;
 constexpr uint32_t kNullPen = 0x80000008u;
+constexpr uint32_t kBlackBrush = 0x80000004u, kWhiteBrush = 0x80000000u;
+constexpr uint32_t kBlackness = 0x00000042, kWhiteness = 0x00FF0062, kPatternCopy = 0x00F00021;
 constexpr int64_t kMaxMaskPixels = 4'000'000;
 
 // Where a blit keeps its destination, source rectangle and raster operation.
@@ -291,6 +293,29 @@ QByteArray EmfAmender::flushPixels()
     return out;
 }
 
+QByteArray EmfAmender::opaqueBox(const QByteArray& r)
+{
+    // The text block's options at 52 and its rectangle at 56; the decoder draws no box.
+    constexpr uint32_t kOpaque = 0x0002, kNoRectangle = 0x0100;
+    if (!m_extraHandle || m_inPath || r.size() < 72)
+        return {};
+    const uint32_t options = u32(r, 52);
+    const int32_t left = i32(r, 56), top = i32(r, 60), right = i32(r, 64), bottom = i32(r, 68);
+    if (!(options & kOpaque) || (options & kNoRectangle) || right <= left || bottom <= top)
+        return {};
+    QByteArray out = flushPixels();
+    out += record(39, { m_extraHandle, 0, m_state.background, 0 });
+    out += record(37, { m_extraHandle });
+    out += record(37, { kNullPen });
+    // A rectangle without a pen leaves its right and bottom edges out, as the box does.
+    out += record(43, { uint32_t(left), uint32_t(top), uint32_t(right), uint32_t(bottom) });
+    out += record(37, { m_state.pen });
+    out += record(37, { m_state.brush });
+    out += record(40, { m_extraHandle });
+    m_added += 7;
+    return out;
+}
+
 QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
 {
     switch (type) {
@@ -327,6 +352,9 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
         return r + syncMapping();
     case 20: // drawing mode
         m_state.rop2 = u32(r, 8);
+        break;
+    case 25: // background colour
+        m_state.background = u32(r, 8) & 0xFFFFFF;
         break;
     case 35: // set world transform
     case 36: // modify world transform
@@ -420,9 +448,24 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
     }
     if (combines(type, r))
         ++m_combined;
+    if (type == 83 || type == 84)
+        return opaqueBox(r) + r;
     BlitFields f;
     if (!blitFields(type, f))
         return r;
+    // The decoder fills a blit without a bitmap with the brush, whatever its raster operation:
+    // black and white are given it as brushes of their own.
+    const uint32_t rop = u32(r, f.rop);
+    if ((rop == kBlackness || rop == kWhiteness) && type != kStretchDib
+        && u32(r, f.infoAt + 4) == 0) {
+        QByteArray out = record(37, { rop == kBlackness ? kBlackBrush : kWhiteBrush });
+        QByteArray blit = r;
+        set32(blit, f.rop, kPatternCopy);
+        out += blit;
+        out += record(37, { m_state.brush });
+        m_added += 2;
+        return out;
+    }
     if (u32(r, f.rop) == kMaskedPaint) {
         QByteArray masked = maskedBlit(type, r);
         if (!masked.isNull()) {

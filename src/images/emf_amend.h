@@ -16,6 +16,10 @@
 // - A 1-bit bitmap blitted with the raster operation that paints the brush through the bitmap's
 //   white pixels and leaves the rest (0x00E20746, how glyphs are drawn as masks) becomes a
 //   32-bit bitmap of the brush's colour, transparent where the mask leaves the picture as it was.
+// - A blit without a bitmap whose raster operation is black or white (BLACKNESS, WHITENESS)
+//   is drawn with the black or white stock brush (the decoder fills it with the brush
+//   selected). An opaque text record's box is drawn before it in the background colour (the
+//   decoder draws no box).
 // - A 32-bit bitmap blitted without blending is opaque: a device context ignores the fourth
 //   byte of its pixels.
 // - A destination of negative width or height on the device mirrors the bitmap into the
@@ -70,6 +74,7 @@ private:
         uint32_t brush = 0x80000000u; // white brush
         uint32_t mapMode = 1;
         uint32_t rop2 = 13; // how pens and brushes combine with the picture (R2_COPYPEN)
+        uint32_t background = 0xFFFFFF; // 0x00BBGGRR: the box of opaque text
         double windowX = 1, windowY = 1, viewportX = 1, viewportY = 1;
         double windowOrgX = 0, windowOrgY = 0, viewportOrgX = 0, viewportOrgY = 0;
         Transform world; // the file's
@@ -87,6 +92,9 @@ private:
     };
 
     QByteArray flushPixels();
+    // The box an opaque text record (EXTTEXTOUTA/W) fills with the background colour before
+    // its text, which the decoder does not draw: a rectangle of that colour without a pen.
+    QByteArray opaqueBox(const QByteArray& record);
     // The records that bring the decoder's mapping mode, extents and world transform to what
     // the file's state asks for (none while a path is open).
     QByteArray syncMapping();

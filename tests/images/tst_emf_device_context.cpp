@@ -414,6 +414,40 @@ private slots:
             qPrintable(describedColumns(runs)));
     }
 
+    void backgroundsTheDecoderWouldMissAreDrawn_data()
+    {
+        // A background drawn as a blit without a bitmap (the decoder fills it with the brush
+        // selected, white here, whatever its raster operation), or as the box of opaque text
+        // (which the decoder does not draw); then a white line across it.
+        QTest::addColumn<QByteArray>("background");
+        QTest::addColumn<QRgb>("colour");
+        const auto blit = [](int64_t rop) {
+            return emfRecord(76,
+                { 0, 0, 99, 49, 0, 0, 100, 50, rop, 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0,
+                    0, 0, 0, 0 });
+        };
+        QTest::newRow("black blit") << blit(0x00000042) << qRgb(0, 0, 0);
+        QTest::newRow("white blit over a black brush") << emfRecord(37, { int64_t(0x80000004u) })
+                + blit(0x00000042) + blit(0x00FF0062) << kWhite;
+        // Blue background colour; an empty text whose opaque box covers the picture.
+        QTest::newRow("opaque text box") << emfRecord(25, { 0xFF0000 })
+                + emfRecord(84, { 0, 0, 99, 49, 1, 0, 0, 0, 0, 0, 76, 2, 0, 0, 100, 50, 0 })
+                                         << kBlue;
+    }
+    void backgroundsTheDecoderWouldMissAreDrawn()
+    {
+        QFETCH(QByteArray, background);
+        QFETCH(QRgb, colour);
+        const QByteArray line = emfRecord(37, { int64_t(0x80000006u) })
+            + emfRecord(4, { 0, 0, 99, 49, 2, 10, 40, 90, 40 });
+        QImage picture;
+        QStringList notices;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(background + line), &notices), picture);
+        EXPECT_AT(picture, 5, 5, colour);
+        EXPECT_AT(picture, 50, 20, colour);
+        QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+    }
+
     void recordsTheDecoderLeavesUndrawnAreNamed_data()
     {
         // Found from what the decoder writes for each record, whatever the record's kind.
