@@ -4,6 +4,8 @@
 #include "images/little_endian.h"
 #include "images/text_encodings.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <QXmlStreamReader>
@@ -143,11 +145,14 @@ public:
             advances.advances.reserve(chars);
             for (uint32_t i = 0; i < chars; ++i)
                 advances.advances << i32(record, advancesAt + qsizetype(i) * advanceSize);
+        } else if (advancesAt == 0 && block == 36 && i32(record, 16) > i32(record, 8)) {
+            // Without advances, the record's bounds tell how wide its own font drew it.
+            advances.boundsWidth = double(i32(record, 16)) - i32(record, 8) + 1;
         }
-        if (!needsToken(text) && advances.advances.isEmpty())
+        const bool placed = !advances.advances.isEmpty() || advances.boundsWidth > 0;
+        if (!needsToken(text) && !placed)
             return;
-        const QByteArray token
-            = advances.advances.isEmpty() ? textToken(text) : textToken(text, advances);
+        const QByteArray token = placed ? textToken(text, advances) : textToken(text);
         const qsizetype newString = record.size();
         for (const char c : token) {
             record += c;
@@ -308,6 +313,44 @@ bool writePlacedText(QXmlStreamWriter& writer, const QString& name,
     return true;
 }
 
+// A text element of the decoder without advances, condensed about its reference point to
+// the width its record's bounds give when its font draws it wider; false, with nothing written,
+// when it is not.
+bool writeCondensedText(QXmlStreamWriter& writer, const QString& name,
+    const QXmlStreamAttributes& attributes, const QString& text, double boundsWidth)
+{
+    bool xRead = false, yRead = false, sizeRead = false;
+    const double x = attributes.value(QLatin1String("x")).toDouble(&xRead);
+    const double y = attributes.value(QLatin1String("y")).toDouble(&yRead);
+    const double fontSize = attributes.value(QLatin1String("font-size")).toDouble(&sizeRead);
+    if (!xRead || !yRead || !sizeRead || !std::isfinite(x) || !std::isfinite(y) || !(fontSize > 0)
+        || !std::isfinite(fontSize) || !(boundsWidth > 0)
+        || attributes.hasAttribute(QLatin1String("transform")))
+        return false;
+    // Measured at a size of 100 pixels and scaled: the font's size may be fractional.
+    QFont font(attributes.value(QLatin1String("font-family")).toString());
+    font.setPixelSize(100);
+    bool weightRead = false;
+    const int weight = attributes.value(QLatin1String("font-weight")).toInt(&weightRead);
+    if (weightRead)
+        font.setWeight(QFont::Weight(std::clamp(weight, 1, 1000)));
+    font.setItalic(attributes.value(QLatin1String("font-style")) == QLatin1String("italic"));
+    const double natural = QFontMetricsF(font).horizontalAdvance(text) * fontSize / 100;
+    if (!(natural > boundsWidth + 0.5) || !std::isfinite(natural))
+        return false;
+    const double scale = boundsWidth / natural;
+    writer.writeStartElement(name);
+    for (const QXmlStreamAttribute& attribute : attributes)
+        writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+    writer.writeAttribute(QStringLiteral("transform"),
+        QStringLiteral("translate(%1 %2) scale(%3 1) translate(%4 %5)")
+            .arg(attributeNumber(x), attributeNumber(y), QString::number(scale, 'f', 6),
+                attributeNumber(-x), attributeNumber(-y)));
+    writer.writeCharacters(xmlSafe(text));
+    writer.writeEndElement();
+    return true;
+}
+
 } // namespace
 
 QByteArray shieldEmfStrings(const QByteArray& data, EmfStrings& strings)
@@ -416,6 +459,9 @@ QByteArray rebuildDecoderSvg(
     // Open elements, each marked when it only defines (a clip, a pattern) what others draw with.
     QList<bool> defining;
     int definitions = 0;
+    // Open groups under a world transform (the decoder writes them as matrices), each marked.
+    QList<bool> matrices;
+    int matrixGroups = 0;
     // The record type after the last mark met, and the drawing elements written since.
     std::optional<uint32_t> marked;
     int drawnSinceMark = 0;
@@ -473,7 +519,11 @@ QByteArray rebuildDecoderSvg(
                     ? strings.advances.constFind(found.key())
                     : strings.advances.cend();
                 if (placed != strings.advances.cend()
-                    && writePlacedText(writer, name.toString(), attributes, text, *placed))
+                    && (placed->advances.isEmpty()
+                            ? matrixGroups == 0
+                                && writeCondensedText(
+                                    writer, name.toString(), attributes, text, placed->boundsWidth)
+                            : writePlacedText(writer, name.toString(), attributes, text, *placed)))
                     break;
                 writer.writeStartElement(name.toString());
                 for (const QXmlStreamAttribute& attribute : attributes)
@@ -487,6 +537,10 @@ QByteArray rebuildDecoderSvg(
             ++depth;
             defining << definers.contains(localName(name).toString());
             definitions += defining.last() ? 1 : 0;
+            matrices << reader.attributes()
+                            .value(QLatin1String("transform"))
+                            .startsWith(QLatin1String("matrix"));
+            matrixGroups += matrices.last() ? 1 : 0;
             const bool isUse = localName(name) == QLatin1String("use");
             for (const QXmlStreamAttribute& attribute : reader.attributes()) {
                 const QString attributeName = attribute.qualifiedName().toString();
@@ -511,6 +565,8 @@ QByteArray rebuildDecoderSvg(
             --depth;
             if (!defining.isEmpty())
                 definitions -= defining.takeLast() ? 1 : 0;
+            if (!matrices.isEmpty())
+                matrixGroups -= matrices.takeLast() ? 1 : 0;
             break;
         case QXmlStreamReader::Characters: {
             const QString text = reader.text().toString();

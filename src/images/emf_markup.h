@@ -21,6 +21,9 @@
 struct EmfTextAdvances {
     QList<double> advances;
     double fontHeight = 0;
+    // For a text that gives no advances: the width of its record's bounds (device pixels,
+    // where the text's own font drew it), to which a wider substitute is condensed; 0: none.
+    double boundsWidth = 0;
 };
 
 // The strings taken out of a metafile, by the token that stands for each.
@@ -58,7 +61,10 @@ QByteArray shieldEmfStrings(const QByteArray& data, EmfStrings& strings);
 // character (a grapheme) a tspan, each at the place its advances give, anchored at its start
 // as the record's alignment asks, so that a font drawing it wider than the file's own still
 // keeps every character where the file put it; text in a script whose letters join or reorder
-// (Arabic, Hebrew, the Indic scripts and the like) stays whole. Empty when the SVG is not
+// (Arabic, Hebrew, the Indic scripts and the like) stays whole. A text that gives no advances
+// but whose record gives its bounds, drawn upright and without a world transform, is condensed
+// about its reference point to the bounds' width when its font (as Qt measures it) draws it
+// wider; it is never clipped. Empty when the SVG is not
 // well-formed XML or declares a document type. The marks' text elements are left out; a record
 // after which the decoder wrote no drawing element (outside clips and patterns) before the next
 // mark was dropped by it, and is counted in dropped, by its type.

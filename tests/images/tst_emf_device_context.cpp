@@ -414,6 +414,44 @@ private slots:
             qPrintable(describedColumns(runs)));
     }
 
+    void textWithoutAdvancesKeepsWithinItsBounds_data()
+    {
+        // A text record without advances whose bounds say how wide its own font drew it, in a
+        // face no machine has, 20 pixels high from x = 10.
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("boundsRight");
+        QTest::addColumn<int>("inkFrom");
+        QTest::addColumn<int>("inkTo");
+        // A substitute draws "WWWWW" some 95 wide: condensed into the bounds, not cut.
+        QTest::newRow("wider than its bounds") << QStringLiteral("WWWWW") << 49 << 35 << 52;
+        // A narrower run keeps its own width.
+        QTest::newRow("narrower than its bounds") << QStringLiteral("iiiii") << 99 << 20 << 45;
+    }
+    void textWithoutAdvancesKeepsWithinItsBounds()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, boundsRight);
+        QFETCH(int, inkFrom);
+        QFETCH(int, inkTo);
+        QByteArray string;
+        for (const QChar c : text)
+            put16(string, c.unicode());
+        while (string.size() % 4)
+            string += '\0';
+        const QByteArray record = emfRecord(84,
+            { 10, 5, boundsRight, 30, 1, 0, 0, 10, 10, text.size(), 76, 0, 0, 0, -1, -1, 0 },
+            string);
+        const QByteArray records
+            = emfRecord(82, { 1 }, logFont(-20, 0, QStringLiteral("Tallivero Absent Face")))
+            + emfRecord(37, { 1 }) + record;
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records)), picture);
+        const QList<QPair<int, int>> runs = inkedColumns(picture);
+        QVERIFY2(!runs.isEmpty() && runs.first().first >= 9 && runs.last().second >= inkFrom
+                && runs.last().second <= inkTo,
+            qPrintable(describedColumns(runs)));
+    }
+
     void backgroundsTheDecoderWouldMissAreDrawn_data()
     {
         // A background drawn as a blit without a bitmap (the decoder fills it with the brush
