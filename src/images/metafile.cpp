@@ -1220,7 +1220,12 @@ private:
         else if (s.textAlign & 0x08)
             baseline = -metrics.descent(); // TA_BOTTOM
         if (s.opaqueBk) {
-            const QRectF box(x, baseline - metrics.ascent(), width, metrics.height());
+            // The box of the run as drawn: condensed into its room when wider.
+            const qreal boxWidth = placed ? width : std::min(natural, room.value_or(natural));
+            const qreal boxX = (s.textAlign & 0x06) == 0x06 ? -boxWidth / 2
+                : (s.textAlign & 0x06) == 0x02              ? -boxWidth
+                                                            : 0;
+            const QRectF box(boxX, baseline - metrics.ascent(), boxWidth, metrics.height());
             antialiasFor(box, false);
             p.fillRect(box, s.bkColor);
         }
