@@ -28,29 +28,9 @@ constexpr uint32_t kBitBlt = 76, kStretchBlt = 77, kStretchDib = 81;
 constexpr uint32_t kMaskedPaint = 0x00E20746; // DSPDxax: brush through the source's 1 bits
 constexpr uint32_t kSourceCopy = 0x00CC0020;
 constexpr uint32_t kNullPen = 0x80000008u;
+constexpr uint32_t kBlackBrush = 0x80000004u, kWhiteBrush = 0x80000000u;
+constexpr uint32_t kBlackness = 0x00000042, kWhiteness = 0x00FF0062, kPatternCopy = 0x00F00021;
 constexpr int64_t kMaxMaskPixels = 4'000'000;
-
-// Drawing records the decoder does not play (pixels are turned into shapes before it).
-bool unplayed(uint32_t type)
-{
-    switch (type) {
-    case 53: // flood fill
-    case 56: // polydraw
-    case 71: // fill region
-    case 72: // frame region
-    case 73: // invert region
-    case 74: // paint region
-    case 78: // maskblt
-    case 79: // plgblt
-    case 80: // set DIB bits to device
-    case 92: // polydraw16
-    case 116: // transparent blt
-    case 118: // gradient fill
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Where a blit keeps its destination, source rectangle and raster operation.
 struct BlitFields {
@@ -122,18 +102,6 @@ EmfAmender::EmfAmender(const QByteArray& header, uint32_t extraHandle)
     const double device = i32(header, 72), millimetres = i32(header, 80);
     if (device > 0 && millimetres > 0)
         m_refPerMm = device / millimetres;
-}
-
-QString EmfAmender::notice() const
-{
-    if (m_skipped == 0)
-        return {};
-    return bilingual("Una parte de esta imagen no se dibuja: %1 registros de dibujo de clases que "
-                     "este programa no dibuja (degradados, regiones, rellenos o copias de bits "
-                     "con máscara).",
-        "Part of this picture is not drawn: %1 drawing records of kinds this program does not "
-        "draw (gradients, regions, flood fills or masked bit copies).")
-        .arg(m_skipped);
 }
 
 QString EmfAmender::combinedNotice() const
@@ -320,14 +288,35 @@ QByteArray EmfAmender::flushPixels()
     return out;
 }
 
+QByteArray EmfAmender::opaqueBox(const QByteArray& r)
+{
+    // The text block's options at 52 and its rectangle at 56; the decoder draws no box.
+    constexpr uint32_t kOpaque = 0x0002, kNoRectangle = 0x0100;
+    if (!m_extraHandle || m_inPath || r.size() < 72)
+        return {};
+    const uint32_t options = u32(r, 52);
+    const int32_t left = i32(r, 56), top = i32(r, 60), right = i32(r, 64), bottom = i32(r, 68);
+    if (!(options & kOpaque) || (options & kNoRectangle) || right <= left || bottom <= top)
+        return {};
+    QByteArray out = flushPixels();
+    out += record(39, { m_extraHandle, 0, m_state.background, 0 });
+    out += record(37, { m_extraHandle });
+    out += record(37, { kNullPen });
+    // A rectangle without a pen leaves its right and bottom edges out, as the box does.
+    out += record(43, { uint32_t(left), uint32_t(top), uint32_t(right), uint32_t(bottom) });
+    out += record(37, { m_state.pen });
+    out += record(37, { m_state.brush });
+    out += record(40, { m_extraHandle });
+    m_added += 7;
+    return out;
+}
+
 QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
 {
     switch (type) {
     case kSetPixel:
-        if (m_inPath || !m_extraHandle) {
-            ++m_skipped;
+        if (m_inPath || !m_extraHandle)
             break;
-        }
         if (!m_pixels.empty() && u32(r, 16) != m_pixelColour) {
             QByteArray out = flushPixels();
             m_pixelColour = u32(r, 16);
@@ -358,6 +347,9 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
         return r + syncMapping();
     case 20: // drawing mode
         m_state.rop2 = u32(r, 8);
+        break;
+    case 25: // background colour
+        m_state.background = u32(r, 8) & 0xFFFFFF;
         break;
     case 35: // set world transform
     case 36: // modify world transform
@@ -449,13 +441,26 @@ QByteArray EmfAmender::pass(uint32_t type, const QByteArray& r)
     default:
         break;
     }
-    if (unplayed(type))
-        ++m_skipped;
-    else if (combines(type, r))
+    if (combines(type, r))
         ++m_combined;
+    if (type == 83 || type == 84)
+        return opaqueBox(r) + r;
     BlitFields f;
     if (!blitFields(type, f))
         return r;
+    // The decoder fills a blit without a bitmap with the brush, whatever its raster operation:
+    // black and white are given it as brushes of their own.
+    const uint32_t rop = u32(r, f.rop);
+    if ((rop == kBlackness || rop == kWhiteness) && type != kStretchDib
+        && u32(r, f.infoAt + 4) == 0) {
+        QByteArray out = record(37, { rop == kBlackness ? kBlackBrush : kWhiteBrush });
+        QByteArray blit = r;
+        set32(blit, f.rop, kPatternCopy);
+        out += blit;
+        out += record(37, { m_state.brush });
+        m_added += 2;
+        return out;
+    }
     if (u32(r, f.rop) == kMaskedPaint) {
         QByteArray masked = maskedBlit(type, r);
         if (!masked.isNull()) {
@@ -808,11 +813,11 @@ void viewFrame(QByteArray& document, const QByteArray& header)
     const double right = i32(header, 32) * perX, bottom = i32(header, 36) * perY;
     if (!(right > left && bottom > top && boundsRight > boundsLeft && boundsBottom > boundsTop))
         return;
-    // Writers round the frame and the bounds apart: a pixel and a hundredth of the frame's size
-    // either way still holds.
-    const double slackX = 1 + (right - left) / 100, slackY = 1 + (bottom - top) / 100;
-    if (boundsLeft < left - slackX || boundsTop < top - slackY || boundsRight > right + slackX
-        || boundsBottom > bottom + slackY)
+    // Bounds count pixels with their right and bottom edges included.
+    const double overlapX = std::min(boundsRight + 1, right) - std::max(boundsLeft, left);
+    const double overlapY = std::min(boundsBottom + 1, bottom) - std::max(boundsTop, top);
+    const double boundsArea = (boundsRight + 1 - boundsLeft) * (boundsBottom + 1 - boundsTop);
+    if (!(overlapX > 0 && overlapY > 0 && overlapX * overlapY * 2 >= boundsArea))
         return;
     const qsizetype root = document.indexOf("<svg ");
     const qsizetype width = root < 0 ? -1 : document.indexOf(" width=\"", root);

@@ -16,6 +16,10 @@
 // - A 1-bit bitmap blitted with the raster operation that paints the brush through the bitmap's
 //   white pixels and leaves the rest (0x00E20746, how glyphs are drawn as masks) becomes a
 //   32-bit bitmap of the brush's colour, transparent where the mask leaves the picture as it was.
+// - A blit without a bitmap whose raster operation is black or white (BLACKNESS, WHITENESS)
+//   is drawn with the black or white stock brush (the decoder fills it with the brush
+//   selected). An opaque text record's box is drawn before it in the background colour (the
+//   decoder draws no box).
 // - A 32-bit bitmap blitted without blending is opaque: a device context ignores the fourth
 //   byte of its pixels.
 // - A destination of negative width or height on the device mirrors the bitmap into the
@@ -34,9 +38,9 @@
 //   device while only the origins change. A change made while a path is open reaches the
 //   decoder when the path ends (a device context would apply it to the path's later points).
 //
-// Records of other kinds pass unchanged; records the decoder does not play at all are counted
-// for a notice, and so are those it draws as plain copies where a device context combines them
-// with the picture under them.
+// Records of other kinds pass unchanged (what the decoder then leaves undrawn is found from its
+// output: see rebuildDecoderSvg); records it draws as plain copies where a device context
+// combines them with the picture under them are counted for a notice.
 class EmfAmender
 {
 public:
@@ -52,9 +56,6 @@ public:
 
     // Records written less those taken in, so far.
     int64_t addedRecords() const { return m_added; }
-    // A line for notices (the interface's language) when drawing records were left undrawn;
-    // empty otherwise.
-    QString notice() const;
     // A line for notices when drawing records combine what they draw with the picture under it
     // (a drawing mode other than R2_COPYPEN, a blit's raster operation other than a copy of
     // the source, the brush, black or white), which the decoder draws as plain copies; empty
@@ -73,6 +74,7 @@ private:
         uint32_t brush = 0x80000000u; // white brush
         uint32_t mapMode = 1;
         uint32_t rop2 = 13; // how pens and brushes combine with the picture (R2_COPYPEN)
+        uint32_t background = 0xFFFFFF; // 0x00BBGGRR: the box of opaque text
         double windowX = 1, windowY = 1, viewportX = 1, viewportY = 1;
         double windowOrgX = 0, windowOrgY = 0, viewportOrgX = 0, viewportOrgY = 0;
         Transform world; // the file's
@@ -90,6 +92,9 @@ private:
     };
 
     QByteArray flushPixels();
+    // The box an opaque text record (EXTTEXTOUTA/W) fills with the background colour before
+    // its text, which the decoder does not draw: a rectangle of that colour without a pen.
+    QByteArray opaqueBox(const QByteArray& record);
     // The records that bring the decoder's mapping mode, extents and world transform to what
     // the file's state asks for (none while a path is open).
     QByteArray syncMapping();
@@ -131,13 +136,16 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_pixels;
     uint32_t m_pixelColour = 0;
     int64_t m_added = 0;
-    int m_skipped = 0;
     int m_combined = 0;
 };
 
 // The decoder's SVG covers the header's bounds (its width and height in reference-device pixels,
 // its drawing moved by the bounds' top-left corner), while the picture is the header's frame.
-// When the frame holds the bounds, document gets a viewBox of the frame in the same units, so
-// the drawing keeps its place and proportions inside the frame instead of being stretched from
-// its bounds over it. header: the file (its header record is read).
+// When most of the bounds (half their area or more) lie inside the frame, document gets a
+// viewBox of the frame in the same units: the drawing keeps its place and proportions inside
+// the frame instead of being stretched from its bounds over it, what is drawn between the frame
+// and the bounds (text rising above bounds that count only its baseline) is kept, and what lies
+// beyond the frame is cut, as the frame is the picture. A frame that holds little of the bounds
+// disagrees with the reference device the file names; the bounds are then stretched over the
+// picture. header: the file (its header record is read).
 void viewFrame(QByteArray& document, const QByteArray& header);

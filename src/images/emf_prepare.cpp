@@ -559,8 +559,6 @@ QByteArray prepareEmfForDecoder(
         offset += size;
     }
     records += amender.addedRecords();
-    if (!amender.notice().isEmpty())
-        notices << amender.notice();
     if (!amender.combinedNotice().isEmpty())
         notices << amender.combinedNotice();
     set32(out, 48, uint32_t(out.size()));

@@ -413,8 +413,9 @@ private:
     }
 };
 
-// Record types that put something on the picture.
-bool draws(uint32_t type)
+} // namespace
+
+bool emfRecordDraws(uint32_t type)
 {
     switch (type) {
     case 2:
@@ -471,20 +472,22 @@ bool draws(uint32_t type)
     }
 }
 
-// Whether the EMF+ records of a comment (from byte 16 of the record up to `end`) draw: fill,
-// draw, clear, image and string records.
-bool emfPlusDraws(const Record& comment, int64_t end)
+namespace
+{
+
+// Counts the EMF+ records of a comment (from byte 16 of the record up to `end`) that draw (fill,
+// draw, clear, image and string records) into counts, by type.
+void countEmfPlusDrawing(const Record& comment, int64_t end, std::map<uint16_t, int>& counts)
 {
     for (int64_t at = 16; at + 12 <= end && comment.has(at, 12);) {
         const uint16_t type = comment.u16(at);
         const uint32_t size = comment.u32(at + 4);
         if ((type >= 0x4009 && type <= 0x401C) || type == 0x4036)
-            return true;
+            ++counts[type];
         if (size < 12)
-            return false;
+            return;
         at += size;
     }
-    return false;
 }
 
 // Whether they draw text: string and driver-string records.
@@ -578,7 +581,7 @@ EmfLayout walkEmf(const QByteArray& data, int64_t maxBitmapPixels)
                 return layout;
             layout.bitmapsToExpand.append(offset);
         }
-        if (draws(type))
+        if (emfRecordDraws(type))
             ++layout.drawingRecords;
         if (type == 83 || type == 84 || type == 96 || type == 97 || type == 108)
             ++layout.textRecords;
@@ -586,9 +589,8 @@ EmfLayout walkEmf(const QByteArray& data, int64_t maxBitmapPixels)
             && emfPlusDrawsText(record, 12 + int64_t(record.u32(8))))
             layout.emfPlusText = true;
         constexpr uint32_t kEmfPlus = 0x2B464D45; // "EMF+"
-        if (type == 70 && record.u32(8) >= 4 && record.u32(12) == kEmfPlus
-            && emfPlusDraws(record, 12 + int64_t(record.u32(8))))
-            layout.emfPlus = true;
+        if (type == 70 && record.u32(8) >= 4 && record.u32(12) == kEmfPlus)
+            countEmfPlusDrawing(record, 12 + int64_t(record.u32(8)), layout.emfPlusDrawing);
         offset += size;
         if (type == kEof) {
             layout.end = offset;
@@ -597,6 +599,7 @@ EmfLayout walkEmf(const QByteArray& data, int64_t maxBitmapPixels)
     }
     if (layout.end < 0)
         return layout;
+    layout.emfPlus = !layout.emfPlusDrawing.empty();
     layout.boundsLeft = file.i32(8);
     layout.boundsTop = file.i32(12);
     layout.boundsRight = file.i32(16);
@@ -606,4 +609,40 @@ EmfLayout walkEmf(const QByteArray& data, int64_t maxBitmapPixels)
     layout.frameRight = file.i32(32);
     layout.frameBottom = file.i32(36);
     return layout;
+}
+
+QString emfRecordName(uint32_t type)
+{
+    static const std::map<uint32_t, const char*> names { { 2, "POLYBEZIER" }, { 3, "POLYGON" },
+        { 4, "POLYLINE" }, { 5, "POLYBEZIERTO" }, { 6, "POLYLINETO" }, { 7, "POLYPOLYLINE" },
+        { 8, "POLYPOLYGON" }, { 15, "SETPIXELV" }, { 41, "ANGLEARC" }, { 42, "ELLIPSE" },
+        { 43, "RECTANGLE" }, { 44, "ROUNDRECT" }, { 45, "ARC" }, { 46, "CHORD" }, { 47, "PIE" },
+        { 53, "EXTFLOODFILL" }, { 54, "LINETO" }, { 55, "ARCTO" }, { 56, "POLYDRAW" },
+        { 62, "FILLPATH" }, { 63, "STROKEANDFILLPATH" }, { 64, "STROKEPATH" }, { 71, "FILLRGN" },
+        { 72, "FRAMERGN" }, { 73, "INVERTRGN" }, { 74, "PAINTRGN" }, { 76, "BITBLT" },
+        { 77, "STRETCHBLT" }, { 78, "MASKBLT" }, { 79, "PLGBLT" }, { 80, "SETDIBITSTODEVICE" },
+        { 81, "STRETCHDIBITS" }, { 83, "EXTTEXTOUTA" }, { 84, "EXTTEXTOUTW" },
+        { 85, "POLYBEZIER16" }, { 86, "POLYGON16" }, { 87, "POLYLINE16" }, { 88, "POLYBEZIERTO16" },
+        { 89, "POLYLINETO16" }, { 90, "POLYPOLYLINE16" }, { 91, "POLYPOLYGON16" },
+        { 92, "POLYDRAW16" }, { 96, "POLYTEXTOUTA" }, { 97, "POLYTEXTOUTW" },
+        { 108, "SMALLTEXTOUT" }, { 114, "ALPHABLEND" }, { 116, "TRANSPARENTBLT" },
+        { 118, "GRADIENTFILL" } };
+    const auto found = names.find(type);
+    return found != names.end() ? QStringLiteral("EMR_") + QLatin1String(found->second)
+                                : QStringLiteral("EMR %1").arg(type);
+}
+
+QString emfPlusRecordName(uint16_t type)
+{
+    static const std::map<uint16_t, const char*> names { { 0x4009, "Clear" },
+        { 0x400A, "FillRects" }, { 0x400B, "DrawRects" }, { 0x400C, "FillPolygon" },
+        { 0x400D, "DrawLines" }, { 0x400E, "FillEllipse" }, { 0x400F, "DrawEllipse" },
+        { 0x4010, "FillPie" }, { 0x4011, "DrawPie" }, { 0x4012, "DrawArc" },
+        { 0x4013, "FillRegion" }, { 0x4014, "FillPath" }, { 0x4015, "DrawPath" },
+        { 0x4016, "FillClosedCurve" }, { 0x4017, "DrawClosedCurve" }, { 0x4018, "DrawCurve" },
+        { 0x4019, "DrawBeziers" }, { 0x401A, "DrawImage" }, { 0x401B, "DrawImagePoints" },
+        { 0x401C, "DrawString" }, { 0x4036, "DrawDriverString" } };
+    const auto found = names.find(type);
+    return found != names.end() ? QStringLiteral("EmfPlus") + QLatin1String(found->second)
+                                : QStringLiteral("EMF+ 0x%1").arg(type, 4, 16, QLatin1Char('0'));
 }

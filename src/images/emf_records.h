@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <cstdint>
+#include <map>
 
 // The structure of an enhanced metafile, checked before any third-party decoder sees its bytes.
 // Every record must lie inside the data, be at least as long as its fixed part, and hold every
@@ -28,6 +30,8 @@ struct EmfLayout {
     // only through EMF+.
     int drawingRecords = 0;
     bool emfPlus = false;
+    // The EMF+ records that draw, counted by type (the decoder is not given them).
+    std::map<uint16_t, int> emfPlusDrawing;
     // Text records of the file's own, and whether its EMF+ records draw text: EMF+ text with no
     // text of the file's own beside it is not drawn.
     int textRecords = 0;
@@ -46,3 +50,10 @@ bool emfBitmapFields(uint32_t type, EmfBitmapFields& where);
 // Walks data record by record; never reads outside it. maxBitmapPixels bounds every bitmap a
 // record carries (width × height), so a few bytes cannot make a decoder allocate gigabytes.
 EmfLayout walkEmf(const QByteArray& data, int64_t maxBitmapPixels);
+
+// Whether records of the type put something on the picture (shapes, paths, text, bitmaps).
+bool emfRecordDraws(uint32_t type);
+// The name of a record type as the format names it ("EMR_GRADIENTFILL"), of an EMF+ record type
+// ("EmfPlusFillPath"); a number for a type without one.
+QString emfRecordName(uint32_t type);
+QString emfPlusRecordName(uint16_t type);

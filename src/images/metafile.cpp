@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRegion>
+#include <QTextBoundaryFinder>
 
 #ifdef TALLIVERO_HAVE_EMF2SVG
 #include <emf2svg.h>
@@ -253,9 +254,34 @@ QImage renderEmf(const QByteArray& data, QStringList* notices, QSize requested)
     placeRotatedText(document);
     stretchImages(document);
     thinNullPenOutlines(document);
-    document = rebuildDecoderSvg(document, strings);
+    std::map<uint32_t, int> dropped;
+    document = rebuildDecoderSvg(document, strings, &dropped);
     if (document.isEmpty())
         damaged();
+    if (!dropped.empty()) {
+        QStringList kinds;
+        for (const auto& [type, n] : dropped)
+            kinds << QStringLiteral("%1 %2").arg(n).arg(emfRecordName(type));
+        told << QString::fromUtf8(idiomaCastellano
+                ? "Una parte de esta imagen no se dibuja: el decodificador de EMF deja sin "
+                  "dibujar estos registros de dibujo: %1."
+                : "Part of this picture is not drawn: the EMF decoder leaves these drawing "
+                  "records undrawn: %1.")
+                    .arg(kinds.join(QStringLiteral(", ")));
+    }
+    if (!layout.emfPlusDrawing.empty()) {
+        QStringList kinds;
+        for (const auto& [type, n] : layout.emfPlusDrawing)
+            kinds << QStringLiteral("%1 %2").arg(n).arg(emfPlusRecordName(type));
+        told << QString::fromUtf8(idiomaCastellano
+                ? "Esta imagen se dibuja con sus registros EMF simples: estos registros de dibujo "
+                  "EMF+, que este programa no dibuja, se dejan de lado, y lo que solo ellos "
+                  "dibujan falta: %1."
+                : "This picture is drawn from its plain EMF records: these EMF+ drawing records, "
+                  "which this program does not draw, are left aside, and whatever only they draw "
+                  "is missing: %1.")
+                    .arg(kinds.join(QStringLiteral(", ")));
+    }
     dropOversizedText(document);
     viewFrame(document, data);
     QImage picture = drawSvgPicture(document, size);
@@ -350,15 +376,17 @@ public:
     void play()
     {
         playRecords();
-        if (m_unplayed > 0 && m_notices) {
+        if (!m_unplayed.empty() && m_notices) {
+            QStringList kinds;
+            for (const auto& [function, count] : m_unplayed)
+                kinds << QStringLiteral("%1 %2").arg(count).arg(
+                    QLatin1String(wmfDrawingName(function)));
             *m_notices << QString::fromUtf8(idiomaCastellano
-                    ? "Una parte de esta imagen no se dibuja: %1 registros de dibujo de clases "
-                      "que este programa no dibuja (arcos, cuerdas, sectores, píxeles, rellenos o "
-                      "mapas de bits del dispositivo)."
-                    : "Part of this picture is not drawn: %1 drawing records of kinds this "
-                      "program does not draw (arcs, chords, pies, pixels, flood fills or device "
-                      "bitmaps).")
-                              .arg(m_unplayed);
+                    ? "Una parte de esta imagen no se dibuja: este programa no dibuja estos "
+                      "registros de dibujo: %1."
+                    : "Part of this picture is not drawn: this program does not draw these "
+                      "drawing records: %1.")
+                              .arg(kinds.join(QStringLiteral(", ")));
         }
         if (m_combined > 0 && m_notices) {
             *m_notices << QString::fromUtf8(idiomaCastellano
@@ -389,23 +417,65 @@ private:
         }
     }
 
-    // Records that draw and that record() does not play.
-    static bool drawsUnplayed(uint16_t function)
+    // The name of a record that draws (empty for one that does not): a record of these that
+    // record() leaves unplayed is counted for the notice.
+    static const char* wmfDrawingName(uint16_t function)
     {
         switch (function) {
-        case 0x0817: // ARC
-        case 0x081A: // PIE
-        case 0x0830: // CHORD
-        case 0x041F: // SETPIXEL
-        case 0x0419: // FLOODFILL
-        case 0x0548: // EXTFLOODFILL
-        case 0x0429: // FRAMEREGION
-        case 0x0922: // BITBLT
-        case 0x0B23: // STRETCHBLT
-        case 0x0D33: // SETDIBTODEV
-            return true;
+        case 0x0817:
+            return "META_ARC";
+        case 0x0830:
+            return "META_CHORD";
+        case 0x0418:
+            return "META_ELLIPSE";
+        case 0x0548:
+            return "META_EXTFLOODFILL";
+        case 0x0A32:
+            return "META_EXTTEXTOUT";
+        case 0x0228:
+            return "META_FILLREGION";
+        case 0x0419:
+            return "META_FLOODFILL";
+        case 0x0429:
+            return "META_FRAMEREGION";
+        case 0x012A:
+            return "META_INVERTREGION";
+        case 0x0213:
+            return "META_LINETO";
+        case 0x012B:
+            return "META_PAINTREGION";
+        case 0x061D:
+            return "META_PATBLT";
+        case 0x081A:
+            return "META_PIE";
+        case 0x0324:
+            return "META_POLYGON";
+        case 0x0325:
+            return "META_POLYLINE";
+        case 0x0538:
+            return "META_POLYPOLYGON";
+        case 0x041B:
+            return "META_RECTANGLE";
+        case 0x061C:
+            return "META_ROUNDRECT";
+        case 0x041F:
+            return "META_SETPIXEL";
+        case 0x0521:
+            return "META_TEXTOUT";
+        case 0x0922:
+            return "META_BITBLT";
+        case 0x0940:
+            return "META_DIBBITBLT";
+        case 0x0B41:
+            return "META_DIBSTRETCHBLT";
+        case 0x0D33:
+            return "META_SETDIBTODEV";
+        case 0x0B23:
+            return "META_STRETCHBLT";
+        case 0x0F43:
+            return "META_STRETCHDIB";
         default:
-            return false;
+            return "";
         }
     }
 
@@ -416,7 +486,7 @@ private:
     QPainter& p;
     QSize m_device;
     QStringList* m_notices;
-    int m_unplayed = 0; // drawing records left undrawn
+    std::map<uint16_t, int> m_unplayed; // drawing records left undrawn, by function
     // Drawing records whose raster operation is drawn otherwise (as a copy, or not at all), and
     // the parameters of the last one counted (a record may draw more than once).
     int m_combined = 0;
@@ -754,8 +824,8 @@ private:
             }
             break;
         default: // mapping modes, viewport and the rest are not played
-            if (drawsUnplayed(function))
-                ++m_unplayed;
+            if (*wmfDrawingName(function))
+                ++m_unplayed[function];
             break;
         }
     }
@@ -1106,7 +1176,14 @@ private:
         return {};
     }
 
-    void drawText(QPointF at, const QString& string)
+    // Draws string at `at` as the text alignment asks. advances, when given (one a UTF-16 unit
+    // of string, in logical units), place each character where the file put it, whatever font
+    // draws it; text whose letters join or reorder is then drawn whole, condensed to their sum
+    // when the font draws it wider. Without them, a run wider than `room` (logical units from
+    // the reference point to the edge of the record's rectangle the alignment runs towards;
+    // none: not known) is condensed to it. Nothing is clipped.
+    void drawText(QPointF at, const QString& string, const QList<qreal>& advances = {},
+        std::optional<qreal> room = std::nullopt)
     {
         if (string.isEmpty())
             return;
@@ -1114,7 +1191,15 @@ private:
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setFont(s.font.font);
         const QFontMetricsF metrics(s.font.font, p.device());
-        const qreal width = metrics.horizontalAdvance(string);
+        const qreal natural = metrics.horizontalAdvance(string);
+        const bool placed = advances.size() == string.size();
+        qreal width = natural;
+        if (placed) {
+            width = 0;
+            for (const qreal advance : advances)
+                width += advance;
+            width = std::abs(width);
+        }
         p.translate(at);
         if (s.font.escapement != 0)
             p.rotate(-s.font.escapement / 10.0);
@@ -1135,14 +1220,50 @@ private:
         else if (s.textAlign & 0x08)
             baseline = -metrics.descent(); // TA_BOTTOM
         if (s.opaqueBk) {
-            const QRectF box(x, baseline - metrics.ascent(), width, metrics.height());
+            // The box of the run as drawn: condensed into its room when wider.
+            const qreal boxWidth = placed ? width : std::min(natural, room.value_or(natural));
+            const qreal boxX = (s.textAlign & 0x06) == 0x06 ? -boxWidth / 2
+                : (s.textAlign & 0x06) == 0x02              ? -boxWidth
+                                                            : 0;
+            const QRectF box(boxX, baseline - metrics.ascent(), boxWidth, metrics.height());
             antialiasFor(box, false);
             p.fillRect(box, s.bkColor);
         }
         // Glyphs are filled as outlines: a file's window can stretch one axis thousands of times,
         // and the glyph cache would then try to render each glyph as one huge bitmap.
         QPainterPath glyphs;
-        glyphs.addText(QPointF(x, baseline), s.font.font, string);
+        if (placed && !joinsOrReorders(string)) {
+            QList<qreal> starts;
+            qreal sum = 0;
+            for (const qreal advance : advances) {
+                starts << sum;
+                sum += advance;
+            }
+            // Advances that run leftwards (a mirrored window) start from the right end.
+            const qreal origin = sum < 0 ? x + width : x;
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, string);
+            qsizetype from = 0;
+            for (qsizetype to = graphemes.toNextBoundary(); to > from && to <= string.size();
+                 from = to, to = graphemes.toNextBoundary())
+                glyphs.addText(QPointF(origin + starts[from], baseline), s.font.font,
+                    string.mid(from, to - from));
+        } else {
+            glyphs.addText(QPointF(x, baseline), s.font.font, string);
+            // Condensed about the run's start, so its alignment holds.
+            const qreal target = placed ? width : room.value_or(natural);
+            if (natural > target && target > 0) {
+                QTransform condense;
+                condense.translate(x, 0);
+                condense.scale(target / natural, 1);
+                condense.translate(-x, 0);
+                glyphs = condense.map(glyphs);
+                // The run's start moves by its alignment: the centre or the right end stays.
+                const qreal shift = (s.textAlign & 0x06) == 0x06 ? (natural - target) / 2
+                    : (s.textAlign & 0x06) == 0x02               ? natural - target
+                                                                 : 0;
+                glyphs.translate(placed ? 0 : shift, 0);
+            }
+        }
         antialiasFor(glyphs.controlPointRect(), false);
         p.fillPath(glyphs, s.textColor);
         p.restore();
@@ -1180,7 +1301,27 @@ private:
         }
         if (!need(stringWord + (length + 1) / 2))
             return;
-        drawText(at, text(m_params + 2 * stringWord, length));
+        const QString string = text(m_params + 2 * stringWord, length);
+        // The advance of each byte of the string follows it, when the record gives them; a
+        // string decoded to as many characters as it has bytes takes them one a character.
+        QList<qreal> advances;
+        const qsizetype advancesWord = stringWord + (length + 1) / 2;
+        if (string.size() == length && m_paramWords >= advancesWord + length) {
+            advances.reserve(length);
+            for (qsizetype i = 0; i < length; ++i)
+                advances << qreal(w(advancesWord + i));
+        }
+        std::optional<qreal> room;
+        if ((options & 0x0006) && s.font.escapement == 0) {
+            const qreal left = std::min(w(4), w(6)), right = std::max(w(4), w(6));
+            const qreal fromLeft = at.x() - left, toRight = right - at.x();
+            const qreal r = (s.textAlign & 0x06) == 0x06 ? 2 * std::min(fromLeft, toRight)
+                : (s.textAlign & 0x06) == 0x02           ? fromLeft
+                                                         : toRight;
+            if (r > 0)
+                room = r;
+        }
+        drawText(at, string, advances, room);
     }
 
     // A device-independent bitmap inside the record, from word `firstWord` to the record's end.

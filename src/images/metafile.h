@@ -36,11 +36,14 @@ inline constexpr int64_t kMetafileScaledPixels = int64_t(4096) * 4096;
 
 // Enhanced metafile (EMF), turned into SVG by libemf2svg after every record passed walkEmf (see
 // emf_records.h) and was prepared for it (emf_prepare.h), and that SVG drawn by librsvg, clip
-// paths and clip rectangles applied; a file with an unsound record is refused. EMF+ records are
-// not played (the plain records of the same file are): a file drawn only with them is refused
-// with a message that says so. Text drawn by glyph index is drawn through its font's characters,
-// or left out with a notice when that font is not installed. Throws InvalidGraphic when the
-// program was built without libemf2svg and librsvg.
+// paths and clip rectangles applied; a file with an unsound record is refused. The picture is
+// the header's frame (see viewFrame). EMF+ records are not played (the plain records of the same
+// file are): a file drawn only with them is refused with a message that says so, and notices
+// names, with their counts, the EMF+ drawing records of any other file that has them. Text is
+// placed by its records' advances (see rebuildDecoderSvg). Text drawn by glyph index is drawn
+// through its font's characters, or left out with a notice when that font is not installed.
+// Every record that draws and that the decoder wrote nothing for is named in notices, with its
+// count. Throws InvalidGraphic when the program was built without libemf2svg and librsvg.
 //
 // requested, when valid: the picture is drawn to fit within that many pixels instead (its
 // proportions kept, larger or smaller than its own size), within kMetafileMaxSide and
@@ -51,7 +54,9 @@ QImage renderEmf(const QByteArray& data, QStringList* notices = nullptr, QSize r
 // hatched brushes, fonts, colours, modes and the common raster operations, save and restore,
 // clip rectangles and clip regions, lines, rectangles, rounded rectangles, ellipses, polylines,
 // polygons, poly-polygons, regions filled, painted and inverted, pattern blits, text, and
-// device-independent bitmaps. Other records are skipped, and notices gets a line with the number
-// of drawing records among them (arcs, chords, pies, pixels, flood fills, frame regions, device
-// bitmaps); a record that would reach past the data ends the picture.
+// device-independent bitmaps. Text is placed by the advances its record gives; a run without
+// them that is wider than the record's rectangle is condensed into it. Other records are
+// skipped, and notices gets a line naming the drawing records among them, with their counts
+// (arcs, chords, pies, pixels, flood fills, frame regions, device bitmaps); a record that would
+// reach past the data ends the picture.
 QImage renderWmf(const QByteArray& data, QStringList* notices = nullptr, QSize requested = {});

@@ -559,3 +559,29 @@ bool needsOwnFont(const QString& family, int charset)
             return true;
     return false;
 }
+
+bool joinsOrReorders(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()
+            && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            break;
+        }
+        // From Devanagari to Khmer, and Mongolian: scripts whose letters combine.
+        if ((c >= 0x0900 && c <= 0x17FF) || (c >= 0x1800 && c <= 0x18AF))
+            return true;
+    }
+    return false;
+}

@@ -38,3 +38,8 @@ bool needsOwnFont(const QString& family, int charset);
 
 // Whether a font of exactly this family is installed. Any thread.
 bool fontInstalled(const QString& family);
+
+// Whether text holds letters that join or reorder with their neighbours (right-to-left scripts,
+// the Indic and South-East Asian scripts, Mongolian): such text cut into one piece a character
+// would be drawn otherwise than as a whole.
+bool joinsOrReorders(const QString& text);

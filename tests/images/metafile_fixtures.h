@@ -3,8 +3,11 @@
 // Small metafiles built byte by byte: a red 40 x 30 rectangle at (10, 10) on a 100 x 50 picture.
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -350,6 +353,30 @@ inline QByteArray pngOfZeros(int width, int height, int bitDepth = 8, int colour
     header += QByteArray(3, '\0');
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", deflated)
         + chunk("IEND", {});
+}
+
+// The runs of picture columns holding dark pixels, as (first, last) pairs.
+inline QList<QPair<int, int>> inkedColumns(const QImage& picture)
+{
+    QList<QPair<int, int>> runs;
+    for (int x = 0; x < picture.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < picture.height() && !ink; ++y)
+            ink = qGray(picture.pixel(x, y)) < 128;
+        if (ink && !runs.isEmpty() && runs.last().second == x - 1)
+            runs.last().second = x;
+        else if (ink)
+            runs.append({ x, x });
+    }
+    return runs;
+}
+
+inline QString describedColumns(const QList<QPair<int, int>>& runs)
+{
+    QStringList parts;
+    for (const auto& [first, last] : runs)
+        parts << QStringLiteral("%1-%2").arg(first).arg(last);
+    return parts.join(QLatin1Char(' '));
 }
 
 } // namespace fixtures

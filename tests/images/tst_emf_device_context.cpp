@@ -107,16 +107,49 @@ private slots:
         EXPECT_AT(picture, 80, 40, kWhite);
     }
 
-    void boundsBeyondTheFrameStillStretchOverIt()
+    void thePictureIsTheFrameNotTheBounds_data()
     {
-        // A frame that does not hold the drawing's bounds says nothing of where the drawing
-        // lies in it: the bounds are stretched over the picture, as before.
+        QTest::addColumn<EmfRect>("bounds");
+        QTest::addColumn<EmfRect>("rectangle");
+        QTest::addColumn<QPoint>("red");
+        QTest::addColumn<QList<QPoint>>("white");
+        // A 100 x 50 frame; the rectangle drawn, in device pixels.
+        QTest::newRow("drawn above and left of the bounds")
+            << EmfRect { 20, 20, 99, 49 } << EmfRect { 5, 5, 40, 15 } << QPoint(10, 10)
+            << QList<QPoint> { { 45, 10 }, { 10, 20 }, { 60, 40 } };
+        QTest::newRow("bounds reaching past the frame")
+            << EmfRect { 3, 22, 99, 69 } << EmfRect { 10, 0, 40, 45 } << QPoint(25, 30)
+            << QList<QPoint> { { 45, 40 }, { 8, 30 }, { 25, 47 } };
+    }
+    void thePictureIsTheFrameNotTheBounds()
+    {
+        // Text rises above bounds that count its baseline only: what lies between the frame
+        // and the bounds is drawn where it stands in the frame, unstretched.
+        QFETCH(EmfRect, bounds);
+        QFETCH(EmfRect, rectangle);
+        QFETCH(QPoint, red);
+        QFETCH(QList<QPoint>, white);
         const QByteArray records = solidBrush(1, 0x0000FF) + emfRecord(37, { 0x80000008 })
-            + emfRecord(43, { 0, 0, 200, 100 });
+            + emfRecord(43, { rectangle.left, rectangle.top, rectangle.right, rectangle.bottom });
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records, { 0, 0, 2645, 1322 }, bounds)), picture);
+        QCOMPARE(picture.size(), QSize(100, 50));
+        EXPECT_AT(picture, red.x(), red.y(), kRed);
+        for (const QPoint& p : white)
+            EXPECT_AT(picture, p.x(), p.y(), kWhite);
+    }
+
+    void boundsFarBeyondTheFrameStretchOverIt()
+    {
+        // A frame holding little of the bounds disagrees with the reference device the file
+        // names (bounds counted at another resolution): the bounds are stretched over it.
+        const QByteArray records = solidBrush(1, 0x0000FF) + emfRecord(37, { 0x80000008 })
+            + emfRecord(43, { 0, 0, 100, 100 });
         QImage picture;
         RENDER_EMF_OR_SKIP(
             renderEmf(emf(records, { 0, 0, 2645, 1322 }, { 0, 0, 199, 99 })), picture);
-        EXPECT_AT(picture, 90, 45, kRed);
+        EXPECT_AT(picture, 45, 45, kRed);
+        EXPECT_AT(picture, 60, 25, kWhite);
     }
 
     void maskedGlyphsPaintTheBrushThroughTheirMask_data()
@@ -335,16 +368,167 @@ private slots:
             QVERIFY2(qGray(picture.pixel(x, 25)) < 40, qPrintable(rgb(picture.pixel(x, 25))));
     }
 
-    void recordsThatAreNotDrawnAreNamed()
+    void textStandsWhereItsAdvancesPutIt_data()
     {
+        // "iiiii" 20 pixels high in a face no machine has, each letter 15 pixels from the last
+        // (a substitute draws them some 6 apart), from a reference point at x by the alignment.
+        QTest::addColumn<int>("align");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("start");
+        QTest::newRow("left") << 0 << 10 << 10;
+        QTest::newRow("centred") << 6 << 50 << 13;
+        QTest::newRow("right") << 2 << 90 << 15;
+    }
+    void textStandsWhereItsAdvancesPutIt()
+    {
+        QFETCH(int, align);
+        QFETCH(int, x);
+        QFETCH(int, start);
+        const QByteArray records
+            = emfRecord(82, { 1 }, logFont(-20, 0, QStringLiteral("Tallivero Absent Face")))
+            + emfRecord(37, { 1 }) + emfRecord(22, { align })
+            + emfText(x, 10, QStringLiteral("iiiii"), 0, 15);
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records)), picture);
+        const QList<QPair<int, int>> runs = inkedColumns(picture);
+        QCOMPARE_EQ(runs.size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            const int left = start + 15 * i;
+            QVERIFY2(runs[i].first >= left - 1 && runs[i].second <= left + 7,
+                qPrintable(describedColumns(runs)));
+        }
+    }
+
+    void narrowAdvancesHoldAWideSubstitute()
+    {
+        // "WWWWW" whose advances are 8 pixels: a substitute 20 pixels high draws each W some 19
+        // wide, so the run would reach past 100 on its own; by its advances it ends by 10 + 32
+        // + one W.
+        const QByteArray records
+            = emfRecord(82, { 1 }, logFont(-20, 0, QStringLiteral("Tallivero Absent Face")))
+            + emfRecord(37, { 1 }) + emfText(10, 10, QStringLiteral("WWWWW"), 0, 8);
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records)), picture);
+        const QList<QPair<int, int>> runs = inkedColumns(picture);
+        QVERIFY2(!runs.isEmpty() && runs.first().first >= 9 && runs.last().second <= 66,
+            qPrintable(describedColumns(runs)));
+    }
+
+    void textWithoutAdvancesKeepsWithinItsBounds_data()
+    {
+        // A text record without advances whose bounds say how wide its own font drew it, in a
+        // face no machine has, 20 pixels high from x = 10.
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("boundsRight");
+        QTest::addColumn<int>("inkFrom");
+        QTest::addColumn<int>("inkTo");
+        // A substitute draws "WWWWW" some 95 wide: condensed into the bounds, not cut.
+        QTest::newRow("wider than its bounds") << QStringLiteral("WWWWW") << 49 << 35 << 52;
+        // A narrower run keeps its own width.
+        QTest::newRow("narrower than its bounds") << QStringLiteral("iiiii") << 99 << 20 << 45;
+    }
+    void textWithoutAdvancesKeepsWithinItsBounds()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, boundsRight);
+        QFETCH(int, inkFrom);
+        QFETCH(int, inkTo);
+        QByteArray string;
+        for (const QChar c : text)
+            put16(string, c.unicode());
+        while (string.size() % 4)
+            string += '\0';
+        const QByteArray record = emfRecord(84,
+            { 10, 5, boundsRight, 30, 1, 0, 0, 10, 10, text.size(), 76, 0, 0, 0, -1, -1, 0 },
+            string);
+        const QByteArray records
+            = emfRecord(82, { 1 }, logFont(-20, 0, QStringLiteral("Tallivero Absent Face")))
+            + emfRecord(37, { 1 }) + record;
+        QImage picture;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records)), picture);
+        const QList<QPair<int, int>> runs = inkedColumns(picture);
+        QVERIFY2(!runs.isEmpty() && runs.first().first >= 9 && runs.last().second >= inkFrom
+                && runs.last().second <= inkTo,
+            qPrintable(describedColumns(runs)));
+    }
+
+    void backgroundsTheDecoderWouldMissAreDrawn_data()
+    {
+        // A background drawn as a blit without a bitmap (the decoder fills it with the brush
+        // selected, white here, whatever its raster operation), or as the box of opaque text
+        // (which the decoder does not draw); then a white line across it.
+        QTest::addColumn<QByteArray>("background");
+        QTest::addColumn<QRgb>("colour");
+        const auto blit = [](int64_t rop) {
+            return emfRecord(76,
+                { 0, 0, 99, 49, 0, 0, 100, 50, rop, 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0,
+                    0, 0, 0, 0 });
+        };
+        QTest::newRow("black blit") << blit(0x00000042) << qRgb(0, 0, 0);
+        QTest::newRow("white blit over a black brush") << emfRecord(37, { int64_t(0x80000004u) })
+                + blit(0x00000042) + blit(0x00FF0062) << kWhite;
+        // Blue background colour; an empty text whose opaque box covers the picture.
+        QTest::newRow("opaque text box") << emfRecord(25, { 0xFF0000 })
+                + emfRecord(84, { 0, 0, 99, 49, 1, 0, 0, 0, 0, 0, 76, 2, 0, 0, 100, 50, 0 })
+                                         << kBlue;
+    }
+    void backgroundsTheDecoderWouldMissAreDrawn()
+    {
+        QFETCH(QByteArray, background);
+        QFETCH(QRgb, colour);
+        const QByteArray line = emfRecord(37, { int64_t(0x80000006u) })
+            + emfRecord(4, { 0, 0, 99, 49, 2, 10, 40, 90, 40 });
+        QImage picture;
+        QStringList notices;
+        RENDER_EMF_OR_SKIP(renderEmf(emf(background + line), &notices), picture);
+        EXPECT_AT(picture, 5, 5, colour);
+        EXPECT_AT(picture, 50, 20, colour);
+        QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+    }
+
+    void recordsTheDecoderLeavesUndrawnAreNamed_data()
+    {
+        // Found from what the decoder writes for each record, whatever the record's kind.
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<QString>("undrawn");
+        const QByteArray rectangle = solidBrush(1, 0x0000FF) + emfRecord(43, { 10, 10, 50, 40 });
         // A gradient fill of one rectangle between two vertices.
         const QByteArray gradient = emfRecord(
             118, { 0, 0, 99, 49, 2, 1, 0, 0, 0, 0xFF000000, 0, 100, 50, 0, 0xFF000000, 0, 1 });
+        QTest::newRow("gradient") << rectangle + gradient << QStringLiteral("1 EMR_GRADIENTFILL");
+        // A region of one rectangle filled with the brush, twice.
+        QByteArray regionData; // header (size, type, count, bytes, box), then the rectangle
+        for (const int v : { 32, 1, 1, 16, 0, 0, 50, 25, 0, 0, 50, 25 })
+            put32(regionData, v);
+        const QByteArray region = emfRecord(71, { 0, 0, 50, 25, 48, 1 }, regionData);
+        QTest::newRow("regions and a gradient") << rectangle + region + region
+                + gradient << QStringLiteral("2 EMR_FILLRGN, 1 EMR_GRADIENTFILL");
+        // A filled path, a rectangle, and a blit that keeps what lies under it: all drawn.
+        const QByteArray path = emfRecord(59, {}) + emfRecord(27, { 60, 10 })
+            + emfRecord(54, { 90, 10 }) + emfRecord(54, { 90, 40 }) + emfRecord(61, {})
+            + emfRecord(60, {}) + emfRecord(62, { 0, 0, 99, 49 });
+        const QByteArray kept = emfRecord(76,
+            { 0, 0, 99, 49, 0, 0, 100, 50, 0x00AA0029, 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0,
+                0, 0, 0, 0, 0 });
+        QTest::newRow("nothing left out") << rectangle + path + kept << QString();
+    }
+    void recordsTheDecoderLeavesUndrawnAreNamed()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(QString, undrawn);
         QImage picture;
         QStringList notices;
-        RENDER_EMF_OR_SKIP(renderEmf(emf(gradient), &notices), picture);
+        RENDER_EMF_OR_SKIP(renderEmf(emf(records), &notices), picture);
+        EXPECT_AT(picture, 30, 25, kRed);
+        if (undrawn.isEmpty()) {
+            QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+            EXPECT_AT(picture, 85, 20, kRed);
+            return;
+        }
         QCOMPARE(notices.size(), 1);
-        QVERIFY2(notices.first().contains(QLatin1String("not drawn")), qPrintable(notices.first()));
+        QVERIFY2(notices.first().contains(QLatin1String("not drawn"))
+                && notices.first().endsWith(QLatin1String(": ") + undrawn + u'.'),
+            qPrintable(notices.first()));
     }
 
     void textDrawnOnlyWithEmfPlusIsNamed_data()
@@ -367,12 +551,17 @@ private slots:
         QStringList notices;
         RENDER_EMF_OR_SKIP(renderEmf(emf(records), &notices), picture);
         EXPECT_AT(picture, 30, 25, kRed);
-        if (plainText) {
-            QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
-        } else {
-            QCOMPARE(notices.size(), 1);
-            QVERIFY2(notices.first().contains(QLatin1String("EMF+")), qPrintable(notices.first()));
-        }
+        // Every EMF+ record that draws is named; the text's own notice only where no plain
+        // text stands beside it.
+        const QString plain = QStringLiteral(
+            "This picture is drawn from its plain EMF records: these EMF+ drawing records, "
+            "which this program does not draw, are left aside, and whatever only they draw is "
+            "missing: 1 EmfPlusDrawString.");
+        QVERIFY2(notices.contains(plain), qPrintable(notices.join(QLatin1Char('\n'))));
+        QCOMPARE(notices.size(), plainText ? 1 : 2);
+        if (!plainText)
+            QVERIFY2(notices.filter(QLatin1String("The text of this picture")).size() == 1,
+                qPrintable(notices.join(QLatin1Char('\n'))));
     }
 };
 

@@ -131,6 +131,33 @@ QByteArray wmfText(const QByteArray& bytes, int charset, const QByteArray& face)
     return wmf(r);
 }
 
+// EXTTEXTOUT of text at (x, 10) in a face no machine has, 20 units high, aligned as align
+// asks; with the advances given (none: the record has none), and a clipping rectangle from
+// clipLeft to clipRight when clipRight > clipLeft.
+QByteArray wmfExtText(int x, const QByteArray& bytes, int align, const QList<int>& advances,
+    int clipLeft = 0, int clipRight = 0)
+{
+    QByteArray r;
+    wmfRecord(r, 0x0102, { 1 }); // transparent
+    wmfFont(r, 20, 0, "Tallivero Absent Face");
+    wmfRecord(r, 0x012D, { 0 });
+    wmfRecord(r, 0x012E, { align });
+    QByteArray params;
+    for (int v : { 10, x, int(bytes.size()), clipRight > clipLeft ? 4 : 0 })
+        put16(params, v);
+    if (clipRight > clipLeft)
+        for (int v : { clipLeft, 0, clipRight, 50 })
+            put16(params, v);
+    params += bytes;
+    if (params.size() % 2)
+        params += '\0';
+    for (int advance : advances)
+        put16(params, advance);
+    put32(r, 3 + params.size() / 2);
+    put16(r, 0x0A32);
+    return wmf(r + params);
+}
+
 // The box of a picture's ink: pixels darker than mid-grey.
 QRect inkBox(const QImage& picture)
 {
@@ -767,6 +794,54 @@ private slots:
         QVERIFY2(notices.first().contains(QStringLiteral(": %1 ").arg(named))
                 && notices.first().contains(QLatin1String("raster operations")),
             qPrintable(notices.first()));
+    }
+
+    void wmfTextStandsWhereItsAdvancesPutIt_data()
+    {
+        // "iiiii" whose advances are 15 units (a substitute draws them some 6 apart), from a
+        // reference point at x by the alignment: each letter starts 15 after the last.
+        QTest::addColumn<int>("align");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("start");
+        QTest::newRow("left") << 0 << 10 << 10;
+        QTest::newRow("centred") << 6 << 50 << 13;
+        QTest::newRow("right") << 2 << 90 << 15;
+    }
+    void wmfTextStandsWhereItsAdvancesPutIt()
+    {
+        QFETCH(int, align);
+        QFETCH(int, x);
+        QFETCH(int, start);
+        const QImage picture = renderWmf(wmfExtText(x, "iiiii", align, { 15, 15, 15, 15, 15 }));
+        const QList<QPair<int, int>> runs = inkedColumns(picture);
+        QCOMPARE_EQ(runs.size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            const int left = start + 15 * i;
+            QVERIFY2(runs[i].first >= left - 1 && runs[i].second <= left + 7,
+                qPrintable(describedColumns(runs)));
+        }
+    }
+
+    void wmfTextWiderThanItsRectangleIsCondensedIntoIt_data()
+    {
+        // "WWWWW" 20 units high, some 95 wide in a substitute: by advances of 8, or, without
+        // advances, into the record's rectangle from 10 to 60, never cut.
+        QTest::addColumn<QList<int>>("advances");
+        QTest::addColumn<int>("clipRight");
+        QTest::addColumn<int>("inkEnd");
+        QTest::newRow("advances") << QList<int> { 8, 8, 8, 8, 8 } << 0 << 66;
+        QTest::newRow("rectangle") << QList<int>() << 60 << 61;
+    }
+    void wmfTextWiderThanItsRectangleIsCondensedIntoIt()
+    {
+        QFETCH(QList<int>, advances);
+        QFETCH(int, clipRight);
+        QFETCH(int, inkEnd);
+        const QImage picture = renderWmf(wmfExtText(10, "WWWWW", 0, advances, 10, clipRight));
+        const QList<QPair<int, int>> runs = inkedColumns(picture);
+        QVERIFY2(!runs.isEmpty() && runs.first().first >= 9 && runs.last().second <= inkEnd
+                && runs.last().second >= 40,
+            qPrintable(describedColumns(runs)));
     }
 
     void wmfTextInItsCharacterSetDrawsItsCharacters()

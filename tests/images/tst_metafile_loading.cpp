@@ -100,22 +100,22 @@ private slots:
     void windowsMetafileRecordsNotDrawnAreNamed_data()
     {
         QTest::addColumn<QByteArray>("records");
-        QTest::addColumn<int>("unplayed");
-        QTest::newRow("rectangle only") << wmfRedRectangleRecords() << 0;
+        QTest::addColumn<QString>("unplayed");
+        QTest::newRow("rectangle only") << wmfRedRectangleRecords() << QString();
         QByteArray arcs = wmfRedRectangleRecords();
         // End and start points, then the box's bottom, right, top and left, right of the
         // rectangle.
         wmfRecord(arcs, 0x0817, { 45, 75, 5, 75, 45, 90, 5, 60 }); // arc
         wmfRecord(arcs, 0x081A, { 45, 75, 5, 75, 45, 90, 5, 60 }); // pie
-        QTest::newRow("an arc and a pie") << arcs << 2;
+        QTest::newRow("an arc and a pie") << arcs << QStringLiteral("1 META_ARC, 1 META_PIE");
         QByteArray pixel = wmfRedRectangleRecords();
         wmfRecord(pixel, 0x041F, { 0x00FF, 0, 5, 80 }); // red pixel at (80, 5)
-        QTest::newRow("a pixel") << pixel << 1;
+        QTest::newRow("a pixel") << pixel << QStringLiteral("1 META_SETPIXEL");
     }
     void windowsMetafileRecordsNotDrawnAreNamed()
     {
         QFETCH(QByteArray, records);
-        QFETCH(int, unplayed);
+        QFETCH(QString, unplayed);
         const QString path = m_dir.filePath(QStringLiteral("parts.wmf"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -124,12 +124,12 @@ private slots:
         QImage picture;
         QVERIFY(loadImage(path, picture));
         QCOMPARE(picture.pixel(30, 25), qRgb(255, 0, 0));
-        if (unplayed == 0) {
+        if (unplayed.isEmpty()) {
             QVERIFY2(m_host.notices.isEmpty(), qPrintable(m_host.notices.join(QLatin1Char('\n'))));
         } else {
             QCOMPARE(m_host.notices.size(), 1);
-            QVERIFY2(m_host.notices.first().contains(QString::number(unplayed))
-                    && m_host.notices.first().contains(QLatin1String("not drawn")),
+            QVERIFY2(m_host.notices.first().contains(QLatin1String("not drawn"))
+                    && m_host.notices.first().endsWith(QLatin1String(": ") + unplayed + u'.'),
                 qPrintable(m_host.notices.first()));
         }
     }

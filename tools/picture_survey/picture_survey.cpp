@@ -1,14 +1,18 @@
 // Loads every picture of a folder through the program's own loader and writes a table, one row a
 // file, so that a survey of real pictures can be run again after any change:
 //
-//   tallivero_picture_survey [--references DIR] [--save DIR] [--out FILE.csv] FOLDER
+//   tallivero_picture_survey [--references DIR] [--save DIR] [--out FILE.csv]
+//                            [--compare EARLIER.csv] FOLDER
 //
 // Columns: file; result ("loaded", or "refused: " and the message the user would see); the
 // picture's size; the milliseconds the load took; what the loader told the user about parts it
 // could not draw; and, when DIR/<file>.png exists for --references, the measures against that
 // reference (mean difference 0-255 and SSIM on a 400-pixel downscale, and the share of inked
-// pixels in each). --save writes each loaded picture as DIR/<file>.png. A summary goes to the
-// standard error. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// pixels in each). --save writes each loaded picture as DIR/<file>.png. --compare reads a table
+// this program wrote earlier and adds, for each file, its result and mean difference then and
+// "further" where the picture is now further from its reference (by 0.3 or more) or no longer
+// loads. A summary goes to the standard error. Runs on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise.
 
 #include "picture_measures.h"
 
@@ -20,8 +24,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -54,8 +60,57 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: tallivero_picture_survey [--references DIR] [--save DIR] [--out FILE.csv] "
-        "FOLDER\n");
+        "[--compare EARLIER.csv] FOLDER\n");
     return 2;
+}
+
+// The fields of one line of a table csvField wrote.
+QStringList csvFields(const QString& line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted && c == QLatin1Char('"') && i + 1 < line.size()
+            && line.at(i + 1) == QLatin1Char('"')) {
+            field += c;
+            ++i;
+        } else if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == QLatin1Char(',') && !quoted) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
+// An earlier table's result and mean difference, by file.
+struct Earlier {
+    QString result;
+    QString meanDifference;
+};
+QHash<QString, Earlier> readEarlier(const QString& path)
+{
+    QHash<QString, Earlier> rows;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return rows;
+    QTextStream in(&file);
+    const QStringList header = csvFields(in.readLine());
+    const qsizetype result = header.indexOf(QStringLiteral("result"));
+    const qsizetype mad = header.indexOf(QStringLiteral("mad"));
+    while (!in.atEnd()) {
+        const QStringList fields = csvFields(in.readLine());
+        if (result < 0 || mad < 0 || fields.size() <= std::max(result, mad))
+            continue;
+        rows.insert(fields.first(), { fields.at(result), fields.at(mad) });
+    }
+    return rows;
 }
 
 } // namespace
@@ -66,15 +121,16 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString references, save, out, folder;
+    QString references, save, out, compare, folder;
     while (!args.isEmpty()) {
         const QString arg = args.takeFirst();
         if ((arg == QLatin1String("--references") || arg == QLatin1String("--save")
-                || arg == QLatin1String("--out"))
+                || arg == QLatin1String("--out") || arg == QLatin1String("--compare"))
             && !args.isEmpty()) {
             (arg == QLatin1String("--references")    ? references
                     : arg == QLatin1String("--save") ? save
-                                                     : out)
+                    : arg == QLatin1String("--out")  ? out
+                                                     : compare)
                 = args.takeFirst();
         } else if (!arg.startsWith(QLatin1String("--")) && folder.isEmpty()) {
             folder = arg;
@@ -104,7 +160,17 @@ int main(int argc, char** argv)
         }
     }
     QTextStream stream(&table);
-    stream << "file,result,size_px,ms,notices,mad,ssim,ink_ours,ink_ref\n";
+    const QHash<QString, Earlier> earlier
+        = compare.isEmpty() ? QHash<QString, Earlier>() : readEarlier(compare);
+    if (!compare.isEmpty() && earlier.isEmpty()) {
+        std::fprintf(stderr, "tallivero_picture_survey: no table in %s\n", qPrintable(compare));
+        return 2;
+    }
+    stream << "file,result,size_px,ms,notices,mad,ssim,ink_ours,ink_ref";
+    if (!compare.isEmpty())
+        stream << ",result_before,mad_before,further";
+    stream << '\n';
+    int further = 0;
 
     RecordingHost host;
     setImageLoadHost(&host);
@@ -152,11 +218,28 @@ int main(int argc, char** argv)
                << (ok ? QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height())
                       : QString())
                << ',' << ms << ',' << csvField(host.notices.join(QStringLiteral(" | "))) << ','
-               << measures << '\n';
+               << measures;
+        if (!compare.isEmpty()) {
+            const Earlier then = earlier.value(name);
+            const QString mad = measures.section(QLatin1Char(','), 0, 0);
+            bool nowRead = false, thenRead = false;
+            const double now = mad.toDouble(&nowRead);
+            const double before = then.meanDifference.toDouble(&thenRead);
+            const bool worse = (then.result == QLatin1String("loaded") && !ok)
+                || (nowRead && thenRead && now >= before + 0.3);
+            if (worse)
+                ++further;
+            stream << ',' << csvField(then.result) << ',' << then.meanDifference << ','
+                   << (worse ? QStringLiteral("further") : QString());
+        }
+        stream << '\n';
         stream.flush();
     }
     setImageLoadHost(nullptr);
-    std::fprintf(stderr, "files=%d loaded=%d refused=%d with_notices=%d far_from_reference=%d\n",
+    std::fprintf(stderr, "files=%d loaded=%d refused=%d with_notices=%d far_from_reference=%d",
         total, loaded, refused, noticed, far);
+    if (!compare.isEmpty())
+        std::fprintf(stderr, " further_than_before=%d", further);
+    std::fprintf(stderr, "\n");
     return 0;
 }
