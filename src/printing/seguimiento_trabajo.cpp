@@ -2,6 +2,8 @@
 
 #include "app/string_tables.h"
 
+#include <QPointer>
+
 QString textoTrabajo(const TrabajoEnCola& trabajo, SpoolerState::Job estado)
 {
     Message mensaje;
@@ -151,18 +153,28 @@ void SeguimientoTrabajo::respuesta(const SpoolerState& estado)
         return;
     const SpoolerState::Job antes = m_trabajo.estado;
     m_trabajo.estado = estado.job;
-    if (estado.job != antes) {
-        if (const QString texto = textoTrabajo(m_trabajo, estado.job); !texto.isEmpty())
-            emit aviso(texto);
-    }
+    bool termina = false;
     switch (estado.job) {
     case SpoolerState::Job::Done:
     case SpoolerState::Job::Cancelled:
     case SpoolerState::Job::Aborted:
-        m_reloj.stop();
-        emit terminado();
+        termina = true;
         break;
     default:
         break;
     }
+    const QString texto = estado.job != antes ? textoTrabajo(m_trabajo, estado.job) : QString();
+    // The follower is done with itself before it speaks: a receiver may run an event loop or
+    // delete the follower while it handles a signal. No question goes out meanwhile, and nothing
+    // of the follower is touched once it is gone.
+    m_reloj.stop();
+    const QPointer<SeguimientoTrabajo> vivo(this);
+    if (!texto.isEmpty())
+        emit aviso(texto);
+    if (!vivo)
+        return;
+    if (termina)
+        emit terminado();
+    else
+        m_reloj.start();
 }

@@ -36,6 +36,11 @@ QString textoEntrega(
 // when the service aborts, cancels or holds it. It stops (terminado) once the job has completed,
 // was aborted or cancelled, or is no longer known to the service; else it follows the job for as
 // long as it lives. A print service that does not answer is asked again at the next turn.
+//
+// aviso is meant to be shown once the follower's call has returned (connect it queued to the
+// window): a receiver that runs a modal box while it handles the signal runs it inside the
+// follower's answer. The follower asks nothing meanwhile, and touches nothing of itself after
+// either signal when a receiver deleted it; terminado comes last, and only once.
 class SeguimientoTrabajo : public QObject
 {
     Q_OBJECT
