@@ -3,6 +3,7 @@
 #include "app/string_tables.h"
 #include "app/work_state.h"
 #include "images/load_image.h"
+#include "platform/wait_off_thread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,7 +19,6 @@ namespace
 {
 
 constexpr int kProgressAfterMs = 500;
-constexpr int kEventStepMs = 20;
 
 struct Drawing {
     QImage picture;
@@ -58,16 +58,22 @@ std::optional<QImage> drawWhileWaiting(
     } progress;
     QElapsedTimer clock;
     clock.start();
-    while (pending.wait_for(std::chrono::milliseconds(kEventStepMs)) != std::future_status::ready) {
-        if (stop.load())
-            return std::nullopt;
-        if (!progress.shown && clock.elapsed() >= kProgressAfterMs) {
-            progress.shown = true;
-            if (imageLoadHost())
-                imageLoadHost()->showProgress(textoIdioma(123));
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kEventStepMs);
-    }
+    const bool drawn = platform::waitOffThread(
+        [&pending](std::chrono::milliseconds step) {
+            return pending.wait_for(step) == std::future_status::ready;
+        },
+        [&] {
+            if (stop.load())
+                return false;
+            if (!progress.shown && clock.elapsed() >= kProgressAfterMs) {
+                progress.shown = true;
+                if (imageLoadHost())
+                    imageLoadHost()->showProgress(textoIdioma(123));
+            }
+            return platform::handlePendingEvents();
+        });
+    if (!drawn)
+        return std::nullopt;
     Drawing done = pending.get();
     notices += done.notices;
     return std::move(done.picture);

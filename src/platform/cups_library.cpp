@@ -75,6 +75,9 @@ TALLIVERO_CUPS(cupsAddOption,
     (name, value, num_options, options))
 TALLIVERO_CUPS(cupsCancelJob2, (http_t * http, const char* name, int job_id, int purge),
     (http, name, job_id, purge))
+TALLIVERO_CUPS(cupsCreateJob,
+    (http_t * http, const char* name, const char* title, int num_options, cups_option_t* options),
+    (http, name, title, num_options, options))
 TALLIVERO_CUPS(cupsCopyDestInfo, (http_t * http, cups_dest_t* dest), (http, dest))
 TALLIVERO_CUPS(
     cupsDoRequest, (http_t * http, ipp_t* request, const char* resource), (http, request, resource))
