@@ -150,6 +150,7 @@ TALLIVERO_CUPS(ippGetString, (ipp_attribute_t * attr, int element, const char** 
 TALLIVERO_CUPS(ippNewRequest, (ipp_op_t op), (op))
 TALLIVERO_CUPS(ippPort, (void), ())
 TALLIVERO_CUPS(ppdClose, (ppd_file_t * ppd), (ppd))
+TALLIVERO_CUPS(pwgMediaForSize, (int width, int length), (width, length))
 TALLIVERO_CUPS(ppdFindChoice, (ppd_option_t * o, const char* option), (o, option))
 TALLIVERO_CUPS(ppdFindOption, (ppd_file_t * ppd, const char* keyword), (ppd, keyword))
 TALLIVERO_CUPS(ppdOpenFile, (const char* filename), (filename))

@@ -223,18 +223,23 @@ public:
     bool running() const { return m_cupsd.state() != QProcess::NotRunning; }
     QProcess& process() { return m_cupsd; }
 
-    // Adds queue name, enabled and taking jobs. driver is a PPD file's absolute path, or else a
-    // model CUPS makes the driver from ("everywhere": from an IPP Everywhere printer's
-    // attributes); device is the queue's device URI: nullDevice(), outputDevice(name) to keep
-    // what the driver sends, or a backend's (addBackend). Each of options ("name=value") is set
-    // on the queue. False, with failure() saying why, when the scheduler refuses any of it.
+    // Adds queue name, enabled and taking jobs. driver is a PPD file's absolute path, a model
+    // CUPS makes the driver from ("everywhere": from an IPP Everywhere printer's attributes), or
+    // empty for a queue without a driver file (a raw queue: the job goes to the device as it
+    // came, with its IPP attributes); device is the queue's device URI: nullDevice(),
+    // outputDevice(name) to keep what the driver sends, or a backend's (addBackend). Each of
+    // options ("name=value") is set on the queue. False, with failure() saying why, when the
+    // scheduler refuses any of it.
     bool addQueue(const QString& name, const QString& driver, const QString& device = nullDevice(),
         const QStringList& options = {})
     {
         QStringList arguments { QStringLiteral("-p"), name, QStringLiteral("-E"),
-            QStringLiteral("-v"), device,
-            driver.startsWith(QLatin1Char('/')) ? QStringLiteral("-P") : QStringLiteral("-m"),
-            driver };
+            QStringLiteral("-v"), device };
+        if (!driver.isEmpty()) {
+            arguments << (driver.startsWith(QLatin1Char('/')) ? QStringLiteral("-P")
+                                                              : QStringLiteral("-m"))
+                      << driver;
+        }
         for (const QString& option : options)
             arguments << QStringLiteral("-o") << option;
         return admin(QStringLiteral("lpadmin"), arguments);
