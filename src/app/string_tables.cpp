@@ -392,6 +392,123 @@ QString messageText(Message message)
                              "\"%3\", pliegos %4 a %5. Se imprimirá cuando lo liberen.")
             : QStringLiteral("Job %1 on \"%2\" is held in the queue: the run of \"%3\", "
                              "sheets %4 to %5. It prints once it is released.");
+    case Message::QueueStopped:
+        return es ? QStringLiteral("La impresora \"%1\" está detenida (%2): sus trabajos esperan "
+                                   "en la cola hasta que se la ponga en marcha de nuevo.")
+                  : QStringLiteral("The printer \"%1\" is stopped (%2): its jobs wait in the "
+                                   "queue until it is started again.");
+    case Message::QueueStoppedNoWords:
+        return es ? QStringLiteral("La impresora \"%1\" está detenida: sus trabajos esperan en la "
+                                   "cola hasta que se la ponga en marcha de nuevo.")
+                  : QStringLiteral("The printer \"%1\" is stopped: its jobs wait in the queue "
+                                   "until it is started again.");
+    case Message::NoSuchPrinter:
+        return es ? QStringLiteral("El servicio de impresión no tiene la impresora \"%1\": %2")
+                  : QStringLiteral("The print service has no printer \"%1\": %2");
+    case Message::ServiceUnreachable:
+        return es ? QStringLiteral("No se puede llegar al servicio de impresión para imprimir en "
+                                   "\"%1\": %2")
+                  : QStringLiteral("The print service cannot be reached to print on \"%1\": %2");
+    case Message::QueueNotAccepting:
+        return es ? QStringLiteral("La impresora \"%1\" no acepta trabajos: %2")
+                  : QStringLiteral("The printer \"%1\" does not accept jobs: %2");
+    case Message::QueueNotAcceptingNoWords:
+        return es ? QStringLiteral("La impresora \"%1\" no acepta trabajos.")
+                  : QStringLiteral("The printer \"%1\" does not accept jobs.");
+    case Message::JobNotTaken:
+        return es ? QStringLiteral("La impresora \"%1\" no aceptó el trabajo: %2")
+                  : QStringLiteral("The printer \"%1\" did not take the job: %2");
+    case Message::DocumentNotTaken:
+        return es ? QStringLiteral("La impresora \"%1\" no aceptó el trabajo %2: %3")
+                  : QStringLiteral("The printer \"%1\" did not take job %2: %3");
+    case Message::DocumentUnreadable:
+        return es ? QStringLiteral("No se pudo leer el documento del trabajo %2 para \"%1\": %3")
+                  : QStringLiteral("The document of job %2 for \"%1\" could not be read: %3");
+    case Message::HandoverCancelledNoJob:
+        return es ? QStringLiteral("La impresión de \"%3\" se canceló antes de que el servicio de "
+                                   "impresión la recibiera: no se envió nada a \"%2\".")
+                  : QStringLiteral("The run of \"%3\" was cancelled before the print service took "
+                                   "it: nothing was sent to \"%2\".");
+    case Message::HandoverCancelledRemoved:
+        return es ? QStringLiteral("La impresión de \"%3\" se canceló mientras se entregaba: el "
+                                   "trabajo %1 se quitó de la cola de \"%2\" y no se imprimirá "
+                                   "nada de él.")
+                  : QStringLiteral("The run of \"%3\" was cancelled while it was handed over: job "
+                                   "%1 was removed from the queue of \"%2\"; nothing of it "
+                                   "prints.");
+    case Message::HandoverCancelledNotConfirmed:
+        return es ? QStringLiteral("La impresión de \"%3\" se canceló mientras se entregaba, pero "
+                                   "el servicio de impresión no confirmó que quitara el trabajo %1 "
+                                   "de la cola de \"%2\": puede que aún se imprima. Revise su "
+                                   "cola.")
+                  : QStringLiteral("The run of \"%3\" was cancelled while it was handed over, but "
+                                   "the print service did not confirm that job %1 was removed "
+                                   "from the queue of \"%2\": it may still print. Look at its "
+                                   "queue.");
+    case Message::RefusedNothingSent:
+        return es ? QStringLiteral("No se envió nada a la impresora.")
+                  : QStringLiteral("Nothing was sent to the printer.");
+    case Message::RefusedJobRemoved:
+        return es ? QStringLiteral("El trabajo %1 se quitó de la cola: no se imprimirá nada de él.")
+                  : QStringLiteral("Job %1 was removed from the queue: nothing of it prints.");
+    case Message::RefusedJobMayRemain:
+        return es ? QStringLiteral("Puede que el trabajo %1 siga en la cola de \"%2\": revísela "
+                                   "antes de imprimir de nuevo.")
+                  : QStringLiteral("Job %1 may still be in the queue of \"%2\": look at it before "
+                                   "printing again.");
+    case Message::UnansweredNothingSent:
+        return es
+            ? QStringLiteral("El servicio de impresión no respondió en %4 segundos (impresora "
+                             "\"%2\"): no se envió nada a la impresora.")
+            : QStringLiteral("The print service did not answer within %4 seconds (printer "
+                             "\"%2\"): nothing was sent to the printer.");
+    case Message::UnansweredJobRemoved:
+        return es
+            ? QStringLiteral("El servicio de impresión dejó de responder %4 segundos mientras "
+                             "se entregaba el trabajo %1 a \"%2\"; el trabajo se quitó de la "
+                             "cola y no se imprimirá nada de él.")
+            : QStringLiteral("The print service stopped answering for %4 seconds while job %1 "
+                             "was handed over to \"%2\"; the job was removed from the queue: "
+                             "nothing of it prints.");
+    case Message::UnansweredNotKnown:
+        return es
+            ? QStringLiteral("El servicio de impresión no respondió en %4 segundos: no se sabe "
+                             "si el trabajo %1 en \"%2\" se imprimirá (la impresión de "
+                             "\"%3\", pliegos %5 a %6). Revise su cola antes de imprimir esos "
+                             "pliegos de nuevo.")
+            : QStringLiteral("The print service did not answer within %4 seconds: it is not "
+                             "known whether job %1 on \"%2\" prints (the run of \"%3\", "
+                             "sheets %5 to %6). Look at its queue before printing these "
+                             "sheets again.");
+    case Message::JobGone:
+        return es ? QStringLiteral("El servicio de impresión ya no conoce el trabajo %1 en \"%2\" "
+                                   "(la impresión de \"%3\", pliegos %4 a %5): puede que no se "
+                                   "haya impreso; revise la cola de la impresora antes de imprimir "
+                                   "esos pliegos de nuevo.")
+                  : QStringLiteral("The print service no longer knows job %1 on \"%2\" (the run "
+                                   "of \"%3\", sheets %4 to %5): it may not have printed; look at "
+                                   "the printer's queue before printing these sheets again.");
+    case Message::JobWithoutDocument:
+        return es ? QStringLiteral("El trabajo %1 en \"%2\" nunca recibió su documento (la "
+                                   "impresión de \"%3\", pliegos %4 a %5) y se quitó de la cola: "
+                                   "no llegó nada de él a la impresora. Imprima esos pliegos de "
+                                   "nuevo.")
+                  : QStringLiteral("Job %1 on \"%2\" never received its document (the run of "
+                                   "\"%3\", sheets %4 to %5) and was removed from the queue: "
+                                   "nothing of it reached the printer. Print these sheets again.");
+    case Message::JobCancelledAsAsked:
+        return es ? QStringLiteral("El trabajo %1 en \"%2\" se canceló, como se pidió, cuando el "
+                                   "servicio de impresión respondió de nuevo (la impresión de "
+                                   "\"%3\", pliegos %4 a %5). Compruebe cuáles de esos pliegos "
+                                   "salieron antes de imprimirlos de nuevo.")
+                  : QStringLiteral("Job %1 on \"%2\" was cancelled as asked once the print service "
+                                   "answered again (the run of \"%3\", sheets %4 to %5). Check "
+                                   "which of these sheets came out before printing them again.");
+    case Message::PagesWentToPrinter:
+        return es ? QStringLiteral("Impresora: \"%1\".") : QStringLiteral("Printer: \"%1\".");
+    case Message::PagesWentToFile:
+        return es ? QStringLiteral("Archivo de salida: \"%1\".")
+                  : QStringLiteral("Output file: \"%1\".");
     case Message::PrintersUnanswered:
         return es ? QStringLiteral("El servicio de impresión no respondió en %1 segundos: no se "
                                    "pueden mostrar las impresoras ni sus papeles. Inténtelo de "

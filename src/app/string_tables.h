@@ -24,6 +24,35 @@ enum class Message {
     JobAborted, // %1 job number, %2 printer, %3 project, %4 and %5 first and last sheet
     JobCancelled, // as JobAborted
     JobHeld, // as JobAborted
+    // What the print service said of a queue or a job handed to it; the service's own words come
+    // last, as it gives them.
+    QueueStopped, // %1 printer, %2 the queue's words
+    QueueStoppedNoWords, // %1 printer
+    NoSuchPrinter, // %1 printer, %2 the service's reason
+    ServiceUnreachable, // %1 printer, %2 the reason
+    QueueNotAccepting, // %1 printer, %2 the queue's words
+    QueueNotAcceptingNoWords, // %1 printer
+    JobNotTaken, // %1 printer, %2 the service's reason
+    DocumentNotTaken, // %1 printer, %2 job number, %3 the service's reason
+    DocumentUnreadable, // %1 printer, %2 job number, %3 the file's error
+    // A hand-over that did not get through: %1 job number, %2 printer, %3 project, %4 seconds
+    // waited, %5 and %6 first and last sheet (each text uses some of them).
+    HandoverCancelledNoJob,
+    HandoverCancelledRemoved,
+    HandoverCancelledNotConfirmed,
+    RefusedNothingSent,
+    RefusedJobRemoved,
+    RefusedJobMayRemain,
+    UnansweredNothingSent,
+    UnansweredJobRemoved,
+    UnansweredNotKnown,
+    // A followed job: %1 job number, %2 printer, %3 project, %4 and %5 first and last sheet.
+    JobGone, // no longer known to the service
+    JobWithoutDocument, // it never got its document and was removed
+    JobCancelledAsAsked, // the user's Cancel went through once the service answered
+    // Where a run's pages went, after a failure to end the job: %1 printer or file.
+    PagesWentToPrinter,
+    PagesWentToFile,
     // The print service did not answer a question about its printers in time.
     PrintersUnanswered, // %1 seconds: Print Setup
     PrinterNotChecked, // %1 seconds, %2 printer: the printer a project names

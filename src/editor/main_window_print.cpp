@@ -378,8 +378,12 @@ void TFTallivero::sigueTrabajo(const TrabajoEnCola& trabajo)
     // with it; the user hears of an abort, a cancel or a hold whenever it comes.
     auto* seguimiento
         = new SeguimientoTrabajo(platform::printers(), trabajo, intervaloSeguimiento, this);
-    connect(seguimiento, &SeguimientoTrabajo::aviso, this,
-        [this](const QString& texto) { muestraMensaje(this, texto, textoIdioma(38)); });
+    // The notice is a modal box: it is shown by the window once the follower's answer has
+    // returned, never inside it (the follower may end while the box is open).
+    connect(
+        seguimiento, &SeguimientoTrabajo::aviso, this,
+        [this](const QString& texto) { muestraMensaje(this, texto, textoIdioma(38)); },
+        Qt::QueuedConnection);
     connect(seguimiento, &SeguimientoTrabajo::terminado, seguimiento, &QObject::deleteLater);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/converter.h"
 #include "platform/exception.h"
 #include "platform/platform.h"
+#include "platform/wait_off_thread.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -39,7 +40,6 @@ std::atomic<int> g_resolution { 200 };
 
 constexpr qint64 kMaxDocumentPng = 40'000'000;
 constexpr int kProgressAfterMs = 500;
-constexpr int kEventStepMs = 20;
 
 // The hourglass, the held ruler timer and the locked page control for one load.
 class BusyState
@@ -464,14 +464,18 @@ bool convertDocument(const QString& path, QImage& dest)
     } progress;
     QElapsedTimer clock;
     clock.start();
-    while (pending.wait_for(std::chrono::milliseconds(kEventStepMs)) != std::future_status::ready) {
-        if (!progress.shown && clock.elapsed() >= kProgressAfterMs) {
-            progress.shown = true;
-            if (g_host)
-                g_host->showProgress(textoIdioma(123));
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kEventStepMs);
-    }
+    platform::waitOffThread(
+        [&pending](std::chrono::milliseconds step) {
+            return pending.wait_for(step) == std::future_status::ready;
+        },
+        [&] {
+            if (!progress.shown && clock.elapsed() >= kProgressAfterMs) {
+                progress.shown = true;
+                if (g_host)
+                    g_host->showProgress(textoIdioma(123));
+            }
+            return platform::handlePendingEvents();
+        });
     const ConversionResult result = pending.get();
     switch (result.status) {
     case ConversionResult::Status::Converted:

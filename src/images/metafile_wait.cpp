@@ -4,6 +4,7 @@
 #include "app/work_state.h"
 #include "images/load_image.h"
 #include "images/picture_decoder.h"
+#include "platform/wait_off_thread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +20,6 @@ namespace
 {
 
 constexpr int kProgressAfterMs = 500;
-constexpr int kEventStepMs = 20;
 
 struct Drawing {
     QImage picture;
@@ -64,19 +64,25 @@ std::optional<QImage> drawWhileWaiting(
     } progress;
     QElapsedTimer clock;
     clock.start();
-    while (pending.wait_for(std::chrono::milliseconds(kEventStepMs)) != std::future_status::ready) {
-        if (stop.load()) {
-            // The helper's drawing ends now, not when it would have finished: the next
-            // picture finds the helper free.
-            cancelPictureDecoding();
-            return std::nullopt;
-        }
-        if (!progress.shown && clock.elapsed() >= kProgressAfterMs) {
-            progress.shown = true;
-            if (imageLoadHost())
-                imageLoadHost()->showProgress(textoIdioma(123));
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kEventStepMs);
+    const bool drawn = platform::waitOffThread(
+        [&pending](std::chrono::milliseconds step) {
+            return pending.wait_for(step) == std::future_status::ready;
+        },
+        [&] {
+            if (stop.load())
+                return false;
+            if (!progress.shown && clock.elapsed() >= kProgressAfterMs) {
+                progress.shown = true;
+                if (imageLoadHost())
+                    imageLoadHost()->showProgress(textoIdioma(123));
+            }
+            return platform::handlePendingEvents();
+        });
+    if (!drawn) {
+        // The helper's drawing ends now, not when it would have finished: the next picture
+        // finds the helper free.
+        cancelPictureDecoding();
+        return std::nullopt;
     }
     Drawing done;
     try {

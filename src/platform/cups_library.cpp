@@ -75,6 +75,9 @@ TALLIVERO_CUPS(cupsAddOption,
     (name, value, num_options, options))
 TALLIVERO_CUPS(cupsCancelJob2, (http_t * http, const char* name, int job_id, int purge),
     (http, name, job_id, purge))
+TALLIVERO_CUPS(cupsCreateJob,
+    (http_t * http, const char* name, const char* title, int num_options, cups_option_t* options),
+    (http, name, title, num_options, options))
 TALLIVERO_CUPS(cupsCopyDestInfo, (http_t * http, cups_dest_t* dest), (http, dest))
 TALLIVERO_CUPS(
     cupsDoRequest, (http_t * http, ipp_t* request, const char* resource), (http, request, resource))
@@ -147,6 +150,7 @@ TALLIVERO_CUPS(ippGetString, (ipp_attribute_t * attr, int element, const char** 
 TALLIVERO_CUPS(ippNewRequest, (ipp_op_t op), (op))
 TALLIVERO_CUPS(ippPort, (void), ())
 TALLIVERO_CUPS(ppdClose, (ppd_file_t * ppd), (ppd))
+TALLIVERO_CUPS(pwgMediaForSize, (int width, int length), (width, length))
 TALLIVERO_CUPS(ppdFindChoice, (ppd_option_t * o, const char* option), (o, option))
 TALLIVERO_CUPS(ppdFindOption, (ppd_file_t * ppd, const char* keyword), (ppd, keyword))
 TALLIVERO_CUPS(ppdOpenFile, (const char* filename), (filename))

@@ -232,13 +232,15 @@ QList<std::pair<QByteArray, QByteArray>> cupsJobOptions(
         if (!source.isEmpty() && ppdFindChoice(ppdFindOption(ppd, "InputSlot"), source))
             options.append({ "InputSlot", source });
     } else {
+        // The paper by its PWG name and the tray by its keyword, each a job attribute of its own:
+        // the scheduler hands those on to the printer, while a media-col collection stops at a
+        // queue without a driver (CUPS passes no collection to the queue's backend).
         const QSizeF mm = settings.pageSize.size(QPageSize::Millimeter);
-        QByteArray media
-            = "{media-size={x-dimension=" + QByteArray::number(qRound(mm.width() * 100))
-            + " y-dimension=" + QByteArray::number(qRound(mm.height() * 100)) + '}';
+        if (const pwg_media_t* media
+            = pwgMediaForSize(qRound(mm.width() * 100), qRound(mm.height() * 100)))
+            options.append({ "media", QByteArray(media->pwg) });
         if (!source.isEmpty())
-            media += " media-source=" + source;
-        options.append({ "media-col", media + '}' });
+            options.append({ "media-source", source });
     }
     if (settings.orientation == QPageLayout::Landscape)
         options.append({ "landscape", QByteArray() });

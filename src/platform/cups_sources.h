@@ -28,9 +28,10 @@ class Connection;
 
 // The job options (name, value, as `lp -o` takes them) that make printer's driver use settings:
 // with a driver (PPD), its PageSize and InputSlot choices, which CUPS hands to the driver and its
-// job prologue; without one, media-col with media-size and media-source. Landscape is asked for
-// as the print service's "landscape" option in both cases. answered is false when the scheduler
-// did not answer in time (the options are then incomplete).
+// job prologue; without one, media (the paper's PWG name) and media-source, which the
+// scheduler hands on to the printer (it hands no media-col collection to a driverless queue).
+// Landscape is asked for as the print service's "landscape" option in both cases. answered is false
+// when the scheduler did not answer in time (the options are then incomplete).
 QList<std::pair<QByteArray, QByteArray>> cupsJobOptions(cupsclient::Connection& connection,
     const QString& printer, const PaperSettings& settings, bool& answered);
 

@@ -83,22 +83,20 @@ QueueFacts queueFacts(const Connection& connection, const QString& printer)
     return facts;
 }
 
-// The service's own words on the queue: its state message, else its state reasons.
-QString queueWords(const QueueFacts& facts, const QString& fallback)
+// The service's own words on the queue: its state message, else its state reasons; empty when
+// it gives none.
+QString queueWords(const QueueFacts& facts)
 {
     if (!facts.message.isEmpty())
         return facts.message;
     if (!facts.reasons.isEmpty() && facts.reasons != QLatin1String("none"))
         return facts.reasons;
-    return fallback;
+    return {};
 }
 
-SpoolerState heldState(const QString& printer, const QueueFacts& facts)
+SpoolerState heldState(const QueueFacts& facts)
 {
-    return SpoolerState::held(
-        QStringLiteral("The printer \"%1\" is stopped (%2): its jobs wait in the queue until it is "
-                       "started again.")
-            .arg(printer, queueWords(facts, QStringLiteral("Paused"))));
+    return SpoolerState::held(SpoolerState::Why::QueueStopped, queueWords(facts));
 }
 
 SpoolerState::Job jobOf(int state)
@@ -126,19 +124,13 @@ SpoolerState jobAnswer(const Connection& connection, const QString& printer, int
     SpoolerState result;
     const SpoolerState::Job job = jobOf(state);
     if (job == SpoolerState::Job::Aborted || job == SpoolerState::Job::Cancelled) {
-        result = SpoolerState::refused(
-            QStringLiteral("The print service %1 job %2 on \"%3\".")
-                .arg(job == SpoolerState::Job::Aborted ? QStringLiteral("aborted")
-                                                       : QStringLiteral("cancelled"))
-                .arg(id)
-                .arg(printer));
+        result = SpoolerState::refused(SpoolerState::Why::None);
     } else if (job == SpoolerState::Job::Held) {
-        result = SpoolerState::held(
-            QStringLiteral("The job %1 is held in the queue of \"%2\".").arg(id).arg(printer));
+        result = SpoolerState::held(SpoolerState::Why::None);
     } else if (job == SpoolerState::Job::Waiting) {
         const QueueFacts facts = queueFacts(connection, printer);
         if (facts.state == QLatin1String("5"))
-            result = heldState(printer, facts);
+            result = heldState(facts);
     }
     result.jobId = id;
     result.job = job;
@@ -156,7 +148,7 @@ SpoolerState jobStatusOver(const Connection& connection, const QString& printer,
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
     ippAddString(
         request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    static const char* const wanted[] = { "job-state" };
+    static const char* const wanted[] = { "job-state", "number-of-documents" };
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
         int(std::size(wanted)), nullptr, wanted);
     ipp_t* response = cupsDoRequest(connection.get(), request, "/");
@@ -164,14 +156,18 @@ SpoolerState jobStatusOver(const Connection& connection, const QString& printer,
     SpoolerState result;
     if (!response || failed(status)) {
         if (status == IPP_STATUS_ERROR_NOT_FOUND) {
-            // Gone from the service's history: nothing more to learn of it.
+            // Gone from the service's history, or its printer deleted: what became of it is not
+            // known.
             result.jobId = jobId;
-            result.job = SpoolerState::Job::Done;
+            result.job = SpoolerState::Job::Gone;
         } else {
             result = SpoolerState::unanswered();
         }
     } else if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
         result = jobAnswer(connection, printer, jobId, ippGetInteger(a, 0));
+        if (ipp_attribute_t* documents
+            = ippFindAttribute(response, "number-of-documents", IPP_TAG_INTEGER))
+            result.noDocument = ippGetInteger(documents, 0) == 0;
     } else {
         result = SpoolerState::unanswered();
     }
@@ -179,7 +175,8 @@ SpoolerState jobStatusOver(const Connection& connection, const QString& printer,
     return result;
 }
 
-// Create-Job over connection with options; the job's number, 0 when it was not created.
+// Create-Job over connection with options (CUPS encodes them as the queue's driver takes them);
+// the job's number, 0 when it was not created.
 int createJob(Connection& connection, const QString& printer, const QString& title,
     const QList<std::pair<QByteArray, QByteArray>>& options)
 {
@@ -187,25 +184,10 @@ int createJob(Connection& connection, const QString& printer, const QString& tit
     int count = 0;
     for (const auto& [name, value] : options)
         count = cupsAddOption(name.constData(), value.constData(), count, &list);
-    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-        printerUri(printer).constData());
-    ippAddString(
-        request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(
-        request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.toUtf8().constData());
-    cupsEncodeOptions2(request, count, list, IPP_TAG_OPERATION);
-    cupsEncodeOptions2(request, count, list, IPP_TAG_JOB);
+    const QByteArray queue = printer.section(QLatin1Char('/'), 0, 0).toUtf8();
+    const int id = cupsCreateJob(
+        connection.get(), queue.constData(), title.toUtf8().constData(), count, list);
     cupsFreeOptions(count, list);
-    const QByteArray resource = "/printers/" + printer.section(QLatin1Char('/'), 0, 0).toUtf8();
-    // Frees the request.
-    ipp_t* response = cupsDoRequest(connection.get(), request, resource.constData());
-    int id = 0;
-    if (response && !failed(cupsLastError())) {
-        if (ipp_attribute_t* a = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
-            id = ippGetInteger(a, 0);
-    }
-    ippDelete(response);
     return id;
 }
 
@@ -217,7 +199,7 @@ std::chrono::milliseconds cancelTime(std::chrono::milliseconds timeout)
 
 // Cancels job id of printer over a connection of its own that waits at most timeout; says in
 // result whether the job was removed and whether it may still print.
-void cancelJob(
+void removeJob(
     const QString& printer, int id, std::chrono::milliseconds timeout, SpoolerState& result)
 {
     // A connection of its own: the hand-over's was told to stop.
@@ -246,22 +228,14 @@ SpoolerState QtPrinterBackend::queueStateOf(const QString& printer) const
     const QueueFacts facts = queueFacts(connection, printer);
     if (facts.unanswered)
         return SpoolerState::unanswered();
-    if (facts.missing) {
-        return SpoolerState::refused(QStringLiteral("The print service has no printer \"%1\": %2")
-                                         .arg(printer, facts.error));
-    }
-    if (!facts.found) {
-        return SpoolerState::refused(
-            QStringLiteral("The print service cannot be reached to print on \"%1\": %2")
-                .arg(printer, facts.error));
-    }
-    if (facts.accepting == QLatin1String("false") || facts.accepting == QLatin1String("0")) {
-        return SpoolerState::refused(
-            QStringLiteral("The printer \"%1\" does not accept jobs: %2")
-                .arg(printer, queueWords(facts, QStringLiteral("Rejecting Jobs"))));
-    }
+    if (facts.missing)
+        return SpoolerState::refused(SpoolerState::Why::NoSuchPrinter, facts.error);
+    if (!facts.found)
+        return SpoolerState::refused(SpoolerState::Why::ServiceUnreachable, facts.error);
+    if (facts.accepting == QLatin1String("false") || facts.accepting == QLatin1String("0"))
+        return SpoolerState::refused(SpoolerState::Why::QueueNotAccepting, queueWords(facts));
     if (facts.state == QLatin1String("5"))
-        return heldState(printer, facts);
+        return heldState(facts);
     return SpoolerState::ready();
 }
 
@@ -269,6 +243,13 @@ SpoolerState QtPrinterBackend::jobStatusOf(const QString& printer, int jobId) co
 {
     const Connection connection(answerTimeout());
     return jobStatusOver(connection, printer, jobId);
+}
+
+bool QtPrinterBackend::cancelJobOf(const QString& printer, int jobId) const
+{
+    SpoolerState result;
+    removeJob(printer, jobId, answerTimeout(), result);
+    return result.removed;
 }
 
 SpoolerState QtPrinterBackend::submitJobOf(const QString& printer, const PaperSettings& settings,
@@ -284,9 +265,7 @@ SpoolerState QtPrinterBackend::submitJobOf(const QString& printer, const PaperSe
     if (!connection.get()) {
         if (connection.timeIsUp())
             return SpoolerState::unanswered();
-        return SpoolerState::refused(
-            QStringLiteral("The print service cannot be reached to print on \"%1\": %2")
-                .arg(printer, connection.error()));
+        return SpoolerState::refused(SpoolerState::Why::ServiceUnreachable, connection.error());
     }
     bool answered = true;
     const QList<std::pair<QByteArray, QByteArray>> options
@@ -302,31 +281,34 @@ SpoolerState QtPrinterBackend::submitJobOf(const QString& printer, const PaperSe
         // Without a number there is no job to print: nothing reached the printer.
         if (connection.timeIsUp())
             return SpoolerState::unanswered();
-        return SpoolerState::refused(QStringLiteral("The printer \"%1\" did not take the job: %2")
-                                         .arg(printer, lastCupsError()));
+        return SpoolerState::refused(SpoolerState::Why::JobNotTaken, lastCupsError());
     }
     handover.jobId = id;
     handover.moved();
     handover.step(SubmissionStep::JobCreated, id);
 
+    SpoolerState::Why notTaken = SpoolerState::Why::DocumentNotTaken;
     QString why;
     bool sent = false;
     QFile file(document);
     if (connection.stopped()) {
         // Stopped once the job was created: nothing of its document is sent.
     } else if (!file.open(QIODevice::ReadOnly)) {
-        why = QStringLiteral("the document could not be read (%1)").arg(file.errorString());
+        notTaken = SpoolerState::Why::DocumentUnreadable;
+        why = file.errorString();
     } else if (cupsStartDocument(connection.get(), queue.constData(), id,
                    title.toUtf8().constData(), CUPS_FORMAT_PDF, 1)
         != HTTP_STATUS_CONTINUE) {
         why = lastCupsError();
     } else {
         bool written = true;
+        bool first = true;
         QByteArray buffer(64 * 1024, Qt::Uninitialized);
         for (;;) {
             const qint64 n = file.read(buffer.data(), buffer.size());
             if (n < 0) {
-                why = QStringLiteral("the document could not be read (%1)").arg(file.errorString());
+                notTaken = SpoolerState::Why::DocumentUnreadable;
+                why = file.errorString();
                 written = false;
             }
             if (n <= 0)
@@ -339,6 +321,10 @@ SpoolerState QtPrinterBackend::submitJobOf(const QString& printer, const PaperSe
             }
             connection.moved();
             handover.moved();
+            if (first) {
+                first = false;
+                handover.step(SubmissionStep::DocumentBegun, id);
+            }
         }
         // Ends the request and reads the service's answer to the document.
         const ipp_status_t status = cupsFinishDocument(connection.get(), queue.constData());
@@ -348,15 +334,11 @@ SpoolerState QtPrinterBackend::submitJobOf(const QString& printer, const PaperSe
     }
     if (!sent) {
         // A job whose document did not get through is removed, so that no part of it prints.
-        SpoolerState result = connection.timeIsUp()
-            ? SpoolerState::unanswered()
-            : SpoolerState::refused(QStringLiteral("The printer \"%1\" did not take job %2: %3")
-                                        .arg(printer)
-                                        .arg(id)
-                                        .arg(why));
+        SpoolerState result = connection.timeIsUp() ? SpoolerState::unanswered()
+                                                    : SpoolerState::refused(notTaken, why);
         result.jobId = id;
         handover.step(SubmissionStep::Cancelling, id);
-        cancelJob(printer, id, cancelTime(timeout), result);
+        removeJob(printer, id, cancelTime(timeout), result);
         return result;
     }
     connection.moved();
@@ -370,7 +352,7 @@ SpoolerState QtPrinterBackend::submitJobOf(const QString& printer, const PaperSe
         SpoolerState stopped = SpoolerState::unanswered();
         stopped.jobId = id;
         handover.step(SubmissionStep::Cancelling, id);
-        cancelJob(printer, id, cancelTime(timeout), stopped);
+        removeJob(printer, id, cancelTime(timeout), stopped);
         return stopped;
     }
     // Without an answer the job may well print: it is not cancelled.

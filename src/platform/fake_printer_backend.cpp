@@ -119,3 +119,9 @@ SpoolerState FakePrinterBackend::jobStatusOf(const QString&, int) const
     ++followChecks;
     return followAnswer;
 }
+
+bool FakePrinterBackend::cancelJobOf(const QString&, int jobId) const
+{
+    cancelled.append(jobId);
+    return cancelRemoves;
+}

@@ -57,6 +57,10 @@ public:
         return done;
     }();
     mutable int followChecks = 0; // askJob questions so far
+    // Whether the print service removes a job the program cancels (cancelJob), and the jobs
+    // cancelled so far.
+    bool cancelRemoves = true;
+    mutable QList<int> cancelled;
 
 protected:
     QList<PrinterPaper> papersOf(const QString& printer) const override;
@@ -71,6 +75,7 @@ protected:
     SpoolerState submitJobOf(const QString&, const PaperSettings&, const QString&, const QString&,
         Handover&) const override;
     SpoolerState jobStatusOf(const QString&, int) const override;
+    bool cancelJobOf(const QString&, int jobId) const override;
 
 private:
     const Printer& find(const QString& printer) const;

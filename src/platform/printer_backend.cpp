@@ -4,6 +4,7 @@
 #include "platform/exception.h"
 #include "platform/platform.h"
 #include "platform/printer_setup_dialogs.h"
+#include "platform/wait_off_thread.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -239,28 +240,27 @@ template<class T> T PrinterBackend::lookUp(std::function<T()> question) const
             --*out;
         pending->answered.notify_all();
     });
-    QCoreApplication* app = QCoreApplication::instance();
-    const bool pumps = app && QThread::currentThread() == app->thread();
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        {
+    bool givenUp = false;
+    platform::waitOffThread(
+        [&](std::chrono::milliseconds step) {
             std::unique_lock lock(pending->mutex);
-            if (pending->answered.wait_for(
-                    lock, std::chrono::milliseconds(20), [&] { return pending->done; })) {
-                if (pending->error)
-                    std::rethrow_exception(pending->error);
-                return std::move(*pending->answer);
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                pending->givenUp = true;
-                ++*m_lookupsOut;
-                throw unanswered();
-            }
-        }
+            if (pending->answered.wait_for(lock, step, [&] { return pending->done; }))
+                return true;
+            if (std::chrono::steady_clock::now() < deadline)
+                return false;
+            pending->givenUp = givenUp = true;
+            ++*m_lookupsOut;
+            return true;
+        },
         // User input waits for the answer: no command can start under the one that asked.
-        if (pumps)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+        [] { return platform::handlePendingEvents(QEventLoop::ExcludeUserInputEvents); });
+    if (givenUp)
+        throw unanswered();
+    // Done: the worker wrote the answer before it said so, and writes nothing more.
+    if (pending->error)
+        std::rethrow_exception(pending->error);
+    return std::move(*pending->answer);
 }
 
 QThreadPool& PrinterBackend::questions() const
@@ -293,16 +293,18 @@ T PrinterBackend::ask(std::function<T()> question, const SpoolerWait& wait, T un
         pending->answered.notify_all();
     });
     const auto deadline = std::chrono::steady_clock::now() + answerTimeout();
-    for (;;) {
-        {
+    std::optional<T> answer;
+    platform::waitOffThread(
+        [&](std::chrono::milliseconds step) {
             std::unique_lock lock(pending->mutex);
-            if (pending->answered.wait_for(lock, std::chrono::milliseconds(20),
-                    [&] { return pending->answer.has_value(); }))
-                return *pending->answer;
-        }
-        if (std::chrono::steady_clock::now() >= deadline || (wait && !wait()))
-            return unanswered;
-    }
+            if (!pending->answered.wait_for(
+                    lock, step, [&] { return pending->answer.has_value(); }))
+                return false;
+            answer = *pending->answer;
+            return true;
+        },
+        [&] { return std::chrono::steady_clock::now() < deadline && (!wait || wait()); });
+    return answer ? *answer : unanswered;
 }
 
 SpoolerState PrinterBackend::queueState(const SpoolerWait& wait) const
@@ -341,54 +343,92 @@ SpoolerState PrinterBackend::submitJob(
     using Clock = std::chrono::steady_clock;
     const auto timeout = answerTimeout();
     std::optional<Clock::time_point> stoppedAt;
-    for (;;) {
-        {
+    std::optional<SpoolerState> answer;
+    const bool answered = platform::waitOffThread(
+        [&](std::chrono::milliseconds step) {
             std::unique_lock lock(pending->mutex);
-            if (pending->answered.wait_for(lock, std::chrono::milliseconds(20),
-                    [&] { return pending->answer.has_value(); }))
-                return *pending->answer;
-        }
-        const bool goOn = !wait || wait();
-        const auto now = Clock::now();
-        if (!stoppedAt) {
-            const Clock::time_point movedAt { Clock::duration(handover->movedAt.load()) };
-            if (!goOn || now - movedAt >= timeout) {
-                handover->cancel = !goOn;
-                handover->stop = true;
-                stoppedAt = now;
+            if (!pending->answered.wait_for(
+                    lock, step, [&] { return pending->answer.has_value(); }))
+                return false;
+            answer = *pending->answer;
+            return true;
+        },
+        [&] {
+            const bool goOn = !wait || wait();
+            const auto now = Clock::now();
+            if (!stoppedAt) {
+                const Clock::time_point movedAt { Clock::duration(handover->movedAt.load()) };
+                if (!goOn || now - movedAt >= timeout) {
+                    handover->cancel = !goOn;
+                    handover->stop = true;
+                    stoppedAt = now;
+                }
+                return true;
             }
-        } else if (now - *stoppedAt >= timeout * 2 / 5 + std::chrono::milliseconds(750)) {
-            SpoolerState late = SpoolerState::unanswered();
-            late.jobId = handover->jobId;
-            late.mayPrint = late.jobId > 0;
-            return late;
-        }
-    }
+            return now - *stoppedAt < timeout * 2 / 5 + std::chrono::milliseconds(750);
+        });
+    if (answered)
+        return *answer;
+    SpoolerState late = SpoolerState::unanswered();
+    late.jobId = handover->jobId;
+    late.mayPrint = late.jobId > 0;
+    return late;
 }
+
+namespace
+{
+
+// Calls answer with value on the application's thread, through the application object (which
+// outlives every receiver), while target still exists; target is looked at on its own thread only.
+template<class T>
+void deliverLater(
+    const QPointer<QObject>& target, const std::function<void(const T&)>& answer, const T& value)
+{
+    QObject* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [target, answer, value] {
+            if (target)
+                answer(value);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
 
 void PrinterBackend::askJob(const QString& printer, int jobId, QObject* receiver,
     std::function<void(const SpoolerState&)> answer) const
 {
-    // The answer is delivered through the application object, which outlives every receiver;
-    // the receiver is looked at on its own thread only.
     const QPointer<QObject> target(receiver);
-    const auto deliver = [target, answer](const SpoolerState& state) {
-        QObject* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [target, answer, state] {
-                if (target)
-                    answer(state);
-            },
-            Qt::QueuedConnection);
-    };
     if (!asksService()) {
-        deliver(jobStatusOf(printer, jobId));
+        deliverLater(target, answer, jobStatusOf(printer, jobId));
         return;
     }
-    questions().start([this, printer, jobId, deliver] { deliver(jobStatusOf(printer, jobId)); });
+    questions().start([this, printer, jobId, target, answer] {
+        deliverLater(target, answer, jobStatusOf(printer, jobId));
+    });
+}
+
+void PrinterBackend::cancelJob(const QString& printer, int jobId, QObject* receiver,
+    std::function<void(bool removed)> answer) const
+{
+    const QPointer<QObject> target(receiver);
+    const std::function<void(const bool&)> told
+        = [answer](const bool& removed) { answer(removed); };
+    if (!asksService()) {
+        deliverLater(target, told, cancelJobOf(printer, jobId));
+        return;
+    }
+    questions().start([this, printer, jobId, target, told] {
+        deliverLater(target, told, cancelJobOf(printer, jobId));
+    });
+}
+
+bool PrinterBackend::cancelJobOf(const QString&, int) const
+{
+    return true;
 }
 
 PaperGeometry PrinterBackend::geometry() const

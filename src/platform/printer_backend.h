@@ -108,13 +108,27 @@ struct SpoolerState {
         Waiting, // queued, not printing yet
         Printing,
         Held, // held in the queue until someone releases it
-        Done, // completed, or no longer known to the service (gone from its history)
+        Done, // completed
         Cancelled,
-        Aborted
+        Aborted,
+        Gone // no longer known to the service: gone from its history, or its printer deleted
+    };
+    // Held or Refused: why, for the caller to put into words in the user's language, with the
+    // print service's own words in detail.
+    enum class Why {
+        None, // nothing beyond the job's state (a job held, aborted or cancelled)
+        Text, // detail is the whole reason, as given
+        QueueStopped, // detail: the queue's state message or reasons; may be empty
+        NoSuchPrinter, // detail: the service's reason
+        ServiceUnreachable, // detail: the service's or the system's reason
+        QueueNotAccepting, // detail: the queue's state message or reasons; may be empty
+        JobNotTaken, // the service refused to create the job; detail: its reason
+        DocumentNotTaken, // the service refused the job's document; detail: its reason
+        DocumentUnreadable // the job's document could not be read; detail: the file's error
     };
     Kind kind = Kind::Ready;
-    // Held or Refused: what happened, with the print service's own reason, in English.
-    QString reason;
+    Why why = Why::None;
+    QString detail;
     // Job answers: the job's number at the print service and where it stands; 0 and Unknown
     // when no job was found.
     int jobId = 0;
@@ -124,11 +138,23 @@ struct SpoolerState {
     // and whether the service confirmed that it removed the job.
     bool mayPrint = false;
     bool removed = false;
+    // Job answers: the service holds no document for the job (its hand-over was cut before the
+    // document was through); such a job never prints.
+    bool noDocument = false;
 
     static SpoolerState ready() { return {}; }
-    static SpoolerState held(const QString& why) { return { Kind::Held, why }; }
-    static SpoolerState refused(const QString& why) { return { Kind::Refused, why }; }
-    static SpoolerState unanswered() { return { Kind::Unanswered, {} }; }
+    static SpoolerState held(Why why, const QString& detail = {})
+    {
+        return { Kind::Held, why, detail };
+    }
+    static SpoolerState refused(Why why, const QString& detail = {})
+    {
+        return { Kind::Refused, why, detail };
+    }
+    // A reason in words of the caller's own.
+    static SpoolerState held(const QString& text) { return held(Why::Text, text); }
+    static SpoolerState refused(const QString& text) { return refused(Why::Text, text); }
+    static SpoolerState unanswered() { return { Kind::Unanswered, Why::None, {} }; }
 };
 
 // How a caller waits for the print service: called again and again on the caller's thread while
@@ -139,6 +165,7 @@ using SpoolerWait = std::function<bool()>;
 enum class SubmissionStep {
     Creating, // the job's options are known; it is about to be created
     JobCreated, // the service gave the job its number
+    DocumentBegun, // the first part of the document is on its way
     DocumentSent, // the whole document reached the service
     Cancelling // the hand-over was stopped; the job is about to be cancelled
 };
@@ -232,6 +259,11 @@ public:
     // that does not come in time is Unanswered.
     void askJob(const QString& printer, int jobId, QObject* receiver,
         std::function<void(const SpoolerState&)> answer) const;
+    // Cancels job jobId of printer without waiting: answer is called later on the
+    // user-interface thread, while receiver (an object of that thread) still exists, with whether
+    // the service confirmed that the job was removed (false too when it did not answer in time).
+    void cancelJob(const QString& printer, int jobId, QObject* receiver,
+        std::function<void(bool removed)> answer) const;
     std::chrono::milliseconds answerTimeout() const
     {
         return std::chrono::milliseconds(m_answerTimeoutMs.load());
@@ -273,6 +305,8 @@ protected:
     virtual bool asksService() const { return false; }
     virtual SpoolerState queueStateOf(const QString& printer) const;
     virtual SpoolerState jobStatusOf(const QString& printer, int jobId) const;
+    // Whether the service confirmed that it removed job jobId of printer; the default: true.
+    virtual bool cancelJobOf(const QString& printer, int jobId) const;
 
     // What a hand-over in progress shares with the caller that waits for it.
     struct Handover {
@@ -357,6 +391,7 @@ protected:
     // answerTimeout(): the queue's printer-is-accepting-jobs and printer-state, a job's state.
     SpoolerState queueStateOf(const QString& printer) const override;
     SpoolerState jobStatusOf(const QString& printer, int jobId) const override;
+    bool cancelJobOf(const QString& printer, int jobId) const override;
     bool asksService() const override;
     // A PDF file in a private folder of this user, at the printer's resolution.
     std::unique_ptr<QPrinter> newJobDevice(const QString& printer) const override;

@@ -47,8 +47,8 @@ QString avisoImagenes(const QList<CacheImagenes::Reducida>& reducidas, const QSt
 QString destinoTrabajo(const QPrinter& printer)
 {
     if (printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty())
-        return QStringLiteral("Output file: \"%1\".").arg(printer.outputFileName());
-    return QStringLiteral("Printer: \"%1\".").arg(printer.printerName());
+        return messageText(Message::PagesWentToFile).arg(printer.outputFileName());
+    return messageText(Message::PagesWentToPrinter).arg(printer.printerName());
 }
 
 // text, two line breaks and the details when there are any.
@@ -295,6 +295,15 @@ private:
         return int((m_impresoras.answerTimeout().count() + 999) / 1000);
     }
 
+    // t, a job whose hand-over did not get through and whose removal the service did not
+    // confirm, as it is followed: waiting, to be cancelled when the user stopped it.
+    static TrabajoEnCola sinConfirmar(TrabajoEnCola t, bool cancelar)
+    {
+        t.estado = SpoolerState::Job::Waiting;
+        t.cancelar = cancelar;
+        return t;
+    }
+
     TrabajoEnCola trabajo(int numero, SpoolerState::Job estado) const
     {
         TrabajoEnCola t;
@@ -336,11 +345,6 @@ private:
             r.estado = ResultadoImpresion::Estado::Fallido;
             r.mensaje = textoIdioma(91) + QLatin1Char('\n') + texto;
         };
-        if (estado.kind == SpoolerState::Kind::Refused
-            && estado.job == SpoolerState::Job::Unknown) {
-            falla(textoEntrega(t, estado, false, segundosDeEspera()));
-            return;
-        }
         if (estado.kind == SpoolerState::Kind::Unanswered) {
             const bool cancelado = !paradoAntes && parar();
             const QString texto = textoEntrega(t, estado, cancelado, segundosDeEspera());
@@ -353,20 +357,30 @@ private:
             } else {
                 falla(texto);
             }
-            if (estado.mayPrint && estado.jobId > 0) {
-                TrabajoEnCola seguido = t;
-                seguido.estado = SpoolerState::Job::Waiting;
-                r.enCola = seguido;
-            }
+            // The job may print, or wait without its document: it is followed, and cancelled
+            // once the service answers when the user stopped it or its document is not there.
+            if (estado.mayPrint && estado.jobId > 0)
+                r.enCola = sinConfirmar(t, cancelado);
             return;
         }
         const QString delTrabajo = textoTrabajo(t, estado.job);
+        const QString delServicio = textoServicio(estado, t.impresora);
         if (estado.kind == SpoolerState::Kind::Refused) {
-            falla(delTrabajo.isEmpty() ? estado.reason : delTrabajo);
+            if (estado.job == SpoolerState::Job::Unknown) {
+                falla(textoEntrega(t, estado, false, segundosDeEspera()));
+                // A job whose removal the service did not confirm is followed like one that
+                // did not get through.
+                if (estado.mayPrint && estado.jobId > 0)
+                    r.enCola = sinConfirmar(t, false);
+            } else {
+                falla(delTrabajo.isEmpty() ? delServicio : delTrabajo);
+            }
             return;
         }
         if (estado.kind == SpoolerState::Kind::Held)
-            anota(delTrabajo.isEmpty() ? estado.reason : delTrabajo);
+            anota(delTrabajo.isEmpty() ? delServicio : delTrabajo);
+        else if (estado.job == SpoolerState::Job::Gone)
+            anota(delTrabajo);
         switch (estado.job) {
         case SpoolerState::Job::Waiting:
         case SpoolerState::Job::Printing:
@@ -453,10 +467,10 @@ private:
         if (cola.kind == SpoolerState::Kind::Unanswered)
             return sinRespuesta();
         if (cola.kind == SpoolerState::Kind::Refused)
-            throw Exception(cola.reason);
+            throw Exception(textoServicio(cola, m_impresoras.selectedPrinter()));
         m_printer = m_impresoras.createJobPrinter();
         m_destino = m_impresoras.submitsJobs()
-            ? QStringLiteral("Printer: \"%1\".").arg(m_impresoras.selectedPrinter())
+            ? messageText(Message::PagesWentToPrinter).arg(m_impresoras.selectedPrinter())
             : destinoTrabajo(*m_printer);
         m_printer->setDocName(m_lote.titulo);
         m_printer->setCopyCount(1);

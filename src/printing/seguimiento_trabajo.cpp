@@ -2,6 +2,8 @@
 
 #include "app/string_tables.h"
 
+#include <QPointer>
+
 QString textoTrabajo(const TrabajoEnCola& trabajo, SpoolerState::Job estado)
 {
     Message mensaje;
@@ -15,12 +17,73 @@ QString textoTrabajo(const TrabajoEnCola& trabajo, SpoolerState::Job estado)
     case SpoolerState::Job::Held:
         mensaje = Message::JobHeld;
         break;
+    case SpoolerState::Job::Gone:
+        mensaje = Message::JobGone;
+        break;
     default:
         return {};
     }
     // One substitution: a project or printer name holding "%4" stays as it is.
     return messageText(mensaje).arg(QString::number(trabajo.trabajo), trabajo.impresora,
         trabajo.titulo, QString::number(trabajo.desde), QString::number(trabajo.hasta));
+}
+
+QString textoTrabajoQuitado(const TrabajoEnCola& trabajo, bool sinDocumento)
+{
+    return messageText(sinDocumento ? Message::JobWithoutDocument : Message::JobCancelledAsAsked)
+        .arg(QString::number(trabajo.trabajo), trabajo.impresora, trabajo.titulo,
+            QString::number(trabajo.desde), QString::number(trabajo.hasta));
+}
+
+QString fraseTerminada(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return t;
+    const QChar ultimo = t.back();
+    if (ultimo == QLatin1Char('.') || ultimo == QLatin1Char('!') || ultimo == QLatin1Char('?')
+        || ultimo == QChar(0x2026))
+        return t;
+    return t + QLatin1Char('.');
+}
+
+QString textoServicio(const SpoolerState& estado, const QString& impresora)
+{
+    const QString trabajo = QString::number(estado.jobId);
+    const QString& palabras = estado.detail;
+    QString texto;
+    switch (estado.why) {
+    case SpoolerState::Why::None:
+        return {};
+    case SpoolerState::Why::Text:
+        texto = palabras;
+        break;
+    case SpoolerState::Why::QueueStopped:
+        texto = palabras.isEmpty() ? messageText(Message::QueueStoppedNoWords).arg(impresora)
+                                   : messageText(Message::QueueStopped).arg(impresora, palabras);
+        break;
+    case SpoolerState::Why::NoSuchPrinter:
+        texto = messageText(Message::NoSuchPrinter).arg(impresora, palabras);
+        break;
+    case SpoolerState::Why::ServiceUnreachable:
+        texto = messageText(Message::ServiceUnreachable).arg(impresora, palabras);
+        break;
+    case SpoolerState::Why::QueueNotAccepting:
+        texto = palabras.isEmpty()
+            ? messageText(Message::QueueNotAcceptingNoWords).arg(impresora)
+            : messageText(Message::QueueNotAccepting).arg(impresora, palabras);
+        break;
+    case SpoolerState::Why::JobNotTaken:
+        texto = messageText(Message::JobNotTaken).arg(impresora, palabras);
+        break;
+    case SpoolerState::Why::DocumentNotTaken:
+        texto = messageText(Message::DocumentNotTaken).arg(impresora, trabajo, palabras);
+        break;
+    case SpoolerState::Why::DocumentUnreadable:
+        texto = messageText(Message::DocumentUnreadable).arg(impresora, trabajo, palabras);
+        break;
+    }
+    return fraseTerminada(texto);
 }
 
 namespace
@@ -53,74 +116,28 @@ QString sustituye(const QString& texto, std::initializer_list<QString> valores)
 QString textoEntrega(
     const TrabajoEnCola& trabajo, const SpoolerState& estado, bool cancelado, int segundos)
 {
-    const bool es = idiomaCastellano;
     const bool hayTrabajo = estado.jobId > 0;
-    QString texto;
+    Message mensaje;
+    QString antes;
     if (cancelado) {
-        texto = !hayTrabajo
-            ? (es ? QStringLiteral("La impresión de \"%3\" se canceló antes de que el servicio de "
-                                   "impresión la recibiera: no se envió nada a \"%2\".")
-                  : QStringLiteral("The run of \"%3\" was cancelled before the print service took "
-                                   "it: nothing was sent to \"%2\"."))
-            : estado.removed
-            ? (es ? QStringLiteral("La impresión de \"%3\" se canceló mientras se entregaba: el "
-                                   "trabajo %1 se quitó de la cola de \"%2\" y no se imprimirá "
-                                   "nada de él.")
-                  : QStringLiteral("The run of \"%3\" was cancelled while it was handed over: job "
-                                   "%1 was removed from the queue of \"%2\"; nothing of it "
-                                   "prints."))
-            : (es ? QStringLiteral("La impresión de \"%3\" se canceló mientras se entregaba, pero "
-                                   "el servicio de impresión no confirmó que quitara el trabajo %1 "
-                                   "de la cola de \"%2\": puede que aún se imprima. Revise su "
-                                   "cola.")
-                  : QStringLiteral("The run of \"%3\" was cancelled while it was handed over, but "
-                                   "the print service did not confirm that job %1 was removed "
-                                   "from the queue of \"%2\": it may still print. Look at its "
-                                   "queue."));
+        mensaje = !hayTrabajo ? Message::HandoverCancelledNoJob
+            : estado.removed  ? Message::HandoverCancelledRemoved
+                              : Message::HandoverCancelledNotConfirmed;
     } else if (estado.kind == SpoolerState::Kind::Refused) {
-        const QString porQue = estado.reason;
-        const QString despues = !hayTrabajo
-            ? (es ? QStringLiteral("No se envió nada a la impresora.")
-                  : QStringLiteral("Nothing was sent to the printer."))
-            : estado.removed
-            ? (es ? QStringLiteral("El trabajo %1 se quitó de la cola: no se imprimirá nada de él.")
-                  : QStringLiteral("Job %1 was removed from the queue: nothing of it prints."))
-            : (es ? QStringLiteral("Puede que el trabajo %1 siga en la cola de \"%2\": revísela "
-                                   "antes de imprimir de nuevo.")
-                  : QStringLiteral("Job %1 may still be in the queue of \"%2\": look at it before "
-                                   "printing again."));
-        return porQue + QLatin1Char(' ')
-            + sustituye(despues, { QString::number(estado.jobId), trabajo.impresora });
+        antes = textoServicio(estado, trabajo.impresora);
+        mensaje = !hayTrabajo ? Message::RefusedNothingSent
+            : estado.removed  ? Message::RefusedJobRemoved
+                              : Message::RefusedJobMayRemain;
     } else {
-        texto = !hayTrabajo
-            ? (es ? QStringLiteral(
-                   "El servicio de impresión no respondió en %4 segundos (impresora "
-                   "\"%2\"): no se envió nada a la impresora.")
-                  : QStringLiteral("The print service did not answer within %4 seconds (printer "
-                                   "\"%2\"): nothing was sent to the printer."))
-            : estado.removed
-            ? (es ? QStringLiteral(
-                   "El servicio de impresión dejó de responder %4 segundos mientras "
-                   "se entregaba el trabajo %1 a \"%2\"; el trabajo se quitó de la "
-                   "cola y no se imprimirá nada de él.")
-                  : QStringLiteral(
-                      "The print service stopped answering for %4 seconds while job %1 "
-                      "was handed over to \"%2\"; the job was removed from the queue: "
-                      "nothing of it prints."))
-            : (es ? QStringLiteral(
-                   "El servicio de impresión no respondió en %4 segundos: no se sabe "
-                   "si el trabajo %1 en \"%2\" se imprimirá (la impresión de "
-                   "\"%3\", pliegos %5 a %6). Revise su cola antes de imprimir esos "
-                   "pliegos de nuevo.")
-                  : QStringLiteral("The print service did not answer within %4 seconds: it is not "
-                                   "known whether job %1 on \"%2\" prints (the run of \"%3\", "
-                                   "sheets %5 to %6). Look at its queue before printing these "
-                                   "sheets again."));
+        mensaje = !hayTrabajo ? Message::UnansweredNothingSent
+            : estado.removed  ? Message::UnansweredJobRemoved
+                              : Message::UnansweredNotKnown;
     }
-    return sustituye(texto,
+    const QString texto = sustituye(messageText(mensaje),
         { QString::number(estado.jobId), trabajo.impresora, trabajo.titulo,
             QString::number(segundos), QString::number(trabajo.desde),
             QString::number(trabajo.hasta) });
+    return antes.isEmpty() ? texto : antes + QLatin1Char(' ') + texto;
 }
 
 SeguimientoTrabajo::SeguimientoTrabajo(const PrinterBackend& impresoras,
@@ -149,20 +166,61 @@ void SeguimientoTrabajo::respuesta(const SpoolerState& estado)
     m_preguntando = false;
     if (estado.kind == SpoolerState::Kind::Unanswered || estado.job == SpoolerState::Job::Unknown)
         return;
+    const bool enCola = estado.job == SpoolerState::Job::Waiting
+        || estado.job == SpoolerState::Job::Held || estado.job == SpoolerState::Job::Printing;
+    const bool sinDocumento = estado.noDocument && estado.job != SpoolerState::Job::Printing;
+    if (enCola && (sinDocumento || m_trabajo.cancelar)) {
+        // Cancelled off the user-interface thread; no question goes out until it is answered.
+        m_preguntando = true;
+        m_impresoras.cancelJob(m_trabajo.impresora, m_trabajo.trabajo, this,
+            [this, sinDocumento](bool hecho) { quitado(hecho, sinDocumento); });
+        return;
+    }
     const SpoolerState::Job antes = m_trabajo.estado;
     m_trabajo.estado = estado.job;
-    if (estado.job != antes) {
-        if (const QString texto = textoTrabajo(m_trabajo, estado.job); !texto.isEmpty())
-            emit aviso(texto);
-    }
+    bool termina = false;
     switch (estado.job) {
     case SpoolerState::Job::Done:
     case SpoolerState::Job::Cancelled:
     case SpoolerState::Job::Aborted:
-        m_reloj.stop();
-        emit terminado();
+    case SpoolerState::Job::Gone:
+        termina = true;
         break;
     default:
         break;
     }
+    QString texto;
+    if (termina && estado.noDocument && estado.job != SpoolerState::Job::Done)
+        // Ended by the service before its document came: nothing of it reached the printer.
+        texto = textoTrabajoQuitado(m_trabajo, true);
+    else if (estado.job != antes)
+        texto = textoTrabajo(m_trabajo, estado.job);
+    dice(texto, termina);
+}
+
+void SeguimientoTrabajo::quitado(bool quitado, bool sinDocumento)
+{
+    m_preguntando = false;
+    // Not confirmed: the service is asked again at the next turn.
+    if (!quitado)
+        return;
+    m_trabajo.estado = SpoolerState::Job::Cancelled;
+    dice(textoTrabajoQuitado(m_trabajo, sinDocumento), true);
+}
+
+void SeguimientoTrabajo::dice(const QString& texto, bool termina)
+{
+    // The follower is done with itself before it speaks: a receiver may run an event loop or
+    // delete the follower while it handles a signal. No question goes out meanwhile, and nothing
+    // of the follower is touched once it is gone.
+    m_reloj.stop();
+    const QPointer<SeguimientoTrabajo> vivo(this);
+    if (!texto.isEmpty())
+        emit aviso(texto);
+    if (!vivo)
+        return;
+    if (termina)
+        emit terminado();
+    else
+        m_reloj.start();
 }

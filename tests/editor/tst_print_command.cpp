@@ -483,8 +483,8 @@ private Q_SLOTS:
         ConductorVentana d(w, *m_platform);
         d.cajaPliegos()->setText(QStringLiteral("2"));
         numero(d, 1, 2, 1);
-        m_platform->printers->jobAnswer
-            = SpoolerState { SpoolerState::Kind(job), QStringLiteral("The printer took no job.") };
+        m_platform->printers->jobAnswer = SpoolerState { SpoolerState::Kind(job),
+            SpoolerState::Why::Text, QStringLiteral("The printer took no job.") };
         responde({});
         d.pideImprimir();
         QCOMPARE(m_platform->messages->calls.size(), 1);

@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +39,29 @@ namespace
 const QString kRicoh = QStringLiteral("Tallivero_Ricoh");
 const QString kFuji = QStringLiteral("Tallivero_Fuji");
 const QString kSpanish = QStringLiteral("Tallivero_Spanish");
+const QString kStopped = QStringLiteral("Tallivero_Stopped");
+
+// The real message boxes of the program, modal with their own event loop, with each text noted
+// as it is shown. The test closes them (modal_dialog.h).
+class ModalMessages : public MessageService
+{
+public:
+    void programMessage(QWidget* owner, const QString& text, const QString& caption) override
+    {
+        shown.append(text);
+        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, owner);
+        box.exec();
+    }
+    int systemMessage(
+        QWidget* owner, const QString& text, const QString& caption, Buttons, Icon) override
+    {
+        shown.append(text);
+        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, owner);
+        box.exec();
+        return IdOk;
+    }
+    QStringList shown;
+};
 
 } // namespace
 
@@ -84,6 +108,8 @@ private Q_SLOTS:
         QVERIFY2(m_cupsd.addQueue(kFuji, fuji, m_cupsd.outputDevice(kFuji)),
             qPrintable(m_cupsd.failure()));
         QVERIFY2(m_cupsd.addQueue(kSpanish, spanish), qPrintable(m_cupsd.failure()));
+        QVERIFY2(
+            m_cupsd.addQueue(kStopped, PrivateCupsd::cupsPdfPpd()), qPrintable(m_cupsd.failure()));
         QVERIFY2(m_cupsd.setDefault(kRicoh), qPrintable(m_cupsd.failure()));
     }
     void cleanupTestCase() { m_cupsd.stop(); }
@@ -290,6 +316,125 @@ private Q_SLOTS:
         }
         QVERIFY2(gap > 0 && gap <= kMayorHuecoLatidoMs, qPrintable(QString::number(gap)));
         QVERIFY2(took < 6000, qPrintable(QString::number(took)));
+    }
+
+    // A job the window follows is cancelled at the print service while a modal dialog of the
+    // window is open (the print dialog of the next run, or the notice that the printer is
+    // stopped): the user hears of it once, in a box of its own, while the follower asks on; once
+    // the boxes are closed the window works on. Message boxes are the real, modal ones.
+    void aJobCancelledUnderAModalDialogIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("underPrintDialog");
+        QTest::newRow("the print dialog of the next run is open") << true;
+        QTest::newRow("the notice that the printer is stopped is open") << false;
+    }
+    void aJobCancelledUnderAModalDialogIsToldOnce()
+    {
+        QFETCH(bool, underPrintDialog);
+        auto owned = std::make_unique<ModalMessages>();
+        ModalMessages& messages = *owned;
+        platform::install(std::move(owned));
+        TFTallivero w;
+        ConductorVentana conductor(w, *m_platform);
+        conductor.fijaIntervaloSeguimiento(std::chrono::milliseconds(20));
+        conductor.cajaPliegos()->setText(QStringLiteral("2"));
+        numero(conductor);
+        platform::printers().selectPrinter(kStopped);
+        QVERIFY2(m_cupsd.disable(kStopped, QStringLiteral("Paused for the test")),
+            qPrintable(m_cupsd.failure()));
+        const QString told = QStringLiteral("was cancelled: the run of");
+        const auto toldCount = [&messages, &told] {
+            return int(std::count_if(messages.shown.cbegin(), messages.shown.cend(),
+                [&told](const QString& t) { return t.contains(told); }));
+        };
+
+        // What the test does at each look at the modal widgets: cancels the job under the dialog,
+        // closes the follower's notice once it has been open a while (the follower asks on
+        // meanwhile), then closes the dialog.
+        bool cancelled = false;
+        bool noticeClosed = false;
+        QElapsedTimer noticeOpen;
+        QElapsedTimer sinceNotice;
+        QString seen;
+        const auto look = [&](QWidget* modal, bool isDialog, const std::function<void()>& close) {
+            if (!modal)
+                return;
+            if (isDialog) {
+                if (!cancelled) {
+                    bool ok = false;
+                    const QString out = m_cupsd.run(
+                        QStringLiteral("cancel"), { QStringLiteral("-a"), kStopped }, &ok);
+                    QVERIFY2(ok, qPrintable(out));
+                    cancelled = true;
+                } else if (noticeClosed && sinceNotice.elapsed() > 300) {
+                    close();
+                }
+                return;
+            }
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box || !box->text().contains(told))
+                return;
+            seen = box->text();
+            if (!noticeOpen.isValid())
+                noticeOpen.start();
+            if (noticeOpen.elapsed() > 500) {
+                box->accept();
+                noticeClosed = true;
+                sinceNotice.start();
+            }
+        };
+        QTimer script;
+        script.setInterval(10);
+        bool runOver = false;
+        connect(&script, &QTimer::timeout, &w, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (underPrintDialog) {
+                if (!runOver) {
+                    // The first run: Print, then the notice that the printer is stopped, closed.
+                    if (auto* d = qobject_cast<TFPrint*>(modal))
+                        d->BtnPrint->click();
+                    else if (auto* box = qobject_cast<QMessageBox*>(modal))
+                        box->accept();
+                    return;
+                }
+                auto* dialog = qobject_cast<TFPrint*>(modal);
+                look(modal, dialog != nullptr, [dialog] { dialog->reject(); });
+            } else {
+                if (auto* d = qobject_cast<TFPrint*>(modal)) {
+                    d->BtnPrint->click();
+                    return;
+                }
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                const bool stoppedNotice
+                    = box && box->text().contains(QStringLiteral("is stopped"));
+                look(modal, stoppedNotice, [box] { box->accept(); });
+            }
+        });
+        script.start();
+        conductor.pideImprimir();
+        runOver = true;
+        if (underPrintDialog) {
+            QVERIFY2(
+                messages.shown.size() == 1, qPrintable(messages.shown.join(QLatin1Char('\n'))));
+            QVERIFY2(messages.shown[0].contains(QStringLiteral("is stopped")),
+                qPrintable(messages.shown[0]));
+            conductor.pideImprimir();
+        }
+        script.stop();
+        m_cupsd.run(QStringLiteral("cupsenable"), { kStopped });
+        QVERIFY(cancelled);
+        QVERIFY2(noticeClosed, qPrintable(messages.shown.join(QLatin1Char('\n'))));
+        QVERIFY2(seen.startsWith(QStringLiteral("Job ")), qPrintable(seen));
+        // The follower has ended: nothing more is told, however long the window works on.
+        QTest::qWait(200);
+        QCOMPARE(toldCount(), 1);
+        QVERIFY(!QApplication::activeModalWidget());
+        // The window works on: its sheet count takes what is typed.
+        QVERIFY(w.isEnabled());
+        QVERIFY(conductor.puedeImprimir());
+        conductor.cajaPliegos()->clear();
+        QTest::keyClicks(conductor.cajaPliegos(), QStringLiteral("7"));
+        QCOMPARE(conductor.cajaPliegos()->text(), QStringLiteral("7"));
     }
 
     // File > Print Setup lists the driver's trays by its own names, in the window's language

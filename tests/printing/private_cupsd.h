@@ -95,6 +95,10 @@ public:
         m_backends.append({ name, script });
     }
 
+    // Before start(): a line added to the scheduler's configuration (cupsd.conf), for example
+    // "PreserveJobHistory No" for a service that forgets a job once it is over.
+    void addConfigLine(const QString& line) { m_configLines.append(line); }
+
     // Sets the environment of this process's CUPS clients and starts the scheduler. Returns
     // false with why set when it cannot run here (the test then skips), true once it answers.
     bool start(QString& why)
@@ -114,7 +118,7 @@ public:
         // Their temporary files go to the scheduler's own temporary folder.
         ::chmod(QFile::encodeName(m_root.filePath(QStringLiteral("tmp"))).constData(), 01777);
         const QString conf = m_root.filePath(QStringLiteral("conf"));
-        if (!m_backends.isEmpty() && !makeServerBin()) {
+        if (!m_backends.isEmpty() && !m_serverBinMade && !(m_serverBinMade = makeServerBin())) {
             why = QStringLiteral("the scheduler's program folder could not be made");
             return false;
         }
@@ -167,6 +171,10 @@ public:
         return true;
     }
 
+    // After kill(): starts the scheduler again on the same folder, as a service restarted after a
+    // crash does: the queues and the jobs it had written down are read back.
+    bool restart(QString& why) { return start(why); }
+
     // Ends the scheduler if it still runs: a paused one goes on first, and every job it holds
     // is cancelled.
     void stop()
@@ -215,18 +223,23 @@ public:
     bool running() const { return m_cupsd.state() != QProcess::NotRunning; }
     QProcess& process() { return m_cupsd; }
 
-    // Adds queue name, enabled and taking jobs. driver is a PPD file's absolute path, or else a
-    // model CUPS makes the driver from ("everywhere": from an IPP Everywhere printer's
-    // attributes); device is the queue's device URI: nullDevice(), outputDevice(name) to keep
-    // what the driver sends, or a backend's (addBackend). Each of options ("name=value") is set
-    // on the queue. False, with failure() saying why, when the scheduler refuses any of it.
+    // Adds queue name, enabled and taking jobs. driver is a PPD file's absolute path, a model
+    // CUPS makes the driver from ("everywhere": from an IPP Everywhere printer's attributes), or
+    // empty for a queue without a driver file (a raw queue: the job goes to the device as it
+    // came, with its IPP attributes); device is the queue's device URI: nullDevice(),
+    // outputDevice(name) to keep what the driver sends, or a backend's (addBackend). Each of
+    // options ("name=value") is set on the queue. False, with failure() saying why, when the
+    // scheduler refuses any of it.
     bool addQueue(const QString& name, const QString& driver, const QString& device = nullDevice(),
         const QStringList& options = {})
     {
         QStringList arguments { QStringLiteral("-p"), name, QStringLiteral("-E"),
-            QStringLiteral("-v"), device,
-            driver.startsWith(QLatin1Char('/')) ? QStringLiteral("-P") : QStringLiteral("-m"),
-            driver };
+            QStringLiteral("-v"), device };
+        if (!driver.isEmpty()) {
+            arguments << (driver.startsWith(QLatin1Char('/')) ? QStringLiteral("-P")
+                                                              : QStringLiteral("-m"))
+                      << driver;
+        }
         for (const QString& option : options)
             arguments << QStringLiteral("-o") << option;
         return admin(QStringLiteral("lpadmin"), arguments);
@@ -385,6 +398,10 @@ private:
         const group* g = getgrgid(getgid());
         if (templateName.startsWith(QLatin1String("cups-files")) && !m_backends.isEmpty())
             text += QStringLiteral("ServerBin @ROOT@/serverbin\n");
+        if (templateName.startsWith(QLatin1String("cupsd.conf"))) {
+            for (const QString& line : m_configLines)
+                text += line + QLatin1Char('\n');
+        }
         text.replace(QStringLiteral("@ROOT@"), m_root.path());
         text.replace(QStringLiteral("@GROUP@"),
             g ? QString::fromLocal8Bit(g->gr_name) : QStringLiteral("root"));
@@ -398,6 +415,8 @@ private:
     // any thread.
     std::atomic<pid_t> m_pid { 0 };
     QList<std::pair<QString, QByteArray>> m_backends;
+    bool m_serverBinMade = false;
+    QStringList m_configLines;
     QString m_failure;
 };
 

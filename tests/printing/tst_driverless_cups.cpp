@@ -36,6 +36,8 @@ namespace
 {
 
 const QString kEverywhere = QStringLiteral("Tallivero_Everywhere");
+// The same printer as a queue without a driver file: a raw IPP queue.
+const QString kRaw = QStringLiteral("Tallivero_Raw");
 
 // The printer's paper, sources and formats; its first tray holds the default paper.
 const QByteArray kAttributes
@@ -135,6 +137,8 @@ private slots:
     void cleanupTestCase();
 
     void theTraysHaveThePrintersNames();
+    void aTrayReachesThePrinterWithoutADriverFile_data();
+    void aTrayReachesThePrinterWithoutADriverFile();
     void theChosenTrayAndPaperReachThePrinter_data();
     void theChosenTrayAndPaperReachThePrinter();
 
@@ -161,6 +165,52 @@ private:
                 jobs.insert(spool.filePath(name.chopped(11)), QString::fromUtf8(file.readAll()));
         }
         return jobs;
+    }
+
+    // Waits until the printer has received one job more than it had in before: the document it
+    // kept and the job's attributes. False when none came.
+    bool newJob(const QMap<QString, QString>& before, QString& document, QString& job)
+    {
+        QMap<QString, QString> now;
+        for (int i = 0; i < 400 && now.size() <= before.size(); ++i) {
+            QTest::qWait(50);
+            now = received();
+        }
+        if (now.size() != before.size() + 1) {
+            qWarning().noquote() << m_cupsd.errorLog()
+                                 << QString::fromLocal8Bit(m_printer.readAll())
+                                 << QDir(m_folder.filePath(QStringLiteral("spool"))).entryList();
+            return false;
+        }
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (!before.contains(it.key())) {
+                document = it.key();
+                job = it.value();
+            }
+        }
+        return true;
+    }
+    // The media-col the printer received with a job, as its print command saw it.
+    static QString mediaColOf(const QString& job)
+    {
+        for (const QString& line : job.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("IPP_MEDIA_COL=")))
+                return line;
+        }
+        return {};
+    }
+    // Prints the run's two sheets on printers' selected printer.
+    static ResultadoImpresion printTwo(PrinterBackend& printers, const QString& title)
+    {
+        Contexto contexto;
+        contexto.rebobina();
+        LoteImpresion lote;
+        lote.desde = 1;
+        lote.hasta = 2;
+        lote.totalPliegos = 2;
+        lote.titulo = title;
+        std::atomic<bool> abortar { false };
+        return imprimeLote(printers, contexto, lote, abortar);
     }
 
     PrivateCupsd m_cupsd;
@@ -240,6 +290,8 @@ void TestDriverlessCups::initTestCase()
     }
     QVERIFY2(ok, qPrintable(out + QString::fromLocal8Bit(m_printer.readAll())));
     QVERIFY2(m_cupsd.addQueue(kEverywhere, QStringLiteral("everywhere"), uri),
+        qPrintable(m_cupsd.failure() + QString::fromLocal8Bit(m_printer.readAll())));
+    QVERIFY2(m_cupsd.addQueue(kRaw, QString(), uri),
         qPrintable(m_cupsd.failure() + QString::fromLocal8Bit(m_printer.readAll())));
     // The scheduler has the queue's driver options once it offers its trays.
     QString options;
@@ -322,47 +374,79 @@ void TestDriverlessCups::theChosenTrayAndPaperReachThePrinter()
     }
     const QMap<QString, QString> before = received();
 
-    Contexto contexto;
-    contexto.rebobina();
-    LoteImpresion lote;
-    lote.desde = 1;
-    lote.hasta = 2;
-    lote.totalPliegos = 2;
-    lote.titulo = QStringLiteral("source ") + source;
-    std::atomic<bool> abortar { false };
-    const ResultadoImpresion r = imprimeLote(*m_printers, contexto, lote, abortar);
+    const ResultadoImpresion r = printTwo(*m_printers, QStringLiteral("source ") + source);
     QVERIFY2(r.estado == ResultadoImpresion::Estado::Terminado, qPrintable(r.mensaje));
     QVERIFY(r.trabajo > 0);
 
-    // Until the printer has received the job.
-    QMap<QString, QString> now;
-    for (int i = 0; i < 400 && now.size() <= before.size(); ++i) {
-        QTest::qWait(50);
-        now = received();
-    }
-    if (now.size() != before.size() + 1) {
-        qWarning().noquote() << m_cupsd.errorLog() << QString::fromLocal8Bit(m_printer.readAll())
-                             << QDir(m_folder.filePath(QStringLiteral("spool"))).entryList();
-    }
-    QCOMPARE(now.size(), before.size() + 1);
     QString document;
     QString job;
-    for (auto it = now.cbegin(); it != now.cend(); ++it) {
-        if (!before.contains(it.key())) {
-            document = it.key();
-            job = it.value();
-        }
-    }
-    QString mediaCol;
-    for (const QString& line : job.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("IPP_MEDIA_COL=")))
-            mediaCol = line;
-    }
+    QVERIFY(newJob(before, document, job));
+    const QString mediaCol = mediaColOf(job);
     QVERIFY2(mediaCol.contains(QStringLiteral("media-source=") + mediaSource + QLatin1Char(' ')),
         qPrintable(job));
     QVERIFY2(mediaCol.contains(QStringLiteral("media-size=") + mediaSize), qPrintable(job));
     // The printer kept the document it received: the run's two sheets.
     QCOMPARE(pdf::paginas(document), 2);
+}
+
+namespace
+{
+
+// The printer backend as a confirmed printer-setup dialog leaves it: the printer and the paper
+// settings chosen, taken as they are.
+class ChosenSettings : public QtPrinterBackend
+{
+public:
+    using QtPrinterBackend::adopt;
+};
+
+} // namespace
+
+// The same printer as a queue without a driver file (a raw IPP queue): the job asks for the paper
+// and the tray chosen as IPP job attributes (media, media-source), which the queue hands on to
+// the printer (a media-col collection it would not hand on). CUPS knows no trays of such a queue
+// to offer, so the settings are those a confirmed setup dialog leaves; what the printer received
+// is checked as for the queue with a driver.
+void TestDriverlessCups::aTrayReachesThePrinterWithoutADriverFile_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<QString>("media");
+    QTest::newRow("tray 2, A5") << "tray-2" << int(QPageSize::A5) << "iso_a5_148x210mm";
+    QTest::newRow("manual feed, Letter")
+        << "manual" << int(QPageSize::Letter) << "na_letter_8.5x11in";
+    QTest::newRow("no tray chosen, A4") << "" << int(QPageSize::A4) << "iso_a4_210x297mm";
+}
+
+void TestDriverlessCups::aTrayReachesThePrinterWithoutADriverFile()
+{
+    QFETCH(QString, source);
+    QFETCH(int, paper);
+    QFETCH(QString, media);
+    ChosenSettings printers;
+    printers.adopt(kRaw,
+        PaperSettings(QPageSize(QPageSize::PageSizeId(paper)), QPageLayout::Portrait, source));
+    const QMap<QString, QString> before = received();
+    const ResultadoImpresion r = printTwo(printers, QStringLiteral("raw ") + source);
+    QVERIFY2(r.estado == ResultadoImpresion::Estado::Terminado, qPrintable(r.mensaje));
+    QVERIFY2(r.aviso.isEmpty(), qPrintable(r.aviso));
+    QVERIFY(r.trabajo > 0);
+    QString document;
+    QString job;
+    QVERIFY(newJob(before, document, job));
+    const QStringList lines = job.split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QStringLiteral("IPP_MEDIA=") + media), qPrintable(job));
+    if (source.isEmpty()) {
+        QVERIFY2(!job.contains(QStringLiteral("IPP_MEDIA_SOURCE=")), qPrintable(job));
+    } else {
+        QVERIFY2(lines.contains(QStringLiteral("IPP_MEDIA_SOURCE=") + source), qPrintable(job));
+    }
+    // The queue handed the run's document on as it came: its two sheets, on the paper chosen.
+    QCOMPARE(pdf::paginas(document), 2);
+    const QSizeF paperPt = QPageSize(QPageSize::PageSizeId(paper)).size(QPageSize::Point);
+    const QSizeF got = pdf::tamanoPagina(document);
+    QVERIFY2(qAbs(got.width() - paperPt.width()) < 2 && qAbs(got.height() - paperPt.height()) < 2,
+        qPrintable(QStringLiteral("%1 x %2").arg(got.width()).arg(got.height())));
 }
 
 QTEST_MAIN(TestDriverlessCups)

@@ -130,7 +130,7 @@ QString TestPaperSourceCups::printAndReadSource(const QString& title)
         return QStringLiteral("!the document was not written");
     const SpoolerState taken = m_printers->submitJob(*device, title, {});
     if (taken.jobId <= 0 || taken.kind == SpoolerState::Kind::Refused)
-        return QStringLiteral("!the job was not taken: ") + taken.reason;
+        return QStringLiteral("!the job was not taken: ") + taken.detail;
     // The job of that number, not the newest one of this user.
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     char uri[HTTP_MAX_URI];

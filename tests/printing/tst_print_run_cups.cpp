@@ -231,14 +231,14 @@ void TestPrintRunCups::aQueueDeletedDuringTheRunFailsIt()
     };
     const ResultadoImpresion r = printOn(kDoomed, QStringLiteral("run-doomed"), &contexto);
     QCOMPARE(r.estado, ResultadoImpresion::Estado::Fallido);
-    QVERIFY2(r.mensaje.contains(QStringLiteral("did not take the job")), qPrintable(r.mensaje));
-    QVERIFY2(r.mensaje.endsWith(QStringLiteral("Nothing was sent to the printer.")),
+    // The job is created by CUPS's own call, which looks for the queue first and says that it
+    // found none ("No such file or directory"); the reason is a sentence of its own.
+    QVERIFY2(r.mensaje.startsWith(QStringLiteral("Error while printing.\nThe printer \"") + kDoomed
+                 + QStringLiteral("\" did not take the job: ")),
+        qPrintable(r.mensaje));
+    QVERIFY2(r.mensaje.endsWith(QStringLiteral(". Nothing was sent to the printer.")),
         qPrintable(r.mensaje));
     QCOMPARE(r.trabajo, 0);
-    // The service's own reason follows.
-    QVERIFY2(r.mensaje.contains(QStringLiteral("does not exist"), Qt::CaseInsensitive)
-            || r.mensaje.contains(QStringLiteral("not found"), Qt::CaseInsensitive),
-        qPrintable(r.mensaje));
 }
 
 // CUPS renames a job whose title holds a tab or a line break ("Untitled"): the run finds its job

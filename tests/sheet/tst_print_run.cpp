@@ -197,15 +197,15 @@ private Q_SLOTS:
             << "";
         QTest::newRow("queue refuses jobs: nothing is sent")
             << int(K::Refused) << int(K::Ready) << int(E::Fallido) << 0 << 0
-            << "Error while printing.\nqueue says no"
+            << "Error while printing.\nqueue says no."
             << "";
         QTest::newRow("job refused after it was handed over")
             << int(K::Ready) << int(K::Refused) << int(E::Fallido) << 3 << 1
-            << "Error while printing.\njob says no Nothing was sent to the printer."
+            << "Error while printing.\njob says no. Nothing was sent to the printer."
             << "";
         QTest::newRow("stopped queue: the job is held and the user told")
             << int(K::Held) << int(K::Held) << int(E::Terminado) << 3 << 1 << ""
-            << "job says held";
+            << "job says held.";
     }
     void theSpoolerDecides()
     {
@@ -220,7 +220,7 @@ private Q_SLOTS:
             const QString says = QString::fromLatin1(what)
                 + (k == int(SpoolerState::Kind::Held) ? QStringLiteral(" says held")
                                                       : QStringLiteral(" says no"));
-            return SpoolerState { SpoolerState::Kind(k),
+            return SpoolerState { SpoolerState::Kind(k), SpoolerState::Why::Text,
                 k == int(SpoolerState::Kind::Ready) ? QString() : says };
         };
         m_platform->printers->queueAnswer = kind(queue, "queue");
