@@ -249,6 +249,22 @@ private:
     bool m_primerPliego;
 };
 
+// A label check's error: the message is the check's own, explicacion what the user is to change
+// (empty when the check gave none).
+class ErrorDeEtiqueta : public Exception
+{
+public:
+    ErrorDeEtiqueta(const QString& mensaje, QString explicacion)
+        : Exception(mensaje)
+        , m_explicacion(std::move(explicacion))
+    {
+    }
+    const QString& explicacion() const { return m_explicacion; }
+
+private:
+    QString m_explicacion;
+};
+
 } // namespace
 
 void TFTallivero::connectPrinting()
@@ -290,7 +306,7 @@ QString TFTallivero::verificaLabels(const ContextoDocumento& documento)
         }
     }
     if (v.resultado == VerificacionEtiquetas::Resultado::Error)
-        throw Exception(v.mensaje);
+        throw ErrorDeEtiqueta(v.mensaje, v.explicacion);
     return v.mensaje;
 }
 
@@ -406,6 +422,11 @@ void TFTallivero::Imprimir1Click()
             documento.compruebaPliego(uint32_t(std::max(desde, 0)));
         }
         imprimirPliegos(desde, hasta, copias, intercalar, pliegos, documento);
+    } catch (const ErrorDeEtiqueta& e) {
+        // What to change in the label comes first; the refusal's own words follow.
+        const QString antes
+            = e.explicacion().isEmpty() ? QString() : e.explicacion() + QStringLiteral("\n\n");
+        muestraMensaje(this, antes + textoIdioma(81) + e.message(), textoIdioma(34));
     } catch (const Exception& e) {
         muestraMensaje(this, textoIdioma(81) + e.message(), textoIdioma(34));
     }

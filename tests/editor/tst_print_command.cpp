@@ -437,12 +437,58 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(pdfPath()));
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text,
-            QStringLiteral("Error while trying to connect to Printer.\n\nThere is some "
-                           "inconsistency in label´s properties."));
+            QStringLiteral("Number label 1 (“%1”) goes from 1 up to 10: its Increment must be at "
+                           "least 1, and it is 0. Correct the label's Increment or To.\n\n"
+                           "Error while trying to connect to Printer.\n\nThere is some "
+                           "inconsistency in label´s properties.")
+                .arg(n->Texto));
         QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Printer"));
         QCOMPARE(d.seleccionada(), n);
         QVERIFY(d.puedeImprimir());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A number label as placed (From 0, To 0) refuses the run: the message says which label and
+    // what its To must be, in the window's language, before the refusal's words of the printer.
+    void newNumberLabelRefusalSaysWhatToSet_data()
+    {
+        QTest::addColumn<bool>("castellano");
+        QTest::addColumn<QString>("explicacion");
+        QTest::addColumn<QString>("impresora");
+        QTest::newRow("English") << false
+                                 << "Number label 2 (“%1”) counts up from 0 by 1: its To, the "
+                                    "number of the last sheet, must be at least From + Increment "
+                                    "(1), and it is 0."
+                                 << "Error while trying to connect to Printer.\n\nThere is some "
+                                    "inconsistency in label´s properties.";
+        QTest::newRow("Spanish") << true
+                                 << "La etiqueta de número 2 («%1») cuenta hacia arriba desde 0 de "
+                                    "a 1: su Hasta, el número del último pliego, debe ser al menos "
+                                    "Desde + Incremento (1), y es 0."
+                                 << "Ha ocurrido un error al intentar la comunicación con la "
+                                    "impresora.\n\nHay cierta inconsistencia en los valores de "
+                                    "las etiquetas.";
+    }
+    void newNumberLabelRefusalSaysWhatToSet()
+    {
+        QFETCH(bool, castellano);
+        QFETCH(QString, explicacion);
+        QFETCH(QString, impresora);
+        TFTallivero w;
+        ConductorVentana d(w, *m_platform);
+        if (castellano)
+            d.eligeCastellano();
+        d.cajaPliegos()->setText(QStringLiteral("5"));
+        numero(d, 1, 100, 1);
+        MyLabel* nueva = numero(d, 0, 0, 1);
+        responde({});
+        d.pideImprimir();
+        QVERIFY(!QFile::exists(pdfPath()));
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        const QString text = m_platform->messages->calls[0].text;
+        QVERIFY2(text.startsWith(explicacion.arg(nueva->Texto)), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("\n\n") + impresora), qPrintable(text));
+        QCOMPARE(d.seleccionada(), nueva);
     }
 
     void failedJobIsReportedByTheRun()
