@@ -35,6 +35,7 @@ class QDropEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QProgressBar;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -386,6 +387,8 @@ private:
     QFrame* Shape1 = nullptr;
     QFrame* PProgress = nullptr;
     QLabel* PProgressCaption = nullptr;
+    // Beside the caption: a print run's pages done, or a busy bar for work of unknown length.
+    QProgressBar* PProgressBar = nullptr;
     QToolButton* SpeedButton3 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
 

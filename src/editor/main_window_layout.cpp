@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -556,11 +557,15 @@ void TFTallivero::createSheetArea()
     PProgress->setAutoFillBackground(true);
     auto* progress = new QHBoxLayout(PProgress);
     PProgressCaption = named<QLabel>("PProgressCaption", QStringLiteral("Imprimiendo"), PProgress);
+    PProgressBar = named<QProgressBar>("PProgressBar", PProgress);
+    PProgressBar->setTextVisible(false);
+    PProgressBar->setFixedWidth(140);
     SpeedButton3 = named<CrossToolButton>("SpeedButton3", PProgress);
     SpeedButton3->setToolTip(QStringLiteral("Cancelar"));
     progress->addWidget(PProgressCaption, 1);
+    progress->addWidget(PProgressBar);
     progress->addWidget(SpeedButton3);
-    PProgress->setGeometry(200, 200, 300, 40);
+    PProgress->setGeometry(200, 200, 460, 40);
     PProgress->hide();
     ScrollContent->resize(Panel2->geometry().right() + 1, Panel2->geometry().bottom() + 1);
     ScrollBox1->setWidget(ScrollContent);

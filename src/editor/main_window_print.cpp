@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,6 +38,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -44,11 +46,15 @@
 class TFTallivero::ContextoVentana : public ContextoImpresion
 {
 public:
-    ContextoVentana(TFTallivero& w, ContextoDocumento& documento)
+    // paginas: the pages the run is to print, all passes and copies; the bar fills as they go.
+    ContextoVentana(TFTallivero& w, ContextoDocumento& documento, int64_t paginas)
         : m_w(w)
         , m_documento(documento)
         , m_cadencia(w.intervaloProgresoMs)
+        , m_paginas(std::max<int64_t>(paginas, 1))
     {
+        m_w.PProgressBar->setRange(0, kPasosBarra);
+        m_w.PProgressBar->setValue(0);
     }
     void posicionaInicio(int32_t desde) override { m_documento.posicionaInicio(desde); }
     void avanzaPliego() override { m_documento.avanzaPliego(); }
@@ -59,6 +65,7 @@ public:
     {
         m_texto = texto;
         m_textoNuevo = true;
+        ++m_pagina; // once before every page
     }
     void procesaEventos() override
     {
@@ -68,13 +75,19 @@ public:
             m_w.PProgressCaption->setText(m_texto);
             m_textoNuevo = false;
         }
+        // The pages done before this one, in steps of the bar.
+        const int64_t hechas = std::clamp<int64_t>(m_pagina - 1, 0, m_paginas);
+        m_w.PProgressBar->setValue(int(double(hechas) * kPasosBarra / double(m_paginas)));
         QCoreApplication::processEvents();
     }
 
 private:
+    static constexpr int64_t kPasosBarra = 1000;
     TFTallivero& m_w;
     ContextoDocumento& m_documento;
     CadenciaProgreso m_cadencia;
+    int64_t m_paginas;
+    int64_t m_pagina = 0;
     QString m_texto;
     bool m_textoNuevo = false;
 };
@@ -363,7 +376,9 @@ void TFTallivero::imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, 
     ResultadoImpresion resultado;
     {
         const PanelProgreso panel(*this);
-        ContextoVentana contexto(*this, documento);
+        const int64_t paginas
+            = desde <= hasta ? (int64_t(hasta) - desde + 1) * std::max<int64_t>(copias, 0) : 0;
+        ContextoVentana contexto(*this, documento, paginas);
         resultado = imprimeLote(platform::printers(), contexto, lote, work().stopFlag());
     }
     if (resultado.enCola)

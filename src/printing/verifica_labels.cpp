@@ -95,7 +95,8 @@ VerificacionEtiquetas verificaEtiquetas(const QList<const LabelData*>& etiquetas
         if (l->Type == LabelTexto) {
             const qsizetype n = l->vData.size();
             if (n >= 2 && quint64(n) < quint64(l->pliegos))
-                return { R::Aviso, avisoLista(n, l->pliegos), i, true, O::PaginaPrimero, false };
+                return { R::Aviso, avisoLista(n, l->pliegos), i, true, O::PaginaPrimero, false,
+                    {} };
             continue;
         }
         if (l->Type != LabelNumero || l->pliegos == 1)
@@ -109,10 +110,10 @@ VerificacionEtiquetas verificaEtiquetas(const QList<const LabelData*>& etiquetas
                 return { R::Error, textoIdioma(93), i, true, O::PaginaPrimero, true,
                     explicaSentido(*l, i) };
             return { R::Aviso, textoIdioma(93) + QLatin1Char('\n') + textoIdioma(94), i, true,
-                O::PaginaPrimero, true };
+                O::PaginaPrimero, true, {} };
         }
         if (l->Desde != l->Hasta && faltanNumeros(*l))
-            return { R::Aviso, avisoCobertura(*l), i, true, O::PanelPrimero, true };
+            return { R::Aviso, avisoCobertura(*l), i, true, O::PanelPrimero, true, {} };
     }
     return {};
 }

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -178,6 +179,60 @@ private Q_SLOTS:
         d.pideImprimir();
         QCOMPARE(pdf::textos(pdfPath()), esperado);
         QCOMPARE(pdf::paginas(pdfPath()), esperado.size());
+    }
+
+    // Beside the caption, whose words stay the run's own, a bar fills with the job's pages: before
+    // page k of n it shows k - 1 of n done; a range and its copies count, not the whole series.
+    void progressBarFillsWithThePages_data()
+    {
+        QTest::addColumn<QString>("rango");
+        QTest::addColumn<int>("copias");
+        QTest::addColumn<int>("paginas");
+        QTest::newRow("whole series") << "" << 1 << 4;
+        QTest::newRow("range, collated copies") << "2-3" << 3 << 6;
+    }
+    void progressBarFillsWithThePages()
+    {
+        QFETCH(QString, rango);
+        QFETCH(int, copias);
+        QFETCH(int, paginas);
+        TFTallivero w;
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("4"));
+        numero(d, 1, 4, 1);
+        responde([&](TFPrint* p) {
+            if (!rango.isEmpty()) {
+                p->RadioButton2->setChecked(true);
+                p->Edit1->setText(rango);
+            }
+            p->SpinEdit1->setValue(copias);
+        });
+        // What the panel shows each time the run handles events, once per page.
+        d.fijaIntervaloProgreso(0);
+        QStringList vistos;
+        QTimer sondeo;
+        sondeo.setInterval(0);
+        connect(&sondeo, &QTimer::timeout, &w, [&] {
+            if (!d.progresoVisible())
+                return;
+            QProgressBar* barra = d.barraProgreso();
+            const QString visto = d.textoProgreso() + QStringLiteral(": ")
+                + QString::number(barra->value()) + QLatin1Char('/')
+                + QString::number(barra->maximum()) + (barra->isHidden() ? " hidden" : "");
+            if (vistos.isEmpty() || vistos.constLast() != visto)
+                vistos << visto;
+        });
+        sondeo.start();
+        d.pideImprimir();
+        sondeo.stop();
+        QCOMPARE(pdf::paginas(pdfPath()), paginas);
+        QStringList esperado;
+        for (int k = 1; k <= paginas; ++k)
+            esperado << QStringLiteral("Printing %1 of %2: %3/1000")
+                            .arg(k)
+                            .arg(4 * copias)
+                            .arg((k - 1) * 1000 / paginas);
+        QCOMPARE(vistos, esperado);
     }
 
     // A range is put on its first sheet before anything else of the run: a start sheet whose
