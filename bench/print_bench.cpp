@@ -5,14 +5,15 @@
 //   tallivero_bench [photos] [SHEETS] [--rounds R] [--dir FOLDER] [--photos-dir FOLDER]
 //                   [--only project|bare]
 //
-// SHEETS defaults to 10000 and R to 5. Each round prints a line with both runs' wall and CPU
-// seconds (CPU of every thread of the process, and of the program's run on the main thread alone)
-// and the memory figures. --only runs one side once, without checks, for a profiler. The last
-// line of the output is always
-//   sheets=N project_s=X bare_s=Y ratio=R peak_rss_mb=M image_objects=K
+// SHEETS defaults to 10000 and R to 5. Each side of each round runs in a process of its own, the
+// two in an order that alternates from round to round; each round prints a line with both runs'
+// wall and CPU seconds (CPU of every thread of the process) and the memory figures. --only runs
+// one side once, without checks, for a profiler. The last line of the output is always
+//   sheets=N project_s=X bare_s=Y ratio=R cpu_ratio=C peak_rss_mb=M image_objects=K
 // and the line before it round_ratio_median=Q, the median of the rounds' own ratios.
-// with the medians of the wall times, the highest peak resident size of the program's runs
-// (the peak is reset before each run) and the distinct image objects of the program's PDF.
+// with the medians of the wall times and their ratio, the ratio of the medians of the CPU times,
+// the highest peak resident size of the program's runs and the distinct image objects of the
+// program's PDF.
 // The exit code is 1 when a checked page (first, middle, last) of the program's PDF does not
 // show the texts of its sheet, when the PDF has not one image object per distinct picture (and
 // one for the background), or when a run fails.
@@ -20,17 +21,19 @@
 // "photos" prints SHEETS sheets with a different 3000 x 2000 JPEG photo on each, over a PDF
 // background; the bare loop reads each photo once with QImageReader at the size it is printed
 // (the program's place of it on sheet 1) and upright (setAutoTransform), draws it there with the
-// same PDF writer and lets it go. The program reads ahead on two threads; the bare loop does not.
+// same PDF writer and lets it go. Both read ahead on as many threads (CacheImagenes::kLectores).
 // R defaults to 1 there. The photos are made once into --photos-dir (by default bench-cache/ next
-// to the program) and kept for later runs: about 0.6 MB each, delete the folder when done. Each
-// side of each round runs in a process of its own, and peak_rss_mb is the peak of the program's
-// process alone. Both PDFs are deleted at the end (a long photo run writes gigabytes).
+// to the program) and kept for later runs: about 0.6 MB each, delete the folder when done.
+// peak_rss_mb is the peak of the program's process alone. Both PDFs are deleted at the end (a
+// long photo run writes gigabytes).
 //
 // tallivero_window_bench (this file built with TALLIVERO_BENCH_WINDOW) is the same benchmark
 // through the window's own Print: a main window, offscreen, opens the project file as File >
 // Open does, takes the sheet count in its box and runs its print command over sheets 1 to SHEETS
 // without the dialog (TFTallivero::imprimirPliegos), beside the same bare loop. "project_s" is
-// then the window's run; its progress panel and event handling are part of it.
+// then the window's run; its progress panel and event handling are part of it. The window
+// needs its process: there both sides share one, in an order that alternates from round to
+// round.
 
 #include "bench_project.h"
 
@@ -57,6 +60,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThreadPool>
 
 #ifdef TALLIVERO_BENCH_WINDOW
 #include "editor/main_window.h"
@@ -75,6 +79,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <future>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -96,7 +102,8 @@ double mediana(std::vector<double> v)
 
 // The result line, the benchmark's last: the medians of both sides' rounds and their ratio.
 void imprimeResultado(int pliegos, const std::vector<double>& programa,
-    const std::vector<double>& desnudo, double pico, int objetos)
+    const std::vector<double>& desnudo, const std::vector<double>& cpuPrograma,
+    const std::vector<double>& cpuDesnudo, double pico, int objetos)
 {
     // Each round's own ratio too: a load that changes from round to round moves its median less
     // than it moves the ratio of the medians.
@@ -107,9 +114,14 @@ void imprimeResultado(int pliegos, const std::vector<double>& programa,
     salida() << "round_ratio_median=" << QString::number(mediana(cocientes), 'f', 3) << Qt::endl;
     const double mp = mediana(programa);
     const double md = mediana(desnudo);
+    // The processor time of every thread, beside the wall time: a side that reads ahead on
+    // threads of its own can win on the wall clock and still spend more.
+    const double cp = mediana(cpuPrograma);
+    const double cd = mediana(cpuDesnudo);
     salida() << "sheets=" << pliegos << " project_s=" << QString::number(mp, 'f', 3)
              << " bare_s=" << QString::number(md, 'f', 3)
              << " ratio=" << QString::number(md > 0 ? mp / md : 0, 'f', 3)
+             << " cpu_ratio=" << QString::number(cd > 0 ? cp / cd : 0, 'f', 3)
              << " peak_rss_mb=" << QString::number(pico, 'f', 1) << " image_objects=" << objetos
              << Qt::endl;
 }
@@ -289,6 +301,9 @@ private:
     {
         const QStringList& imagenes = m_proyecto.imagenDePagina;
         QHash<QString, QImage> cache;
+        const std::unique_ptr<LectorAdelantado> lector = m_guardaImagenes
+            ? nullptr
+            : std::make_unique<LectorAdelantado>(plantilla.imagen.size());
         QPainter painter;
         if (!painter.begin(&printer))
             return false;
@@ -311,19 +326,56 @@ private:
                 }
             }
             const QString& path = imagenes[std::min<qsizetype>(p, imagenes.size() - 1)];
-            if (m_guardaImagenes) {
+            if (lector) {
+                // Read ahead as the program reads: the same number of reader threads, each
+                // photo read once at the size it is printed, drawn and let go.
+                for (int q = p; q < std::min(pliegos, p + CacheImagenes::kLectores); ++q)
+                    lector->pide(q, imagenes[std::min<qsizetype>(q, imagenes.size() - 1)]);
+                painter.drawImage(plantilla.imagen, lector->toma(p));
+            } else {
                 auto it = cache.find(path);
                 if (it == cache.end())
                     it = cache.insert(path, QImage(path));
                 painter.drawImage(plantilla.imagen, *it);
-            } else {
-                // Each photo is shown once: read at the size it is printed, upright as its EXIF
-                // orientation says, drawn and let go.
-                painter.drawImage(plantilla.imagen, fotoAlTamano(path, plantilla.imagen.size()));
             }
         }
         return painter.end();
     }
+
+    // Photos read on CacheImagenes::kLectores threads of a pool of its own, as the program reads
+    // them ahead: pide starts page q's read once, toma waits for it and hands it over.
+    class LectorAdelantado
+    {
+    public:
+        explicit LectorAdelantado(QSize tamano)
+            : m_tamano(tamano)
+        {
+            m_hilos.setMaxThreadCount(CacheImagenes::kLectores);
+        }
+        ~LectorAdelantado() { m_hilos.waitForDone(); }
+        void pide(int pagina, const QString& path)
+        {
+            if (m_pedidas.count(pagina))
+                return;
+            auto promesa = std::make_shared<std::promise<QImage>>();
+            m_pedidas.emplace(pagina, promesa->get_future());
+            const QSize tamano = m_tamano;
+            m_hilos.start(
+                [promesa, path, tamano] { promesa->set_value(fotoAlTamano(path, tamano)); });
+        }
+        QImage toma(int pagina)
+        {
+            auto it = m_pedidas.find(pagina);
+            QImage imagen = it->second.get();
+            m_pedidas.erase(it);
+            return imagen;
+        }
+
+    private:
+        QSize m_tamano;
+        QThreadPool m_hilos;
+        std::map<int, std::future<QImage>> m_pedidas;
+    };
 
     // The photo at path as a plain Qt program reads it for a place of tamano device pixels:
     // decoded at that size (a JPEG then decodes at a fraction of its own), turned upright.
@@ -453,44 +505,64 @@ double figura(const QString& texto, const QString& nombre)
     return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
-// The photo run: pliegos sheets, a different photo on each (made once into carpetaFotos and
-// kept there for later runs), each side of each round in a process of its own, so that a peak
-// is that side's alone and not the benchmark's.
-int bancoFotos(int pliegos, int rondas, const QString& carpeta, const QString& carpetaFotos)
+// The run of the project written into carpeta (with fotos, pliegos sheets with a different photo
+// on each, made once into carpetaFotos and kept there for later runs), each side of each round
+// in a process of its own, so that neither side runs in a process the other warmed or
+// fragmented, and a peak is that side's alone; the order of the two sides alternates from round
+// to round.
+int bancoEnProcesos(
+    int pliegos, int rondas, const QString& carpeta, bool conFotos, const QString& carpetaFotos)
 {
-    QElapsedTimer reloj;
-    reloj.start();
-    const QStringList fotos = ProyectoBanco::fotos(carpetaFotos, pliegos, 3);
-    salida() << "photos: " << fotos.size() << " in " << carpetaFotos << " ("
-             << QString::number(reloj.nsecsElapsed() / 1e9, 'f', 1) << " s)" << Qt::endl;
-    const ProyectoBanco proyecto = ProyectoBanco::creaFotos(carpeta, fotos);
-    salida() << "project: " << proyecto.documento.labels.size() << " labels, "
-             << proyecto.imagenDePagina.size() << " photos, PDF background converted to "
-             << proyecto.fondo.width() << "x" << proyecto.fondo.height() << Qt::endl;
+    ProyectoBanco proyecto;
+    if (conFotos) {
+        QElapsedTimer reloj;
+        reloj.start();
+        const QStringList fotos = ProyectoBanco::fotos(carpetaFotos, pliegos, 3);
+        salida() << "photos: " << fotos.size() << " in " << carpetaFotos << " ("
+                 << QString::number(reloj.nsecsElapsed() / 1e9, 'f', 1) << " s)" << Qt::endl;
+        proyecto = ProyectoBanco::creaFotos(carpeta, fotos);
+        salida() << "project: " << proyecto.documento.labels.size() << " labels, "
+                 << proyecto.imagenDePagina.size() << " photos, PDF background converted to "
+                 << proyecto.fondo.width() << "x" << proyecto.fondo.height() << Qt::endl;
+    } else {
+        proyecto = ProyectoBanco::crea(carpeta);
+        salida() << "project: " << proyecto.documento.labels.size() << " labels, "
+                 << proyecto.imagenDePagina.size() << " picture entries, background "
+                 << proyecto.fondo.width() << "x" << proyecto.fondo.height() << Qt::endl;
+    }
 
     const auto hija = [&](const QString& lado, QString& texto) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("photos"), QString::number(pliegos), QStringLiteral("--dir"), carpeta,
-                QStringLiteral("--only"), lado, QStringLiteral("--child") });
+        QStringList argumentos { QString::number(pliegos), QStringLiteral("--dir"), carpeta,
+            QStringLiteral("--only"), lado, QStringLiteral("--child") };
+        if (conFotos)
+            argumentos.prepend(QStringLiteral("photos"));
+        p.start(QCoreApplication::applicationFilePath(), argumentos);
         const bool termino = p.waitForStarted(-1) && p.waitForFinished(-1);
         texto = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
         return termino && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     };
     std::vector<double> programa;
     std::vector<double> desnudo;
+    std::vector<double> cpuPrograma;
+    std::vector<double> cpuDesnudo;
     double pico = 0;
     bool ok = true;
     for (int r = 0; r < rondas && ok; ++r) {
         QString tp;
         QString td;
-        ok = hija(QStringLiteral("project"), tp) && hija(QStringLiteral("bare"), td);
+        if (r % 2 == 0)
+            ok = hija(QStringLiteral("project"), tp) && hija(QStringLiteral("bare"), td);
+        else
+            ok = hija(QStringLiteral("bare"), td) && hija(QStringLiteral("project"), tp);
         const double sp = figura(tp, QStringLiteral("project_s"));
         const double sd = figura(td, QStringLiteral("bare_s"));
         ok = ok && sp >= 0 && sd >= 0;
         programa.push_back(sp);
         desnudo.push_back(sd);
+        cpuPrograma.push_back(figura(tp, QStringLiteral("cpu_s")));
+        cpuDesnudo.push_back(figura(td, QStringLiteral("cpu_s")));
         pico = std::max(pico, figura(tp, QStringLiteral("peak_rss_mb")));
         salida() << "round " << (r + 1) << ": project_s=" << QString::number(sp, 'f', 3)
                  << " bare_s=" << QString::number(sd, 'f', 3) << " project_cpu_s="
@@ -505,7 +577,7 @@ int bancoFotos(int pliegos, int rondas, const QString& carpeta, const QString& c
         if (!ok)
             salida() << "a run failed:\n" << tp << "\n" << td << Qt::endl;
     }
-    const Banco banco(proyecto, carpeta, false);
+    const Banco banco(proyecto, carpeta, !conFotos);
     int objetos = 0;
     if (ok)
         ok = compruebaPdf(proyecto, banco.pdfPrograma(), pliegos, objetos);
@@ -516,7 +588,7 @@ int bancoFotos(int pliegos, int rondas, const QString& carpeta, const QString& c
     QFile::remove(banco.pdfPrograma());
     QFile::remove(banco.pdfDesnudo());
 
-    imprimeResultado(pliegos, programa, desnudo, pico, objetos);
+    imprimeResultado(pliegos, programa, desnudo, cpuPrograma, cpuDesnudo, pico, objetos);
     return ok ? 0 : 1;
 }
 
@@ -588,8 +660,12 @@ int main(int argc, char** argv)
             ProyectoBanco::creaFotos(carpeta, ProyectoBanco::fotos(carpetaFotos, pliegos, 3));
             return corridaHija(carpeta, solo, pliegos, true);
         }
-        return bancoFotos(pliegos, rondas, carpeta, carpetaFotos);
+        return bancoEnProcesos(pliegos, rondas, carpeta, true, carpetaFotos);
     }
+#ifndef TALLIVERO_BENCH_WINDOW
+    if (solo.isEmpty())
+        return bancoEnProcesos(pliegos, rondas, carpeta, false, {});
+#endif
 
     const ProyectoBanco proyecto = ProyectoBanco::crea(carpeta);
     salida() << "project: " << proyecto.documento.labels.size() << " labels, "
@@ -633,25 +709,50 @@ int main(int argc, char** argv)
         salida() << solo << "_s=" << QString::number(s, 'f', 3) << Qt::endl;
         return s >= 0 ? 0 : 1;
     }
+    // The window's run needs the window: both sides share this process, in an order that
+    // alternates from round to round, so that neither always runs in the process the other
+    // warmed.
     std::vector<double> programa;
     std::vector<double> desnudo;
+    std::vector<double> cpusPrograma;
+    std::vector<double> cpusDesnudo;
     double pico = 0;
     bool ok = true;
     for (int r = 0; r < rondas && ok; ++r) {
-        reiniciaPico();
         const double antes = memoriaMb("VmRSS:");
-        const double sp = corrida(pliegos);
-        const double cpuPrograma = banco.cpuUltima();
-        const double cpuPrincipal = banco.cpuHiloUltima();
-        const double picoPrograma = memoriaMb("VmHWM:");
+        double sp = 0;
+        double cpuPrograma = 0;
+        double cpuPrincipal = 0;
+        double picoPrograma = 0;
+        const auto ladoPrograma = [&] {
+            reiniciaPico();
+            sp = corrida(pliegos);
+            cpuPrograma = banco.cpuUltima();
+            cpuPrincipal = banco.cpuHiloUltima();
+            picoPrograma = memoriaMb("VmHWM:");
+        };
+        double sd = 0;
+        double cpuDesnudo = 0;
+        double picoDesnudo = 0;
+        const auto ladoDesnudo = [&] {
+            reiniciaPico();
+            sd = banco.corridaDesnuda(pliegos);
+            cpuDesnudo = banco.cpuUltima();
+            picoDesnudo = memoriaMb("VmHWM:");
+        };
+        if (r % 2 == 0) {
+            ladoPrograma();
+            ladoDesnudo();
+        } else {
+            ladoDesnudo();
+            ladoPrograma();
+        }
         pico = std::max(pico, picoPrograma);
-        reiniciaPico();
-        const double sd = banco.corridaDesnuda(pliegos);
-        const double cpuDesnudo = banco.cpuUltima();
-        const double picoDesnudo = memoriaMb("VmHWM:");
         ok = sp >= 0 && sd >= 0;
         programa.push_back(sp);
         desnudo.push_back(sd);
+        cpusPrograma.push_back(cpuPrograma);
+        cpusDesnudo.push_back(cpuDesnudo);
         salida() << "round " << (r + 1) << ": project_s=" << QString::number(sp, 'f', 3)
                  << " bare_s=" << QString::number(sd, 'f', 3)
                  << " project_cpu_s=" << QString::number(cpuPrograma, 'f', 3)
@@ -671,6 +772,6 @@ int main(int argc, char** argv)
              << QString::number(bytesDesnudo ? double(bytesPrograma) / bytesDesnudo : 0, 'f', 4)
              << Qt::endl;
 
-    imprimeResultado(pliegos, programa, desnudo, pico, objetos);
+    imprimeResultado(pliegos, programa, desnudo, cpusPrograma, cpusDesnudo, pico, objetos);
     return ok ? 0 : 1;
 }

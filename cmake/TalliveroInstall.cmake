@@ -1,5 +1,6 @@
 # What `cmake --install` puts under the prefix, after the freedesktop conventions:
 #   lib/tallivero/tallivero            the program, stripped, with its help documents beside it
+#   lib/tallivero/tallivero-decoder    its picture helper, stripped too
 #   bin/tallivero                      a relative link to the program
 #   share/applications/tallivero.desktop  the menu entry; it starts the program by its absolute
 #                                      path, so it works whether or not the prefix is on PATH

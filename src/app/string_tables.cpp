@@ -707,6 +707,33 @@ QString messageText(Message message)
                                    "blank:");
     case Message::PrintAnyway:
         return es ? QStringLiteral("¿Imprimir de todos modos?") : QStringLiteral("Print anyway?");
+    case Message::NumberToNotAboveFrom:
+        return es ? QStringLiteral("La etiqueta de número %1 («%2») cuenta hacia arriba desde %3 "
+                                   "de a %4: su Hasta, el número del último pliego, debe ser al "
+                                   "menos Desde + Incremento (%5), y es %6. Corrija el Hasta o el "
+                                   "Incremento de la etiqueta.")
+                  : QStringLiteral("Number label %1 (“%2”) counts up from %3 by %4: its "
+                                   "To, the number of the last sheet, must be at least From + "
+                                   "Increment (%5), and it is %6. Correct the label's To or "
+                                   "Increment.");
+    case Message::NumberToNotBelowFrom:
+        return es ? QStringLiteral("La etiqueta de número %1 («%2») cuenta hacia abajo desde %3 "
+                                   "de a %4: su Hasta, el número del último pliego, debe ser a lo "
+                                   "sumo Desde + Incremento (%5), y es %6. Corrija el Hasta o el "
+                                   "Incremento de la etiqueta.")
+                  : QStringLiteral("Number label %1 (“%2”) counts down from %3 by %4: its "
+                                   "To, the number of the last sheet, must be at most From + "
+                                   "Increment (%5), and it is %6. Correct the label's To or "
+                                   "Increment.");
+    case Message::NumberStepNotUp:
+        return es ? QStringLiteral("La etiqueta de número %1 («%2») va desde %3 hasta %4: su "
+                                   "Incremento debe ser al menos 1, y es %5. Corrija el "
+                                   "Incremento o el Hasta de la etiqueta.")
+                  : QStringLiteral("Number label %1 (“%2”) goes from %3 up to %4: its "
+                                   "Increment must be at least 1, and it is %5. Correct the "
+                                   "label's Increment or To.");
+    case Message::OpeningWithDesktop:
+        return es ? QStringLiteral("Abriendo %1…") : QStringLiteral("Opening %1…");
     }
     return {};
 }

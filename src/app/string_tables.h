@@ -104,10 +104,17 @@ enum class Message {
     PictureSizes, // %1 path, %2 size read, %3 size it prints at (in pixels, "W × H")
     PicturesPrintBlank, // heading of the list of pictures that cannot be read
     PrintAnyway, // the question that ends the list
+    // Why a number label counts away from its To, said before the refusal of a print run: %1 the
+    // label's place in the sheet's list (from 1), %2 its text on the first sheet, %3 From.
+    NumberToNotAboveFrom, // counting up: %4 Increment, %5 least To, %6 To
+    NumberToNotBelowFrom, // counting down: %4 Increment, %5 greatest To, %6 To
+    NumberStepNotUp, // From below To: %4 To, %5 Increment
+    // The status line while the desktop's opener has not yet opened a file.
+    OpeningWithDesktop, // %1 the file's name
 };
 
 // The last message of the enumeration; a message added after it moves this.
-inline constexpr Message kLastMessage = Message::PrintAnyway;
+inline constexpr Message kLastMessage = Message::OpeningWithDesktop;
 
 // Every message, in the order of the enumeration: for tests that walk them all.
 QList<Message> allMessages();

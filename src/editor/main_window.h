@@ -35,6 +35,7 @@ class QDropEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QProgressBar;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -389,6 +390,8 @@ private:
     QFrame* Shape1 = nullptr;
     QFrame* PProgress = nullptr;
     QLabel* PProgressCaption = nullptr;
+    // Beside the caption: a print run's pages done, or a busy bar for work of unknown length.
+    QProgressBar* PProgressBar = nullptr;
     QToolButton* SpeedButton3 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
 
@@ -638,6 +641,10 @@ private:
     // The window's least size, and its size and place when they go beyond it, follow the room
     // the screen it is on leaves (its available geometry less the window's frame).
     void ajustaAPantalla();
+    // ajustaAPantalla when the frame around the window is not the one it was last fitted to.
+    void ajustaAMarcoNuevo();
+    QSize marcoVentana() const; // the frame's width and height beyond the window's own
+    QSize m_marcoVisto; // the frame around the window when it was last fitted; empty when none
     void createActions();
     void connectComponents();
     void ajustarAreaHoja();

@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -62,6 +63,8 @@ public:
     void showProgress(const QString& caption) override
     {
         m_form.PProgressCaption->setText(caption);
+        // How long a conversion or a picture takes is not known: the bar shows work going on.
+        m_form.PProgressBar->setRange(0, 0);
         m_form.PProgress->show();
         m_form.PProgress->raise();
     }

@@ -1,5 +1,6 @@
 #include "editor/main_window.h"
 
+#include "platform/window_room.h"
 #include "ui/cross_button.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -287,26 +289,22 @@ void TFTallivero::ajustaAPantalla()
     if (!pantalla)
         return;
     const QRect libre = pantalla->availableGeometry();
-    // The frame the window manager adds is known once the window is shown; until then, room for
-    // a title bar and borders of the usual size.
-    QSize marco = frameGeometry().size() - size();
-    if (!isVisible())
-        marco = marco.expandedTo(QSize(16, 48));
-    const QSize sitio = (libre.size() - marco).expandedTo(QSize(1, 1));
+    // The frame the window manager adds is known some time after the window is first shown;
+    // until then, room for a title bar and borders of the usual size. The window is fitted
+    // again once its frame is known (showEvent).
+    m_marcoVisto = marcoVentana();
+    const QSize marco = frameToCountOn(m_marcoVisto);
+    const QSize sitio = clientRoom(libre, marco);
     setMinimumSize(std::min(800, sitio.width()), std::min(680, sitio.height()));
     if (width() > sitio.width() || height() > sitio.height())
         resize(size().boundedTo(sitio));
     if (!isVisible() || isMaximized() || isFullScreen())
         return;
-    // The whole frame on the screen: moved back over the right or bottom edge, then the left or
-    // top one.
-    const QRect fuera = frameGeometry();
-    int x = std::min(fuera.x(), libre.right() + 1 - fuera.width());
-    int y = std::min(fuera.y(), libre.bottom() + 1 - fuera.height());
-    x = std::max(x, libre.left());
-    y = std::max(y, libre.top());
-    if (x != fuera.x() || y != fuera.y())
-        move(x, y);
+    // The whole frame on the screen.
+    const QRect fuera(pos(), size() + marco);
+    const QPoint sitioMarco = placeWithin(libre, fuera);
+    if (sitioMarco != fuera.topLeft())
+        move(sitioMarco);
 }
 
 void TFTallivero::showEvent(QShowEvent* event)
@@ -318,7 +316,30 @@ void TFTallivero::showEvent(QShowEvent* event)
     if (QWindow* ventana = windowHandle()) {
         connect(ventana, &QWindow::screenChanged, this, &TFTallivero::ajustaAPantalla,
             Qt::UniqueConnection);
+        // The window manager frames the window after it is shown, which moves the client area:
+        // the window is fitted again to the frame it got.
+        connect(ventana, &QWindow::xChanged, this, &TFTallivero::ajustaAMarcoNuevo,
+            Qt::UniqueConnection);
+        connect(ventana, &QWindow::yChanged, this, &TFTallivero::ajustaAMarcoNuevo,
+            Qt::UniqueConnection);
     }
+}
+
+void TFTallivero::ajustaAMarcoNuevo()
+{
+    if (marcoVentana() != m_marcoVisto)
+        ajustaAPantalla();
+}
+
+QSize TFTallivero::marcoVentana() const
+{
+    // The platform window's frame is the window manager's latest word; the widget's copy of it
+    // may lag behind.
+    if (const QWindow* ventana = windowHandle()) {
+        const QMargins m = ventana->frameMargins();
+        return { m.left() + m.right(), m.top() + m.bottom() };
+    }
+    return frameGeometry().size() - size();
 }
 
 void TFTallivero::createLeftPanel()
@@ -556,11 +577,15 @@ void TFTallivero::createSheetArea()
     PProgress->setAutoFillBackground(true);
     auto* progress = new QHBoxLayout(PProgress);
     PProgressCaption = named<QLabel>("PProgressCaption", QStringLiteral("Imprimiendo"), PProgress);
+    PProgressBar = named<QProgressBar>("PProgressBar", PProgress);
+    PProgressBar->setTextVisible(false);
+    PProgressBar->setFixedWidth(140);
     SpeedButton3 = named<CrossToolButton>("SpeedButton3", PProgress);
     SpeedButton3->setToolTip(QStringLiteral("Cancelar"));
     progress->addWidget(PProgressCaption, 1);
+    progress->addWidget(PProgressBar);
     progress->addWidget(SpeedButton3);
-    PProgress->setGeometry(200, 200, 300, 40);
+    PProgress->setGeometry(200, 200, 460, 40);
     PProgress->hide();
     ScrollContent->resize(Panel2->geometry().right() + 1, Panel2->geometry().bottom() + 1);
     ScrollBox1->setWidget(ScrollContent);

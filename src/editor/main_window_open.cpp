@@ -39,6 +39,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSet>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
@@ -685,13 +686,28 @@ void TFTallivero::AyudadeTallivero1Click()
         muestraMensaje(this, textoIdioma(86) + QLatin1Char('\n') + path, textoIdioma(75));
         return;
     }
-    // The note names the guide and, when the desktop's opener ran, what it did.
-    abreConEscritorio(this, path, [this, path](const QString& porque) {
-        QString text = textoIdioma(77) + QStringLiteral("\n\n") + path;
-        if (!porque.isEmpty())
-            text += QStringLiteral("\n\n") + porque;
-        muestraMensaje(this, text, textoIdioma(75));
-    });
+    // Until the desktop's opener has opened the guide, or the wait for it is over, the status
+    // line says what is being opened and the window shows a busy cursor. The note names the
+    // guide and, when the desktop's opener ran, what it did.
+    const QString esperando
+        = messageText(Message::OpeningWithDesktop).arg(QFileInfo(path).fileName());
+    StatusBar1->showMessage(esperando);
+    setCursor(Qt::BusyCursor);
+    const auto termina = [this, esperando] {
+        if (StatusBar1->currentMessage() == esperando)
+            StatusBar1->clearMessage();
+        unsetCursor();
+    };
+    abreConEscritorio(
+        this, path,
+        [this, path, termina](const QString& porque) {
+            termina();
+            QString text = textoIdioma(77) + QStringLiteral("\n\n") + path;
+            if (!porque.isEmpty())
+                text += QStringLiteral("\n\n") + porque;
+            muestraMensaje(this, text, textoIdioma(75));
+        },
+        termina);
 }
 
 void TFTallivero::WebSite1Click()

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,6 +38,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -45,11 +47,15 @@
 class TFTallivero::ContextoVentana : public ContextoImpresion
 {
 public:
-    ContextoVentana(TFTallivero& w, ContextoDocumento& documento)
+    // paginas: the pages the run is to print, all passes and copies; the bar fills as they go.
+    ContextoVentana(TFTallivero& w, ContextoDocumento& documento, int64_t paginas)
         : m_w(w)
         , m_documento(documento)
         , m_cadencia(w.intervaloProgresoMs)
+        , m_paginas(std::max<int64_t>(paginas, 1))
     {
+        m_w.PProgressBar->setRange(0, kPasosBarra);
+        m_w.PProgressBar->setValue(0);
     }
     void posicionaInicio(int32_t desde) override { m_documento.posicionaInicio(desde); }
     void avanzaPliego() override { m_documento.avanzaPliego(); }
@@ -60,6 +66,7 @@ public:
     {
         m_texto = texto;
         m_textoNuevo = true;
+        ++m_pagina; // once before every page
     }
     void procesaEventos() override
     {
@@ -69,6 +76,9 @@ public:
             m_w.PProgressCaption->setText(m_texto);
             m_textoNuevo = false;
         }
+        // The pages done before this one, in steps of the bar.
+        const int64_t hechas = std::clamp<int64_t>(m_pagina - 1, 0, m_paginas);
+        m_w.PProgressBar->setValue(int(double(hechas) * kPasosBarra / double(m_paginas)));
         QCoreApplication::processEvents();
     }
     // What the checks of the run's pictures found is asked as a question of the run.
@@ -82,9 +92,12 @@ public:
     }
 
 private:
+    static constexpr int64_t kPasosBarra = 1000;
     TFTallivero& m_w;
     ContextoDocumento& m_documento;
     CadenciaProgreso m_cadencia;
+    int64_t m_paginas;
+    int64_t m_pagina = 0;
     QString m_texto;
     bool m_textoNuevo = false;
 };
@@ -263,6 +276,22 @@ private:
     std::function<void()> m_guarda; // the labels' state reaches the project's document
 };
 
+// A label check's error: the message is the check's own, explicacion what the user is to change
+// (empty when the check gave none).
+class ErrorDeEtiqueta : public Exception
+{
+public:
+    ErrorDeEtiqueta(const QString& mensaje, QString explicacion)
+        : Exception(mensaje)
+        , m_explicacion(std::move(explicacion))
+    {
+    }
+    const QString& explicacion() const { return m_explicacion; }
+
+private:
+    QString m_explicacion;
+};
+
 } // namespace
 
 void TFTallivero::connectPrinting()
@@ -304,7 +333,7 @@ QString TFTallivero::verificaLabels(const ContextoDocumento& documento)
         }
     }
     if (v.resultado == VerificacionEtiquetas::Resultado::Error)
-        throw Exception(v.mensaje);
+        throw ErrorDeEtiqueta(v.mensaje, v.explicacion);
     return v.mensaje;
 }
 
@@ -361,7 +390,9 @@ void TFTallivero::imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, 
     ResultadoImpresion resultado;
     {
         const PanelProgreso panel(*this);
-        ContextoVentana contexto(*this, documento);
+        const int64_t paginas
+            = desde <= hasta ? (int64_t(hasta) - desde + 1) * std::max<int64_t>(copias, 0) : 0;
+        ContextoVentana contexto(*this, documento, paginas);
         resultado = imprimeLote(platform::printers(), contexto, lote, work().stopFlag());
     }
     if (resultado.enCola)
@@ -425,6 +456,11 @@ void TFTallivero::Imprimir1Click()
             documento.compruebaPliego(uint32_t(std::max(desde, 0)));
         }
         imprimirPliegos(desde, hasta, copias, intercalar, pliegos, documento);
+    } catch (const ErrorDeEtiqueta& e) {
+        // What to change in the label comes first; the refusal's own words follow.
+        const QString antes
+            = e.explicacion().isEmpty() ? QString() : e.explicacion() + QStringLiteral("\n\n");
+        muestraMensaje(this, antes + textoIdioma(81) + e.message(), textoIdioma(34));
     } catch (const Exception& e) {
         muestraMensaje(this, textoIdioma(81) + e.message(), textoIdioma(34));
     }

@@ -1,5 +1,7 @@
 #include "platform/file_dialogs.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace
@@ -69,4 +71,15 @@ QStringList FakeFileDialogs::chooseFolders(QWidget*, const QString& caption)
 {
     calls.append({ QStringLiteral("folders"), caption, QString(), QString() });
     return folders.isEmpty() ? QStringList() : folders.takeFirst();
+}
+
+QString startingFolder(const QString& given, const QString& last, const QString& documents)
+{
+    if (!given.isEmpty())
+        return given;
+    for (const QString& folder : { last, documents }) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
 }

@@ -49,6 +49,12 @@ private:
     QString next();
 };
 
+// The folder a chooser starts in: given (the caller's) when it names one, else last (the folder of
+// the file or folder last chosen) while it exists, else documents (the user's documents folder)
+// while it exists, else the home folder. Never the working folder, which for a program started
+// from the desktop's menu is an accident.
+QString startingFolder(const QString& given, const QString& last, const QString& documents);
+
 // "desc|pat;pat|desc2|pat2" -> "desc (pat pat);;desc2 (pat2)". A description that already ends
 // with its patterns in brackets ("File (*.tlq)|*.TLQ") shows them once; patterns that differ only
 // in case are one pattern, since the chooser matches names in either case.

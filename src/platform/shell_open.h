@@ -26,13 +26,18 @@ public:
     // Called at most once, later, on the thread that called open, when the opener that was
     // started does not open the target.
     using Failed = std::function<void(const OpenerFailure&)>;
+    // Called once, later, on the thread that called open, when the wait for an opener that was
+    // started is over (it ended, either way, or the bound passed), before failed hears of it.
+    using Ended = std::function<void()>;
 
     virtual ~ShellOpen() = default;
     // target is a web address (http, https, mailto) or a path, made absolute before opening.
-    // Returns false when nothing could be started to open it. The call never waits for the
-    // opener: failed (when set) hears of an opener that fails or does not answer.
-    virtual bool open(const QString& target, const Failed& failed) = 0;
-    bool open(const QString& target) { return open(target, {}); }
+    // Returns false when nothing could be started to open it (ended is then never called). The
+    // call never waits for the opener: failed (when set) hears of an opener that fails or does
+    // not answer.
+    virtual bool open(const QString& target, const Failed& failed, const Ended& ended) = 0;
+    bool open(const QString& target, const Failed& failed) { return open(target, failed, {}); }
+    bool open(const QString& target) { return open(target, {}, {}); }
 };
 
 // The desktop's opener, xdg-open, found in the program's folder or on PATH and started with the
@@ -43,7 +48,7 @@ class QtShellOpen : public ShellOpen
 public:
     explicit QtShellOpen(std::chrono::milliseconds bound = std::chrono::seconds(10));
     using ShellOpen::open;
-    bool open(const QString& target, const Failed& failed) override;
+    bool open(const QString& target, const Failed& failed, const Ended& ended) override;
 
 private:
     std::chrono::milliseconds m_bound;
@@ -53,8 +58,13 @@ class FakeShellOpen : public ShellOpen
 {
 public:
     using ShellOpen::open;
-    // Records target and returns result.
-    bool open(const QString& target, const Failed& failed) override;
+    // Records target and returns result; when it is true, keeps ended for endWaits.
+    bool open(const QString& target, const Failed& failed, const Ended& ended) override;
+    // Ends the waits of the opens so far, as a real opener's ending would.
+    void endWaits();
     QStringList opened;
     bool result = true;
+
+private:
+    QList<Ended> m_waiting;
 };

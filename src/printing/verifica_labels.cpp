@@ -52,6 +52,32 @@ bool faltanNumeros(const LabelData& l)
     return l.pliegos > 0 && diferencia / paso < uint64_t(l.pliegos) - 1;
 }
 
+// a + b in words, exact beyond the 64-bit range (|b| < 2^31).
+QString sumaEnTexto(int64_t a, int32_t b)
+{
+    int64_t suma = 0;
+    if (!__builtin_add_overflow(a, int64_t(b), &suma))
+        return QString::number(suma);
+    if (b > 0) // above INT64_MAX, below 2^64
+        return QString::number(uint64_t(a) + uint64_t(b));
+    return QLatin1Char('-') + QString::number(uint64_t(0) - uint64_t(a) + uint64_t(-int64_t(b)));
+}
+
+// Why the sequential label at index i counts away from its To, when Hasta >= Desde.
+QString explicaSentido(const LabelData& l, qsizetype i)
+{
+    const QString lugar = QString::number(quint64(i) + 1);
+    const QString desde = QString::number(l.Desde);
+    const QString hasta = QString::number(l.Hasta);
+    const QString paso = QString::number(l.Incremento);
+    if (l.Desde < l.Hasta)
+        return messageText(Message::NumberStepNotUp).arg(lugar, l.Texto, desde, hasta, paso);
+    const QString limite = sumaEnTexto(l.Desde, l.Incremento);
+    return messageText(
+        l.Incremento > 0 ? Message::NumberToNotAboveFrom : Message::NumberToNotBelowFrom)
+        .arg(lugar, l.Texto, desde, paso, limite, hasta);
+}
+
 } // namespace
 
 VerificacionEtiquetas verificaEtiquetas(const QList<const LabelData*>& etiquetas)
@@ -69,7 +95,8 @@ VerificacionEtiquetas verificaEtiquetas(const QList<const LabelData*>& etiquetas
         if (l->Type == LabelTexto) {
             const qsizetype n = l->vData.size();
             if (n >= 2 && quint64(n) < quint64(l->pliegos))
-                return { R::Aviso, avisoLista(n, l->pliegos), i, true, O::PaginaPrimero, false };
+                return { R::Aviso, avisoLista(n, l->pliegos), i, true, O::PaginaPrimero, false,
+                    {} };
             continue;
         }
         if (l->Type != LabelNumero || l->pliegos == 1)
@@ -80,12 +107,13 @@ VerificacionEtiquetas verificaEtiquetas(const QList<const LabelData*>& etiquetas
             || (l->Desde == l->Hasta && l->Incremento != 0);
         if (sentidoErroneo) {
             if (l->Hasta >= l->Desde)
-                return { R::Error, textoIdioma(93), i, true, O::PaginaPrimero, true };
+                return { R::Error, textoIdioma(93), i, true, O::PaginaPrimero, true,
+                    explicaSentido(*l, i) };
             return { R::Aviso, textoIdioma(93) + QLatin1Char('\n') + textoIdioma(94), i, true,
-                O::PaginaPrimero, true };
+                O::PaginaPrimero, true, {} };
         }
         if (l->Desde != l->Hasta && faltanNumeros(*l))
-            return { R::Aviso, avisoCobertura(*l), i, true, O::PanelPrimero, true };
+            return { R::Aviso, avisoCobertura(*l), i, true, O::PanelPrimero, true, {} };
     }
     return {};
 }

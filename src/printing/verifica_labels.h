@@ -22,6 +22,9 @@ struct VerificacionEtiquetas {
     bool seleccionar = false; // the reported label is to be selected and shown
     Orden orden = Orden::PaginaPrimero;
     bool foco = false; // Edit9 (Incremento) takes the focus with its text selected
+    // For an error of a number label: which label and what its To or Incremento must be, in the
+    // current language, to be said before mensaje; empty otherwise.
+    QString explicacion;
 };
 
 // The first label, in list order, whose settings do not fit a run of its `pliegos` sheets:
@@ -31,6 +34,8 @@ struct VerificacionEtiquetas {
 //    Hasta (or is not 0 while Desde = Hasta): an error when Hasta >= Desde, a warning otherwise;
 //  - a sequential label whose numbers from Desde to Hasta are used up before the last sheet: a
 //    warning.
+// An error of a sequential label carries its explanation (explicacion): the label's place in the
+// list and its text, and the To or Incremento that would let it count.
 // A null entry is an error ("verificaLabels() - Error in label_vector."). Image labels and any
 // other kind are never reported. The figures in the messages are the full 64-bit values; the
 // language follows idiomaCastellano. Pure: no label is changed.

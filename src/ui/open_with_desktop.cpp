@@ -53,17 +53,26 @@ QString textoFalloAbridor(const OpenerFailure& failure)
     return {};
 }
 
-void abreConEscritorio(
-    QWidget* owner, const QString& target, std::function<void(const QString& porque)> avisa)
+void abreConEscritorio(QWidget* owner, const QString& target,
+    std::function<void(const QString& porque)> avisa, std::function<void()> termina)
 {
     const QPointer<QWidget> dueno = owner;
-    const bool empezo
-        = platform::shell().open(target, [dueno, owner, avisa](const OpenerFailure& f) {
-              // A window that has gone hears nothing; a message without an owner hears it all.
-              if (owner && !dueno)
-                  return;
-              avisa(textoFalloAbridor(f));
-          });
+    ShellOpen::Ended terminado;
+    if (termina) {
+        terminado = [dueno, owner, termina] {
+            if (!owner || dueno)
+                termina();
+        };
+    }
+    const bool empezo = platform::shell().open(
+        target,
+        [dueno, owner, avisa](const OpenerFailure& f) {
+            // A window that has gone hears nothing; a message without an owner hears it all.
+            if (owner && !dueno)
+                return;
+            avisa(textoFalloAbridor(f));
+        },
+        terminado);
     if (!empezo)
         avisa(QString());
 }

@@ -11,9 +11,11 @@ struct OpenerFailure;
 // when nothing opens it (no opener could start, or the opener failed or did not answer in time)
 // calls avisa with what the opener did in words for the user: empty when nothing started, else
 // a sentence in the interface language. avisa runs at once or later from the event loop, and
-// only while owner lives; the window is never blocked waiting for the opener.
-void abreConEscritorio(
-    QWidget* owner, const QString& target, std::function<void(const QString& porque)> avisa);
+// only while owner lives; the window is never blocked waiting for the opener. termina (when set)
+// runs once, later and only while owner lives, when an opener was started and the wait for it is
+// over (before avisa hears why it failed, if it did).
+void abreConEscritorio(QWidget* owner, const QString& target,
+    std::function<void(const QString& porque)> avisa, std::function<void()> termina = {});
 
 // As above, telling the user through the message service which file or address could not be
 // opened (textoNoSeAbrio), followed by what the opener did.

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -380,10 +381,14 @@ private Q_SLOTS:
         const QString pdf = path(QStringLiteral("page.pdf"));
         writeFile(pdf, QByteArray("%PDF-1.4"));
         bool panelShown = false;
+        bool busyBar = false;
         bool pageControlLocked = false;
         bool otherCommandsWait = false;
         QTimer::singleShot(700, &w, [&] {
             panelShown = d.progresoVisible();
+            // A conversion's length is not known: the bar beside the caption shows work going on.
+            busyBar = d.barraProgreso()->minimum() == 0 && d.barraProgreso()->maximum() == 0
+                && !d.barraProgreso()->isHidden();
             pageControlLocked = !d.paginas()->isEnabled();
             // Commands that would replace the picture wait while it converts.
             d.accionEliminarFondo()->trigger();
@@ -392,6 +397,7 @@ private Q_SLOTS:
         });
         openThroughDialog(d, pdf);
         QVERIFY(panelShown);
+        QVERIFY(busyBar);
         QVERIFY(pageControlLocked);
         QVERIFY(otherCommandsWait);
         QCOMPARE(w.documento().archivoImagen(), good);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -125,6 +126,7 @@ private Q_SLOTS:
         QTest::newRow("help, opener fails, English") << "help" << false << false << failsEn;
         QTest::newRow("help, opener fails, Spanish") << "help" << false << true << failsEs;
         QTest::newRow("help, opener hangs, English") << "help" << true << false << hangsEn;
+        QTest::newRow("help, opener hangs, Spanish") << "help" << true << true << hangsEs;
         QTest::newRow("web site, opener fails, English") << "web" << false << false << failsEn;
         QTest::newRow("web site, opener fails, Spanish") << "web" << false << true << failsEs;
         QTest::newRow("web site, opener hangs, Spanish") << "web" << true << true << hangsEs;
@@ -160,7 +162,16 @@ private Q_SLOTS:
             own = spanish ? QStringLiteral("No se pudo abrir la dirección:\n\n") + target
                           : QStringLiteral("Could not open the address:\n\n") + target;
         }
-        // The command came back at once, and the window answers while the opener runs on.
+        // The command came back at once, and the window answers while the opener runs on. Help
+        // says what it is opening, with a busy cursor, until the wait is over (an opener that
+        // fails at once may have ended it already).
+        const QString esperando
+            = (spanish ? QStringLiteral("Abriendo ") : QStringLiteral("Opening "))
+            + QFileInfo(target).fileName() + QStringLiteral("…");
+        if (help && hangs) {
+            QCOMPARE(ConductorVentana(window, *m_platform).estado(), esperando);
+            QCOMPARE(window.cursor().shape(), Qt::BusyCursor);
+        }
         if (hangs) {
             QVERIFY(m_platform->messages->calls.isEmpty());
             windowAnswers(window);
@@ -168,6 +179,8 @@ private Q_SLOTS:
         }
 
         QTRY_COMPARE(m_platform->messages->calls.size(), 1);
+        QVERIFY(ConductorVentana(window, *m_platform).estado().isEmpty());
+        QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
         if (help)
             QFile::remove(target);
         QTRY_COMPARE(called(), QStringList { target });
@@ -184,6 +197,26 @@ private Q_SLOTS:
         }
         QTest::qWait(50);
         QCOMPARE(m_platform->messages->calls.size(), 1);
+    }
+
+    // An opener that opens the guide ends the wait: the status line and the cursor are as before.
+    void helpThatOpensEndsItsWait()
+    {
+        opener("exit 0");
+        TFTallivero window;
+        ConductorVentana d(window, *m_platform);
+        const QString target
+            = QCoreApplication::applicationDirPath() + QLatin1Char('/') + textoIdioma(76);
+        QVERIFY(writeFile(target, "%PDF-1.4\n"));
+        d.ayuda();
+        QCOMPARE(d.estado(), QStringLiteral("Opening ") + textoIdioma(76) + QStringLiteral("…"));
+        QCOMPARE(window.cursor().shape(), Qt::BusyCursor);
+        QTRY_VERIFY(openers().isEmpty());
+        QFile::remove(target);
+        QVERIFY(d.estado().isEmpty());
+        QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
+        QTest::qWait(1200); // past the bound
+        QVERIFY(m_platform->messages->calls.isEmpty());
     }
 
     void openerThatOpensSaysNothing()

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -178,6 +179,60 @@ private Q_SLOTS:
         d.pideImprimir();
         QCOMPARE(pdf::textos(pdfPath()), esperado);
         QCOMPARE(pdf::paginas(pdfPath()), esperado.size());
+    }
+
+    // Beside the caption, whose words stay the run's own, a bar fills with the job's pages: before
+    // page k of n it shows k - 1 of n done; a range and its copies count, not the whole series.
+    void progressBarFillsWithThePages_data()
+    {
+        QTest::addColumn<QString>("rango");
+        QTest::addColumn<int>("copias");
+        QTest::addColumn<int>("paginas");
+        QTest::newRow("whole series") << "" << 1 << 4;
+        QTest::newRow("range, collated copies") << "2-3" << 3 << 6;
+    }
+    void progressBarFillsWithThePages()
+    {
+        QFETCH(QString, rango);
+        QFETCH(int, copias);
+        QFETCH(int, paginas);
+        TFTallivero w;
+        ConductorVentana d(w, *m_platform);
+        d.cajaPliegos()->setText(QStringLiteral("4"));
+        numero(d, 1, 4, 1);
+        responde([&](TFPrint* p) {
+            if (!rango.isEmpty()) {
+                p->RadioButton2->setChecked(true);
+                p->Edit1->setText(rango);
+            }
+            p->SpinEdit1->setValue(copias);
+        });
+        // What the panel shows each time the run handles events, once per page.
+        d.fijaIntervaloProgreso(0);
+        QStringList vistos;
+        QTimer sondeo;
+        sondeo.setInterval(0);
+        connect(&sondeo, &QTimer::timeout, &w, [&] {
+            if (!d.progresoVisible())
+                return;
+            QProgressBar* barra = d.barraProgreso();
+            const QString visto = d.textoProgreso() + QStringLiteral(": ")
+                + QString::number(barra->value()) + QLatin1Char('/')
+                + QString::number(barra->maximum()) + (barra->isHidden() ? " hidden" : "");
+            if (vistos.isEmpty() || vistos.constLast() != visto)
+                vistos << visto;
+        });
+        sondeo.start();
+        d.pideImprimir();
+        sondeo.stop();
+        QCOMPARE(pdf::paginas(pdfPath()), paginas);
+        QStringList esperado;
+        for (int k = 1; k <= paginas; ++k)
+            esperado << QStringLiteral("Printing %1 of %2: %3/1000")
+                            .arg(k)
+                            .arg(4 * copias)
+                            .arg((k - 1) * 1000 / paginas);
+        QCOMPARE(vistos, esperado);
     }
 
     // A range is put on its first sheet before anything else of the run: a start sheet whose
@@ -438,12 +493,58 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(pdfPath()));
         QCOMPARE(m_platform->messages->calls.size(), 1);
         QCOMPARE(m_platform->messages->calls[0].text,
-            QStringLiteral("Error while trying to connect to Printer.\n\nThere is some "
-                           "inconsistency in label´s properties."));
+            QStringLiteral("Number label 1 (“%1”) goes from 1 up to 10: its Increment must be at "
+                           "least 1, and it is 0. Correct the label's Increment or To.\n\n"
+                           "Error while trying to connect to Printer.\n\nThere is some "
+                           "inconsistency in label´s properties.")
+                .arg(n->Texto));
         QCOMPARE(m_platform->messages->calls[0].caption, QStringLiteral("Printer"));
         QCOMPARE(d.seleccionada(), n);
         QVERIFY(d.puedeImprimir());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A number label as placed (From 0, To 0) refuses the run: the message says which label and
+    // what its To must be, in the window's language, before the refusal's words of the printer.
+    void newNumberLabelRefusalSaysWhatToSet_data()
+    {
+        QTest::addColumn<bool>("castellano");
+        QTest::addColumn<QString>("explicacion");
+        QTest::addColumn<QString>("impresora");
+        QTest::newRow("English") << false
+                                 << "Number label 2 (“%1”) counts up from 0 by 1: its To, the "
+                                    "number of the last sheet, must be at least From + Increment "
+                                    "(1), and it is 0."
+                                 << "Error while trying to connect to Printer.\n\nThere is some "
+                                    "inconsistency in label´s properties.";
+        QTest::newRow("Spanish") << true
+                                 << "La etiqueta de número 2 («%1») cuenta hacia arriba desde 0 de "
+                                    "a 1: su Hasta, el número del último pliego, debe ser al menos "
+                                    "Desde + Incremento (1), y es 0."
+                                 << "Ha ocurrido un error al intentar la comunicación con la "
+                                    "impresora.\n\nHay cierta inconsistencia en los valores de "
+                                    "las etiquetas.";
+    }
+    void newNumberLabelRefusalSaysWhatToSet()
+    {
+        QFETCH(bool, castellano);
+        QFETCH(QString, explicacion);
+        QFETCH(QString, impresora);
+        TFTallivero w;
+        ConductorVentana d(w, *m_platform);
+        if (castellano)
+            d.eligeCastellano();
+        d.cajaPliegos()->setText(QStringLiteral("5"));
+        numero(d, 1, 100, 1);
+        MyLabel* nueva = numero(d, 0, 0, 1);
+        responde({});
+        d.pideImprimir();
+        QVERIFY(!QFile::exists(pdfPath()));
+        QCOMPARE(m_platform->messages->calls.size(), 1);
+        const QString text = m_platform->messages->calls[0].text;
+        QVERIFY2(text.startsWith(explicacion.arg(nueva->Texto)), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("\n\n") + impresora), qPrintable(text));
+        QCOMPARE(d.seleccionada(), nueva);
     }
 
     void failedJobIsReportedByTheRun()

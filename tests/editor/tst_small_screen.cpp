@@ -6,24 +6,53 @@
 
 #include "app/string_tables.h"
 #include "editor/main_window.h"
+#include "sheet/mylabel.h"
+#include "ui/about_box.h"
 #include "ui/application.h"
+#include "ui/tfpapel.h"
+#include "ui/tfprint.h"
+#include "vardata/tfdatovariable.h"
 
 #include "conductor_ventana.h"
 #include "testsupport.h"
 
+#include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
+
+#include <array>
+#include <functional>
+#include <memory>
 
 class TestSmallScreen : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestPlatform> m_platform;
+
+    // Whether a window manager frames the windows here (CTest says so).
+    static bool framed() { return qEnvironmentVariableIntValue("TALLIVERO_TEST_FRAMED") == 1; }
+
+    // The dialog's frame within the room the screen leaves, once the window manager has framed it.
+    static void fits(QWidget& dialog, const QRect& room)
+    {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QWindow* window = dialog.windowHandle();
+        if (framed())
+            QTRY_VERIFY(window->frameGeometry().height() > window->height());
+        QTRY_VERIFY2_WITH_TIMEOUT(room.contains(window->frameGeometry()),
+            qPrintable(dialog.metaObject()->className()), 2000);
+        dialog.hide();
+    }
 
 private Q_SLOTS:
     void init()
@@ -64,6 +93,11 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         d.paginas()->setCurrentIndex(page);
+        // Under a window manager the frame comes after the window shows, and the window then
+        // fits itself to it.
+        if (framed())
+            QTRY_VERIFY(window.windowHandle()->frameGeometry().height() > window.height());
+        QTRY_VERIFY_WITH_TIMEOUT(room.contains(window.frameGeometry()), 2000);
         QVERIFY2(room.contains(window.frameGeometry()),
             qPrintable(QStringLiteral("window %1,%2 %3×%4 on %5×%6")
                            .arg(window.frameGeometry().x())
@@ -72,6 +106,15 @@ private Q_SLOTS:
                            .arg(window.frameGeometry().height())
                            .arg(room.width())
                            .arg(room.height())));
+        // A picture of the whole screen, to see it with one's own eyes, where asked for.
+        if (qEnvironmentVariableIsSet("TALLIVERO_TEST_SHOT")) {
+            QTest::qWait(300);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                qEnvironmentVariable("TALLIVERO_TEST_SHOT") + QLatin1Char('-')
+                + QString::fromLatin1(QTest::currentDataTag())
+                      .replace(QLatin1Char(' '), QLatin1Char('_'))
+                + QStringLiteral(".png"));
+        }
         QVERIFY(window.minimumSize().height() <= room.height());
         QVERIFY(window.minimumSize().width() <= room.width());
         QVERIFY(window.minimumSizeHint().height() <= room.height());
@@ -96,6 +139,33 @@ private Q_SLOTS:
                           .arg(box.bottom())
                           .arg(inside.width())
                           .arg(inside.height())));
+        }
+    }
+
+    // Each dialog of the window, opened over it, lies on the screen with its frame.
+    void dialogsFitTheScreen()
+    {
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        TFTallivero window;
+        ConductorVentana d(window, *m_platform);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MyLabel* lista = new MyLabel(d.documento().n_pliegos(), d.hoja(), LabelTexto, true);
+        d.sumaEtiqueta(lista);
+        const VentanaParaImprimir impresion { d.cajaPliegos(), QStringLiteral("PDF"),
+            QStringLiteral("A4"), QStringLiteral("210 x 297 mm") };
+        const QListWidget elementos;
+        const auto dialogos = std::to_array<std::function<std::unique_ptr<QDialog>()>>({
+            [&] { return std::make_unique<TFPrint>(&window, &impresion); },
+            [&] { return std::make_unique<TFDatoVariable>(&window, lista, elementos); },
+            [&] { return std::make_unique<TFPapel>(&window); },
+            [&] { return std::make_unique<TAboutBox>(&window); },
+        });
+        for (const auto& haz : dialogos) {
+            const std::unique_ptr<QDialog> dialogo = haz();
+            fits(*dialogo, room);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 };

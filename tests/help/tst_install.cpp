@@ -11,6 +11,7 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +73,23 @@ private:
         return m_prefix + QLatin1Char('/') + relative;
     }
     QString programDir() const { return installed(QStringLiteral(TALLIVERO_INSTALL_PROGRAM_DIR)); }
+
+    // The second install, once; false when it failed.
+    bool installPlainPrefix()
+    {
+        if (!m_plainPrefix.isEmpty())
+            return true;
+        const QString prefix = m_root.filePath(QStringLiteral("desktop"));
+        const Result install = run(QStringLiteral("cmake"),
+            { QStringLiteral("--install"), QStringLiteral(TALLIVERO_BUILD_DIR),
+                QStringLiteral("--prefix"), prefix });
+        if (!install.ok) {
+            qWarning("%s", qPrintable(install.output));
+            return false;
+        }
+        m_plainPrefix = prefix;
+        return true;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -177,6 +195,8 @@ private Q_SLOTS:
         // the entry works whether or not the prefix is on PATH (this one holds a space).
         const QString exec = keys.value(QStringLiteral("Exec"));
         QVERIFY2(exec.endsWith(QLatin1String(" %f")), qPrintable(exec));
+        // The blank in this prefix needs the quotes; a plain path goes without them (below).
+        QVERIFY2(exec.startsWith(QLatin1Char('"')), qPrintable(exec));
         const QString program = execProgram(exec);
         QVERIFY2(QDir::isAbsolutePath(program), qPrintable(exec));
         QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
@@ -188,19 +208,26 @@ private Q_SLOTS:
                     .contains(QStringLiteral("application/x-tallivero-project")));
     }
 
+    void installedProgramIsStripped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("program") << "tallivero";
+        QTest::newRow("picture helper") << "tallivero-decoder";
+    }
     void installedProgramIsStripped()
     {
+        QFETCH(QString, name);
         // The build keeps its debugging information; the installed copy has none of it.
         const auto sections = [](const QString& path) {
             return run(
                 QStringLiteral("readelf"), { QStringLiteral("-S"), QStringLiteral("-W"), path });
         };
-        const QString build = QStringLiteral(TALLIVERO_BUILD_DIR "/src/tallivero");
+        const QString build = QStringLiteral(TALLIVERO_BUILD_DIR "/src/") + name;
         const Result built = sections(build);
         QVERIFY2(built.ok, qPrintable(built.output));
         QVERIFY2(
             built.output.contains(QLatin1String(".debug_info")), "the build lost its debug info");
-        const QString copy = programDir() + QStringLiteral("/tallivero");
+        const QString copy = programDir() + QLatin1Char('/') + name;
         const Result shipped = sections(copy);
         QVERIFY2(shipped.ok, qPrintable(shipped.output));
         QVERIFY2(!shipped.output.contains(QLatin1String(".debug")), qPrintable(shipped.output));
@@ -228,13 +255,7 @@ private Q_SLOTS:
                 .contains(QStringLiteral("application/x-tallivero-project=tallivero.desktop;")));
 
         // xdg-mime splits the data folders' paths on blanks: a prefix of its own without one.
-        if (m_plainPrefix.isEmpty()) {
-            m_plainPrefix = m_root.filePath(QStringLiteral("desktop"));
-            const Result install = run(QStringLiteral("cmake"),
-                { QStringLiteral("--install"), QStringLiteral(TALLIVERO_BUILD_DIR),
-                    QStringLiteral("--prefix"), m_plainPrefix });
-            QVERIFY2(install.ok, qPrintable(install.output));
-        }
+        QVERIFY(installPlainPrefix());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(
             QStringLiteral("XDG_DATA_DIRS"), m_plainPrefix + QStringLiteral("/share:/usr/share"));
@@ -251,6 +272,63 @@ private Q_SLOTS:
             environment);
         QVERIFY2(opener.ok, qPrintable(opener.output));
         QCOMPARE(opener.output.trimmed(), QStringLiteral("tallivero.desktop"));
+    }
+
+    // The desktop's openers run the installed menu entry's Exec line: xdg-open of Debian 12
+    // (which takes the line's first word as the program, quotes and all), GIO (as file managers
+    // do). The installed program is replaced by a stand-in that writes the arguments it was given.
+    void openerRunsTheInstalledEntry_data()
+    {
+        QTest::addColumn<QStringList>("opener");
+        QTest::newRow("xdg-open") << QStringList { QStringLiteral("xdg-open") };
+        QTest::newRow("gio open") << QStringList { QStringLiteral("gio"), QStringLiteral("open") };
+    }
+    void openerRunsTheInstalledEntry()
+    {
+        QFETCH(QStringList, opener);
+        if (QStandardPaths::findExecutable(opener.first()).isEmpty())
+            QSKIP(qPrintable(
+                opener.first() + QStringLiteral(" is not installed (scripts/setup --test)")));
+        QVERIFY(installPlainPrefix());
+        const QString entry
+            = m_plainPrefix + QStringLiteral("/share/applications/tallivero.desktop");
+        const QString program
+            = m_plainPrefix + QStringLiteral("/" TALLIVERO_INSTALL_PROGRAM_DIR "/tallivero");
+        QCOMPARE(
+            ::desktopEntry(entry).value(QStringLiteral("Exec")), program + QStringLiteral(" %f"));
+
+        const QString record = m_root.filePath(QStringLiteral("opened-") + opener.first());
+        QFile::remove(record);
+        {
+            QFile::remove(program);
+            QFile stub(program);
+            QVERIFY(stub.open(QIODevice::WriteOnly));
+            stub.write("#!/bin/sh\n"
+                       "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+                       "\"$TALLIVERO_TEST_RECORD.part\"\n"
+                       "mv \"$TALLIVERO_TEST_RECORD.part\" \"$TALLIVERO_TEST_RECORD\"\n");
+            stub.close();
+            QVERIFY(stub.setPermissions(stub.permissions() | QFile::ExeOwner));
+        }
+        const QString project = m_root.filePath(QStringLiteral("double clicked.tlq"));
+        QFile::remove(project);
+        QVERIFY(
+            QFile::copy(QStringLiteral(TALLIVERO_TEST_DATA "/project/three_kinds.tlq"), project));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(
+            QStringLiteral("XDG_DATA_DIRS"), m_plainPrefix + QStringLiteral("/share:/usr/share"));
+        environment.insert(QStringLiteral("TALLIVERO_TEST_RECORD"), record);
+        // xdg-open asks the desktop's databases only where there is a display to open on.
+        if (!environment.contains(QStringLiteral("DISPLAY")))
+            environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
+        const Result open = run(opener.first(), opener.mid(1) << project, environment);
+        QVERIFY2(open.ok, qPrintable(open.output));
+        // gio starts the program and returns; the stand-in writes soon after.
+        QFile written(record);
+        QTRY_VERIFY_WITH_TIMEOUT(written.exists(), 10000);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(written.readAll()), project + QLatin1Char('\n'));
     }
 
     // A staged install (DESTDIR, as a package is built) keeps the prefix in the menu entry and

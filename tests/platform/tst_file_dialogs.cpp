@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -65,6 +66,84 @@ private Q_SLOTS:
                 .size()
             == 3);
         QCOMPARE(shown, (QStringList { "Mixed.Tlq", "lower.tlq", "upper.TLQ" }));
+    }
+
+    void startingFolder_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("documents");
+        QTest::addColumn<QString>("start");
+        const QString here = QDir::tempPath();
+        const QString gone = QDir::tempPath() + QStringLiteral("/no-such-folder-46");
+        QTest::newRow("the caller's folder") << "/given" << here << here << "/given";
+        QTest::newRow("the last folder used") << "" << here << "/" << here;
+        QTest::newRow("documents before the first choice") << ""
+                                                           << "" << here << here;
+        QTest::newRow("last folder removed since") << "" << gone << here << here;
+        QTest::newRow("no documents folder") << ""
+                                             << "" << gone << QDir::homePath();
+    }
+    void startingFolder()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, last);
+        QFETCH(QString, documents);
+        QFETCH(QString, start);
+        QCOMPARE(::startingFolder(given, last, documents), start);
+    }
+
+    // The choosers start in the documents folder, never in the working folder, then in the
+    // folder of the last file chosen; Save As offers its name there.
+    void choosersStartWhereTheUserWasLast()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QDir folder(root.path());
+        QVERIFY(folder.mkdir(QStringLiteral("work")));
+        QVERIFY(folder.mkdir(QStringLiteral("projects")));
+        const QString projects = folder.filePath(QStringLiteral("projects"));
+        const QString raffle = QDir(projects).filePath(QStringLiteral("raffle.tlq"));
+        {
+            QFile file(raffle);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QString working = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.filePath(QStringLiteral("work"))));
+        QStringList started;
+        QString offered;
+        // Each chooser, when it shows: where it started; the first one chooses the project.
+        const auto answer = [&](const QString& choose) {
+            QTimer::singleShot(0, this, [&, choose] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                started << QDir::cleanPath(dialog->directory().absolutePath());
+                if (dialog->acceptMode() == QFileDialog::AcceptSave)
+                    offered = QDir::cleanPath(dialog->selectedFiles().value(0));
+                if (choose.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(choose);
+                    QMetaObject::invokeMethod(dialog, "accept");
+                }
+            });
+        };
+        QtFileDialogs dialogs;
+        answer(raffle);
+        const QString opened = dialogs.openFile(
+            nullptr, QStringLiteral("Open"), QStringLiteral("Tallivero File (*.tlq)|*.TLQ"), {});
+        answer({});
+        dialogs.openPicture(nullptr, QStringLiteral("Picture"), QStringLiteral("PNG|*.png"));
+        answer({});
+        dialogs.saveFile(nullptr, QStringLiteral("Save As"),
+            QStringLiteral("Tallivero File (*.tlq)|*.TLQ"), QStringLiteral("copy.tlq"),
+            QStringLiteral("tlq"));
+        QDir::setCurrent(working);
+        QCOMPARE(QDir::cleanPath(opened), raffle);
+        const QString documents = ::startingFolder(
+            {}, {}, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QCOMPARE(started, (QStringList { QDir::cleanPath(documents), projects, projects }));
+        QCOMPARE(offered, QDir(projects).filePath(QStringLiteral("copy.tlq")));
     }
 
     void severalFoldersCanBeChosenAtOnce()

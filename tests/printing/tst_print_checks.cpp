@@ -175,6 +175,80 @@ private Q_SLOTS:
         QCOMPARE(verificaEtiquetas({ &etiqueta }).mensaje, mensaje);
     }
 
+    // A direction error says which label and what its To or Increment must be, in the language
+    // of the window; a warning or a list's message carries no such explanation.
+    void directionErrorIsExplained_data()
+    {
+        QTest::addColumn<bool>("castellano");
+        QTest::addColumn<LabelData>("etiqueta");
+        QTest::addColumn<QString>("explicacion");
+        LabelData nueva = numero(0, 0, 1, 5);
+        nueva.Texto = QStringLiteral("0000");
+        QTest::newRow("new label, From 0 To 0, English")
+            << false << nueva
+            << "Number label 2 (“0000”) counts up from 0 by 1: its To, the number of the last "
+               "sheet, must be at least From + Increment (1), and it is 0. Correct the label's To "
+               "or Increment.";
+        QTest::newRow("new label, From 0 To 0, Spanish")
+            << true << nueva
+            << "La etiqueta de número 2 («0000») cuenta hacia arriba desde 0 de a 1: su Hasta, el "
+               "número del último pliego, debe ser al menos Desde + Incremento (1), y es 0. "
+               "Corrija el Hasta o el Incremento de la etiqueta.";
+        LabelData abajo = numero(5, 5, -2, 3);
+        abajo.Texto = QStringLiteral("N.º 5");
+        QTest::newRow("counting down from equal ends")
+            << false << abajo
+            << "Number label 2 (“N.º 5”) counts down from 5 by -2: its To, the number of the last "
+               "sheet, must be at most From + Increment (3), and it is 5. Correct the label's To "
+               "or Increment.";
+        LabelData quieta = numero(1, 10, 0, 2);
+        quieta.Texto = QStringLiteral("%1");
+        QTest::newRow("step 0 up to a larger To, text with a percent sign")
+            << false << quieta
+            << "Number label 2 (“%1”) goes from 1 up to 10: its Increment must be at least 1, and "
+               "it is 0. Correct the label's Increment or To.";
+        QTest::newRow("least To beyond 64 bits")
+            << false
+            << numero(
+                   std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max(), 7, 2)
+            << "Number label 2 (“”) counts up from 9223372036854775807 by 7: its To, the number of "
+               "the last sheet, must be at least From + Increment (9223372036854775814), and it is "
+               "9223372036854775807. Correct the label's To or Increment.";
+        QTest::newRow("greatest To below 64 bits")
+            << false
+            << numero(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min(),
+                   std::numeric_limits<int32_t>::min(), 2)
+            << "Number label 2 (“”) counts down from -9223372036854775808 by -2147483648: its To, "
+               "the number of the last sheet, must be at most From + Increment "
+               "(-9223372039002259456), and it is -9223372036854775808. Correct the label's To or "
+               "Increment.";
+    }
+    void directionErrorIsExplained()
+    {
+        QFETCH(bool, castellano);
+        QFETCH(LabelData, etiqueta);
+        QFETCH(QString, explicacion);
+        idiomaCastellano = castellano;
+        const LabelData bien = numero(1, 100, 1, etiqueta.pliegos);
+        const VerificacionEtiquetas v = verificaEtiquetas({ &bien, &etiqueta });
+        QCOMPARE(int(v.resultado), int(R::Error));
+        QCOMPARE(v.indice, 1);
+        QCOMPARE(v.mensaje, textoIdioma(93));
+        QCOMPARE(v.explicacion, explicacion);
+    }
+
+    void onlyErrorsAreExplained()
+    {
+        const LabelData aviso = numero(10, 1, 2, 2);
+        const LabelData cobertura = numero(1, 2, 1, 3);
+        const LabelData corta = lista(1, 2, 3);
+        for (const LabelData* l : { &aviso, &cobertura, &corta }) {
+            const VerificacionEtiquetas v = verificaEtiquetas({ l });
+            QCOMPARE(int(v.resultado), int(R::Aviso));
+            QVERIFY(v.explicacion.isEmpty());
+        }
+    }
+
     void firstReportedLabelWins()
     {
         const LabelData bien = numero(1, 100, 1, 10);

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -279,6 +280,8 @@ public:
     void cancelaTrabajo() { m_ventana.SpeedButton3->click(); }
     // The progress caption (the sheet being printed, during a run).
     QString textoProgreso() const { return m_ventana.PProgressCaption->text(); }
+    // The bar beside the progress caption.
+    QProgressBar* barraProgreso() const { return m_ventana.PProgressBar; }
 
     // Edit > Copy, Cut, Paste and Delete: on the label or the text box last used.
     void copia() { m_ventana.Copiar1->trigger(); }

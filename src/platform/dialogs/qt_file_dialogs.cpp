@@ -1,31 +1,47 @@
 #include "platform/dialogs/qt_file_dialogs.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString QtFileDialogs::start(const QString& given) const
+{
+    return startingFolder(
+        given, m_last, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
 
 QString QtFileDialogs::openFile(
     QWidget* owner, const QString& caption, const QString& filter, const QString& initialDir)
 {
-    QFileDialog dialog(owner, caption, initialDir, qtFileFilter(filter));
+    QFileDialog dialog(owner, caption, start(initialDir), qtFileFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog, false);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    m_last = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 QString QtFileDialogs::saveFile(QWidget* owner, const QString& caption, const QString& filter,
     const QString& initialName, const QString& defaultSuffix)
 {
-    QFileDialog dialog(owner, caption, QString(), qtFileFilter(filter));
+    // A bare name is offered in the starting folder; a path keeps its own folder.
+    const bool bare = !initialName.contains(QLatin1Char('/'));
+    QFileDialog dialog(owner, caption, start(), qtFileFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
-    dialog.selectFile(initialName);
+    dialog.selectFile(
+        bare && !initialName.isEmpty() ? QDir(start()).filePath(initialName) : initialName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    m_last = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 QString QtFileDialogs::openPicture(QWidget* owner, const QString& caption, const QString& filter)
@@ -35,7 +51,7 @@ QString QtFileDialogs::openPicture(QWidget* owner, const QString& caption, const
 
 QStringList QtFileDialogs::chooseFolders(QWidget* owner, const QString& caption)
 {
-    QFileDialog dialog(owner, caption);
+    QFileDialog dialog(owner, caption, start());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     // The portable dialog lets the user pick several folders at once, once its views allow more
@@ -48,5 +64,8 @@ QStringList QtFileDialogs::chooseFolders(QWidget* owner, const QString& caption)
     }
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    const QStringList chosen = dialog.selectedFiles();
+    if (!chosen.isEmpty())
+        m_last = QFileInfo(chosen.constFirst()).absolutePath();
+    return chosen;
 }
