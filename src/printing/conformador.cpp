@@ -96,7 +96,10 @@ struct Item {
     bool rtl = false;
 };
 
-std::optional<Item> itemUnico(const QString& texto)
+// With rtlParrafo, the line's paragraph runs right to left (as a painter's does in a right-to-left
+// application): a text of the other direction is one item only between strong characters of its
+// own direction at both ends.
+std::optional<Item> itemUnico(const QString& texto, bool rtlParrafo)
 {
     if (texto.isEmpty())
         return std::nullopt;
@@ -104,6 +107,8 @@ std::optional<Item> itemUnico(const QString& texto)
     bool derecha = false; // a right-to-left letter
     bool izquierda = false; // a left-to-right letter or a digit
     bool espejo = false; // a character drawn mirrored right to left
+    int primera = 0; // the direction of the first and last characters that are not marks
+    int ultima = 0;
     const auto* p = reinterpret_cast<const char16_t*>(texto.utf16());
     const qsizetype n = texto.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -128,7 +133,13 @@ std::optional<Item> itemUnico(const QString& texto)
         }
         if (ignorable(c))
             return std::nullopt;
-        switch (QChar::direction(c)) {
+        const QChar::Direction direccion = QChar::direction(c);
+        if (direccion != QChar::DirNSM || primera == 0) {
+            if (primera == 0)
+                primera = int(direccion) + 1;
+            ultima = int(direccion) + 1;
+        }
+        switch (direccion) {
         case QChar::DirL:
         case QChar::DirEN:
             izquierda = true;
@@ -164,6 +175,13 @@ std::optional<Item> itemUnico(const QString& texto)
     }
     if (derecha && (izquierda || espejo))
         return std::nullopt;
+    if (derecha != rtlParrafo) {
+        const auto fuerte = [derecha](int d) {
+            return derecha ? d == QChar::DirR + 1 || d == QChar::DirAL + 1 : d == QChar::DirL + 1;
+        };
+        if (!fuerte(primera) || !fuerte(ultima))
+            return std::nullopt;
+    }
     if (!escrituraHb(item.escritura))
         return std::nullopt;
     item.rtl = derecha;
@@ -518,8 +536,10 @@ hb_face_t* CarasHarfBuzz::de(const QRawFont& cara)
     return m_caras.back()->hb;
 }
 
-Conformador::Conformador(const QFont& fuente, std::shared_ptr<CarasHarfBuzz> caras)
+Conformador::Conformador(
+    const QFont& fuente, Qt::LayoutDirection direccion, std::shared_ptr<CarasHarfBuzz> caras)
     : m_fuente(fuente)
+    , m_rtlParrafo(direccion == Qt::RightToLeft)
     , m_caras(std::move(caras))
     , m_buffer(hb_buffer_create())
 {
@@ -665,7 +685,7 @@ std::optional<TextoConformado> Conformador::conforma(const QString& texto)
 {
     if (!m_apta)
         return std::nullopt;
-    const std::optional<Item> item = itemUnico(texto);
+    const std::optional<Item> item = itemUnico(texto, m_rtlParrafo);
     if (!item)
         return std::nullopt;
     Clase* c = nullptr;
@@ -692,7 +712,7 @@ bool Conformador::aprendera(const QString& texto) const
 {
     if (!m_apta)
         return false;
-    const std::optional<Item> item = itemUnico(texto);
+    const std::optional<Item> item = itemUnico(texto, m_rtlParrafo);
     if (!item)
         return false;
     for (const std::unique_ptr<Clase>& k : m_clases)
@@ -706,7 +726,7 @@ void Conformador::aprende(const QString& texto, const QTextLayout& linea)
 {
     if (!aprendera(texto) || linea.lineCount() != 1)
         return;
-    const std::optional<Item> item = itemUnico(texto);
+    const std::optional<Item> item = itemUnico(texto, m_rtlParrafo);
     const QTextLine l = linea.lineAt(0);
     const QList<QGlyphRun> tramos = l.glyphRuns();
     // A layout that took more than one face (a fallback font) tells nothing of the script's face.

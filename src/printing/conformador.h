@@ -60,8 +60,10 @@ private:
 class Conformador
 {
 public:
-    // fuente as made for the device the texts are laid out on; caras (kept) the run's faces.
-    Conformador(const QFont& fuente, std::shared_ptr<CarasHarfBuzz> caras);
+    // fuente as made for the device the texts are laid out on, in lines of paragraph direction
+    // direccion (the layouts aprende() is given are made so); caras (kept) the run's faces.
+    Conformador(
+        const QFont& fuente, Qt::LayoutDirection direccion, std::shared_ptr<CarasHarfBuzz> caras);
     ~Conformador();
     Conformador(const Conformador&) = delete;
     Conformador& operator=(const Conformador&) = delete;
@@ -91,6 +93,7 @@ private:
     bool forma(const QString& texto, int escritura, bool rtl, Fuente& f, Forma& salida);
 
     QFont m_fuente;
+    bool m_rtlParrafo = false;
     std::shared_ptr<CarasHarfBuzz> m_caras;
     bool m_apta = false; // the font's settings let HarfBuzz be asked alone
     std::optional<QRawFont> m_primera; // the face the font gives first, once asked

@@ -15,12 +15,15 @@
 namespace
 {
 
-// text laid out on one line in font f, as the print run lays a text out.
-std::unique_ptr<QTextLayout> linea(const QString& texto, const QFont& f)
+// text laid out on one line in font f, as the print run lays a text out: in a paragraph of the
+// painter's direction (a left-to-right one unless said).
+std::unique_ptr<QTextLayout> linea(
+    const QString& texto, const QFont& f, Qt::LayoutDirection direccion = Qt::LeftToRight)
 {
     auto l = std::make_unique<QTextLayout>(texto, f);
     QTextOption opcion;
     opcion.setWrapMode(QTextOption::NoWrap);
+    opcion.setTextDirection(direccion);
     l->setTextOption(opcion);
     l->setCacheEnabled(true);
     l->beginLayout();
@@ -34,9 +37,9 @@ std::unique_ptr<QTextLayout> linea(const QString& texto, const QFont& f)
 // run's bounds, which drawing does not use, are the line's box; the layout's take in what its
 // glyphs' outlines overhang.) Says what differs in *porque.
 bool comoSuCapa(const QString& texto, const QFont& f, const QPaintDevice* dispositivo,
-    const TextoConformado& t, QString* porque)
+    const TextoConformado& t, QString* porque, Qt::LayoutDirection direccion = Qt::LeftToRight)
 {
-    const std::unique_ptr<QTextLayout> l = linea(texto, f);
+    const std::unique_ptr<QTextLayout> l = linea(texto, f, direccion);
     const QList<QGlyphRun> tramos = l->lineAt(0).glyphRuns();
     if (tramos.size() != 1) {
         *porque = QStringLiteral("the layout has %1 runs").arg(tramos.size());
@@ -162,34 +165,44 @@ private Q_SLOTS:
         QFETCH(QStringList, textos);
         QFETCH(QStringList, tomados);
         auto caras = std::make_shared<CarasHarfBuzz>();
-        for (const int dpi : { 96, 600, 1200 }) {
-            const QImage dispositivo = dispositivoA(dpi);
-            for (const double puntos : { 4.0, 9.5, 23.0, 72.0, 200.0 }) {
-                QFont f = base;
-                f.setPointSizeF(puntos);
-                const QFont enDispositivo(f, &dispositivo);
-                Conformador conformador(enDispositivo, caras);
-                const QString donde = QStringLiteral("%1 pt at %2 dpi").arg(puntos).arg(dpi);
-                // As a run goes: a text not taken is laid out, and the layout teaches; three
-                // rounds warm every table.
-                for (int vuelta = 0; vuelta < 3; ++vuelta) {
-                    for (const QString& texto : textos) {
-                        const std::optional<TextoConformado> t = conformador.conforma(texto);
-                        if (!t) {
-                            QVERIFY2(vuelta < 2 || !tomados.contains(texto),
+        for (const Qt::LayoutDirection direccion : { Qt::LeftToRight, Qt::RightToLeft })
+            for (const int dpi : { 96, 600, 1200 }) {
+                const QImage dispositivo = dispositivoA(dpi);
+                for (const double puntos : { 4.0, 9.5, 23.0, 72.0, 200.0 }) {
+                    QFont f = base;
+                    f.setPointSizeF(puntos);
+                    const QFont enDispositivo(f, &dispositivo);
+                    Conformador conformador(enDispositivo, direccion, caras);
+                    const QString donde
+                        = QStringLiteral("%1 pt at %2 dpi%3")
+                              .arg(puntos)
+                              .arg(dpi)
+                              .arg(direccion == Qt::RightToLeft ? QStringLiteral(", right to left")
+                                                                : QString());
+                    // As a run goes: a text not taken is laid out, and the layout teaches; three
+                    // rounds warm every table.
+                    for (int vuelta = 0; vuelta < 3; ++vuelta) {
+                        for (const QString& texto : textos) {
+                            const std::optional<TextoConformado> t = conformador.conforma(texto);
+                            if (!t) {
+                                // In a paragraph of the other direction, a text is one item
+                                // only between strong characters: those rows may be laid out.
+                                QVERIFY2(vuelta < 2 || !tomados.contains(texto)
+                                        || direccion == Qt::RightToLeft,
+                                    qPrintable(QStringLiteral("\"%1\" not taken at %2")
+                                                   .arg(texto, donde)));
+                                conformador.aprende(texto, *linea(texto, enDispositivo, direccion));
+                                continue;
+                            }
+                            QString porque;
+                            QVERIFY2(comoSuCapa(texto, enDispositivo, &dispositivo, *t, &porque,
+                                         direccion),
                                 qPrintable(
-                                    QStringLiteral("\"%1\" not taken at %2").arg(texto, donde)));
-                            conformador.aprende(texto, *linea(texto, enDispositivo));
-                            continue;
+                                    QStringLiteral("\"%1\" at %2: %3").arg(texto, donde, porque)));
                         }
-                        QString porque;
-                        QVERIFY2(comoSuCapa(texto, enDispositivo, &dispositivo, *t, &porque),
-                            qPrintable(
-                                QStringLiteral("\"%1\" at %2: %3").arg(texto, donde, porque)));
                     }
                 }
             }
-        }
     }
 
     void everyTextTakenIsItsLayout_data()
@@ -230,7 +243,7 @@ private Q_SLOTS:
         const QImage dispositivo = dispositivoA(dpi);
         const QFont enDispositivo(base, &dispositivo);
         const QList<uint> todos = caracteres.toUcs4();
-        Conformador conformador(enDispositivo, std::make_shared<CarasHarfBuzz>());
+        Conformador conformador(enDispositivo, Qt::LeftToRight, std::make_shared<CarasHarfBuzz>());
         QRandomGenerator azar(43);
         int tomados = 0;
         for (int i = 0; i < 600; ++i) {
@@ -262,7 +275,7 @@ private Q_SLOTS:
         f.setPixelSize(100);
         const QImage dispositivo = dispositivoA(600);
         const QFont enDispositivo(f, &dispositivo);
-        Conformador conformador(enDispositivo, std::make_shared<CarasHarfBuzz>());
+        Conformador conformador(enDispositivo, Qt::LeftToRight, std::make_shared<CarasHarfBuzz>());
         conformador.aprende(QStringLiteral("0"), *linea(QStringLiteral("0"), enDispositivo));
         const std::optional<TextoConformado> t = conformador.conforma(QStringLiteral("124"));
         QVERIFY(t);
@@ -306,7 +319,7 @@ private Q_SLOTS:
         QFont f = base;
         f.setPixelSize(60);
         const QFont enDispositivo(f, &dispositivo);
-        Conformador conformador(enDispositivo, std::make_shared<CarasHarfBuzz>());
+        Conformador conformador(enDispositivo, Qt::LeftToRight, std::make_shared<CarasHarfBuzz>());
         for (int vuelta = 0; vuelta < 2; ++vuelta) {
             QVERIFY(!conformador.conforma(texto));
             conformador.aprende(texto, *linea(texto, enDispositivo));
