@@ -250,8 +250,8 @@ MedidaDocumento medidaDocumento(
     bool conformada = false;
     if (medidas) {
         MedidasTexto::Documento& documento = medidas->documento(clave, fuente);
-        if (const std::optional<TextoConformado> t = documento.conformador.conforma(texto)) {
-            m.ancho = t->avance;
+        if (const std::optional<double> a = documento.conformador.avance(texto)) {
+            m.ancho = *a;
             m.medida = celdaTextoEtiqueta(m.ancho, documento.avanceI, documento.alto);
             conformada = true;
         } else if (documento.conformador.aprendera(texto)) {
@@ -425,7 +425,11 @@ public:
         Conformador* conformador = m_enLinea && m_medidas && m_t.dispositivo
             ? &m_medidas->conformador({ m_t.clave, tamano }, m_t.fuente, m_t.dispositivo)
             : nullptr;
-        if (conformador) {
+        // A size aimed under the answer is not drawn: its advance alone.
+        if (conformador && debajo) {
+            if (const std::optional<double> a = conformador->avance(m_t.texto))
+                return *a;
+        } else if (conformador) {
             if (std::optional<TextoConformado> c = conformador->conforma(m_t.texto)) {
                 const double a = c->avance;
                 m_conformados.emplace_back(tamano, std::move(*c));

@@ -681,31 +681,60 @@ bool mismaLinea(const TextoConformado& a, const QGlyphRun& b, double avance)
 
 } // namespace
 
-std::optional<TextoConformado> Conformador::conforma(const QString& texto)
+Conformador::Clase* Conformador::conformable(const QString& texto, Forma& f, bool& rtl)
 {
     if (!m_apta)
-        return std::nullopt;
+        return nullptr;
     const std::optional<Item> item = itemUnico(texto, m_rtlParrafo);
     if (!item)
-        return std::nullopt;
+        return nullptr;
     Clase* c = nullptr;
     for (const std::unique_ptr<Clase>& k : m_clases)
         if (k->escritura == item->escritura && k->rtl == item->rtl)
             c = k.get();
     if (!c || c->estado != Clase::Estado::Tomada)
-        return std::nullopt;
+        return nullptr;
     // A character the face has no glyph for takes a fallback font.
-    const QList<uint> puntos = texto.toUcs4();
-    for (const uint p : puntos)
-        if (c->fuente->glifo(char32_t(p)) == 0)
-            return std::nullopt;
-    Forma f;
+    const auto* p = reinterpret_cast<const char16_t*>(texto.utf16());
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t u = p[i];
+        if (QChar::isHighSurrogate(u) && i + 1 < n) // itemUnico refused a lone surrogate
+            u = QChar::surrogateToUcs4(char16_t(u), p[++i]);
+        if (c->fuente->glifo(u) == 0)
+            return nullptr;
+    }
     if (!forma(texto, item->escritura, item->rtl, *c->fuente, f))
-        return std::nullopt;
+        return nullptr;
     if ((f.fraccion && !c->redondea) || f.contorno)
+        return nullptr;
+    if (c->redondea.value_or(false))
+        f.avances = redondeados(std::move(f.avances));
+    rtl = item->rtl;
+    return c;
+}
+
+std::optional<TextoConformado> Conformador::conforma(const QString& texto)
+{
+    Forma f;
+    bool rtl = false;
+    const Clase* c = conformable(texto, f, rtl);
+    if (!c)
         return std::nullopt;
-    return lineaDe(f.glifos, c->redondea.value_or(false) ? redondeados(f.avances) : f.avances, f.dx,
-        f.dy, item->rtl, c->fuente->cara, c->ascenso, c->alto);
+    return lineaDe(f.glifos, f.avances, f.dx, f.dy, rtl, c->fuente->cara, c->ascenso, c->alto);
+}
+
+std::optional<double> Conformador::avance(const QString& texto)
+{
+    if (!m_formaPropia)
+        m_formaPropia = std::make_unique<Forma>();
+    bool rtl = false;
+    if (!conformable(texto, *m_formaPropia, rtl))
+        return std::nullopt;
+    hb_position_t total = 0;
+    for (const hb_position_t a : m_formaPropia->avances)
+        total += a;
+    return total / 64.0;
 }
 
 bool Conformador::aprendera(const QString& texto) const

@@ -71,6 +71,8 @@ public:
     // texto shaped by HarfBuzz alone as its layout on one line would be, when it can be (see
     // above); none otherwise.
     std::optional<TextoConformado> conforma(const QString& texto);
+    // The advance alone of conforma(texto), when it gives one: the line's horizontal advance.
+    std::optional<double> avance(const QString& texto);
     // Whether a layout of texto would teach aprende() something: the text is of a kind HarfBuzz is
     // asked alone for, and its script and direction were neither taken on nor refused yet.
     bool aprendera(const QString& texto) const;
@@ -89,6 +91,9 @@ private:
     struct Forma;
     Fuente* fuenteDe(const QRawFont& cara);
     Clase* clase(int escritura, bool rtl);
+    // The class of texto when HarfBuzz is asked alone for it, with the text shaped into f (its
+    // advances as the engine rounds them) and its direction in rtl; null otherwise.
+    Clase* conformable(const QString& texto, Forma& f, bool& rtl);
     // texto shaped in f, advances as HarfBuzz gives them (26.6 fixed point), in logical order.
     bool forma(const QString& texto, int escritura, bool rtl, Fuente& f, Forma& salida);
 
@@ -100,4 +105,5 @@ private:
     std::vector<std::unique_ptr<Fuente>> m_fuentes;
     std::vector<std::unique_ptr<Clase>> m_clases;
     hb_buffer_t* m_buffer = nullptr; // reused for every text
+    std::unique_ptr<Forma> m_formaPropia; // reused by avance()
 };
