@@ -99,7 +99,27 @@ struct Item {
 // With rtlParrafo, the line's paragraph runs right to left (as a painter's does in a right-to-left
 // application): a text of the other direction is one item only between strong characters of its
 // own direction at both ends.
+std::optional<Item> itemUnicoDe(const QString& texto, bool rtlParrafo);
+
+// itemUnicoDe, the last text's answer kept: a run asks it of one text for its cell and each size
+// it measures.
 std::optional<Item> itemUnico(const QString& texto, bool rtlParrafo)
+{
+    struct Ultimo {
+        QString texto;
+        bool rtlParrafo = false;
+        std::optional<Item> item;
+    };
+    thread_local Ultimo ultimo;
+    if (!ultimo.texto.isNull() && ultimo.rtlParrafo == rtlParrafo && ultimo.texto == texto)
+        return ultimo.item;
+    ultimo.texto = texto;
+    ultimo.rtlParrafo = rtlParrafo;
+    ultimo.item = itemUnicoDe(texto, rtlParrafo);
+    return ultimo.item;
+}
+
+std::optional<Item> itemUnicoDe(const QString& texto, bool rtlParrafo)
 {
     if (texto.isEmpty())
         return std::nullopt;
@@ -318,26 +338,52 @@ hb_unicode_funcs_t* propiedadesUnicode()
 
 // One face at one size (one engine of Qt's), with what HarfBuzz asked of it kept: glyphs by
 // character and advances by glyph.
+// Values by key, kept in a small direct-mapped table (a key takes the place of the one before it
+// in its slot): HarfBuzz asks for a glyph or an advance many times per text.
+template<typename V> class Recuerdo
+{
+public:
+    const V* busca(quint32 clave) const
+    {
+        const Casilla& c = m_casillas[clave % kCasillas];
+        return c.llena && c.clave == clave ? &c.valor : nullptr;
+    }
+    void guarda(quint32 clave, V valor) { m_casillas[clave % kCasillas] = { clave, valor, true }; }
+
+private:
+    static constexpr size_t kCasillas = 1024;
+    struct Casilla {
+        quint32 clave = 0;
+        V valor {};
+        bool llena = false;
+    };
+    std::vector<Casilla> m_casillas = std::vector<Casilla>(kCasillas);
+};
+
 struct Conformador::Fuente {
     QRawFont cara;
     hb_font_t* hb = nullptr;
-    QHash<char32_t, quint32> glifos;
-    QHash<quint32, hb_position_t> avances;
+    Recuerdo<quint32> glifos; // by character
+    Recuerdo<hb_position_t> avances; // by glyph
     // HarfBuzz asked for a point of a glyph's outline (an anchor on a contour point): Qt's engine
     // gives it from the hinted outline, which its public API does not show.
     bool contorno = false;
 
+    // Shape plans by script and direction (the font's kerning setting is the shaper's own).
+    std::vector<std::pair<std::pair<hb_script_t, hb_direction_t>, hb_shape_plan_t*>> planes;
+
     ~Fuente()
     {
+        for (const auto& [clave, plan] : planes)
+            hb_shape_plan_destroy(plan);
         if (hb)
             hb_font_destroy(hb);
     }
 
     quint32 glifo(char32_t c)
     {
-        const auto it = glifos.constFind(c);
-        if (it != glifos.constEnd())
-            return *it;
+        if (const quint32* g = glifos.busca(c))
+            return *g;
         QChar unidades[2];
         int n = 1;
         if (QChar::requiresSurrogates(c)) {
@@ -351,24 +397,19 @@ struct Conformador::Fuente {
         int numGlifos = 2;
         if (!cara.glyphIndexesForChars(unidades, n, g, &numGlifos) || numGlifos < 1)
             g[0] = 0;
-        if (glifos.size() >= 4096)
-            glifos.clear();
-        glifos.insert(c, g[0]);
+        glifos.guarda(c, g[0]);
         return g[0];
     }
 
     hb_position_t avance(quint32 g)
     {
-        const auto it = avances.constFind(g);
-        if (it != avances.constEnd())
-            return *it;
+        if (const hb_position_t* a = avances.busca(g))
+            return *a;
         QPointF a;
         if (!cara.advancesForGlyphIndexes(&g, &a, 1, QRawFont::SeparateAdvances))
             a = QPointF();
-        if (avances.size() >= 4096)
-            avances.clear();
         const hb_position_t v = fijo(a.x());
-        avances.insert(g, v);
+        avances.guarda(g, v);
         return v;
     }
 
@@ -599,13 +640,23 @@ bool Conformador::forma(const QString& texto, int escritura, bool rtl, Fuente& f
     hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
     props.direction = rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
     props.script = *escrituraHb(escritura);
+    // What hb_buffer_guess_segment_properties gives a buffer of no language.
+    props.language = hb_language_get_default();
     hb_buffer_set_segment_properties(m_buffer, &props);
-    hb_buffer_guess_segment_properties(m_buffer);
     hb_buffer_set_flags(m_buffer, HB_BUFFER_FLAG_DEFAULT);
     const hb_feature_t kerning { HB_TAG('k', 'e', 'r', 'n'), m_fuente.kerning() ? 1u : 0u,
         HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END };
+    // The plan hb_shape_full would take from the face's cache, kept: the same plan, executed.
+    hb_shape_plan_t* plan = nullptr;
+    for (const auto& [clave, p] : f.planes)
+        if (clave == std::pair(props.script, props.direction))
+            plan = p;
+    if (!plan) {
+        plan = hb_shape_plan_create_cached(hb_font_get_face(f.hb), &props, &kerning, 1, nullptr);
+        f.planes.emplace_back(std::pair(props.script, props.direction), plan);
+    }
     f.contorno = false;
-    if (!hb_shape_full(f.hb, m_buffer, &kerning, 1, nullptr))
+    if (!hb_shape_plan_execute(plan, f.hb, m_buffer, &kerning, 1))
         return false;
     salida.contorno = f.contorno;
     if (rtl)
