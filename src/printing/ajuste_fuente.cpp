@@ -140,10 +140,16 @@ public:
     // The shaper of a font at a pixel size on the device, with the font as made for it.
     Conformador& conformador(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
     {
+        return *conformadorCompartido(k, fuente, d);
+    }
+    // The same, shared: it outlives the tables' emptying.
+    std::shared_ptr<Conformador> conformadorCompartido(
+        const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
+    {
         Tamano& t = tamano(k, fuente, d);
         if (!t.conformador)
             t.conformador = std::make_shared<Conformador>(t.fuente, direccion(), m_caras);
-        return *t.conformador;
+        return t.conformador;
     }
     // A label's font at document size (numbered clave in the tables) as measured for a label's
     // cell: its shaper, the advance of "i" when it is italic, and its line height.
@@ -238,9 +244,10 @@ std::shared_ptr<QTextLayout> lineaDeTexto(const QString& texto, const QFont& f);
 
 // mideTextoEtiqueta of texto in the label's font fuente at document size, numbered clave in the
 // tables. With medidas (may be null), a measurement made before in the same tables is reused and a
-// new one kept, and the text is shaped by HarfBuzz alone where it can be (Conformador).
-MedidaDocumento medidaDocumento(
-    const QFont& fuente, NumeroFuente clave, const QString& texto, MedidasTexto* medidas)
+// new one kept, and the text is shaped by HarfBuzz alone where it can be (Conformador), or its
+// advance derived from its shaping by conformado (may be null) where that tells it.
+MedidaDocumento medidaDocumento(const QFont& fuente, NumeroFuente clave, const QString& texto,
+    MedidasTexto* medidas, const Conformador* conformado = nullptr)
 {
     const ClaveTexto k { clave, texto };
     if (medidas)
@@ -250,7 +257,12 @@ MedidaDocumento medidaDocumento(
     bool conformada = false;
     if (medidas) {
         MedidasTexto::Documento& documento = medidas->documento(clave, fuente);
-        if (const std::optional<double> a = documento.conformador.avance(texto)) {
+        std::optional<double> a;
+        if (conformado)
+            a = documento.conformador.avanceDesde(texto, *conformado);
+        if (!a)
+            a = documento.conformador.avance(texto);
+        if (a) {
             m.ancho = *a;
             m.medida = celdaTextoEtiqueta(m.ancho, documento.avanceI, documento.alto);
             conformada = true;
@@ -350,6 +362,7 @@ struct MedidaPrevia {
     double avance = 0;
     std::shared_ptr<QTextLayout> linea; // null when conformado
     std::optional<TextoConformado> conformado;
+    std::shared_ptr<Conformador> conformador; // the one that shaped it, with conformado
 };
 
 // The smallest whole size from 1 to kMaxPixelSize whose advance reaches objetivo, the advance
@@ -415,6 +428,7 @@ public:
         , m_medidas(medidas)
         , m_previa(previa)
         , m_enLinea(enLinea)
+        , m_conformado(previa && previa->conformado ? previa->conformador : nullptr)
     {
     }
 
@@ -422,9 +436,14 @@ public:
     {
         if (m_previa && tamano == m_previa->tamano)
             return m_previa->avance;
-        Conformador* conformador = m_enLinea && m_medidas && m_t.dispositivo
-            ? &m_medidas->conformador({ m_t.clave, tamano }, m_t.fuente, m_t.dispositivo)
+        const std::shared_ptr<Conformador> conformador = m_enLinea && m_medidas && m_t.dispositivo
+            ? m_medidas->conformadorCompartido({ m_t.clave, tamano }, m_t.fuente, m_t.dispositivo)
             : nullptr;
+        // An advance derived from the text's shaping at another size is exact: the size is
+        // shaped again only when it is drawn (AjusteFuentes::ajusta shapes an answer not shaped).
+        if (conformador && m_conformado)
+            if (const std::optional<double> a = conformador->avanceDesde(m_t.texto, *m_conformado))
+                return *a;
         // A size aimed under the answer is not drawn: its advance alone.
         if (conformador && debajo) {
             if (const std::optional<double> a = conformador->avance(m_t.texto))
@@ -433,6 +452,7 @@ public:
             if (std::optional<TextoConformado> c = conformador->conforma(m_t.texto)) {
                 const double a = c->avance;
                 m_conformados.emplace_back(tamano, std::move(*c));
+                m_conformado = conformador;
                 return a;
             }
         }
@@ -477,6 +497,7 @@ private:
     MedidasTexto* m_medidas;
     const MedidaPrevia* m_previa;
     bool m_enLinea;
+    std::shared_ptr<Conformador> m_conformado; // the last to shape the text, or null
     // What the search shaped or laid out (a few: it takes a handful of measurements).
     std::vector<std::pair<int, std::shared_ptr<QTextLayout>>> m_lineas;
     std::vector<std::pair<int, TextoConformado>> m_conformados;
@@ -550,10 +571,13 @@ std::optional<MedidaPrevia> midePrevia(const QString& texto, const QFont& f, Num
         return std::nullopt;
     MedidaPrevia previa;
     previa.tamano = *ultimo;
-    Conformador& conformador = medidas.conformador({ claveFuente, *ultimo }, f, dispositivo);
+    std::shared_ptr<Conformador> compartido
+        = medidas.conformadorCompartido({ claveFuente, *ultimo }, f, dispositivo);
+    Conformador& conformador = *compartido;
     if (std::optional<TextoConformado> c = conformador.conforma(texto)) {
         previa.avance = c->avance;
         previa.conformado = std::move(c);
+        previa.conformador = std::move(compartido);
         return previa;
     }
     previa.linea = lineaDeTexto(texto, conformador.fuente());
@@ -604,7 +628,8 @@ AjusteFuentes::Medicion AjusteFuentes::mide(
             m.m_previa->medida = std::move(*medida);
         }
     }
-    m.m_documento = medidaDocumento(fuente, m.m_clave, texto, m_medidas.get());
+    m.m_documento = medidaDocumento(fuente, m.m_clave, texto, m_medidas.get(),
+        m.m_previa ? m.m_previa->medida.conformador.get() : nullptr);
     return m;
 }
 

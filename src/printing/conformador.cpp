@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QTextLayout>
 
+#include <hb-ot.h>
 #include <hb.h>
 
 #include <algorithm>
@@ -516,6 +517,9 @@ struct Conformador::Forma {
     std::vector<hb_position_t> dy;
     bool fraccion = false; // an advance that is not a whole pixel
     bool contorno = false; // placed by a point of an outline (Fuente::contorno)
+    // Every glyph placed at the engine's own advance for it, not zero, and nothing a positioning
+    // lookup may touch (CarasHarfBuzz::posicionados): its advances are the engine's at any size.
+    bool propios = false;
 };
 
 struct CarasHarfBuzz::Cara {
@@ -528,6 +532,17 @@ struct CarasHarfBuzz::Cara {
     {
         if (hb)
             hb_face_destroy(hb);
+    }
+};
+
+struct CarasHarfBuzz::Plan {
+    hb_shape_plan_t* plan = nullptr; // referenced
+    hb_set_t* glifos = nullptr; // owned; null for none
+    ~Plan()
+    {
+        if (glifos)
+            hb_set_destroy(glifos);
+        hb_shape_plan_destroy(plan);
     }
 };
 
@@ -575,6 +590,59 @@ hb_face_t* CarasHarfBuzz::de(const QRawFont& cara)
     hb_face_set_upem(nueva->hb, uint(cara.unitsPerEm()));
     m_caras.push_back(std::move(nueva));
     return m_caras.back()->hb;
+}
+
+const hb_set_t* CarasHarfBuzz::posicionados(
+    hb_face_t* face, hb_shape_plan_t* plan, std::uint32_t escritura)
+{
+    for (const std::unique_ptr<Plan>& p : m_planes)
+        if (p->plan == plan)
+            return p->glifos;
+    if (m_planes.size() >= 64)
+        m_planes.clear();
+    auto p = std::make_unique<Plan>();
+    p->plan = hb_shape_plan_reference(plan);
+    const auto tiene = [face](hb_tag_t t) {
+        hb_blob_t* tabla = hb_face_reference_table(face, t);
+        const bool llena = hb_blob_get_length(tabla) > 0;
+        hb_blob_destroy(tabla);
+        return llena;
+    };
+    // HarfBuzz leaves a kerning table alone when GPOS has kerning of its own and is applied (as
+    // it is for these scripts, which no shaper of its turns GPOS off for).
+    bool kernEnGpos = false;
+    hb_tag_t etiquetas[32];
+    unsigned int leidas = 0;
+    for (unsigned int desde = 0;; desde += leidas) {
+        leidas = 32;
+        hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GPOS, desde, &leidas, etiquetas);
+        if (leidas == 0)
+            break;
+        for (unsigned int i = 0; i < leidas; ++i)
+            kernEnGpos = kernEnGpos || etiquetas[i] == HB_TAG('k', 'e', 'r', 'n');
+    }
+    const bool escrituraSencilla = escritura == HB_SCRIPT_LATIN || escritura == HB_SCRIPT_GREEK
+        || escritura == HB_SCRIPT_CYRILLIC || escritura == HB_SCRIPT_COMMON
+        || escritura == HB_SCRIPT_HAN;
+    const bool otras = tiene(HB_TAG('k', 'e', 'r', 'x')) || tiene(HB_TAG('t', 'r', 'a', 'k'))
+        || tiene(HB_TAG('m', 'o', 'r', 'x'))
+        || (tiene(HB_TAG('k', 'e', 'r', 'n')) && !(kernEnGpos && escrituraSencilla));
+    if (!otras && hb_ot_layout_has_positioning(face)) {
+        hb_set_t* busquedas = hb_set_create();
+        hb_ot_shape_plan_collect_lookups(plan, HB_OT_TAG_GPOS, busquedas);
+        p->glifos = hb_set_create();
+        hb_codepoint_t i = HB_SET_VALUE_INVALID;
+        while (hb_set_next(busquedas, &i))
+            hb_ot_layout_lookup_collect_glyphs(
+                face, HB_OT_TAG_GPOS, i, nullptr, p->glifos, nullptr, nullptr);
+        hb_set_destroy(busquedas);
+        if (!hb_set_allocation_successful(p->glifos)) {
+            hb_set_destroy(p->glifos);
+            p->glifos = nullptr;
+        }
+    }
+    m_planes.push_back(std::move(p));
+    return m_planes.back()->glifos;
 }
 
 Conformador::Conformador(
@@ -671,6 +739,9 @@ bool Conformador::forma(const QString& texto, int escritura, bool rtl, Fuente& f
     salida.dx.resize(n);
     salida.dy.resize(n);
     salida.fraccion = false;
+    const hb_set_t* posicionados
+        = m_caras->posicionados(hb_font_get_face(f.hb), plan, props.script);
+    salida.propios = posicionados != nullptr;
     for (unsigned int i = 0; i < n; ++i) {
         salida.glifos[i] = info[i].codepoint;
         salida.avances[i] = pos[i].x_advance;
@@ -678,6 +749,11 @@ bool Conformador::forma(const QString& texto, int escritura, bool rtl, Fuente& f
         salida.dy[i] = pos[i].y_offset;
         if (pos[i].x_advance % 64 != 0)
             salida.fraccion = true;
+        if (salida.propios
+            && (pos[i].x_offset != 0 || pos[i].y_offset != 0 || pos[i].x_advance == 0
+                || pos[i].x_advance != f.avance(info[i].codepoint)
+                || hb_set_has(posicionados, info[i].codepoint)))
+            salida.propios = false;
     }
     return true;
 }
@@ -759,6 +835,10 @@ Conformador::Clase* Conformador::conformable(const QString& texto, Forma& f, boo
         return nullptr;
     if ((f.fraccion && !c->redondea) || f.contorno)
         return nullptr;
+    if (f.propios)
+        m_ultima = { texto, item->escritura, item->rtl, hb_font_get_face(c->fuente->hb), f.glifos };
+    else
+        m_ultima.texto.clear();
     if (c->redondea.value_or(false))
         f.avances = redondeados(std::move(f.avances));
     rtl = item->rtl;
@@ -786,6 +866,33 @@ std::optional<double> Conformador::avance(const QString& texto)
     for (const hb_position_t a : m_formaPropia->avances)
         total += a;
     return total / 64.0;
+}
+
+std::optional<double> Conformador::avanceDesde(const QString& texto, const Conformador& otro)
+{
+    const Ultima& u = otro.m_ultima;
+    if (!m_apta || u.texto.isEmpty() || u.texto != texto || m_rtlParrafo != otro.m_rtlParrafo
+        || m_fuente.kerning() != otro.m_fuente.kerning())
+        return std::nullopt;
+    const Clase* c = nullptr;
+    for (const std::unique_ptr<Clase>& k : m_clases)
+        if (k->escritura == u.escritura && k->rtl == u.rtl)
+            c = k.get();
+    if (!c || c->estado != Clase::Estado::Tomada || hb_font_get_face(c->fuente->hb) != u.cara)
+        return std::nullopt;
+    hb_position_t total = 0;
+    hb_position_t totalRedondeado = 0;
+    bool fraccion = false;
+    for (const quint32 g : u.glifos) {
+        const hb_position_t a = c->fuente->avance(g);
+        fraccion = fraccion || a % 64 != 0;
+        total += a;
+        totalRedondeado += redondeado(a);
+    }
+    // As conformable(): a fractional advance waits until a layout tells whether it is rounded.
+    if (fraccion && !c->redondea)
+        return std::nullopt;
+    return (c->redondea.value_or(false) ? totalRedondeado : total) / 64.0;
 }
 
 bool Conformador::aprendera(const QString& texto) const

@@ -6,6 +6,7 @@
 #include <QRawFont>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,6 +14,8 @@
 class QTextLayout;
 struct hb_buffer_t;
 struct hb_face_t;
+struct hb_set_t;
+struct hb_shape_plan_t;
 
 // A text shaped on one line, as QTextLayout's one line of it gives it: its one run of glyphs (as
 // QTextLine::glyphRuns() gives it), the line's horizontal advance and its ascent, in device pixels.
@@ -35,10 +38,17 @@ public:
 
     // The face of cara (any size of it), its tables read through cara; owned here.
     hb_face_t* de(const QRawFont& cara);
+    // The glyphs a positioning lookup of plan (a plan of face) may move or give an advance to:
+    // its GPOS lookups' input glyphs; null when the face is positioned in other ways as well
+    // (a kerning table HarfBuzz applies, a kerx, trak or morx table) or not by GPOS at all. Kept
+    // with the plan; escritura is the plan's script (an hb_script_t).
+    const hb_set_t* posicionados(hb_face_t* face, hb_shape_plan_t* plan, std::uint32_t escritura);
 
 private:
     struct Cara;
+    struct Plan;
     std::vector<std::unique_ptr<Cara>> m_caras;
+    std::vector<std::unique_ptr<Plan>> m_planes; // after m_caras: let go first
 };
 
 // Shapes the texts of one font on one device with HarfBuzz, set up as Qt sets up its own font
@@ -73,6 +83,13 @@ public:
     std::optional<TextoConformado> conforma(const QString& texto);
     // The advance alone of conforma(texto), when it gives one: the line's horizontal advance.
     std::optional<double> avance(const QString& texto);
+    // The advance avance(texto) gives, derived from otro's last shaping of texto (the same font at
+    // another size on the same device) without shaping it again, when that shaping shows the
+    // glyphs' advances are the engine's own at any size: the same face, no glyph a positioning
+    // lookup of the plan may touch, no other positioning, every glyph with an advance of its own.
+    // The glyphs of a face do not depend on its size; their advances here are the engine's at
+    // this size. None when that does not hold; avance(texto) then tells.
+    std::optional<double> avanceDesde(const QString& texto, const Conformador& otro);
     // Whether a layout of texto would teach aprende() something: the text is of a kind HarfBuzz is
     // asked alone for, and its script and direction were neither taken on nor refused yet.
     bool aprendera(const QString& texto) const;
@@ -106,4 +123,14 @@ private:
     std::vector<std::unique_ptr<Clase>> m_clases;
     hb_buffer_t* m_buffer = nullptr; // reused for every text
     std::unique_ptr<Forma> m_formaPropia; // reused by avance()
+    // The last text shaped here whose glyphs' advances are the engine's own (avanceDesde): the
+    // text, its script and direction, its face and glyphs; text empty for none.
+    struct Ultima {
+        QString texto;
+        int escritura = 0;
+        bool rtl = false;
+        hb_face_t* cara = nullptr;
+        QList<quint32> glifos;
+    };
+    Ultima m_ultima;
 };

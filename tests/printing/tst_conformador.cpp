@@ -267,6 +267,87 @@ private Q_SLOTS:
         QVERIFY2(tomados > 100, qPrintable(QString::number(tomados)));
     }
 
+    void advanceFromAnotherSizeIsTheLayout_data()
+    {
+        QTest::addColumn<QFont>("base");
+        QTest::addColumn<QStringList>("textos");
+        QTest::addColumn<bool>("alguno"); // some advance is derived
+        const QStringList latinos { QStringLiteral("0123456789"), QStringLiteral("No. 4711"),
+            QStringLiteral("AVATAR To Ty"), QStringLiteral("office ffi"), QStringLiteral("2 of 17"),
+            QStringLiteral("MMMMCCXII\u0305"), QStringLiteral("Ωμέγα Жя") };
+        QTest::newRow("DejaVu Sans") << conPeso("DejaVu Sans", QFont::Normal) << latinos << true;
+        QTest::newRow("DejaVu Sans ExtraLight")
+            << conPeso("DejaVu Sans", QFont::ExtraLight) << latinos << true;
+        QTest::newRow("Liberation Serif bold")
+            << conPeso("Liberation Serif", QFont::Bold) << latinos << true;
+        QTest::newRow("Noto Sans CJK SC")
+            << conPeso("Noto Sans CJK SC", QFont::Normal)
+            << QStringList { QStringLiteral("壹仟贰佰叁拾肆"), QStringLiteral("第一二三号"),
+                   QStringLiteral("〇一二") }
+            << true;
+        QTest::newRow("DejaVu Sans Arabic")
+            << conPeso("DejaVu Sans", QFont::Normal)
+            << QStringList { QStringLiteral("مرحبا"), QStringLiteral("لا إله") } << false;
+        QTest::newRow("Lohit Devanagari")
+            << conPeso("Lohit Devanagari", QFont::Normal)
+            << QStringList { QStringLiteral("क्षत्रिय"), QStringLiteral("नमस्ते") } << false;
+        QTest::newRow("Garuda") << conPeso("Garuda", QFont::Normal)
+                                << QStringList { QStringLiteral("สวัสดี"), QStringLiteral("กขค") }
+                                << false;
+        QTest::newRow("digits shaped in context")
+            << QFont(familiaDeContexto())
+            << QStringList { QStringLiteral("12"), QStringLiteral("124"), QStringLiteral("74"),
+                   QStringLiteral("0"), QStringLiteral("1 2") }
+            << false;
+    }
+    void advanceFromAnotherSizeIsTheLayout()
+    {
+        // A text shaped at one pixel size; its advance at others, derived from that shaping
+        // where the shaper gives it, must be the layout's there.
+        QFETCH(QFont, base);
+        QFETCH(QStringList, textos);
+        QFETCH(bool, alguno);
+        const QImage dispositivo = dispositivoA(600);
+        auto caras = std::make_shared<CarasHarfBuzz>();
+        const QList<int> tamanos { 5, 8, 31, 32, 33, 100, 101, 250, 1000 };
+        std::vector<std::unique_ptr<Conformador>> conformadores;
+        std::vector<QFont> fuentes;
+        for (const int t : tamanos) {
+            QFont f = base;
+            f.setPixelSize(t);
+            fuentes.emplace_back(f, &dispositivo);
+            conformadores.push_back(
+                std::make_unique<Conformador>(fuentes.back(), Qt::LeftToRight, caras));
+            for (const QString& texto : textos)
+                if (!conformadores.back()->conforma(texto))
+                    conformadores.back()->aprende(texto, *linea(texto, fuentes.back()));
+        }
+        int derivados = 0;
+        for (const QString& texto : textos)
+            for (size_t i = 0; i < conformadores.size(); ++i) {
+                if (!conformadores[i]->conforma(texto))
+                    continue;
+                for (size_t j = 0; j < conformadores.size(); ++j) {
+                    const std::optional<double> a
+                        = conformadores[j]->avanceDesde(texto, *conformadores[i]);
+                    if (!a)
+                        continue;
+                    ++derivados;
+                    const double suyo = linea(texto, fuentes[j])->lineAt(0).horizontalAdvance();
+                    QVERIFY2(*a == suyo,
+                        qPrintable(QStringLiteral("\"%1\" from %2 px at %3 px: %4, laid out %5")
+                                       .arg(texto)
+                                       .arg(tamanos[qsizetype(i)])
+                                       .arg(tamanos[qsizetype(j)])
+                                       .arg(*a, 0, 'g', 17)
+                                       .arg(suyo, 0, 'g', 17)));
+                }
+            }
+        qInfo("%d advances derived", derivados);
+        if (alguno)
+            QVERIFY(derivados > 0);
+    }
+
     void contextualDigitsAreShaped()
     {
         // "1" before "2" is drawn as "7", and "7" before "4" kerned: the glyphs are the shaped
