@@ -277,6 +277,62 @@ ProyectoBanco ProyectoBanco::creaFotos(const QString& carpeta, const QStringList
     return guardaYAbre(doc, carpeta);
 }
 
+namespace
+{
+
+// A text of the scripts project's Arabic list: a name, a family name and a place, of words
+// written right to left alone (no digits), each sheet a text of its own.
+QString itemArabe(int i)
+{
+    static const char* const nombres[] = { "أحمد", "فاطمة", "محمد", "ليلى", "يوسف", "مريم", "عمر",
+        "سلمى", "خالد", "نور", "طارق", "هدى" };
+    static const char* const familias[] = { "العلي", "الحسن", "الخطيب", "المصري", "النجار",
+        "الشامي", "القاسم", "البغدادي", "الحداد", "السيد", "الزين" };
+    static const char* const lugares[]
+        = { "القاعة الكبرى", "الشرفة", "الصف الأمامي", "الجناح الشرقي", "المنصة" };
+    return QStringLiteral("%1 %2 — %3")
+        .arg(QString::fromUtf8(nombres[i % 12]), QString::fromUtf8(familias[(i / 12) % 11]),
+            QString::fromUtf8(lugares[(i / 132) % 5]));
+}
+
+} // namespace
+
+ProyectoBanco ProyectoBanco::creaEscrituras(const QString& carpeta)
+{
+    // Every label a script shaped in context: an Arabic list (joined letters, right to left), a
+    // Devanagari number (conjuncts, reordered vowel signs), a Thai number (stacked marks), a
+    // Chinese and a Japanese formal number (Han), one of them turned down the sheet's edge.
+    ProjectDocument doc;
+    doc.PrinterName = QStringLiteral("Bench");
+    doc.dmPaperSize = 9;
+    doc.PaperSize = QStringLiteral("A4");
+    doc.papermmx = 210;
+    doc.papermmy = 297;
+    doc.n_pliegos = kItems;
+    doc.escala = kEscala;
+    doc.ImprimirImagen = false;
+    doc.ajuste_predeterminado = ajusteAnchoPagina;
+    ProjectLabel arabe
+        = etiqueta(LabelTexto, { 60, 60 }, QStringLiteral("DejaVu Sans"), 22, false, 0x00204080);
+    for (int i = 0; i < kItems; ++i)
+        arabe.data.vData << itemArabe(i);
+    doc.labels << arabe;
+    doc.labels << numero(NumeracionArabiga, { 60, 160 }, QStringLiteral("Lohit Devanagari"), 24,
+        0x00303030, QString::fromUtf8("क्रमांक संख्या "));
+    doc.labels << numero(NumeracionArabiga, { 60, 260 }, QStringLiteral("Garuda"), 24, 0x00006000,
+        QString::fromUtf8("หมายเลขที่ "));
+    ProjectLabel chino
+        = numero(NumeracionChina, { 60, 360 }, QStringLiteral("Noto Sans CJK SC"), 24, 0x00800000);
+    chino.data.TextoPrevio = QString::fromUtf8("第");
+    chino.data.TextoSig = QString::fromUtf8("号");
+    doc.labels << chino;
+    ProjectLabel japones = numero(
+        NumeracionJaponesa, { 20, 480 }, QStringLiteral("Noto Sans CJK JP"), 20, 0x00000080);
+    japones.data.Inclinacion = 900;
+    doc.labels << japones;
+    return guardaYAbre(doc, carpeta);
+}
+
 ProyectoBanco ProyectoBanco::abre(const QString& carpeta)
 {
     QFile archivo(carpeta + QStringLiteral("/bench.tlq"));
@@ -290,7 +346,8 @@ ProyectoBanco ProyectoBanco::abre(const QString& carpeta)
 
     ProyectoBanco p;
     p.documento = leido.document;
-    p.fondo = cargaImagenArchivo(p.documento.archivoImagen);
+    if (!p.documento.archivoImagen.isEmpty())
+        p.fondo = cargaImagenArchivo(p.documento.archivoImagen);
     for (const ProjectLabel& l : p.documento.labels)
         if (l.data.Type == LabelImagen)
             p.imagenDePagina = l.data.vData;

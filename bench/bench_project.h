@@ -27,14 +27,17 @@ struct ProyectoBanco {
     static ProyectoBanco crea(const QString& carpeta);
     // Writes the photo project into carpeta, its picture list being fotos, and reads it back.
     static ProyectoBanco creaFotos(const QString& carpeta, const QStringList& fotos);
-    // Reads back the project that crea or creaFotos wrote into carpeta.
+    // Writes the scripts project into carpeta and reads it back: an A4 sheet of text labels alone
+    // in scripts shaped in context (see creaEscrituras in bench_project.cpp), no picture.
+    static ProyectoBanco creaEscrituras(const QString& carpeta);
+    // Reads back the project that crea, creaFotos or creaEscrituras wrote into carpeta.
     static ProyectoBanco abre(const QString& carpeta);
     // The paths of n distinct 3000 x 2000 JPEG photos in carpeta, made there by as many threads
     // as hilos when they are not there yet (the same photo for the same number every time).
     static QStringList fotos(const QString& carpeta, int n, int hilos);
 
     ProjectDocument documento; // as read back from the project file
-    QImage fondo; // the background, loaded as the program loads pictures
+    QImage fondo; // the background, loaded as the program loads pictures (none: null)
     QStringList imagenDePagina; // the picture file of each sheet; later sheets take the last
 
     Bordes bordesFondo() const;

@@ -2,7 +2,7 @@
 // bare QPainter loop (same fonts, texts, pictures and places, no program logic) to a second PDF,
 // alternating the two; prints the medians and their ratio.
 //
-//   tallivero_bench [photos] [SHEETS] [--rounds R] [--dir FOLDER] [--photos-dir FOLDER]
+//   tallivero_bench [photos|scripts] [SHEETS] [--rounds R] [--dir FOLDER] [--photos-dir FOLDER]
 //                   [--only project|bare]
 //
 // SHEETS defaults to 10000 and R to 5. Each side of each round runs in a process of its own, the
@@ -26,6 +26,11 @@
 // to the program) and kept for later runs: about 0.6 MB each, delete the folder when done.
 // peak_rss_mb is the peak of the program's process alone. Both PDFs are deleted at the end (a
 // long photo run writes gigabytes).
+//
+// "scripts" prints the scripts project instead (ProyectoBanco::creaEscrituras): text labels
+// alone, in Arabic, Devanagari, Thai and Han, one turned, on no picture; the bare loop draws the
+// same texts with QPainter::drawText. Its check reads back the texts pdftotext can give back as
+// typed (not the Arabic and Devanagari ones, whose shaped glyphs read back otherwise).
 //
 // tallivero_window_bench (this file built with TALLIVERO_BENCH_WINDOW) is the same benchmark
 // through the window's own Print: a main window, offscreen, opens the project file as File >
@@ -217,7 +222,8 @@ public:
         lote.hasta = pliegos;
         lote.totalPliegos = pliegos;
         lote.titulo = QStringLiteral("bench");
-        lote.fondo = m_proyecto.fondo;
+        if (!m_proyecto.fondo.isNull())
+            lote.fondo = m_proyecto.fondo;
         lote.bordesFondo = m_proyecto.bordesFondo();
         std::atomic<bool> abortar { false };
         QElapsedTimer reloj;
@@ -310,7 +316,8 @@ private:
         for (int p = 0; p < pliegos; ++p) {
             if (p > 0 && !printer.newPage())
                 return false;
-            painter.drawImage(plantilla.fondo, m_proyecto.fondo);
+            if (!m_proyecto.fondo.isNull())
+                painter.drawImage(plantilla.fondo, m_proyecto.fondo);
             const QStringList& t = textos[size_t(p)];
             for (size_t i = 0; i < plantilla.textos.size(); ++i) {
                 const Plantilla::Texto& texto = plantilla.textos[i];
@@ -325,6 +332,8 @@ private:
                     painter.resetTransform();
                 }
             }
+            if (imagenes.isEmpty())
+                continue;
             const QString& path = imagenes[std::min<qsizetype>(p, imagenes.size() - 1)];
             if (lector) {
                 // Read ahead as the program reads: the same number of reader threads, each
@@ -416,8 +425,10 @@ private:
                 t.textos.push_back(
                     { e.fuente.fuente, e.fuente.color, e.origen, e.angulo, fm.ascent() });
         }
-        const ImagenParaImprimir fondo(m_proyecto.fondo, pagina, m_proyecto.bordesFondo());
-        t.fondo = QRect(fondo.destX, fondo.destY, fondo.destWidth, fondo.destHeight);
+        if (!m_proyecto.fondo.isNull()) {
+            const ImagenParaImprimir fondo(m_proyecto.fondo, pagina, m_proyecto.bordesFondo());
+            t.fondo = QRect(fondo.destX, fondo.destY, fondo.destWidth, fondo.destHeight);
+        }
         return t;
     }
 
@@ -451,7 +462,11 @@ bool compruebaPdf(const ProyectoBanco& proyecto, const QString& pdf, int pliegos
                 QStringLiteral("-layout"), pdf, QStringLiteral("-") });
         const QStringList esperado = proyecto.textosDePaginas(p).back();
         for (const QString& e : esperado) {
-            if (!texto.contains(e)) {
+            // Arabic and Devanagari read back as their shaped glyphs, not as typed.
+            const bool legible = std::none_of(e.cbegin(), e.cend(), [](QChar c) {
+                return c.script() == QChar::Script_Arabic || c.script() == QChar::Script_Devanagari;
+            });
+            if (legible && !texto.contains(e)) {
                 salida() << "check: page " << p << " lacks \"" << e << "\"" << Qt::endl;
                 ok = false;
             }
@@ -467,7 +482,8 @@ bool compruebaPdf(const ProyectoBanco& proyecto, const QString& pdf, int pliegos
             numeros.insert(campos[10] + QLatin1Char(' ') + campos[11]);
     }
     objetos = int(numeros.size());
-    const int distintas = proyecto.imagenesDistintas(pliegos) + 1; // and the background
+    // And the background, when there is one.
+    const int distintas = proyecto.imagenesDistintas(pliegos) + (proyecto.fondo.isNull() ? 0 : 1);
     if (objetos != distintas) {
         salida() << "check: " << objetos << " image objects for " << distintas
                  << " distinct pictures" << Qt::endl;
@@ -609,6 +625,7 @@ int main(int argc, char** argv)
     int pliegos = 10000;
     int rondas = 0;
     bool fotos = false;
+    bool escrituras = false; // the scripts project
     bool hijo = false; // one side, on the project a parent wrote (see corridaHija)
     QString carpetaPedida;
     QString carpetaFotos;
@@ -627,6 +644,8 @@ int main(int argc, char** argv)
             hijo = true;
         else if (args[i] == QLatin1String("photos"))
             fotos = true;
+        else if (args[i] == QLatin1String("scripts"))
+            escrituras = true;
         else
             pliegos = args[i].toInt();
     }
@@ -642,7 +661,7 @@ int main(int argc, char** argv)
 #endif
     if (pliegos < 1 || rondas < 1 || (hijo && (carpetaPedida.isEmpty() || solo.isEmpty()))) {
         std::fprintf(stderr,
-            "usage: tallivero_bench [photos] [SHEETS] [--rounds R] [--dir FOLDER] "
+            "usage: tallivero_bench [photos|scripts] [SHEETS] [--rounds R] [--dir FOLDER] "
             "[--photos-dir FOLDER] [--only project|bare]\n");
         return 2;
     }
@@ -667,7 +686,8 @@ int main(int argc, char** argv)
         return bancoEnProcesos(pliegos, rondas, carpeta, false, {});
 #endif
 
-    const ProyectoBanco proyecto = ProyectoBanco::crea(carpeta);
+    const ProyectoBanco proyecto
+        = escrituras ? ProyectoBanco::creaEscrituras(carpeta) : ProyectoBanco::crea(carpeta);
     salida() << "project: " << proyecto.documento.labels.size() << " labels, "
              << proyecto.imagenDePagina.size() << " picture entries, background "
              << proyecto.fondo.width() << "x" << proyecto.fondo.height() << Qt::endl;

@@ -2,12 +2,11 @@
 
 #include "labels/label_text.h"
 #include "labels/rotated_text.h"
-#include "printing/avance_por_pares.h"
-#include "printing/forma_de_cara.h"
+#include "printing/conformador.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
-#include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -138,40 +137,27 @@ public:
             t.ascenso = QFontMetricsF(t.fuente, d).ascent();
         return { t.fuente, *t.ascenso };
     }
-    // The advances of characters and pairs of a font at a pixel size on the device, measured
-    // with the font as made for it.
-    AvancesPorPares& pares(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
+    // The shaper of a font at a pixel size on the device, with the font as made for it.
+    Conformador& conformador(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
+    {
+        return *conformadorCompartido(k, fuente, d);
+    }
+    // The same, shared: it outlives the tables' emptying.
+    std::shared_ptr<Conformador> conformadorCompartido(
+        const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
     {
         Tamano& t = tamano(k, fuente, d);
-        if (!t.pares)
-            t.pares = std::make_shared<AvancesPorPares>(t.fuente, d);
-        return *t.pares;
-    }
-    // Whether a face's advances are those of its characters and pairs at every smaller size
-    // (caraDeAvancesPorPares), and its header table, which tells it from other faces.
-    struct Cara {
-        bool porPares = false;
-        QByteArray cabecera;
-    };
-    const Cara& cara(const QRawFont& f)
-    {
-        for (const auto& [conocida, c] : m_caras)
-            if (conocida == f) // the same font engine
-                return c;
-        if (m_caras.size() >= 32)
-            m_caras.clear();
-        m_caras.emplace_back(f, Cara { caraDeAvancesPorPares(f), f.fontTable("head") });
-        return m_caras.back().second;
+        if (!t.conformador)
+            t.conformador = std::make_shared<Conformador>(t.fuente, direccion(), m_caras);
+        return t.conformador;
     }
     // A label's font at document size (numbered clave in the tables) as measured for a label's
-    // cell: its advances of characters and pairs, the face of its characters, its pixel size and
-    // its line height.
+    // cell: its shaper, the advance of "i" when it is italic, and its line height.
     struct Documento {
-        AvancesPorPares pares;
-        QByteArray cabecera; // of the face it gives characters first
-        qreal pixeles = 0;
+        QFont enSonda; // the font made for sondaDocumento()
+        Conformador conformador;
+        qreal avanceI = 0;
         qreal alto = 0;
-        bool cursiva = false;
     };
     Documento& documento(NumeroFuente clave, const QFont& fuente)
     {
@@ -179,24 +165,25 @@ public:
         if (it == m_documentos.end()) {
             if (m_documentos.size() >= 64)
                 m_documentos.clear();
+            const QFont enSonda(fuente, &sondaDocumento());
             const QFontMetricsF fm(fuente, &sondaDocumento());
-            const QRawFont primera = QRawFont::fromFont(QFont(fuente, &sondaDocumento()));
-            it = m_documentos.insert(clave,
-                std::make_shared<Documento>(Documento { AvancesPorPares(fuente, &sondaDocumento()),
-                    primera.fontTable("head"), primera.pixelSize(), fm.height(),
-                    fuente.italic() }));
+            std::shared_ptr<Documento> d(
+                new Documento { enSonda, Conformador(enSonda, direccion(), m_caras),
+                    fuente.italic() ? fm.horizontalAdvance(QStringLiteral("i")) : 0, fm.height() });
+            it = m_documentos.insert(clave, std::move(d));
         }
         return **it;
     }
-    // The faces whose tables were read (AvancesPorPares::sinCapa).
-    FormasDeCaras& formas() { return m_formas; }
+    // The paragraph direction texts are laid out in: the one a painter of this application
+    // draws text in.
+    static Qt::LayoutDirection direccion() { return QGuiApplication::layoutDirection(); }
 
 private:
     struct Tamano {
         QFont base; // the font it was made from
         QFont fuente;
         std::optional<double> ascenso;
-        std::shared_ptr<AvancesPorPares> pares;
+        std::shared_ptr<Conformador> conformador;
     };
 
     Tamano& tamano(const ClaveTamano& k, const QFont& fuente, const QPaintDevice* d)
@@ -224,9 +211,8 @@ private:
     QHash<ClaveAjuste, int> m_ajustes;
     QHash<ClaveFuente, int> m_ultimos;
     QHash<ClaveTamano, Tamano> m_tamanos;
-    std::vector<std::pair<QRawFont, Cara>> m_caras;
     QHash<NumeroFuente, std::shared_ptr<Documento>> m_documentos;
-    FormasDeCaras m_formas;
+    std::shared_ptr<CarasHarfBuzz> m_caras = std::make_shared<CarasHarfBuzz>();
 };
 
 AjusteFuentes::AjusteFuentes()
@@ -252,18 +238,41 @@ NumeroFuente AjusteFuentes::claveFuente(const QFont& fuente)
 namespace
 {
 
+// texto laid out on one line in a font made for the device (f), in a paragraph of the direction
+// a painter draws text in, kept for drawing; null when it does not lie on one line.
+std::shared_ptr<QTextLayout> lineaDeTexto(const QString& texto, const QFont& f);
+
 // mideTextoEtiqueta of texto in the label's font fuente at document size, numbered clave in the
 // tables. With medidas (may be null), a measurement made before in the same tables is reused and a
-// new one kept.
-MedidaDocumento medidaDocumento(
-    const QFont& fuente, NumeroFuente clave, const QString& texto, MedidasTexto* medidas)
+// new one kept, and the text is shaped by HarfBuzz alone where it can be (Conformador), or its
+// advance derived from its shaping by conformado (may be null) where that tells it.
+MedidaDocumento medidaDocumento(const QFont& fuente, NumeroFuente clave, const QString& texto,
+    MedidasTexto* medidas, const Conformador* conformado = nullptr)
 {
     const ClaveTexto k { clave, texto };
     if (medidas)
         if (const std::optional<MedidaDocumento> m = medidas->documento(k))
             return *m;
     MedidaDocumento m;
-    m.medida = mideTextoEtiqueta(texto, fuente, &sondaDocumento(), &m.ancho);
+    bool conformada = false;
+    if (medidas) {
+        MedidasTexto::Documento& documento = medidas->documento(clave, fuente);
+        std::optional<double> a;
+        if (conformado)
+            a = documento.conformador.avanceDesde(texto, *conformado);
+        if (!a)
+            a = documento.conformador.avance(texto);
+        if (a) {
+            m.ancho = *a;
+            m.medida = celdaTextoEtiqueta(m.ancho, documento.avanceI, documento.alto);
+            conformada = true;
+        } else if (documento.conformador.aprendera(texto)) {
+            if (const std::shared_ptr<QTextLayout> l = lineaDeTexto(texto, documento.enSonda))
+                documento.conformador.aprende(texto, *l);
+        }
+    }
+    if (!conformada)
+        m.medida = mideTextoEtiqueta(texto, fuente, &sondaDocumento(), &m.ancho);
     if (medidas)
         medidas->guardaDocumento(k, m);
     return m;
@@ -277,10 +286,13 @@ QFont fuenteEn(const QFont& fuente, const ClaveFuente& clave, int pixelSize, con
                    : conPixelSize(fuente, pixelSize);
 }
 
-// Whether QTextLayout lays texto out on one line as QPainter::drawText draws it: nothing written
-// right to left, and no control, format or separator character.
+// Whether QTextLayout lays texto out on one line as QPainter::drawText draws it: no control,
+// format or separator character, and no mixed directions (text written right to left with no
+// letter or digit written left to right, nor Arabic digits).
 bool textoDeUnaLinea(const QString& texto)
 {
+    bool derecha = false;
+    bool izquierda = false;
     for (qsizetype i = 0; i < texto.size(); ++i) {
         char32_t c = texto.at(i).unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate()) {
@@ -300,6 +312,12 @@ bool textoDeUnaLinea(const QString& texto)
         switch (QChar::direction(c)) {
         case QChar::DirR:
         case QChar::DirAL:
+            derecha = true;
+            break;
+        case QChar::DirL:
+        case QChar::DirEN:
+            izquierda = true;
+            break;
         case QChar::DirAN:
         case QChar::DirB:
         case QChar::DirS:
@@ -317,16 +335,15 @@ bool textoDeUnaLinea(const QString& texto)
             break;
         }
     }
-    return true;
+    return !(derecha && izquierda);
 }
 
-// texto laid out on one line in a font made for the device (f), kept for drawing; null when it
-// does not lie on one line.
 std::shared_ptr<QTextLayout> lineaDeTexto(const QString& texto, const QFont& f)
 {
     auto linea = std::make_shared<QTextLayout>(texto, f);
     QTextOption opcion;
     opcion.setWrapMode(QTextOption::NoWrap);
+    opcion.setTextDirection(MedidasTexto::direccion());
     linea->setTextOption(opcion);
     linea->setCacheEnabled(true);
     linea->beginLayout();
@@ -338,33 +355,15 @@ std::shared_ptr<QTextLayout> lineaDeTexto(const QString& texto, const QFont& f)
 }
 
 // A text measured on the device before its fitting, at the size its font was last fitted to:
-// its advance there, and the text as laid out for that measurement (or, for a text known to be
-// shaped as its characters and pairs are, its run of glyphs alone: AvancesPorPares::sinCapa).
-// With puntos (its code points) when it is shaped as its characters and pairs are in a face
-// whose advances keep so at smaller sizes: any smaller size is then measured by those.
+// its advance there, and the text as shaped by HarfBuzz alone (Conformador) or else as laid out
+// for that measurement.
 struct MedidaPrevia {
     int tamano = 0;
     double avance = 0;
-    std::shared_ptr<QTextLayout> linea; // null when sinCapa
-    QGlyphRun tramo; // the layout's one run of glyphs, when it is shaped by characters and pairs
-    bool sinCapa = false; // tramo is the run the layout would give, made without it
-    double ascensoLinea = 0; // the line's ascent, with sinCapa
-    const QList<uint>* puntos = nullptr;
-    QByteArray cabecera; // of the face it was shaped in, with puntos
+    std::shared_ptr<QTextLayout> linea; // null when conformado
+    std::optional<TextoConformado> conformado;
+    std::shared_ptr<Conformador> conformador; // the one that shaped it, with conformado
 };
-
-// The advance of previa's text at a size below previa's by its characters and pairs, when the
-// font gives the same face at that size; else none.
-std::optional<double> avancePorPares(const MedidaPrevia& previa, const ClaveFuente& claveFuente,
-    int tamano, const QFont& fuente, const QPaintDevice* dispositivo, MedidasTexto& medidas)
-{
-    if (!previa.puntos || tamano >= previa.tamano)
-        return std::nullopt;
-    AvancesPorPares& pares = medidas.pares({ claveFuente, tamano }, fuente, dispositivo);
-    if (pares.cabecera().isEmpty() || pares.cabecera() != previa.cabecera)
-        return std::nullopt;
-    return pares.avance(*previa.puntos);
-}
 
 // The smallest whole size from 1 to kMaxPixelSize whose advance reaches objetivo, the advance
 // growing with the size; none when no size reaches it. avance(tamano, debajo) measures a size,
@@ -416,10 +415,10 @@ struct TextoEnDispositivo {
 };
 
 // The ways the search measures a size of a text, the cheapest that applies first: the
-// measurement made before the search (previa, may be null) at its own size; below that size, the
-// sum of its characters and pairs in the same face (with medidas, may be null); the text laid out
-// on one line (enLinea, unless the size is aimed under the answer), the layout kept for drawing;
-// or its advance from the font's metrics.
+// measurement made before the search (previa, may be null) at its own size; the text shaped by
+// HarfBuzz alone where it can be (with medidas, may be null, and a device); the text laid out on
+// one line (enLinea, unless the size is aimed under the answer and the layout would teach the
+// shaper nothing), the layout kept for drawing; or its advance from the font's metrics.
 class MedidasDeTamano
 {
 public:
@@ -429,6 +428,7 @@ public:
         , m_medidas(medidas)
         , m_previa(previa)
         , m_enLinea(enLinea)
+        , m_conformado(previa && previa->conformado ? previa->conformador : nullptr)
     {
     }
 
@@ -436,17 +436,35 @@ public:
     {
         if (m_previa && tamano == m_previa->tamano)
             return m_previa->avance;
-        if (m_previa && m_medidas)
-            if (const std::optional<double> sumado = avancePorPares(
-                    *m_previa, m_t.clave, tamano, m_t.fuente, m_t.dispositivo, *m_medidas))
-                return *sumado;
+        const std::shared_ptr<Conformador> conformador = m_enLinea && m_medidas && m_t.dispositivo
+            ? m_medidas->conformadorCompartido({ m_t.clave, tamano }, m_t.fuente, m_t.dispositivo)
+            : nullptr;
+        // An advance derived from the text's shaping at another size is exact: the size is
+        // shaped again only when it is drawn (AjusteFuentes::ajusta shapes an answer not shaped).
+        if (conformador && m_conformado)
+            if (const std::optional<double> a = conformador->avanceDesde(m_t.texto, *m_conformado))
+                return *a;
+        // A size aimed under the answer is not drawn: its advance alone.
+        if (conformador && debajo) {
+            if (const std::optional<double> a = conformador->avance(m_t.texto))
+                return *a;
+        } else if (conformador) {
+            if (std::optional<TextoConformado> c = conformador->conforma(m_t.texto)) {
+                const double a = c->avance;
+                m_conformados.emplace_back(tamano, std::move(*c));
+                m_conformado = conformador;
+                return a;
+            }
+        }
         const QFont f = fuenteEn(m_t.fuente, m_t.clave, tamano, m_t.dispositivo, m_medidas);
-        if (m_enLinea && !debajo) {
+        if (m_enLinea && (!debajo || (conformador && conformador->aprendera(m_t.texto)))) {
             std::shared_ptr<QTextLayout> l
                 = lineaDeTexto(m_t.texto, m_t.dispositivo ? QFont(f, m_t.dispositivo) : f);
             if (l) {
+                if (conformador)
+                    conformador->aprende(m_t.texto, *l);
                 const double a = l->lineAt(0).horizontalAdvance();
-                guardaLinea(tamano, std::move(l));
+                m_lineas.emplace_back(tamano, std::move(l));
                 return a;
             }
         }
@@ -463,36 +481,43 @@ public:
                 return l;
         return nullptr;
     }
-
-private:
-    void guardaLinea(int tamano, std::shared_ptr<QTextLayout> l)
+    // The text as HarfBuzz shaped it when tamano was measured so.
+    std::optional<TextoConformado> conformadoEn(int tamano) const
     {
-        if (l)
-            m_lineas.emplace_back(tamano, std::move(l));
+        if (m_previa && tamano == m_previa->tamano)
+            return m_previa->conformado;
+        for (const auto& [t, c] : m_conformados)
+            if (t == tamano)
+                return c;
+        return std::nullopt;
     }
 
+private:
     const TextoEnDispositivo& m_t;
     MedidasTexto* m_medidas;
     const MedidaPrevia* m_previa;
     bool m_enLinea;
-    // The layouts the search made (a few: it takes a handful of measurements; none when the
-    // measurement made before and the sums of pairs answer).
+    std::shared_ptr<Conformador> m_conformado; // the last to shape the text, or null
+    // What the search shaped or laid out (a few: it takes a handful of measurements).
     std::vector<std::pair<int, std::shared_ptr<QTextLayout>>> m_lineas;
+    std::vector<std::pair<int, TextoConformado>> m_conformados;
 };
 
-// A fitted size, with the text as laid out for its measurement when that was asked for and made.
+// A fitted size, with the text as shaped or laid out for its measurement when that was asked for
+// and made.
 struct TamanoAjustado {
     int tamano = 0;
     std::shared_ptr<QTextLayout> linea;
-    bool dePrevia = false; // the size is the measurement's made before the search
+    std::optional<TextoConformado> conformado;
 };
 
 // The pixel size of fuenteAjustada for t and objetivo. With medidas (may be null), a size found
 // before for the same text and target on a device of the same resolution is reused, the search
 // starts where the font was last fitted, and the answer is kept. With conLinea and a text on one
-// line, the layout of the measurement at the answer is handed out, when the search laid it out:
-// a size the search expects to reach the target is measured by laying the text out, so that
-// drawing it need not shape it again. previa (may be null) is a measurement made before.
+// line, the text as shaped or laid out for the measurement at the answer is handed out, when the
+// search made it: a size the search expects to reach the target is measured by shaping or laying
+// the text out, so that drawing it need not shape it again. previa (may be null) is a measurement
+// made before.
 TamanoAjustado ajusta(const TextoEnDispositivo& t, double objetivo, MedidasTexto* medidas,
     bool conLinea, const MedidaPrevia* previa = nullptr)
 {
@@ -500,16 +525,14 @@ TamanoAjustado ajusta(const TextoEnDispositivo& t, double objetivo, MedidasTexto
     // before to the same target (copies; fixed texts), and per font the size it was last fitted
     // to, where the next text of a label most likely fits again.
     const ClaveAjuste claveAjuste { t.clave, objetivo, t.texto };
-    // A text measured by its characters and pairs is fitted in a step or two: it is not kept.
-    const bool porPares = previa && previa->puntos;
+    // A text HarfBuzz shapes alone is fitted in a step or two: it is not kept.
+    const bool conformado = previa && previa->conformado;
     std::optional<int> ultimo;
     if (medidas) {
-        if (const std::optional<int> k = porPares ? std::nullopt : medidas->ajuste(claveAjuste)) {
-            TamanoAjustado r { *k, nullptr };
-            if (conLinea && previa && previa->tamano == *k) {
+        if (const std::optional<int> k = conformado ? std::nullopt : medidas->ajuste(claveAjuste)) {
+            TamanoAjustado r { *k, nullptr, std::nullopt };
+            if (conLinea && previa && previa->tamano == *k)
                 r.linea = previa->linea;
-                r.dePrevia = true;
-            }
             return r;
         }
         ultimo = medidas->ultimo(t.clave);
@@ -517,14 +540,15 @@ TamanoAjustado ajusta(const TextoEnDispositivo& t, double objetivo, MedidasTexto
     // A text measured before the search lies on one line.
     MedidasDeTamano mide(t, medidas, previa, conLinea && (previa || textoDeUnaLinea(t.texto)));
     const std::optional<int> alcanza = buscaTamano(objetivo, ultimo.value_or(kPrimeraPrueba), mide);
-    TamanoAjustado r { alcanza.value_or(kMaxPixelSize), nullptr };
-    if (medidas && porPares)
+    TamanoAjustado r { alcanza.value_or(kMaxPixelSize), nullptr, std::nullopt };
+    if (medidas && conformado)
         medidas->guardaUltimo(t.clave, r.tamano);
     else if (medidas)
         medidas->guardaAjuste(claveAjuste, r.tamano);
     if (conLinea && alcanza) {
-        r.linea = mide.lineaEn(*alcanza);
-        r.dePrevia = previa && *alcanza == previa->tamano;
+        r.conformado = mide.conformadoEn(*alcanza);
+        if (!r.conformado)
+            r.linea = mide.lineaEn(*alcanza);
     }
     return r;
 }
@@ -536,47 +560,31 @@ ClaveFuente claveEn(NumeroFuente fuente, const QPaintDevice* dispositivo)
 }
 
 // texto measured at the size its font f (numbered clave in the tables) was last fitted to on the
-// device, before its fitting, when that is known and the text lies on one line. When the text is
-// shaped there as its characters and pairs are, its document cell is measured by those too, in
-// enDocumento, where the document-size font is the same face at no bigger a size; puntos then holds
-// its code points for the search.
+// device, before its fitting, when that is known and the text lies on one line: shaped by
+// HarfBuzz alone where it can be, else laid out (and the layout teaches the shaper).
 std::optional<MedidaPrevia> midePrevia(const QString& texto, const QFont& f, NumeroFuente clave,
-    const QPaintDevice* dispositivo, MedidasTexto& medidas, QList<uint>& puntos,
-    std::optional<MedidaDocumento>& enDocumento)
+    const QPaintDevice* dispositivo, MedidasTexto& medidas)
 {
     const ClaveFuente claveFuente { clave, dispositivo->logicalDpiX(), dispositivo->logicalDpiY() };
     const std::optional<int> ultimo = medidas.ultimo(claveFuente);
     if (!ultimo || texto.isEmpty() || !textoDeUnaLinea(texto))
         return std::nullopt;
-    const ClaveTamano claveTamano { claveFuente, *ultimo };
     MedidaPrevia previa;
     previa.tamano = *ultimo;
-    AvancesPorPares& pares = medidas.pares(claveTamano, f, dispositivo);
-    puntos = texto.toUcs4();
-    previa.sinCapa = pares.sinCapa(
-        puntos, medidas.formas(), &previa.tramo, &previa.avance, &previa.ascensoLinea);
-    if (!previa.sinCapa) {
-        previa.linea = lineaDeTexto(texto, QFont(pares.fuente(), dispositivo));
-        if (!previa.linea)
-            return std::nullopt;
-        previa.avance = previa.linea->lineAt(0).horizontalAdvance();
-        if (!pares.coincide(*previa.linea, puntos, &previa.tramo))
-            return previa;
-    }
-    const MedidasTexto::Cara& deLaCara = medidas.cara(pares.cara());
-    if (!deLaCara.porPares)
+    std::shared_ptr<Conformador> compartido
+        = medidas.conformadorCompartido({ claveFuente, *ultimo }, f, dispositivo);
+    Conformador& conformador = *compartido;
+    if (std::optional<TextoConformado> c = conformador.conforma(texto)) {
+        previa.avance = c->avance;
+        previa.conformado = std::move(c);
+        previa.conformador = std::move(compartido);
         return previa;
-    previa.puntos = &puntos;
-    previa.cabecera = deLaCara.cabecera;
-    MedidasTexto::Documento& documento = medidas.documento(clave, f);
-    if (documento.pixeles <= previa.tamano && !documento.cabecera.isEmpty()
-        && documento.cabecera == deLaCara.cabecera) {
-        MedidaDocumento m;
-        m.ancho = documento.pares.avance(puntos);
-        m.medida = celdaTextoEtiqueta(
-            m.ancho, documento.cursiva ? documento.pares.avance({ uint('i') }) : 0, documento.alto);
-        enDocumento = m;
     }
+    previa.linea = lineaDeTexto(texto, conformador.fuente());
+    if (!previa.linea)
+        return std::nullopt;
+    conformador.aprende(texto, *previa.linea);
+    previa.avance = previa.linea->lineAt(0).horizontalAdvance();
     return previa;
 }
 
@@ -593,9 +601,8 @@ QFont fuenteAjustada(const QFont& fuente, const QString& texto, double objetivo,
 }
 
 // What mide found on the device before the fitting: the text at the size its font was last
-// fitted to, with its code points (which previa may point to).
+// fitted to.
 struct AjusteFuentes::Medicion::Previa {
-    QList<uint> puntos;
     MedidaPrevia medida;
 };
 
@@ -612,19 +619,17 @@ AjusteFuentes::Medicion AjusteFuentes::mide(
     m.m_dispositivo = dispositivo;
     m.m_clave = claveFuente(fuente);
     m.m_conLinea = conLinea;
-    // A text measured at its size before is drawn as laid out for that measurement.
-    std::optional<MedidaDocumento> enDocumento;
+    // A text measured at its size before is drawn as shaped or laid out for that measurement.
     if (conLinea && dispositivo) {
-        auto previa = std::make_unique<Medicion::Previa>();
-        std::optional<MedidaPrevia> medida = midePrevia(
-            texto, fuente, m.m_clave, dispositivo, *m_medidas, previa->puntos, enDocumento);
+        std::optional<MedidaPrevia> medida
+            = midePrevia(texto, fuente, m.m_clave, dispositivo, *m_medidas);
         if (medida) {
-            previa->medida = std::move(*medida);
-            m.m_previa = std::move(previa);
+            m.m_previa = std::make_unique<Medicion::Previa>();
+            m.m_previa->medida = std::move(*medida);
         }
     }
-    m.m_documento
-        = enDocumento ? *enDocumento : medidaDocumento(fuente, m.m_clave, texto, m_medidas.get());
+    m.m_documento = medidaDocumento(fuente, m.m_clave, texto, m_medidas.get(),
+        m.m_previa ? m.m_previa->medida.conformador.get() : nullptr);
     return m;
 }
 
@@ -639,18 +644,28 @@ TextoAjustado AjusteFuentes::ajusta(const Medicion& m, double objetivo)
     const TextoEnDispositivo texto { m.m_fuente, claveEn(m.m_clave, dispositivo), m.m_texto,
         dispositivo };
     TamanoAjustado ajustado = ::ajusta(texto, objetivo, m_medidas.get(), m.m_conLinea, previa);
-    std::shared_ptr<QTextLayout> linea = std::move(ajustado.linea);
     std::tie(t.fuente, t.ascenso)
         = m_medidas->fuenteYAscenso({ texto.clave, ajustado.tamano }, m.m_fuente, dispositivo);
-    if (m.m_conLinea && previa && previa->sinCapa && ajustado.dePrevia) {
-        t.tramo = previa->tramo;
-        t.ascensoLinea = previa->ascensoLinea;
+    if (!m.m_conLinea)
+        return t;
+    if (!ajustado.conformado && !ajustado.linea && dispositivo && textoDeUnaLinea(m.m_texto)) {
+        // The answer was not shaped by the search (a size kept from before): shaped now.
+        Conformador& conformador
+            = m_medidas->conformador({ texto.clave, ajustado.tamano }, m.m_fuente, dispositivo);
+        ajustado.conformado = conformador.conforma(m.m_texto);
+        if (!ajustado.conformado) {
+            ajustado.linea = lineaDeTexto(m.m_texto, conformador.fuente());
+            if (ajustado.linea)
+                conformador.aprende(m.m_texto, *ajustado.linea);
+        }
+    } else if (!ajustado.conformado && !ajustado.linea && textoDeUnaLinea(m.m_texto)) {
+        ajustado.linea = lineaDeTexto(m.m_texto, t.fuente);
+    }
+    if (ajustado.conformado) {
+        t.tramo = std::move(ajustado.conformado->tramo);
+        t.ascensoLinea = ajustado.conformado->ascensoLinea;
         return t;
     }
-    if (m.m_conLinea && !linea && textoDeUnaLinea(m.m_texto))
-        linea = lineaDeTexto(m.m_texto, dispositivo ? QFont(t.fuente, dispositivo) : t.fuente);
-    if (previa && linea && linea == previa->linea)
-        t.tramo = previa->tramo;
-    t.linea = std::move(linea);
+    t.linea = std::move(ajustado.linea);
     return t;
 }

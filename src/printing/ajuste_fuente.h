@@ -29,21 +29,20 @@ struct MedidaDocumento {
 struct TextoAjustado {
     QFont fuente; // the label's font at the fitted pixel size, made for the device
     double ascenso = 0; // the fitted font's ascent on the device, device pixels
-    // The text laid out on one line in the fitted font, when it lies on one line and was asked
-    // for: drawn as it is.
+    // The text laid out on one line in the fitted font, when it lies on one line, was asked for
+    // and HarfBuzz could not shape it alone: drawn as it is.
     std::shared_ptr<const QTextLayout> linea;
-    // With linea, its one run of glyphs when that was taken from it: drawn in its place. Without
-    // linea, the run of glyphs its layout would give, made without laying it out (a text shaped
-    // as its characters and pairs are), with the line's ascent in ascensoLinea.
+    // In place of linea, the one run of glyphs its layout would give, shaped by HarfBuzz alone
+    // (Conformador), with the line's ascent in ascensoLinea.
     QGlyphRun tramo;
-    double ascensoLinea = 0; // device pixels, with tramo and no linea
+    double ascensoLinea = 0; // device pixels, with tramo
 };
 
 // The fitting of printer fonts to the widths texts take on the sheet, for one run: what does not
-// change from sheet to sheet is kept (the sizes fitted before, the advances of characters and
-// pairs of the run's fonts, its measurements in document pixels), and every answer is the one a
-// full search gives with nothing kept. Each table is bounded, so the run's length does not matter.
-// Used by one thread at a time.
+// change from sheet to sheet is kept (the sizes fitted before, the shapers of the run's fonts and
+// what their layouts taught them, its measurements in document pixels), and every answer is the
+// one a full search gives with nothing kept. Each table is bounded, so the run's length does not
+// matter. Used by one thread at a time.
 class AjusteFuentes
 {
 public:

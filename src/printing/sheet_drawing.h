@@ -259,11 +259,11 @@ public:
         double anchoObjetivo = 0; // device pixels the text was fitted to
         double ascenso = 0; // the fitted font's ascent on the device, device pixels
         // Text on one line: the text laid out in the fitted font, drawn as it is (turned as the
-        // label is). Without it the text is drawn with drawText.
+        // label is). Without it or tramo the text is drawn with drawText.
         std::shared_ptr<const QTextLayout> linea;
-        // With linea, its one run of glyphs when that was taken from it: drawn in its place.
-        // Without linea, the run its layout would give (TextoAjustado::tramo), drawn as linea's
-        // would be, the line's ascent being ascensoLinea.
+        // In place of linea, the run its layout would give, shaped by HarfBuzz alone
+        // (TextoAjustado::tramo), drawn as linea's would be, the line's ascent being
+        // ascensoLinea.
         QGlyphRun tramo;
         double ascensoLinea = 0;
     };

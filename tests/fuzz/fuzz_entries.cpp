@@ -5,8 +5,6 @@
 #include "images/metafile.h"
 #include "platform/exception.h"
 #include "platform/text_lines.h"
-#include "printing/avance_por_pares.h"
-#include "printing/forma_de_cara.h"
 #include "project/project_reader.h"
 
 #include <QFile>
@@ -101,39 +99,6 @@ void textLines(const uint8_t* data, size_t size)
 {
     const QStringList lines = textFileLines(bytes(data, size));
     Q_UNUSED(lines);
-}
-
-void gposTable(const uint8_t* data, size_t size)
-{
-    gposMueveAvancesPorTamano(bytes(data, size));
-}
-
-void shapingTables(const uint8_t* data, size_t size)
-{
-    // Two big-endian 32-bit lengths, then the GSUB, GPOS and GDEF tables one after the other (the
-    // last takes the rest); lengths past the end are cut to it.
-    const QByteArray all = bytes(data, size);
-    const auto length = [&](qsizetype at) {
-        if (all.size() < at + 4)
-            return qsizetype(0);
-        return qsizetype(quint32(quint8(all[at])) << 24 | quint32(quint8(all[at + 1])) << 16
-            | quint32(quint8(all[at + 2])) << 8 | quint32(quint8(all[at + 3])));
-    };
-    const QByteArray rest = all.mid(8);
-    const qsizetype gsub = std::min(length(0), rest.size());
-    const qsizetype gpos = std::min(length(4), rest.size() - gsub);
-    TablasDeForma tablas;
-    tablas.gsub = rest.left(gsub);
-    tablas.gpos = rest.mid(gsub, gpos);
-    tablas.gdef = rest.mid(gsub + gpos);
-    const FormaDeCara forma(tablas);
-    if (!forma.apta())
-        return;
-    for (quint32 a = 0; a < 64; ++a) {
-        (void)forma.libreComun(a);
-        for (quint32 b = 0; b < 64; b += 7)
-            (void)forma.paresIgualesEnComun(a, b);
-    }
 }
 
 } // namespace fuzzing

@@ -21,9 +21,5 @@ bool emfPath(const uint8_t* data, size_t size);
 bool pictureLoader(const uint8_t* data, size_t size);
 void projectReader(const uint8_t* data, size_t size);
 void textLines(const uint8_t* data, size_t size);
-// A font's GPOS table, read for advances that move by size.
-void gposTable(const uint8_t* data, size_t size);
-// A face's shaping tables (GSUB, GPOS, GDEF), read for the glyphs shaping leaves alone.
-void shapingTables(const uint8_t* data, size_t size);
 
 } // namespace fuzzing

@@ -25,8 +25,6 @@ const QList<QPair<QString, Entry>>& entries()
         { QStringLiteral("picture_loader"), [](auto d, auto s) { fuzzing::pictureLoader(d, s); } },
         { QStringLiteral("project_reader"), fuzzing::projectReader },
         { QStringLiteral("text_lines"), fuzzing::textLines },
-        { QStringLiteral("gpos_table"), fuzzing::gposTable },
-        { QStringLiteral("shaping_tables"), fuzzing::shapingTables },
     };
     return list;
 }

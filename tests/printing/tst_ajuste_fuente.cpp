@@ -1,10 +1,12 @@
 #include "printing/ajuste_fuente.h"
-#include "printing/avance_por_pares.h"
+
+#include "labels/rotated_text.h"
 
 #include "busqueda_completa.h"
-#include "font_table_bytes.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QRawFont>
 #include <QTest>
 #include <QTextLayout>
@@ -14,12 +16,33 @@
 namespace
 {
 
-// A GPOS table of one lookup of type tipo whose one subtable is subtabla.
-QByteArray gposDeUnaBusqueda(quint16 tipo, const QByteArray& subtabla)
+// The family of the fixture face whose digits are shaped in context (tests/data/fonts).
+QString familiaDeContexto()
 {
-    // Version 1.0, lookup list 10 bytes on: one lookup 4 bytes on, of type tipo, no flags, with
-    // one subtable 8 bytes on.
-    return u16s({ 1, 0, 0, 0, 10, 1, 4, tipo, 0, 1, 8 }) + subtabla;
+    static const QString familia = [] {
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral(TALLIVERO_TEST_DATA "/fonts/digit-context.ttf"));
+        const QStringList familias = QFontDatabase::applicationFontFamilies(id);
+        return familias.isEmpty() ? QString() : familias.front();
+    }();
+    return familia;
+}
+
+// texto laid out on one line in f as the run lays it out (a left-to-right paragraph, as a
+// painter of this application draws in).
+QList<QGlyphRun> tramosDe(const QString& texto, const QFont& f, double* avance, double* ascenso)
+{
+    QTextLayout l(texto, f);
+    QTextOption opcion;
+    opcion.setWrapMode(QTextOption::NoWrap);
+    opcion.setTextDirection(Qt::LeftToRight);
+    l.setTextOption(opcion);
+    l.beginLayout();
+    const QTextLine linea = l.createLine();
+    l.endLayout();
+    *avance = linea.horizontalAdvance();
+    *ascenso = linea.ascent();
+    return linea.glyphRuns();
 }
 
 } // namespace
@@ -134,134 +157,70 @@ private Q_SLOTS:
         QVERIFY(f.underline());
     }
 
-    void pairAdvancesAgreeWithShapingBelowACoincidingSize_data()
+    void runFittingIsTheFullLayouts_data()
     {
         QTest::addColumn<QFont>("base");
-        QTest::addColumn<int>("dpi");
-        QTest::newRow("DejaVu Sans at 1200 dpi") << fuente("DejaVu Sans", -1, false, false) << 1200;
-        QTest::newRow("DejaVu Serif bold italic at 300 dpi")
-            << fuente("DejaVu Serif", -1, true, true) << 300;
-        QTest::newRow("Liberation Sans at 1200 dpi")
-            << fuente("Liberation Sans", -1, false, false) << 1200;
-        QTest::newRow("Liberation Serif bold at 600 dpi")
-            << fuente("Liberation Serif", -1, true, false) << 600;
-        QTest::newRow("Liberation Mono italic at 96 dpi")
-            << fuente("Liberation Mono", -1, false, true) << 96;
-        QTest::newRow("Noto Sans CJK SC bold at 1200 dpi")
-            << fuente("Noto Sans CJK SC", -1, true, false) << 1200;
-        QTest::newRow("Noto Serif CJK JP at 600 dpi")
-            << fuente("Noto Serif CJK JP", -1, false, false) << 600;
+        QTest::addColumn<QStringList>("textos");
+        const QStringList latinos { QStringLiteral("N.º 000123"), QStringLiteral("AVATAR To Ty."),
+            QStringLiteral("office ffi"), QStringLiteral("I\u0305V\u0305MMCCXXXIV"),
+            QStringLiteral("Αριθμός 42"), QStringLiteral("Номер 42"),
+            QStringLiteral("Te\u0301st") };
+        QTest::newRow("DejaVu Sans") << fuente("DejaVu Sans", 14, false, false)
+                                     << latinos
+                + QStringList { QStringLiteral("مرحبا بكم"), QStringLiteral("שלום עולם"),
+                      QStringLiteral("רחוב 12") };
+        QTest::newRow("Liberation Serif bold italic")
+            << fuente("Liberation Serif", 30, true, true) << latinos;
+        QTest::newRow("Noto Sans CJK JP")
+            << fuente("Noto Sans CJK JP", 20, false, false)
+            << QStringList { QStringLiteral("壱萬弐千参百"), QStringLiteral("一千二百三十四"),
+                   QStringLiteral("壹万贰仟") };
+        QTest::newRow("Lohit Devanagari") << fuente("Lohit Devanagari", 12, false,
+            false) << QStringList { QStringLiteral("क्षत्रिय संख्या १२३"), QStringLiteral("हिन्दी") };
+        QTest::newRow("Garuda") << fuente("Garuda", 12, false,
+            false) << QStringList { QStringLiteral("หมายเลข ๑๒๓"), QStringLiteral("สวัสดีครับ") };
+        QTest::newRow("digits shaped in context")
+            << QFont(familiaDeContexto(), 16)
+            << QStringList { QStringLiteral("12"), QStringLiteral("7412"), QStringLiteral("0123") };
     }
-    void pairAdvancesAgreeWithShapingBelowACoincidingSize()
+    void runFittingIsTheFullLayouts()
     {
-        // Where a layout coincides with the advances of its characters and pairs, those give
-        // what shaping gives at every smaller size; digits alone coincide in every font here.
+        // A run fits each label's text sheet after sheet: its cell is the one measured in full,
+        // its size the full search's, and the glyphs it draws without a layout are the layout's.
         QFETCH(QFont, base);
-        QFETCH(int, dpi);
-        const QImage dispositivo = dispositivoA(dpi);
-        QStringList textos = kTextosDeForma;
-        textos << QStringLiteral("0123456789");
-        for (const int verificado : { 31, 128, 466 }) {
-            QFont f = base;
-            f.setPixelSize(verificado);
-            const QFont enDispositivo(f, &dispositivo);
-            AvancesPorPares pares(enDispositivo, &dispositivo);
+        QFETCH(QStringList, textos);
+        const QImage dispositivo = dispositivoA(600);
+        AjusteFuentes corrida;
+        int sinCapa = 0;
+        for (int pliego = 0; pliego < 6; ++pliego) {
             for (const QString& texto : textos) {
-                QTextLayout linea(texto, enDispositivo);
-                linea.beginLayout();
-                linea.createLine();
-                linea.endLayout();
-                const bool coincide = pares.coincide(linea, texto.toUcs4());
-                if (texto.front().isDigit() && texto.size() == 10)
-                    QVERIFY2(coincide, qPrintable(QString::number(verificado)));
-                // Overlined Roman numbers go by groups of a letter and its marks; the Latin
-                // faces here shape them so.
-                if (texto.startsWith(QStringLiteral("I\u0305V\u0305"))
-                    && !base.family().contains(QLatin1String("CJK")))
-                    QVERIFY2(coincide, qPrintable(QString::number(verificado)));
-                if (!coincide || !caraDeAvancesPorPares(pares.cara()))
+                const AjusteFuentes::Medicion m = corrida.mide(texto, base, &dispositivo, true);
+                qreal ancho = 0;
+                const QSize celda = mideTextoEtiqueta(texto, base, &sondaDocumento(), &ancho);
+                QCOMPARE(m.documento().medida, celda);
+                QCOMPARE(m.documento().ancho, ancho);
+                // Targets of a few widths on the sheet, as labels of a few sizes give.
+                const double objetivo = ancho * (6.25 + pliego % 3);
+                const TextoAjustado t = corrida.ajusta(m, objetivo);
+                QCOMPARE(
+                    t.fuente.pixelSize(), tamanoPorBiseccion(base, texto, objetivo, &dispositivo));
+                if (t.tramo.isEmpty())
                     continue;
-                for (const int menor : { verificado - 1, verificado / 2 + 1, 13, 5, 1 }) {
-                    QFont g = base;
-                    g.setPixelSize(menor);
-                    const QFont gd(g, &dispositivo);
-                    const double esperado
-                        = QFontMetricsF(gd, &dispositivo).horizontalAdvance(texto);
-                    const double sumado = AvancesPorPares(gd, &dispositivo).avance(texto.toUcs4());
-                    QVERIFY2(sumado == esperado,
-                        qPrintable(QStringLiteral("\"%1\" at %2 px (coinciding at %3): %4, "
-                                                  "shaped %5")
-                                       .arg(texto)
-                                       .arg(menor)
-                                       .arg(verificado)
-                                       .arg(sumado, 0, 'g', 17)
-                                       .arg(esperado, 0, 'g', 17)));
-                }
+                ++sinCapa;
+                double avance = 0;
+                double ascenso = 0;
+                const QList<QGlyphRun> suyos
+                    = tramosDe(texto, QFont(t.fuente, &dispositivo), &avance, &ascenso);
+                QCOMPARE(suyos.size(), 1);
+                QCOMPARE(t.tramo.glyphIndexes(), suyos.front().glyphIndexes());
+                QCOMPARE(t.tramo.positions(), suyos.front().positions());
+                QCOMPARE(t.tramo.rawFont(), suyos.front().rawFont());
+                QCOMPARE(t.tramo.isRightToLeft(), suyos.front().isRightToLeft());
+                QCOMPARE(t.ascensoLinea, ascenso);
             }
         }
-    }
-
-    void keyedTableFindsWhatItKeeps()
-    {
-        TablaPorClave t;
-        QVERIFY(!t.busca(7));
-        // Keys apart only in their low bits or only in their high bits, through every growth.
-        const quint64 n = TablaPorClave::kMaxAvances / 2;
-        for (quint64 i = 0; i < n; ++i) {
-            t.guarda(i, double(i));
-            t.guarda((i + 1) << 40, -double(i));
-        }
-        for (quint64 i = 0; i < n; ++i) {
-            QCOMPARE(t.busca(i) ? *t.busca(i) : 1e9, double(i));
-            QCOMPARE(t.busca((i + 1) << 40) ? *t.busca((i + 1) << 40) : 1e9, -double(i));
-        }
-        QVERIFY(!t.busca(n));
-        t.guarda(3, 0.5);
-        QCOMPARE(*t.busca(3), 0.5);
-        t.guarda(~quint64(0), 1); // the key that marks a free slot is not kept
-        QVERIFY(!t.busca(~quint64(0)));
-        // Full, it starts again with the next value.
-        t.guarda(n, 2);
-        QVERIFY(!t.busca(0));
-        QCOMPARE(*t.busca(n), 2.0);
-    }
-
-    void gposTablesThatMoveAdvancesBySize_data()
-    {
-        QTest::addColumn<QByteArray>("gpos");
-        QTest::addColumn<bool>("mueve");
-        QTest::newRow("no table") << QByteArray() << false;
-        QTest::newRow("no lookups") << u16s({ 1, 0, 0, 0, 0 }) << false;
-        QTest::newRow("version 2") << u16s({ 2, 0, 0, 0, 0 }) << true;
-        QTest::newRow("cut short") << u16s({ 1, 0, 0 }) << true;
-        QTest::newRow("lookup past the end") << u16s({ 1, 0, 0, 0, 10, 1, 400 }) << true;
-        // Pair adjustment, format 1: format, coverage, value format of the first and second.
-        QTest::newRow("pair kerning") << gposDeUnaBusqueda(2, u16s({ 1, 0, 0x0004, 0 })) << false;
-        QTest::newRow("pair kerning with device tables for placement")
-            << gposDeUnaBusqueda(2, u16s({ 1, 0, 0x0014, 0x0010 })) << false;
-        QTest::newRow("pair kerning with a device table on the first")
-            << gposDeUnaBusqueda(2, u16s({ 2, 0, 0x0044, 0 })) << true;
-        QTest::newRow("pair kerning with a device table on the second")
-            << gposDeUnaBusqueda(2, u16s({ 1, 0, 0x0004, 0x0040 })) << true;
-        QTest::newRow("single adjustment") << gposDeUnaBusqueda(1, u16s({ 1, 0, 0x0004 })) << false;
-        QTest::newRow("single adjustment with a device table")
-            << gposDeUnaBusqueda(1, u16s({ 1, 0, 0x0044 })) << true;
-        QTest::newRow("cursive attachment") << gposDeUnaBusqueda(3, u16s({ 1, 0, 0 })) << true;
-        QTest::newRow("mark to base") << gposDeUnaBusqueda(4, u16s({ 1, 0, 0, 0 })) << false;
-        // Extension: format, the type it holds, and where its subtable lies from it (32 bits).
-        QTest::newRow("extension of pair kerning")
-            << gposDeUnaBusqueda(9, u16s({ 1, 2, 0, 8, 1, 0, 0x0004, 0 })) << false;
-        QTest::newRow("extension of pair kerning with a device table")
-            << gposDeUnaBusqueda(9, u16s({ 1, 2, 0, 8, 1, 0, 0x0004, 0x0040 })) << true;
-        QTest::newRow("extension pointing past the end")
-            << gposDeUnaBusqueda(9, u16s({ 1, 2, 0x7FFF, 0xFFF0 })) << true;
-        QTest::newRow("subtable cut short") << gposDeUnaBusqueda(2, u16s({ 1, 0 })) << true;
-    }
-    void gposTablesThatMoveAdvancesBySize()
-    {
-        QFETCH(QByteArray, gpos);
-        QFETCH(bool, mueve);
-        QCOMPARE(gposMueveAvancesPorTamano(gpos), mueve);
+        // Once warm, the texts HarfBuzz is asked alone for are drawn without a layout.
+        QVERIFY2(sinCapa >= int(textos.size()), qPrintable(QString::number(sinCapa)));
     }
 
     void unreachableTargetsEnd()
