@@ -425,10 +425,17 @@ private Q_SLOTS:
         QCOMPARE(r.estado, ResultadoImpresion::Estado::Terminado);
         QCOMPARE(r.paginas, 16); // every sheet printed, twice
         QCOMPARE(pdf::paginas(pdfPath()), 16);
-        QCOMPARE(r.aviso,
-            QStringLiteral("These pictures could not be printed; their labels were left blank:\n")
-                + roto + QStringLiteral(": 1 sheet(s) (8)\n") + falta
-                + QStringLiteral(": 6 sheet(s) (2, 3, 4, 5, 6, ...)"));
+        // Neither file is a JPEG, PNG or BMP by its bytes, so the checks before the run read
+        // them and name them first (a run without a window to ask goes on); the end of the run
+        // names them again with the sheets they were missing from.
+        const QString antes
+            = QStringLiteral("These pictures cannot be read; their labels will be left blank:\n")
+            + falta + QLatin1Char('\n') + roto + QStringLiteral("\n\nPrint anyway?\n\n");
+        const QString alFinal
+            = QStringLiteral("These pictures could not be printed; their labels were left blank:\n")
+            + roto + QStringLiteral(": 1 sheet(s) (8)\n") + falta
+            + QStringLiteral(": 6 sheet(s) (2, 3, 4, 5, 6, ...)");
+        QCOMPARE(r.aviso, antes + alFinal);
     }
 
     // A picture whose decoder dies, loops or would take more memory than a picture may is
