@@ -112,6 +112,11 @@ private slots:
         QTest::addColumn<QString>("queue");
         QTest::addColumn<QString>("runSays"); // the run's notice or failure, from its start
         QTest::addColumn<QString>("followerSays");
+        // What the follower may say instead: a hand-over cut before the service answered may
+        // have left the job its whole document or not (the data can wait in the socket while the
+        // service is stopped), and a service that keeps no history forgets a job it ended, so
+        // the follower may find it gone, which it tells as not known.
+        QTest::addColumn<QString>("orSays");
         const QString notKnown = QStringLiteral(
             "The print service did not answer within 1 seconds: it is not known whether job %1 "
             "on \"%2\" prints");
@@ -125,14 +130,14 @@ private slots:
             "sheets again.");
         const QString stopped = QStringLiteral("The printer \"%2\" is stopped (");
         QTest::newRow("service stopped once the job is created")
-            << int(Corte::ParadoTrasCrear) << kPlain << notKnown << withoutDocument;
+            << int(Corte::ParadoTrasCrear) << kPlain << notKnown << withoutDocument << gone;
         QTest::newRow("printer deleted while the job waits")
-            << int(Corte::ImpresoraBorrada) << kDoomed << stopped << gone;
+            << int(Corte::ImpresoraBorrada) << kDoomed << stopped << gone << gone;
         QTest::newRow("job cancelled on a service that keeps no history")
-            << int(Corte::CanceladoSinHistoria) << kPlain << stopped << gone;
+            << int(Corte::CanceladoSinHistoria) << kPlain << stopped << gone << gone;
         // (The hand-over waits on for the service's answer to the document: it ends on its time.)
         QTest::newRow("service killed while the document is sent, then started again")
-            << int(Corte::MuertoConDocumento) << kPlain << notKnown << withoutDocument;
+            << int(Corte::MuertoConDocumento) << kPlain << notKnown << withoutDocument << gone;
     }
     void aCutOrVanishedJobIsToldAndLeavesNothing()
     {
@@ -140,6 +145,7 @@ private slots:
         QFETCH(QString, queue);
         QFETCH(QString, runSays);
         QFETCH(QString, followerSays);
+        QFETCH(QString, orSays);
         const Corte c = Corte(corte);
         const bool cortado = c == Corte::ParadoTrasCrear || c == Corte::MuertoConDocumento;
         m_printers->selectPrinter(queue);
@@ -208,7 +214,8 @@ private slots:
         if (!cortado)
             m_cupsd.run(QStringLiteral("cupsenable"), { queue });
         QCOMPARE(said.size(), 1);
-        QCOMPARE(said.first().first().toString(), filled(followerSays));
+        const QString heard = said.first().first().toString();
+        QVERIFY2(heard == filled(followerSays) || heard == filled(orSays), qPrintable(heard));
         // Nothing of the job is left in the queue, and nothing of it reached the device.
         QTest::qWait(300);
         QCOMPARE(m_cupsd.jobState(id), 0);
