@@ -93,6 +93,8 @@ TFTallivero::TFTallivero(const QStringList& arguments, QWidget* parent, Arranque
     // The views of the document that the commands do not redraw themselves.
     connect(m_documento.get(), &Documento::modificadoCambiado, Guardar1, &QAction::setEnabled);
     connect(m_documento.get(), &Documento::archivoCambiado, this, &TFTallivero::actualizarTitulo);
+    connect(m_documento.get(), &Documento::etiquetasCambiadas, this,
+        &TFTallivero::etiquetasDelDocumento);
     connect(m_documento.get(), &Documento::etiquetaCambiada, this,
         [this](qsizetype indice) { etiquetaDelDocumento(indice); });
     connect(m_documento.get(), &Documento::etiquetaAgregada, this,

@@ -520,13 +520,14 @@ private:
     void abrirImagenSoltada();
     // Shows the project leerProyecto read from the file at path, in place of the one just closed:
     // the document takes it (Documento::aplica: path as its file, every value the file gave over
-    // the empty project), the window shows the values the file gave and makes a label widget per
-    // record, then mostrarProyectoLeido. A read error is reported and leaves what was read,
-    // untitled.
+    // the empty project, its labels on their first sheet), which makes a hidden label widget per
+    // record (etiquetasDelDocumento); the window shows the values the file gave, then
+    // mostrarProyectoLeido. A read error, or a label the document could not show, is reported and
+    // leaves what was read, untitled, its labels hidden.
     void aplicarProyecto(const QString& path, const ProjectReadResult& leido);
     // Shows a read project: paper into the printer, sheet, rulers, paper caption, printable area,
-    // the labels' texts for the first sheet, the first label selected, background image, first
-    // pictures of image labels, every label visible, not modified. Throws what formatting throws.
+    // the first label selected, background image, first pictures of image labels, every label
+    // visible, not modified.
     void mostrarProyectoLeido();
     // First picture (or the blank placeholder) of each image label; load failures are silent.
     void cargarImagenesLabels(const QList<MyLabel*>& labels);
@@ -619,13 +620,20 @@ private:
     MyLabel* etiquetaEn(qsizetype indice) const;
     // The widgets follow the document's records: a record changed, added or taken out other
     // than by the window's own edit (whose widget already shows it) is shown, made or deleted
-    // here. A number or text label shows its record's text at its corner, sized to it, and the
-    // record takes the box it is drawn in.
+    // here, and the labels replaced as a whole (an opening, a close) replace every widget. A
+    // number or text label shows its record's text in its record's box (the document works both
+    // out); nothing here writes to the document.
+    void etiquetasDelDocumento();
     void etiquetaDelDocumento(qsizetype indice);
     void etiquetaAgregadaAlDocumento(qsizetype indice);
     void etiquetaQuitadaDelDocumento(qsizetype indice);
-    // label shows registro: its settings and state (its selection look kept), font, box, drawn.
-    static void muestraRegistro(MyLabel& label, const ProjectLabel& registro);
+    // A widget for registro appended to label_vector and showing it; while m_abriendo it is
+    // hidden and an image label is not drawn (the opening shows them).
+    MyLabel* hazEtiqueta(const ProjectLabel& registro);
+    bool m_abriendo = false; // a project's labels are being made for an opening
+    // label shows registro: its settings and state (its selection look kept), font, box, drawn
+    // (an image label only with dibuja).
+    static void muestraRegistro(MyLabel& label, const ProjectLabel& registro, bool dibuja = true);
     ViewScale m_vistaReglas; // the view the ruler bitmaps were drawn at
 
     QWidget* ScrollContent = nullptr; // holds the rulers, the sheet and the progress panel

@@ -63,7 +63,7 @@ MyLabel* TFTallivero::etiquetaEn(qsizetype indice) const
     return nullptr;
 }
 
-void TFTallivero::muestraRegistro(MyLabel& label, const ProjectLabel& registro)
+void TFTallivero::muestraRegistro(MyLabel& label, const ProjectLabel& registro, bool dibuja)
 {
     const bool marco = label.marcoDibujado;
     static_cast<LabelData&>(label) = registro.data;
@@ -73,6 +73,9 @@ void TFTallivero::muestraRegistro(MyLabel& label, const ProjectLabel& registro)
         const FuenteEtiqueta fuente = fuenteDeProyecto(registro);
         label.setFuenteControl(fuente);
         dibujaTextoRotado(label, label.Texto, fuente, label.Inclinacion, false);
+    } else if (!dibuja) {
+        label.setFuenteCanvas(fuenteDeProyecto(registro));
+        return; // drawn by whoever shows it
     } else if (label.imagenEnBlanco || !label.imagen || label.imagen->isNull()) {
         const bool enBlanco = label.imagenEnBlanco;
         label.imagenEnBlanco = true;
@@ -91,6 +94,24 @@ void TFTallivero::muestraRegistro(MyLabel& label, const ProjectLabel& registro)
     label.update();
 }
 
+MyLabel* TFTallivero::hazEtiqueta(const ProjectLabel& registro)
+{
+    auto* label = new MyLabel(registro.data.pliegos, Panel2, registro.data.Type, !m_abriendo);
+    label_vector.append(label);
+    muestraRegistro(*label, registro, !m_abriendo);
+    return label;
+}
+
+void TFTallivero::etiquetasDelDocumento()
+{
+    const QList<MyLabel*> antes = label_vector;
+    label_vector.clear();
+    labelSeleccionado = nullptr;
+    qDeleteAll(antes);
+    for (const ProjectLabel& registro : m_documento->etiquetas())
+        hazEtiqueta(registro);
+}
+
 void TFTallivero::etiquetaDelDocumento(qsizetype indice)
 {
     if (indice < 0 || indice >= m_documento->etiquetas().size())
@@ -100,7 +121,6 @@ void TFTallivero::etiquetaDelDocumento(qsizetype indice)
     if (!label || !Documento::diferencias(registroDe(*label), registro))
         return; // the window's own edit: its widget shows it already
     muestraRegistro(*label, registro);
-    guardaEtiqueta(label);
     if (label == labelSeleccionado)
         mostrarPropiedades(label);
 }
@@ -110,11 +130,7 @@ void TFTallivero::etiquetaAgregadaAlDocumento(qsizetype indice)
     // agregarLabel puts the window's own label in label_vector before its record.
     if (indice < 0 || indice >= m_documento->etiquetas().size() || etiquetaEn(indice))
         return;
-    const ProjectLabel registro = m_documento->etiquetas().at(indice);
-    auto* label = new MyLabel(m_documento->n_pliegos(), Panel2, registro.data.Type, true);
-    label_vector.append(label);
-    muestraRegistro(*label, registro);
-    guardaEtiqueta(label);
+    hazEtiqueta(m_documento->etiquetas().at(indice));
 }
 
 void TFTallivero::etiquetaQuitadaDelDocumento(qsizetype indice)
@@ -188,11 +204,8 @@ bool TFTallivero::cerrarProyecto()
 {
     if (confirmarGuardar() == IdCancel)
         return false;
-    const QList<MyLabel*> labels = label_vector;
-    label_vector.clear();
-    labelSeleccionado = nullptr;
+    // The widgets go with the records (etiquetasDelDocumento).
     m_documento->setEtiquetas({});
-    qDeleteAll(labels);
     // The clipboard label belongs to the closed project.
     labelCopiado.reset();
     Image1->clear();

@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -275,7 +276,13 @@ LecturaProyecto leerProyecto(const QString& path, const DocumentScale& escala)
 void TFTallivero::aplicarProyecto(const QString& path, const ProjectReadResult& leido)
 {
     cargoFondo.libera();
-    m_documento->aplica(path, leido);
+    // The document shows each label on its first sheet; the label widgets are made from its
+    // records, hidden until the project is on show.
+    QString errorEtiquetas;
+    {
+        const QScopedValueRollback<bool> abriendo(m_abriendo, true);
+        errorEtiquetas = m_documento->aplica(path, leido);
+    }
     actualizarTitulo();
 
     // Said once the project is on show.
@@ -323,22 +330,8 @@ void TFTallivero::aplicarProyecto(const QString& path, const ProjectReadResult& 
     }
     fijaCajaFondo(doc.cajaFondo());
 
-    const QList<ProjectLabel> registros = doc.etiquetas();
-    for (qsizetype i = 0; i < registros.size(); ++i) {
-        const ProjectLabel& record = registros[i];
-        auto* label = new MyLabel(record.data.pliegos, Panel2, record.data.Type, false);
-        label_vector.append(label);
-        static_cast<LabelData&>(*label) = record.data;
-        label->setFuenteCanvas(fuenteDeProyecto(record));
-        label->mueveCaja(record.Left, record.Top);
-        if (!esDeTexto(label->Type))
-            label->dimensionaCaja(QSize(record.Width, record.Height));
-        else if (leido.labelWidthRead.value(i))
-            label->dimensionaCaja(QSize(record.Width, label->caja().height()));
-    }
-
-    bool fallo = leido.failed;
-    QString error = leido.error;
+    bool fallo = leido.failed || !errorEtiquetas.isEmpty();
+    QString error = leido.failed ? leido.error : errorEtiquetas;
     if (!fallo) {
         try {
             mostrarProyectoLeido();
@@ -386,15 +379,7 @@ void TFTallivero::mostrarProyectoLeido()
             imagenes.append(label);
             continue;
         }
-        if (label->Type == LabelNumero)
-            label->formateaNumero(label->Desde);
-        else
-            label->formateaDato(
-                label->vData.isEmpty() ? textoIdioma(68) : label->vData.constFirst());
-        const QString texto = label->Texto;
-        const FuenteEtiqueta fuente = label->fuenteCanvas();
-        dibujaTextoRotado(*label, texto, fuente, label->Inclinacion, false);
-        ocultaSeleccion(*label);
+        ocultaSeleccion(*label); // its first sheet is drawn from its record
     }
     if (!label_vector.isEmpty()) {
         MyLabel* primera = label_vector.constFirst();

@@ -16,8 +16,8 @@
 #include "printing/print_run.h"
 #include "printing/seguimiento_trabajo.h"
 #include "printing/verifica_labels.h"
+#include "project/project_label.h"
 #include "sheet/label_selection.h"
-#include "sheet/label_snapshot.h"
 #include "sheet/mylabel.h"
 #include "ui/puntero.h"
 #include "ui/tfprint.h"
@@ -243,37 +243,43 @@ private:
 namespace
 {
 
-// Shows on the window's labels, once and on every way out, the state a run left on their copy
-// (made from the document: one label per non-null window label, in list order), and has the
-// document take it:
-// every label's number and item as the run left them, then, with primerPliego, number and text
-// labels back on their first sheet and redrawn (image labels keep the item the run left them on).
+// Once and on every way out, the document's labels take the state a run left on their copy
+// (made from the document, record for record): every label's number, item and sheet count as the
+// run left them, then, with primerPliego, number and text labels back on their first sheet
+// (vuelvePrimerPliego; image labels keep the item the run left them on). The window's label
+// widgets follow the records.
 class TrasImpresion
 {
 public:
-    TrasImpresion(const LabelVector& etiquetas, const ContextoDocumento& documento,
-        bool primerPliego, std::function<void()> guarda)
-        : m_etiquetas(etiquetas)
-        , m_documento(documento)
+    TrasImpresion(Documento& documento, const ContextoDocumento& run, bool primerPliego)
+        : m_documento(documento)
+        , m_run(run)
         , m_primerPliego(primerPliego)
-        , m_guarda(std::move(guarda))
     {
     }
     ~TrasImpresion()
     {
-        escribeEstadoDeRun(m_etiquetas, m_documento.pliego());
-        if (m_primerPliego)
-            restauraPrimerPliego(m_etiquetas);
-        m_guarda();
+        const QList<EtiquetaPliego>& copia = m_run.pliego().etiquetas;
+        const qsizetype n = std::min(copia.size(), m_documento.etiquetas().size());
+        for (qsizetype i = 0; i < n; ++i) {
+            ProjectLabel registro = m_documento.etiquetas().at(i);
+            const LabelData& d = copia[i].datos;
+            registro.data.valorActual = d.valorActual;
+            registro.data.datoActual = d.datoActual;
+            registro.data.indiceDatoActual = d.indiceDatoActual;
+            registro.data.pliegos = d.pliegos;
+            if (m_primerPliego)
+                vuelvePrimerPliego(registro);
+            m_documento.setEtiqueta(i, registro);
+        }
     }
     TrasImpresion(const TrasImpresion&) = delete;
     TrasImpresion& operator=(const TrasImpresion&) = delete;
 
 private:
-    const LabelVector& m_etiquetas;
-    const ContextoDocumento& m_documento;
+    Documento& m_documento;
+    const ContextoDocumento& m_run;
     bool m_primerPliego;
-    std::function<void()> m_guarda; // the labels' state reaches the project's document
 };
 
 // A label check's error: the message is the check's own, explicacion what the user is to change
@@ -339,10 +345,10 @@ QString TFTallivero::verificaLabels(const ContextoDocumento& documento)
 
 void TFTallivero::imprimirPliegos(int32_t desde, int32_t hasta, int32_t copias, bool intercalar)
 {
-    // The run works on a copy of the document; the window's labels carry what it leaves
-    // afterwards.
+    // The run works on a copy of the document; the document's labels take what it leaves
+    // afterwards, and the window's labels show them.
     ContextoDocumento documento(*m_documento);
-    const TrasImpresion tras(label_vector, documento, false, [this] { guardaEtiquetas(); });
+    const TrasImpresion tras(*m_documento, documento, false);
     imprimirPliegos(desde, hasta, copias, intercalar, cantidadPliegos(Edit10->text()), documento);
 }
 
@@ -435,12 +441,12 @@ void TFTallivero::Imprimir1Click()
     if (dialogo->exec() != QDialog::Accepted)
         return;
 
-    // The run works on a copy of the document (its labels as the window's labels hold them now),
-    // on the first sheet; the window's labels show what it leaves once it is over, and the sheet
-    // count it was given.
+    // The run works on a copy of the document, on the first sheet; the document's labels take
+    // what it leaves once it is over, and the sheet count it was given, and the window's labels
+    // show them.
     ContextoDocumento documento(*m_documento);
     documento.rebobina();
-    const TrasImpresion tras(label_vector, documento, true, [this] { guardaEtiquetas(); });
+    const TrasImpresion tras(*m_documento, documento, true);
     const int32_t copias = dialogo->copias();
     const bool intercalar = dialogo->intercalar();
     const uint32_t pliegos = cantidadPliegos(Edit10->text());

@@ -3,6 +3,7 @@
 #include "app/string_tables.h"
 #include "labels/label_text.h"
 #include "platform/compat.h"
+#include "platform/exception.h"
 #include "project/project_label.h"
 #include "project/project_writer.h"
 
@@ -99,11 +100,15 @@ ProjectReadResult Documento::abre(const QString& path)
     if (leido.refused)
         return leido;
     vacia();
-    aplica(path, leido);
+    const QString error = aplica(path, leido);
+    if (!error.isEmpty()) {
+        leido.failed = true;
+        leido.error = error;
+    }
     return leido;
 }
 
-void Documento::aplica(const QString& path, const ProjectReadResult& leido)
+QString Documento::aplica(const QString& path, const ProjectReadResult& leido)
 {
     // A value the file does not give stays as the empty project has it; the background's path,
     // margins and fit mode are the file's or none.
@@ -139,34 +144,28 @@ void Documento::aplica(const QString& path, const ProjectReadResult& leido)
     setBordes(doc.borde_left, doc.borde_top, doc.borde_right, doc.borde_bottom);
     setAjustePredeterminado(doc.ajuste_predeterminado);
     // A whole project shows every number and text label on its first sheet: its text written,
-    // its box sized to it.
+    // its box sized to it. A number its numeral system cannot write stops that; the project is
+    // then untitled, as after a read that failed part way.
     QList<ProjectLabel> etiquetas = doc.labels;
+    QString error;
     if (!leido.failed) {
         for (ProjectLabel& label : etiquetas) {
-            LabelData& d = label.data;
-            if (!esDeTexto(d.Type))
-                continue;
             try {
-                d.Texto = d.Type == LabelNumero ? textoNumero(d, d.Desde)
-                                                : d.TextoPrevio
-                        + (d.vData.isEmpty() ? textoIdioma(68) : d.vData.constFirst()) + d.TextoSig;
-            } catch (...) {
-                continue;
+                muestraPrimerPliego(label);
+            } catch (const Exception& e) {
+                error = e.message();
+                etiquetas = doc.labels;
+                break;
             }
-            const QRect caja = cajaDeEtiqueta(label, fuenteDeProyecto(label));
-            label.Left = caja.x();
-            label.Top = caja.y();
-            label.Width = caja.width();
-            label.Height = caja.height();
-            label.cajaMostrada = true;
         }
     }
     setEtiquetas(etiquetas);
-    if (leido.failed)
+    if (leido.failed || !error.isEmpty())
         setArchivo(textoIdioma(101), true);
     else
         setPrintableArea(textoImprimible(m_papermmx, m_papermmy));
     setModificado(false);
+    return error;
 }
 
 SaveResult Documento::guarda(const QString& path)
@@ -319,19 +318,39 @@ Documento::Cambios Documento::diferencias(const ProjectLabel& antes, const Proje
     return cambios;
 }
 
+namespace
+{
+
+// A number or text label shown (cajaMostrada) is shown in the box of its text, at its corner.
+ProjectLabel enCajaDeTexto(const ProjectLabel& etiqueta)
+{
+    if (!etiqueta.cajaMostrada || !esDeTexto(etiqueta.data.Type))
+        return etiqueta;
+    ProjectLabel r = etiqueta;
+    const QRect caja = cajaDelTexto(r, false);
+    r.Left = caja.x();
+    r.Top = caja.y();
+    r.Width = caja.width();
+    r.Height = caja.height();
+    return r;
+}
+
+} // namespace
+
 void Documento::setEtiqueta(qsizetype indice, const ProjectLabel& etiqueta)
 {
     if (indice < 0 || indice >= m_etiquetas.size())
         return;
-    const Cambios cambios = diferencias(m_etiquetas.at(indice), etiqueta);
-    m_etiquetas[indice] = etiqueta;
+    const ProjectLabel nueva = enCajaDeTexto(etiqueta);
+    const Cambios cambios = diferencias(m_etiquetas.at(indice), nueva);
+    m_etiquetas[indice] = nueva;
     if (cambios)
         emit etiquetaCambiada(indice, cambios);
 }
 
 void Documento::agregaEtiqueta(const ProjectLabel& etiqueta)
 {
-    m_etiquetas.append(etiqueta);
+    m_etiquetas.append(enCajaDeTexto(etiqueta));
     emit etiquetaAgregada(m_etiquetas.size() - 1);
 }
 

@@ -40,13 +40,17 @@ public:
 
     // Reads the project file at path into this document (see aplica). A file that cannot be read
     // or is refused leaves the document as it was: the result is refused then, its error the
-    // reason (or the file's error, see readProjectFile).
+    // reason (or the file's error, see readProjectFile). A label aplica cannot show makes the
+    // result failed, its error aplica's.
     ProjectReadResult abre(const QString& path);
     // The project leido was read from path, over the empty project: every value the file gave,
     // no background picture loaded yet, path as its file, the printable-area caption of its paper
-    // (textoImprimible), not modified. A read that failed part way leaves what was read, untitled:
-    // a save then asks for a name rather than replacing the file with a part of it.
-    void aplica(const QString& path, const ProjectReadResult& leido);
+    // (textoImprimible), every number and text label on its first sheet (muestraPrimerPliego),
+    // not modified. A read that failed part way leaves what was read, untitled: a save then asks
+    // for a name rather than replacing the file with a part of it. A number label whose first
+    // number its numeral system cannot write leaves the labels as read and the project untitled
+    // too; the result is then why (empty when every label is shown).
+    QString aplica(const QString& path, const ProjectReadResult& leido);
     // Writes proyecto() to path (see saveProjectFile). Once saved, path is the document's file,
     // named, and the document is not modified; a failure changes nothing.
     SaveResult guarda(const QString& path);
@@ -117,7 +121,9 @@ public:
     // tells; the selection look is no part of it).
     static Cambios diferencias(const ProjectLabel& antes, const ProjectLabel& despues);
     // Record indice := etiqueta; emits etiquetaCambiada(indice, what differs) unless nothing
-    // does. An index out of range changes nothing.
+    // does. An index out of range changes nothing. A number or text label whose box is the one
+    // shown (cajaMostrada) takes the box of its text at its corner (cajaDelTexto), here and in
+    // agregaEtiqueta: a label's text and box are worked out here, not by its views.
     void setEtiqueta(qsizetype indice, const ProjectLabel& etiqueta);
     // Appends etiqueta after the others; emits etiquetaAgregada with its index.
     void agregaEtiqueta(const ProjectLabel& etiqueta);

@@ -4,6 +4,7 @@
 #include "labels/label_text.h"
 #include "labels/rotated_geometry.h"
 #include "labels/rotated_text.h"
+#include "labels/run_state.h"
 #include "platform/compat.h"
 
 #include <QImage>
@@ -53,6 +54,72 @@ FuenteEtiqueta fuenteGuardable(const FuenteEtiqueta& fuente)
     return fuenteDeProyecto(projectLabelFrom(LabelData {}, QRect(), fuente));
 }
 
+QString textoPrimerPliego(const LabelData& d)
+{
+    if (d.Type == LabelNumero)
+        return textoNumero(d, d.Desde);
+    if (d.Type == LabelTexto)
+        return d.TextoPrevio + (d.vData.isEmpty() ? textoIdioma(68) : d.vData.constFirst())
+            + d.TextoSig;
+    return {};
+}
+
+namespace
+{
+
+// The box texto takes in fuente, turned by the label's angle, from the box current.
+QRect cajaDeTexto(const LabelData& d, const QString& texto, const FuenteEtiqueta& fuente,
+    const QRect& current, bool reanclar)
+{
+    // Measured as the label measures it, in document pixels.
+    const QSize medida = mideTextoEtiqueta(texto, fuente.fuente, &sondaDocumento());
+    return geometriaTextoRotado(medida, d.Inclinacion, d.Alignment, current, reanclar).box;
+}
+
+void fijaCaja(ProjectLabel& label, const QRect& caja)
+{
+    label.Left = caja.x();
+    label.Top = caja.y();
+    label.Width = caja.width();
+    label.Height = caja.height();
+}
+
+} // namespace
+
+QRect cajaDelTexto(const ProjectLabel& label, bool reanclar)
+{
+    const QRect guardada(label.Left, label.Top, label.Width, label.Height);
+    if (!esDeTexto(label.data.Type))
+        return guardada;
+    return cajaDeTexto(label.data, label.data.Texto, fuenteDeProyecto(label), guardada, reanclar);
+}
+
+void muestraPrimerPliego(ProjectLabel& label)
+{
+    if (!esDeTexto(label.data.Type))
+        return;
+    label.data.Texto = textoPrimerPliego(label.data);
+    fijaCaja(label, cajaDelTexto(label, false));
+    label.cajaMostrada = true;
+}
+
+void vuelvePrimerPliego(ProjectLabel& label)
+{
+    LabelData& d = label.data;
+    rebobinaEtiqueta(d);
+    if (!esDeTexto(d.Type))
+        return;
+    try {
+        if (d.Type == LabelNumero)
+            formateaNumero(d, d.valorActual);
+        else
+            formateaDato(d, d.datoActual);
+    } catch (...) {
+        return; // the label keeps its last text, and the box it is shown in
+    }
+    fijaCaja(label, cajaDelTexto(label, true));
+}
+
 QRect cajaDeEtiqueta(const ProjectLabel& label, const FuenteEtiqueta& fuente)
 {
     const QRect guardada(label.Left, label.Top, label.Width, label.Height);
@@ -61,13 +128,9 @@ QRect cajaDeEtiqueta(const ProjectLabel& label, const FuenteEtiqueta& fuente)
         return guardada;
     QString texto;
     try {
-        texto = d.Type == LabelNumero ? textoNumero(d, d.Desde)
-                                      : d.TextoPrevio
-                + (d.vData.isEmpty() ? textoIdioma(68) : d.vData.constFirst()) + d.TextoSig;
+        texto = textoPrimerPliego(d);
     } catch (...) {
         return guardada;
     }
-    // Measured as the label measures it, in document pixels.
-    const QSize medida = mideTextoEtiqueta(texto, fuente.fuente, &sondaDocumento());
-    return geometriaTextoRotado(medida, d.Inclinacion, d.Alignment, guardada, false).box;
+    return cajaDeTexto(d, texto, fuente, guardada, false);
 }

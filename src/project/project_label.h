@@ -21,6 +21,29 @@ FuenteEtiqueta fuenteDeProyecto(const ProjectLabel& label);
 // width or style name is dropped. fuenteGuardable(fuenteGuardable(f)) == fuenteGuardable(f).
 FuenteEtiqueta fuenteGuardable(const FuenteEtiqueta& fuente);
 
+// The text a number or text label shows on its first sheet: its number Desde, or the first item
+// of its list (the empty-list text when it has none), between its texts before and after. Throws
+// Exception when the numeral system cannot write Desde. Empty for any other kind.
+QString textoPrimerPliego(const LabelData& data);
+
+// The box a number or text label's Texto takes in its record's font, turned by its angle, in
+// document pixels: the record's corner kept, or with reanclar the edge its alignment keeps (see
+// geometriaTextoRotado). Any other kind's stored box. This is the box the label's widget shows
+// the text in.
+QRect cajaDelTexto(const ProjectLabel& label, bool reanclar);
+
+// label as its project shows it once opened: a number or text label's Texto that of its first
+// sheet (textoPrimerPliego), its box that of the text at its corner, and the box marked as shown
+// (cajaMostrada). Any other kind is left as it is. Throws what textoPrimerPliego throws; label is
+// then unchanged.
+void muestraPrimerPliego(ProjectLabel& label);
+
+// label back on its first sheet once a print run is over: its run state rewound (image labels
+// keep their item), a number or text label's Texto that of its state and its box that of the text,
+// the edge its alignment chooses kept. Never throws: a number its numeral system cannot write
+// keeps its last text.
+void vuelvePrimerPliego(ProjectLabel& label);
+
 // The box a label of the record takes on the sheet panel when its project is opened, in document
 // pixels: an image label's stored box; a number or text label keeps its corner and takes the size
 // of its first-sheet text in fuente, turned. A text that cannot be formatted leaves the stored box.

@@ -1,5 +1,6 @@
 #include "app/string_tables.h"
 #include "project/documento.h"
+#include "project/project_label.h"
 #include "project/project_writer.h"
 
 #include <QFile>
@@ -404,6 +405,68 @@ private Q_SLOTS:
         QCOMPARE(doc.PrinterName(), base.PrinterName);
         QCOMPARE(doc.n_pliegos(), 3u);
         QCOMPARE(doc.etiquetas().size(), 1);
+        QVERIFY(!doc.modificado());
+    }
+
+    // Opening shows every number and text label on its first sheet, in the document: its text
+    // written and its box that of the text, at the corner the file gave.
+    void openingShowsEachLabelOnItsFirstSheet()
+    {
+        ProjectDocument base = proyectoBase();
+        ProjectLabel numero = etiqueta(LabelNumero, 10, 20);
+        numero.data.Desde = 7;
+        numero.data.TextoPrevio = QStringLiteral("Nº ");
+        numero.fontName = QStringLiteral("DejaVu Sans");
+        numero.fontSize = 12;
+        ProjectLabel texto = etiqueta(LabelTexto, 30, 40);
+        texto.data.vData = QStringList { QStringLiteral("uno"), QStringLiteral("dos") };
+        texto.fontName = QStringLiteral("DejaVu Sans");
+        texto.fontSize = 12;
+        ProjectLabel imagen = etiqueta(LabelImagen, 50, 60);
+        base.labels = { numero, texto, imagen };
+        const QString path = ruta(QStringLiteral("primero.tlq"));
+        QVERIFY(escribeArchivo(path, projectFileBytes(base)));
+        Documento doc;
+        QVERIFY(!doc.abre(path).failed);
+        const QList<ProjectLabel> l = doc.etiquetas();
+        QCOMPARE(l.size(), 3);
+        QCOMPARE(l[0].data.Texto, QStringLiteral("Nº 0007"));
+        QCOMPARE(l[1].data.Texto, QStringLiteral("uno"));
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(l[i].cajaMostrada);
+            const QRect caja(l[i].Left, l[i].Top, l[i].Width, l[i].Height);
+            QCOMPARE(caja.topLeft(), QPoint(base.labels[i].Left, base.labels[i].Top));
+            QVERIFY(caja.width() > 0 && caja.height() > 0);
+            QCOMPARE(caja, cajaDelTexto(l[i], false));
+        }
+        QCOMPARE(QRect(l[2].Left, l[2].Top, l[2].Width, l[2].Height), QRect(50, 60, 120, 90));
+        // A text edited through the document is shown in the box of the new text.
+        ProjectLabel largo = l[0];
+        largo.data.Texto = QStringLiteral("Nº 0000000007");
+        doc.setEtiqueta(0, largo);
+        QVERIFY(doc.etiquetas()[0].Width > l[0].Width);
+        QCOMPARE(doc.etiquetas()[0].Left, 10);
+    }
+
+    // A number label whose first number its numeral system cannot write: the document says why,
+    // keeps the labels as read and is untitled, so that a save cannot replace the file.
+    void aNumeralTheFirstSheetCannotWriteIsReported()
+    {
+        ProjectDocument base = proyectoBase();
+        ProjectLabel romano = etiqueta(LabelNumero, 10, 10);
+        romano.data.Numeracion = NumeracionRomana;
+        romano.data.Desde = -1;
+        base.labels = { etiqueta(LabelNumero, 5, 5), romano };
+        const QString path = ruta(QStringLiteral("romano.tlq"));
+        QVERIFY(escribeArchivo(path, projectFileBytes(base)));
+        Documento doc;
+        const ProjectReadResult leido = doc.abre(path);
+        QVERIFY(leido.failed);
+        QVERIFY(!leido.refused);
+        QCOMPARE(leido.error, QStringLiteral("Roman numeral out of range."));
+        QVERIFY(doc.sinNombre());
+        QCOMPARE(doc.etiquetas().size(), 2);
+        QVERIFY(!doc.etiquetas()[1].cajaMostrada);
         QVERIFY(!doc.modificado());
     }
 
