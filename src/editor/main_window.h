@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 enum class Message;
@@ -62,8 +63,8 @@ struct FileDialogSettings {
 };
 
 // The main window: it shows its Documento (printer and paper, sheet size and count, background
-// settings, paths, modified state; the labels as widgets, see documento()) and edits it through
-// the user's commands. There is one instance, reachable through FTallivero.
+// settings, paths, modified state; the labels as widgets that show its records, see documento())
+// and edits it through the user's commands. There is one instance, reachable through FTallivero.
 class TFTallivero : public QMainWindow
 {
     Q_OBJECT
@@ -463,9 +464,10 @@ private:
     void ComboLangChange();
     void Edit6Change();
     void AlignBtnLeftClick(QObject* sender);
-    // Writes text, as the box pending reads it, into label; false when the value is refused
-    // (nothing stored then). Throws what the label's formatting throws, before storing anything.
-    bool aplicaCaja(QLineEdit* pending, const QString& text, MyLabel& label);
+    // Writes text, as the box pending reads it, into a label's record: the value, the text it
+    // shows and its box; false when the value is refused. Throws what the label's formatting
+    // throws. The caller stores the record only when it returns true.
+    bool aplicaCaja(QLineEdit* pending, const QString& text, ProjectLabel& registro);
     // Text 85, and detail on the next line unless empty, under the caption "ActualizaLabel()".
     void mostrarErrorActualiza(const QString& detail);
 
@@ -491,8 +493,8 @@ private:
     // Puts labelCopiado on the sheet 10 px right of and below where it was taken, selects it and
     // keeps a fresh copy of it on the clipboard.
     void pegarLabel();
-    // Appends label to label_vector, and its record to the document, unless it is there
-    // already; true when appended.
+    // A new record made from label (the tests' driver puts labels it built this way), which
+    // becomes its widget; false when label is null or on the sheet already.
     bool agregarLabel(MyLabel* label);
     int32_t tipoNuevoLabel = 0; // kind of the label the next placing click creates
 
@@ -610,12 +612,18 @@ private:
     qsizetype indiceEnDocumento(const MyLabel* label) const;
     // What label holds now as its record: settings, box as shown, font, run state.
     static ProjectLabel registroDe(const MyLabel& label);
-    // An edit of label reaches the document: its record becomes registroDe(label), and the
-    // document says what changed. Nothing for a label without a record.
+    // An edit of label: cambio is made on a copy of the label's record in the document, which
+    // takes it and says what changed; the widget then shows the record (etiquetaDelDocumento).
+    // Nothing for a label without a record. The property panel is not filled again from the
+    // record meanwhile: its boxes hold what the user typed.
+    void editaEtiqueta(const MyLabel* label, const std::function<void(ProjectLabel&)>& cambio);
+    // The same edit made on every label's record (the sheet count, the paper).
+    void editaEtiquetas(const std::function<void(ProjectLabel&)>& cambio);
+    bool m_editando = false; // an edit of the window's own is reaching the document
+    // label's record takes what its widget holds. Only for what changes the widget itself: the
+    // list editor (vardata/carga_lista) and loading a list item's picture, and what a test set on
+    // a widget (the tests' driver).
     void guardaEtiqueta(const MyLabel* label);
-    // The same for every label, after a command that changed them all (the sheet count, a print
-    // run, the paper, the language, an opening's first drawing).
-    void guardaEtiquetas();
     // The label widget of record indice (null entries of label_vector not counted), or null.
     MyLabel* etiquetaEn(qsizetype indice) const;
     // The widgets follow the document's records: a record changed, added or taken out other
@@ -628,8 +636,13 @@ private:
     void etiquetaAgregadaAlDocumento(qsizetype indice);
     void etiquetaQuitadaDelDocumento(qsizetype indice);
     // A widget for registro appended to label_vector and showing it; while m_abriendo it is
-    // hidden and an image label is not drawn (the opening shows them).
+    // hidden and an image label is not drawn (the opening shows them). A widget made ready for
+    // the record (m_vistaPreparada: a pasted label keeps the picture of the label copied) is
+    // taken instead of a new one.
     MyLabel* hazEtiqueta(const ProjectLabel& registro);
+    QPointer<MyLabel> m_vistaPreparada;
+    // label shows registro: only moved when nothing else differs, else shown anew.
+    static void sigueRegistro(MyLabel& label, const ProjectLabel& registro);
     bool m_abriendo = false; // a project's labels are being made for an opening
     // label shows registro: its settings and state (its selection look kept), font, box, drawn
     // (an image label only with dibuja).

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -45,10 +46,26 @@ void TFTallivero::guardaEtiqueta(const MyLabel* label)
         m_documento->setEtiqueta(indice, registroDe(*label));
 }
 
-void TFTallivero::guardaEtiquetas()
+void TFTallivero::editaEtiqueta(
+    const MyLabel* label, const std::function<void(ProjectLabel&)>& cambio)
 {
-    for (const MyLabel* label : std::as_const(label_vector))
-        guardaEtiqueta(label);
+    const qsizetype indice = indiceEnDocumento(label);
+    if (indice < 0)
+        return;
+    ProjectLabel registro = m_documento->etiquetas().at(indice);
+    cambio(registro);
+    const QScopedValueRollback<bool> editando(m_editando, true);
+    m_documento->setEtiqueta(indice, registro);
+}
+
+void TFTallivero::editaEtiquetas(const std::function<void(ProjectLabel&)>& cambio)
+{
+    const QScopedValueRollback<bool> editando(m_editando, true);
+    for (qsizetype i = 0; i < m_documento->etiquetas().size(); ++i) {
+        ProjectLabel registro = m_documento->etiquetas().at(i);
+        cambio(registro);
+        m_documento->setEtiqueta(i, registro);
+    }
 }
 
 MyLabel* TFTallivero::etiquetaEn(qsizetype indice) const
@@ -71,7 +88,8 @@ void TFTallivero::muestraRegistro(MyLabel& label, const ProjectLabel& registro, 
     label.fijaCaja(QRect(registro.Left, registro.Top, registro.Width, registro.Height));
     if (esDeTexto(label.Type)) {
         const FuenteEtiqueta fuente = fuenteDeProyecto(registro);
-        label.setFuenteControl(fuente);
+        if (fuente.fuente != label.fuenteCanvas().fuente) // a colour alone leaves the face
+            label.setFuenteControl(fuente);
         dibujaTextoRotado(label, label.Texto, fuente, label.Inclinacion, false);
     } else if (!dibuja) {
         label.setFuenteCanvas(fuenteDeProyecto(registro));
@@ -94,8 +112,27 @@ void TFTallivero::muestraRegistro(MyLabel& label, const ProjectLabel& registro, 
     label.update();
 }
 
+void TFTallivero::sigueRegistro(MyLabel& label, const ProjectLabel& registro)
+{
+    const Documento::Cambios cambios = Documento::diferencias(registroDe(label), registro);
+    if (!cambios)
+        return;
+    if (cambios == Documento::Cambio::Caja
+        && label.caja().size() == QSize(registro.Width, registro.Height)) {
+        label.mueveCaja(registro.Left, registro.Top); // moved: drawn as it was
+        return;
+    }
+    muestraRegistro(label, registro);
+}
+
 MyLabel* TFTallivero::hazEtiqueta(const ProjectLabel& registro)
 {
+    if (MyLabel* preparada = m_vistaPreparada.data()) {
+        m_vistaPreparada = nullptr;
+        label_vector.append(preparada);
+        sigueRegistro(*preparada, registro);
+        return preparada;
+    }
     auto* label = new MyLabel(registro.data.pliegos, Panel2, registro.data.Type, !m_abriendo);
     label_vector.append(label);
     muestraRegistro(*label, registro, !m_abriendo);
@@ -117,17 +154,18 @@ void TFTallivero::etiquetaDelDocumento(qsizetype indice)
     if (indice < 0 || indice >= m_documento->etiquetas().size())
         return;
     MyLabel* label = etiquetaEn(indice);
+    if (!label)
+        return;
     const ProjectLabel registro = m_documento->etiquetas().at(indice);
-    if (!label || !Documento::diferencias(registroDe(*label), registro))
-        return; // the window's own edit: its widget shows it already
-    muestraRegistro(*label, registro);
-    if (label == labelSeleccionado)
+    if (!Documento::diferencias(registroDe(*label), registro))
+        return;
+    sigueRegistro(*label, registro);
+    if (label == labelSeleccionado && !m_editando)
         mostrarPropiedades(label);
 }
 
 void TFTallivero::etiquetaAgregadaAlDocumento(qsizetype indice)
 {
-    // agregarLabel puts the window's own label in label_vector before its record.
     if (indice < 0 || indice >= m_documento->etiquetas().size() || etiquetaEn(indice))
         return;
     hazEtiqueta(m_documento->etiquetas().at(indice));
@@ -135,7 +173,6 @@ void TFTallivero::etiquetaAgregadaAlDocumento(qsizetype indice)
 
 void TFTallivero::etiquetaQuitadaDelDocumento(qsizetype indice)
 {
-    // The window's own deletion takes the widget out of label_vector first.
     qsizetype widgets = 0;
     for (const MyLabel* label : std::as_const(label_vector))
         widgets += label ? 1 : 0;

@@ -71,27 +71,6 @@ int deltaLimitado(int delta, int lado, int sentido)
     return delta;
 }
 
-// Draws an image label again at its current size. A label with no loaded picture (a pasted copy
-// whose data has not been loaded again) shows the blank placeholder meanwhile; its flag is kept.
-void redibujaImagen(MyLabel& label)
-{
-    if (label.imagenEnBlanco) {
-        dibujaImagenEnBlanco(label);
-        return;
-    }
-    if (!label.imagen || label.imagen->isNull()) {
-        label.imagenEnBlanco = true;
-        dibujaImagenEnBlanco(label);
-        label.imagenEnBlanco = false;
-        return;
-    }
-    try {
-        dibujaImagenEtiqueta(label);
-    } catch (const Exception&) {
-        // The label keeps its new size; the picture shows again once its image is reloaded.
-    }
-}
-
 // Turns a left click on a frame (the colour swatch) into a call.
 class ClicEnPanel : public QObject
 {
@@ -189,9 +168,19 @@ void TFTallivero::PiruloMouseMove(QWidget* sender, QMouseEvent* event)
     const QRect caja(left, top, width, height);
     const QRect enVista = vista.toView(caja);
     ubicarPirulitos(pirulitos.get(), enVista.x(), enVista.y(), enVista.width(), enVista.height());
-    label->fijaCaja(caja);
-    redibujaImagen(*label);
-    guardaEtiqueta(label);
+    if (caja == label->caja()) {
+        // Every step of a drag draws the label again, also one that leaves its box as it was.
+        const qsizetype indice = indiceEnDocumento(label);
+        if (indice >= 0)
+            muestraRegistro(*label, m_documento->etiquetas().at(indice));
+    } else {
+        editaEtiqueta(label, [caja](ProjectLabel& r) {
+            r.Left = caja.x();
+            r.Top = caja.y();
+            r.Width = caja.width();
+            r.Height = caja.height();
+        });
+    }
     m_documento->setModificado(true);
 }
 
@@ -222,8 +211,12 @@ void TFTallivero::BitBtn11Click()
     // that the screen, the print and the saved file show the same.
     const FuenteEtiqueta elegida
         = fuenteGuardable(FuenteEtiqueta { FontDialog1.font, FontDialog1.color });
-    label->cambiaFuente(elegida);
-    guardaEtiqueta(label);
+    editaEtiqueta(label, [&elegida](ProjectLabel& r) {
+        tomaFuente(r, elegida);
+        const QRect caja = cajaDelTexto(r, true); // the edge its alignment chooses stays
+        r.Left = caja.x();
+        r.Top = caja.y();
+    });
     muestraSeleccion(*label);
     pintaMuestra(*Panel4, elegida.color);
     m_documento->setModificado(true);
@@ -241,9 +234,7 @@ void TFTallivero::BitBtn6Click(QObject*)
     fuente.color = ColorDialog1.color;
     fuente = fuenteGuardable(fuente);
     pintaMuestra(*Panel4, fuente.color);
-    label->setFuenteCanvas(fuente);
-    label->redibuja();
-    guardaEtiqueta(label);
+    editaEtiqueta(label, [&fuente](ProjectLabel& r) { tomaFuente(r, fuente); });
     m_documento->setModificado(true);
     ultimoControl = BitBtn6;
 }

@@ -5,6 +5,7 @@
 #include "app/work_state.h"
 #include "editor/label_editing.h"
 #include "editor/ocho_pirulitos.h"
+#include "project/project_label.h"
 #include "sheet/label_drawing.h"
 #include "sheet/label_selection.h"
 #include "sheet/mylabel.h"
@@ -266,14 +267,15 @@ void TFTallivero::colocarLabel(const QPoint& globalPos)
 {
     if (labelSeleccionado)
         quitaSeleccion(*labelSeleccionado);
-    auto* label = new MyLabel(m_documento->n_pliegos(), Panel2, tipoNuevoLabel, true);
-    labelSeleccionado = label;
-    label->setParent(Panel2);
-    label->show();
     // Not kept inside the sheet: a label placed near an edge may reach beyond it.
-    label->mueveCaja(documentoDesdeGlobal(globalPos));
+    m_documento->agregaEtiqueta(
+        etiquetaNueva(tipoNuevoLabel, documentoDesdeGlobal(globalPos), m_documento->n_pliegos()));
+    MyLabel* label = etiquetaEn(m_documento->etiquetas().size() - 1);
+    if (!label)
+        return;
+    labelSeleccionado = label;
+    label->show();
     mostrarPropiedades(label);
-    agregarLabel(label);
     Panel2->unsetCursor();
     BCancelar->hide();
     GroupBox4->show();
@@ -287,13 +289,10 @@ void TFTallivero::Eliminar_etiquetaExecute()
     MyLabel* label = labelSeleccionado.data();
     if (!label || trabajoLargo())
         return;
-    const qsizetype indice = indiceEnDocumento(label);
-    label_vector.removeOne(label);
-    m_documento->quitaEtiqueta(indice);
+    // Deleting is never requested from inside the label's own event handlers, so the widget can
+    // go with its record now; ultimoControl and the other guarded pointers to it become null.
     labelSeleccionado = nullptr;
-    // Deleting is never requested from inside the label's own event handlers, so it can go now;
-    // ultimoControl and the other guarded pointers to it become null.
-    delete label;
+    m_documento->quitaEtiqueta(indiceEnDocumento(label));
     if (label_vector.isEmpty()) {
         GroupBox4->hide();
     } else {
@@ -309,11 +308,10 @@ void TFTallivero::Eliminar_etiquetaExecute()
 void TFTallivero::Edit10Change()
 {
     m_documento->setNPliegos(cantidadPliegos(Edit10->text()));
-    for (MyLabel* label : std::as_const(label_vector))
-        label->pliegos = m_documento->n_pliegos();
+    const uint32_t pliegos = m_documento->n_pliegos();
+    editaEtiquetas([pliegos](ProjectLabel& r) { r.data.pliegos = pliegos; });
     if (labelCopiado)
-        labelCopiado->pliegos = m_documento->n_pliegos();
-    guardaEtiquetas();
+        labelCopiado->pliegos = pliegos;
     m_documento->setModificado(true);
 }
 
@@ -384,9 +382,12 @@ void TFTallivero::LabelMouseMove(MyLabel* label, QMouseEvent* event)
     arrastreY = cursor.y() - agarreY;
     // Against the sheet as laid out: a sheet of unknown size (0 mm) still keeps the label on it.
     const QRect caja = label->caja();
-    label->mueveCaja(encuadraArrastre(arrastreX, caja.width(), hojaPx().width()),
+    const QPoint esquina(encuadraArrastre(arrastreX, caja.width(), hojaPx().width()),
         encuadraArrastre(arrastreY, caja.height(), hojaPx().height()));
-    guardaEtiqueta(label);
+    editaEtiqueta(label, [esquina](ProjectLabel& r) {
+        r.Left = esquina.x();
+        r.Top = esquina.y();
+    });
     mostrarPosicion(labelSeleccionado.data());
     ultimoControl = label;
     m_documento->setModificado(true);
@@ -424,8 +425,7 @@ void TFTallivero::Image_LeftExecute()
     if (!label || label->caja().x() <= 0)
         return;
     dibujaMarco(*label);
-    label->mueveCaja(label->caja().topLeft() - QPoint(1, 0));
-    guardaEtiqueta(label);
+    editaEtiqueta(label, [](ProjectLabel& r) { r.Left -= 1; });
     mostrarPosicion(label);
     m_documento->setModificado(true);
 }
@@ -436,8 +436,7 @@ void TFTallivero::Image_RightExecute()
     if (!label || int64_t(label->caja().x()) + label->caja().width() >= hojaPx().width())
         return;
     dibujaMarco(*label);
-    label->mueveCaja(label->caja().topLeft() + QPoint(1, 0));
-    guardaEtiqueta(label);
+    editaEtiqueta(label, [](ProjectLabel& r) { r.Left += 1; });
     mostrarPosicion(label);
     m_documento->setModificado(true);
 }
@@ -448,8 +447,7 @@ void TFTallivero::Image_UpExecute()
     if (!label || label->caja().y() <= 0)
         return;
     dibujaMarco(*label);
-    label->mueveCaja(label->caja().topLeft() - QPoint(0, 1));
-    guardaEtiqueta(label);
+    editaEtiqueta(label, [](ProjectLabel& r) { r.Top -= 1; });
     mostrarPosicion(label);
     m_documento->setModificado(true);
 }
@@ -460,8 +458,7 @@ void TFTallivero::Image_DownExecute()
     if (!label || int64_t(label->caja().y()) + label->caja().height() >= hojaPx().height())
         return;
     dibujaMarco(*label);
-    label->mueveCaja(label->caja().topLeft() + QPoint(0, 1));
-    guardaEtiqueta(label);
+    editaEtiqueta(label, [](ProjectLabel& r) { r.Top += 1; });
     mostrarPosicion(label);
     m_documento->setModificado(true);
 }
@@ -513,12 +510,18 @@ void TFTallivero::pegarLabel()
         if (labelSeleccionado->Type == LabelImagen && pirulitos)
             pirulitos->mostrar(false);
     }
-    // The sheet gets a copy of the clipboard label, owned by Panel2.
-    MyLabel* label = MyLabel::copyOn(*labelCopiado, Panel2);
-    agregarLabel(label);
+    // The document gets the clipboard label's record, moved on; its widget is a copy of the
+    // clipboard label, owned by Panel2, which keeps the picture the label was copied with.
+    ProjectLabel registro = registroDe(*labelCopiado);
+    registro.Left += kDesplazamientoPegado;
+    registro.Top += kDesplazamientoPegado;
+    m_vistaPreparada = MyLabel::copyOn(*labelCopiado, Panel2);
+    m_documento->agregaEtiqueta(registro);
+    delete m_vistaPreparada.data(); // when the document did not take it
+    MyLabel* label = etiquetaEn(m_documento->etiquetas().size() - 1);
+    if (!label)
+        return;
     labelSeleccionado = label;
-    label->mueveCaja(
-        label->caja().topLeft() + QPoint(kDesplazamientoPegado, kDesplazamientoPegado));
     if (label->Type == LabelImagen && label->picture().isNull()
         && label->dibujoDirecto().tipo == MyLabel::DibujoDirecto::Tipo::Ninguno) {
         // A copy taken before its source had a picture would paste as an invisible box.
@@ -527,7 +530,6 @@ void TFTallivero::pegarLabel()
         dibujaImagenEnBlanco(*label);
         label->imagenEnBlanco = enBlanco;
     }
-    guardaEtiqueta(label);
     muestraSeleccion(*label);
     ultimoControl = label;
     mostrarPropiedades(label);
@@ -538,9 +540,9 @@ void TFTallivero::pegarLabel()
 
 bool TFTallivero::agregarLabel(MyLabel* label)
 {
-    if (label_vector.contains(label))
+    if (!label || label_vector.contains(label))
         return false;
-    label_vector.append(label);
+    m_vistaPreparada = label;
     m_documento->agregaEtiqueta(registroDe(*label));
     return true;
 }

@@ -4,9 +4,11 @@
 #include "app/work_state.h"
 #include "images/image_format_exception.h"
 #include "images/load_image.h"
+#include "labels/label_text.h"
 #include "platform/exception.h"
 #include "platform/message_service.h"
 #include "platform/platform.h"
+#include "project/project_label.h"
 #include "sheet/label_drawing.h"
 #include "sheet/mylabel.h"
 #include "ui/puntero.h"
@@ -261,9 +263,13 @@ void TFTallivero::ListBox1Click()
     MyLabel* label = labelSeleccionado.data();
     if (i < 0 || !label || label->Type != LabelTexto || ocupada())
         return;
-    label->formateaDato(ListBox1->item(i)->text());
-    label->redibuja();
-    guardaEtiqueta(label);
+    const QString item = ListBox1->item(i)->text();
+    editaEtiqueta(label, [&item](ProjectLabel& r) {
+        formateaDato(r.data, item);
+        const QRect caja = cajaDelTexto(r, true); // the edge its alignment chooses stays
+        r.Left = caja.x();
+        r.Top = caja.y();
+    });
 }
 
 bool TFTallivero::esImagenFallida(int32_t index) const

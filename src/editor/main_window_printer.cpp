@@ -177,20 +177,16 @@ void TFTallivero::encuadrarLabels()
     // it.
     const int w = hojaPx().width();
     const int h = hojaPx().height();
-    for (MyLabel* label : std::as_const(label_vector)) {
-        const QRect caja = label->caja();
-        QPoint pos = caja.topLeft();
-        if (pos.x() + caja.width() > w)
-            pos.setX(w - caja.width());
-        else if (pos.x() < 0)
-            pos.setX(0);
-        if (pos.y() + caja.height() > h)
-            pos.setY(h - caja.height());
-        else if (pos.y() < 0)
-            pos.setY(0);
-        label->mueveCaja(pos);
-    }
-    guardaEtiquetas();
+    editaEtiquetas([w, h](ProjectLabel& r) {
+        if (r.Left + r.Width > w)
+            r.Left = w - r.Width;
+        else if (r.Left < 0)
+            r.Left = 0;
+        if (r.Top + r.Height > h)
+            r.Top = h - r.Height;
+        else if (r.Top < 0)
+            r.Top = 0;
+    });
 }
 
 void TFTallivero::BtnConfigurarImpresoraClick()

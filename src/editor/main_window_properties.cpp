@@ -6,6 +6,7 @@
 #include "editor/property_values.h"
 #include "labels/label_text.h"
 #include "platform/exception.h"
+#include "project/project_label.h"
 #include "sheet/label_drawing.h"
 #include "sheet/label_host.h"
 #include "sheet/label_selection.h"
@@ -405,17 +406,20 @@ void TFTallivero::ComboLangChange()
         }
     }
     m_documento->setModificado(true);
-    label->Numeracion = numeracion;
     try {
-        label->formateaNumero(label->Desde);
+        editaEtiqueta(label, [numeracion](ProjectLabel& r) {
+            r.data.Numeracion = numeracion;
+            if (r.data.Type != LabelNumero)
+                return;
+            formateaNumero(r.data, r.data.Desde);
+            const QRect caja = cajaDelTexto(r, true); // the edge its alignment chooses stays
+            r.Left = caja.x();
+            r.Top = caja.y();
+        });
     } catch (...) {
-        guardaEtiqueta(label);
         showCurrentException();
         return;
     }
-    label->redibuja();
-    label->update();
-    guardaEtiqueta(label);
     ultimoControl = ComboLang;
 }
 
@@ -441,7 +445,15 @@ void TFTallivero::ActualizaLabel(QObject* control)
     QString error;
     bool fallo = false;
     try {
-        aceptado = aplicaCaja(pendiente, box->text(), *label);
+        // The label's record takes the value; nothing is stored when it is refused or cannot be
+        // written.
+        const qsizetype indice = indiceEnDocumento(label);
+        if (indice >= 0) {
+            ProjectLabel registro = m_documento->etiquetas().at(indice);
+            aceptado = aplicaCaja(pendiente, box->text(), registro);
+            if (aceptado)
+                editaEtiqueta(label, [&registro](ProjectLabel& r) { r = registro; });
+        }
     } catch (const std::exception& e) {
         fallo = true;
         error = QString::fromLocal8Bit(e.what());
@@ -451,9 +463,10 @@ void TFTallivero::ActualizaLabel(QObject* control)
     } catch (...) {
         fallo = true;
     }
-    // What the label took (all of it, or the part stored before a formatting error) reaches the
-    // document before anything is shown.
-    guardaEtiqueta(label);
+    if (aceptado && label && label->Type == LabelImagen && label == labelSeleccionado) {
+        const QRect caja = label->caja();
+        labelHost()->ubicarPirulitos(caja.x(), caja.y(), caja.width(), caja.height());
+    }
     if (fallo || !aceptado)
         mostrarErrorActualiza(error);
     // A refused value is not kept anywhere: the box shows the label's value again.
@@ -463,8 +476,9 @@ void TFTallivero::ActualizaLabel(QObject* control)
     }
 }
 
-bool TFTallivero::aplicaCaja(QLineEdit* pendiente, const QString& text, MyLabel& label)
+bool TFTallivero::aplicaCaja(QLineEdit* pendiente, const QString& text, ProjectLabel& registro)
 {
+    LabelData& label = registro.data;
     label.pliegos = m_documento->n_pliegos();
 
     // Everything is read and checked before anything is stored.
@@ -480,44 +494,29 @@ bool TFTallivero::aplicaCaja(QLineEdit* pendiente, const QString& text, MyLabel&
     }
 
     if (!esDeTexto(label.Type)) {
-        QSize size = label.caja().size();
         if (pendiente == Edit7 || pendiente == Edit8) {
             const std::optional<int32_t> mm = tamanoDeTexto(text);
             if (!mm)
                 return false;
             if (pendiente == Edit7)
-                size.setHeight(mmToPxY(*mm));
+                registro.Height = mmToPxY(*mm);
             else
-                size.setWidth(mmToPxX(*mm));
+                registro.Width = mmToPxX(*mm);
         }
         if (pendiente == Edit1)
-            label.mueveCaja(posicion, label.caja().y());
+            registro.Left = posicion;
         else if (pendiente == Edit2)
-            label.mueveCaja(label.caja().x(), posicion);
-        label.dimensionaCaja(size);
-        const QRect caja = label.caja();
-        labelHost()->ubicarPirulitos(caja.x(), caja.y(), caja.width(), caja.height());
-        if (label.imagenEnBlanco) {
-            dibujaImagenEnBlanco(label);
-            label.update();
-        } else {
-            try {
-                dibujaImagenEtiqueta(label);
-            } catch (const Exception&) {
-                // An image that cannot be drawn leaves the white box; the geometry is kept.
-            }
-            label.update();
-        }
+            registro.Top = posicion;
         return true;
     }
 
     if (pendiente == Edit11) {
-        const QString texto
-            = label.Type == LabelNumero ? label.formateaNumero(label.Desde) : label.Texto;
+        if (label.Type == LabelNumero)
+            formateaNumero(label, label.Desde);
         label.Inclinacion = inclinacionDeTexto(text);
-        dibujaTextoRotado(label, texto, label.fuenteCanvas(), label.Inclinacion, true);
-        label.redibuja();
-        label.update();
+        const QRect caja = cajaDelTexto(registro, true);
+        registro.Left = caja.x();
+        registro.Top = caja.y();
         return true;
     }
 
@@ -544,20 +543,22 @@ bool TFTallivero::aplicaCaja(QLineEdit* pendiente, const QString& text, MyLabel&
     if (campo && label.Type == LabelNumero)
         textoNumero(datos, datos.Desde);
 
-    static_cast<LabelData&>(label) = datos;
+    label = datos;
     if (pendiente == Edit1)
-        label.mueveCaja(posicion, label.caja().y());
+        registro.Left = posicion;
     else if (pendiente == Edit2)
-        label.mueveCaja(label.caja().x(), posicion);
+        registro.Top = posicion;
 
     if (label.Type == LabelTexto) {
         if (ListBox1->count() > 0)
-            label.formateaDato(ListBox1->item(0)->text());
+            formateaDato(label, ListBox1->item(0)->text());
     } else {
-        label.formateaNumero(label.Desde);
+        formateaNumero(label, label.Desde);
     }
-    label.redibuja();
-    label.update();
+    // Drawn again keeping the edge its alignment chooses.
+    const QRect caja = cajaDelTexto(registro, true);
+    registro.Left = caja.x();
+    registro.Top = caja.y();
     return true;
 }
 
@@ -614,8 +615,9 @@ void TFTallivero::AlignBtnLeftClick(QObject* sender)
     }
     if (!labelSeleccionado)
         return;
-    labelSeleccionado->Alignment = button->property("Tag").toInt();
-    guardaEtiqueta(labelSeleccionado);
+    const int32_t alineacion = button->property("Tag").toInt();
+    editaEtiqueta(
+        labelSeleccionado, [alineacion](ProjectLabel& r) { r.data.Alignment = alineacion; });
     m_documento->setModificado(true);
     ultimoControl = button;
 }

@@ -6,6 +6,7 @@
 #include "labels/rotated_text.h"
 #include "labels/run_state.h"
 #include "platform/compat.h"
+#include "platform/document_scale.h"
 
 #include <QImage>
 
@@ -47,6 +48,28 @@ FuenteEtiqueta fuenteDeProyecto(const ProjectLabel& label)
     font.setUnderline(label.fontStyle.underline);
     font.setStrikeOut(label.fontStyle.strikeOut);
     return FuenteEtiqueta { font, compat::colorFromTColor(label.fontColor) };
+}
+
+void tomaFuente(ProjectLabel& label, const FuenteEtiqueta& fuente)
+{
+    const ProjectLabel f = projectLabelFrom(LabelData {}, QRect(), fuente);
+    label.fontName = f.fontName;
+    label.fontSize = f.fontSize;
+    label.fontStyle = f.fontStyle;
+    label.fontColor = f.fontColor;
+}
+
+ProjectLabel etiquetaNueva(int32_t tipo, QPoint esquina, uint32_t pliegos)
+{
+    LabelData d;
+    d.Type = tipo;
+    d.pliegos = pliegos;
+    const QSize lado = esDeTexto(tipo)
+        ? QSize(0, 0)
+        : QSize(kDocumentScale.mmToPxX(30), kDocumentScale.mmToPxY(30));
+    ProjectLabel label = projectLabelFrom(d, QRect(esquina, lado), fuenteInicialEtiqueta());
+    muestraPrimerPliego(label);
+    return label;
 }
 
 FuenteEtiqueta fuenteGuardable(const FuenteEtiqueta& fuente)

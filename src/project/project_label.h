@@ -15,6 +15,15 @@ ProjectLabel projectLabelFrom(
 // The font a label's record names: its face in whole points, with its style and colour.
 FuenteEtiqueta fuenteDeProyecto(const ProjectLabel& label);
 
+// The record takes fuente as the file keeps it (see fuenteGuardable): face, size, style, colour.
+void tomaFuente(ProjectLabel& label, const FuenteEtiqueta& fuente);
+
+// A new label of kind tipo (0 number, 1 text, 2 image) as the window places it, its top-left
+// corner at esquina (document pixels), for a document of pliegos sheets: the default settings and
+// font (fuenteInicialEtiqueta); a number or text label on its first sheet (muestraPrimerPliego:
+// number 0, or the empty-list text), an image label 30 mm a side showing its blank placeholder.
+ProjectLabel etiquetaNueva(int32_t tipo, QPoint esquina, uint32_t pliegos);
+
 // fuente as a project file keeps it, which is all a label holds: the face; the nearest whole
 // point size, at least 1 (a size in pixels taken at 96 pixels to the inch); bold (a weight above
 // Medium), italic, underline and strike-out; the colour without its alpha. Any other weight,

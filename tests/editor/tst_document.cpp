@@ -516,6 +516,7 @@ private Q_SLOTS:
         ConductorVentana d(window, *m_platform);
         MyLabel* label = addLabel(d, 2);
         label->mueveCaja(kDocumentScale.mmToPxX(200), 0); // beyond the right edge of A5
+        d.guardaEtiqueta(label);
         window.documento().setModificado(false);
         m_platform->printers->setupScript = { { true, QString(),
             PaperSettings { QPageSize(QPageSize::A5), QPageLayout::Portrait }, {} } };
@@ -942,6 +943,110 @@ private Q_SLOTS:
         const QByteArray guardado = readFile(archivo);
         QVERIFY(guardado.contains("\nDesde=41\n"));
         QCOMPARE(guardado.count("\nType="), 2);
+    }
+
+    // Every edit reaches the document first: while the document holds its signals, an edit
+    // changes the label's record and leaves the label's widget as it was; once the document
+    // says what changed, the widget shows the record.
+    void anEditReachesTheDocumentBeforeItsWidget_data()
+    {
+        QTest::addColumn<int>("edicion");
+        QTest::newRow("a property typed") << 0;
+        QTest::newRow("a nudge") << 1;
+        QTest::newRow("a font") << 2;
+        QTest::newRow("a label placed") << 3;
+        QTest::newRow("a label deleted") << 4;
+        QTest::newRow("a label pasted") << 5;
+    }
+    void anEditReachesTheDocumentBeforeItsWidget()
+    {
+        QFETCH(int, edicion);
+        const QString archivo = path("primero.tlq");
+        guardaProyectoDeEdiciones(archivo);
+        TFTallivero window;
+        ConductorVentana usuario(window, *m_platform);
+        QVERIFY(usuario.muestra());
+        QVERIFY(usuario.abre(archivo));
+        Documento& doc = window.documento();
+        QPointer<MyLabel> numero = usuario.etiquetas()[0];
+        usuario.selecciona(numero);
+        usuario.paginas()->setCurrentIndex(2);
+        const ProjectLabel antes = doc.etiquetas().at(0);
+        const QRect cajaAntes = numero->caja();
+        const QString textoAntes = numero->Texto;
+        QFont fuente(QStringLiteral("DejaVu Sans"));
+        fuente.setPointSize(30);
+        m_platform->fontColorDialogs->fontAnswers.append({ true, fuente, QColor(0, 0, 160) });
+        {
+            const QSignalBlocker retenidas(doc);
+            switch (edicion) {
+            case 0:
+                usuario.fijaPropiedad(
+                    usuario.caja(ConductorVentana::Caja::Desde), QStringLiteral("41"));
+                QCOMPARE(doc.etiquetas().at(0).data.Desde, 41);
+                QCOMPARE(doc.etiquetas().at(0).data.Texto, QStringLiteral("Nº 0041"));
+                QCOMPARE(numero->Desde, 7);
+                QCOMPARE(numero->Texto, textoAntes);
+                break;
+            case 1:
+                usuario.empuje(Qt::Key_Right)->trigger();
+                QCOMPARE(doc.etiquetas().at(0).Left, antes.Left + 1);
+                QCOMPARE(numero->caja(), cajaAntes);
+                break;
+            case 2:
+                usuario.clic(usuario.botonFuente());
+                QCOMPARE(doc.etiquetas().at(0).fontSize, 30);
+                QVERIFY(doc.etiquetas().at(0).Height > antes.Height);
+                QCOMPARE(numero->fuenteCanvas().fuente.pointSize(), 16);
+                QCOMPARE(numero->caja(), cajaAntes);
+                break;
+            case 3:
+                usuario.colocaEtiqueta(LabelTexto, QPoint(300, 600));
+                QCOMPARE(doc.etiquetas().size(), 3);
+                QCOMPARE(usuario.etiquetas().size(), 2);
+                break;
+            case 4:
+                usuario.eliminaEtiqueta();
+                QCOMPARE(doc.etiquetas().size(), 1);
+                QCOMPARE(usuario.etiquetas().size(), 2);
+                QVERIFY(numero);
+                break;
+            case 5:
+                usuario.copia();
+                usuario.pega();
+                QCOMPARE(doc.etiquetas().size(), 3);
+                QCOMPARE(doc.etiquetas().at(2).Left, antes.Left + 10);
+                QCOMPARE(usuario.etiquetas().size(), 2);
+                break;
+            }
+        }
+        // The document says what changed: the widgets follow.
+        switch (edicion) {
+        case 0:
+        case 1:
+        case 2:
+            emit doc.etiquetaCambiada(0,
+                Documento::Cambio::Ajustes | Documento::Cambio::Caja | Documento::Cambio::Fuente
+                    | Documento::Cambio::Estado);
+            QCOMPARE(numero->Desde, doc.etiquetas().at(0).data.Desde);
+            QCOMPARE(numero->Texto, doc.etiquetas().at(0).data.Texto);
+            QCOMPARE(numero->fuenteCanvas().fuente.pointSize(), doc.etiquetas().at(0).fontSize);
+            break;
+        case 3:
+        case 5:
+            emit doc.etiquetaAgregada(2);
+            QCOMPARE(usuario.etiquetas().size(), 3);
+            break;
+        case 4:
+            emit doc.etiquetaQuitada(0);
+            QVERIFY(!numero);
+            QCOMPARE(usuario.etiquetas().size(), 1);
+            break;
+        }
+        for (qsizetype i = 0; i < doc.etiquetas().size(); ++i) {
+            const ProjectLabel& r = doc.etiquetas().at(i);
+            QCOMPARE(usuario.etiquetas()[i]->caja(), QRect(r.Left, r.Top, r.Width, r.Height));
+        }
     }
 
     // A user opens a project, selects its number label, types a new start and prints: the

@@ -346,6 +346,7 @@ private Q_SLOTS:
         image->imagen->fill(Qt::red);
         dibujaImagenEtiqueta(*image);
         QVERIFY(!image->imagenEnBlanco);
+        driver().guardaEtiqueta(image);
         driver().selecciona(image);
         driver().arrastraPirulito(6, QPoint(500, 400), { QPoint(520, 440) });
         QCOMPARE(image->geometry(), QRect(100, 120, 100, 100));
@@ -398,12 +399,13 @@ private Q_SLOTS:
             other = driver().poneEtiqueta(selectedKind, QRect(10, 10, 60, 20));
             driver().eligeEtiqueta(other);
         }
+        const QRect otherBox = other ? other->geometry() : QRect();
         driver().documento().setModificado(false);
         for (int i = 0; i < OchoPirulitos::kCount; ++i)
             driver().arrastraPirulito(i, QPoint(500, 400), { QPoint(470, 380), QPoint(560, 460) });
         QCOMPARE(image->geometry(), kCaja);
         if (other)
-            QCOMPARE(other->geometry(), QRect(10, 10, 60, 20));
+            QCOMPARE(other->geometry(), otherBox);
         QVERIFY(!driver().documento().modificado());
     }
 

@@ -779,6 +779,7 @@ private Q_SLOTS:
         const QPoint from(coordinate(parts[0], d.hoja()->width() - label->width()),
             coordinate(parts[1], d.hoja()->height() - label->height()));
         label->mueveCaja(from);
+        d.guardaEtiqueta(label);
         d.caja(ConductorVentana::Caja::Previo)->setText(QStringLiteral("ab cd"));
         d.caja(ConductorVentana::Caja::Previo)->setFocus();
         QVERIFY(

@@ -61,6 +61,7 @@ private:
         label->TextoPrevio = QStringLiteral("<");
         label->TextoSig = QStringLiteral(">");
         label->vData = data;
+        m_driver->guardaEtiqueta(label);
         m_driver->selecciona(label);
         m_window->documento().setModificado(false);
         return label;
@@ -231,6 +232,7 @@ private Q_SLOTS:
         QVERIFY(label);
         m_window->documento().setModificado(false);
         label->datoActual = QStringLiteral("first");
+        m_driver->guardaEtiqueta(label);
         clickRow(textList(), 1);
         QCOMPARE(label->Texto, QStringLiteral("<second>"));
         QCOMPARE(label->vData, (QStringList { "first", "second" }));

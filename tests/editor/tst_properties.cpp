@@ -588,6 +588,7 @@ private Q_SLOTS:
         label->Desde = 12;
         label->valorActual = 12;
         label->formateaNumero(12);
+        d().guardaEtiqueta(label);
         d().rellenaPropiedades(label);
         focus(d().caja(Caja::Desde));
         d().caja(Caja::Desde)->selectAll();
@@ -635,6 +636,7 @@ private Q_SLOTS:
         MyLabel* label = addSelected(0);
         label->Desde = desde;
         label->formateaNumero(desde);
+        d().guardaEtiqueta(label);
         d().olvidaControlEnUso();
         d().marcaPendiente(d().caja(Caja::Previo));
         d().numeracion()->setCurrentIndex(choice);
