@@ -945,6 +945,47 @@ private Q_SLOTS:
         QCOMPARE(guardado.count("\nType="), 2);
     }
 
+    // Once File > Print is over, the document's records are put back on their first sheet, with
+    // the run's sheet count; the widgets show them only when the document says so.
+    void theEndOfARunWritesTheRecords()
+    {
+        const QString archivo = path("tras.tlq");
+        guardaProyectoDeEdiciones(archivo);
+        TFTallivero window;
+        ConductorVentana usuario(window, *m_platform);
+        QVERIFY(usuario.muestra());
+        QVERIFY(usuario.abre(archivo));
+        Documento& doc = window.documento();
+        QPointer<MyLabel> texto = usuario.etiquetas()[1];
+        // The text label shows its third item, as a click in its list leaves it.
+        ProjectLabel r = doc.etiquetas().at(1);
+        r.data.Texto = QStringLiteral("tres mil trescientos");
+        doc.setEtiqueta(1, r);
+        QCOMPARE(texto->Texto, QStringLiteral("tres mil trescientos"));
+        const int anchoLargo = texto->caja().width();
+        usuario.cajaPliegos()->setText(QStringLiteral("3"));
+        {
+            const QSignalBlocker retenidas(doc);
+            usuario.imprime();
+            QVERIFY2(m_platform->messages->calls.isEmpty(),
+                qPrintable(m_platform->messages->calls.value(0).text));
+            QCOMPARE(doc.etiquetas().at(1).data.Texto, QStringLiteral("uno"));
+            QCOMPARE(doc.etiquetas().at(1).data.datoActual, QStringLiteral("uno"));
+            QCOMPARE(doc.etiquetas().at(1).data.pliegos, 3u);
+            QVERIFY(doc.etiquetas().at(1).Width < anchoLargo);
+            QCOMPARE(doc.etiquetas().at(0).data.valorActual, 7);
+            QCOMPARE(doc.etiquetas().at(0).data.Texto, QStringLiteral("Nº 0007"));
+            // The widget has not been told yet.
+            QCOMPARE(texto->Texto, QStringLiteral("tres mil trescientos"));
+        }
+        emit doc.etiquetaCambiada(1, Documento::Cambio::Estado | Documento::Cambio::Caja);
+        QCOMPARE(texto->Texto, QStringLiteral("uno"));
+        QCOMPARE(texto->caja().width(), doc.etiquetas().at(1).Width);
+        QCOMPARE(pdf::textos(m_platform->printers->pdfPath),
+            (QStringList { QStringLiteral("Nº 0007 uno"), QStringLiteral("Nº 0008 dos"),
+                QStringLiteral("Nº 0009 tres mil trescientos") }));
+    }
+
     // Every edit reaches the document first: while the document holds its signals, an edit
     // changes the label's record and leaves the label's widget as it was; once the document
     // says what changed, the widget shows the record.
