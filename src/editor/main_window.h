@@ -494,7 +494,8 @@ private:
     // keeps a fresh copy of it on the clipboard.
     void pegarLabel();
     // A new record made from label (the tests' driver puts labels it built this way), which
-    // becomes its widget; false when label is null or on the sheet already.
+    // becomes its widget; false when label is null, on the sheet already, or not taken (the
+    // caller keeps it then).
     bool agregarLabel(MyLabel* label);
     int32_t tipoNuevoLabel = 0; // kind of the label the next placing click creates
 

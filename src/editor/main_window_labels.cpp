@@ -544,7 +544,9 @@ bool TFTallivero::agregarLabel(MyLabel* label)
         return false;
     m_vistaPreparada = label;
     m_documento->agregaEtiqueta(registroDe(*label));
-    return true;
+    const bool tomada = !m_vistaPreparada;
+    m_vistaPreparada = nullptr; // not taken: the caller keeps it
+    return tomada;
 }
 
 void TFTallivero::Cortar1Click()
