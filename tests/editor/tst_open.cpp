@@ -239,24 +239,45 @@ void writePhoto(const QString& file, int i, QSize size, const char* format)
         qFatal("cannot write %s", qPrintable(file));
 }
 
+// How long, in milliseconds, the calling thread has been ready to run but waiting for a processor
+// (the kernel's scheduler statistics), or -1 where the kernel does not say.
+qint64 waitForProcessorMs()
+{
+    QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stats.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = stats.readAll().simplified().split(' ');
+    bool ok = false;
+    const qint64 ns = fields.size() >= 2 ? fields.at(1).toLongLong(&ok) : 0;
+    return ok ? ns / 1000000 : -1;
+}
+
 // The longest time the window's events waited while driver opened project: a 5 ms timer
-// ticks throughout.
+// ticks throughout. Time the window's thread spent ready but waiting for a processor (a machine
+// busy with other work) is not counted: the program's own work and waits are.
 qint64 longestWait(ConductorVentana& driver, const QString& project)
 {
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 gap = 0;
+    const bool scheduled = waitForProcessorMs() >= 0;
+    qint64 lastQueued = scheduled ? waitForProcessorMs() : 0;
+    const auto tickGap = [&] {
+        const qint64 now = clock.elapsed();
+        const qint64 queued = scheduled ? waitForProcessorMs() : 0;
+        gap = std::max(gap, now - last - (queued - lastQueued));
+        last = now;
+        lastQueued = queued;
+    };
     QTimer tick;
     tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        gap = std::max(gap, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
+    QObject::connect(&tick, &QTimer::timeout, tickGap);
     tick.start();
     clock.start();
     if (!driver.abre(project))
         return -1;
-    return std::max(gap, clock.elapsed() - last);
+    tickGap();
+    return gap;
 }
 
 #if defined(__SANITIZE_ADDRESS__)
