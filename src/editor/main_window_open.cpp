@@ -6,9 +6,11 @@
 #include "app/work_state.h"
 #include "images/known_extensions.h"
 #include "images/load_image.h"
+#include "images/picture_decoder.h"
 #include "platform/compat.h"
 #include "platform/exception.h"
 #include "platform/file_dialogs.h"
+#include "platform/memory_tuning.h"
 #include "platform/message_service.h"
 #include "platform/platform.h"
 #include "platform/printer_backend.h"
@@ -43,6 +45,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -50,10 +53,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <functional>
-#include <future>
 #include <limits>
-#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace
@@ -421,6 +427,130 @@ struct ImagenLeida {
     QSize original; // the whole picture's size (upright): its proportions place it
 };
 
+// One image label's picture read and its look made, on a worker thread.
+struct Lectura {
+    qsizetype indice = 0; // of the label among those being loaded
+    QString path;
+    QSize limite; // the size the file is read to fit within
+    // Given: the picture read before for another label, else null (the file is read). Given
+    // back: the picture read, when it is to be kept for the labels still to come (guardar).
+    ImagenLeida leida;
+    bool guardar = false;
+    QSize caja;
+    qreal ratio = 1;
+    bool ok = false; // the look was made
+    AspectoImagen aspecto;
+};
+
+// The readings of one opening, on worker threads of their own: a few at a time, each handed back
+// as it finishes, whatever the order. While the user asks to stop, the picture helper's decoding
+// is ended at once, so that the readings under way end too.
+class Lecturas
+{
+public:
+    Lecturas(int hilos, const std::atomic<bool>& parar)
+        : m_parar(parar)
+    {
+        m_hilos.setMaxThreadCount(hilos);
+        m_vigia = std::thread([this] { vigila(); });
+    }
+    ~Lecturas()
+    {
+        m_hilos.waitForDone();
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_fin = true;
+        }
+        m_cambio.notify_all();
+        m_vigia.join();
+    }
+    Lecturas(const Lecturas&) = delete;
+    Lecturas& operator=(const Lecturas&) = delete;
+
+    void lanza(std::unique_ptr<Lectura> lectura)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_enCurso;
+        }
+        m_hilos.start([this, lectura = std::shared_ptr<Lectura>(std::move(lectura))] {
+            lee(*lectura);
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_hechas.push_back(lectura);
+                --m_enCurso;
+            }
+            m_cambio.notify_all();
+        });
+    }
+    // A finished reading, waiting up to esperaMs for one; null when none finished.
+    std::shared_ptr<Lectura> terminada(int esperaMs)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_hechas.empty() && esperaMs > 0 && m_enCurso > 0)
+            m_cambio.wait_for(lock, std::chrono::milliseconds(esperaMs),
+                [this] { return !m_hechas.empty() || m_enCurso == 0; });
+        if (m_hechas.empty())
+            return nullptr;
+        std::shared_ptr<Lectura> hecha = std::move(m_hechas.front());
+        m_hechas.pop_front();
+        return hecha;
+    }
+    // Readings launched and not taken yet.
+    int pendientes() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_enCurso + int(m_hechas.size());
+    }
+
+private:
+    // What a decoding frees stays in the thread's arena: given back every few pictures.
+    static constexpr int kDevuelveCada = 4;
+
+    void lee(Lectura& l)
+    {
+        if (!m_parar.load()) {
+            try {
+                ImagenLeida leida = l.leida;
+                if (leida.imagen.isNull())
+                    leida.imagen = leeImagenRaster(l.path, l.limite, &leida.original);
+                if (!leida.imagen.isNull()) {
+                    l.leida = l.guardar ? leida : ImagenLeida {};
+                    l.aspecto = preparaAspectoImagen(
+                        std::move(leida.imagen), leida.original, l.caja, l.ratio);
+                    l.ok = true;
+                }
+            } catch (...) {
+                l.ok = false; // the label keeps the look it was created with
+            }
+        }
+        if (!l.ok)
+            l.leida = {};
+        if (++m_leidas % kDevuelveCada == 0)
+            platform::giveBackFreedMemory();
+    }
+
+    void vigila()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_fin) {
+            m_cambio.wait_for(lock, std::chrono::milliseconds(10));
+            if (m_parar.load() && m_enCurso > 0)
+                cancelPictureDecoding();
+        }
+    }
+
+    const std::atomic<bool>& m_parar;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cambio;
+    std::deque<std::shared_ptr<Lectura>> m_hechas;
+    int m_enCurso = 0;
+    bool m_fin = false;
+    std::atomic<int> m_leidas { 0 };
+    std::thread m_vigia;
+    QThreadPool m_hilos; // first to go: its threads use the rest
+};
+
 } // namespace
 
 void TFTallivero::cargarImagenesLabels(const QList<MyLabel*>& labels)
@@ -436,140 +566,162 @@ void TFTallivero::cargarImagenesLabels(const QList<MyLabel*>& labels)
     constexpr qint64 kGuardadasMaximo = 64ll * 1024 * 1024;
     QHash<QString, int> usosPendientes;
     QHash<QString, QSize> limites;
-    QStringList rasters; // the files read on worker threads, in the order they are shown
     for (const QPointer<MyLabel>& label : std::as_const(pendientes)) {
         if (!label || label->imagenEnBlanco || label->vData.isEmpty())
             continue;
         const QString& path = label->vData.constFirst();
-        if (++usosPendientes[path] == 1 && esImagenRaster(path))
-            rasters << path;
+        ++usosPendientes[path];
         limites[path] = limites.value(path).expandedTo(limiteEnPantalla(*label));
     }
 
-    // Rasters are read on worker threads, a few ahead, while the window's events go on (its
-    // Cancel among them); metafiles and documents load through loadImage, which keeps the
-    // events going itself. After kProgresoTrasMs the progress panel shows.
+    // Rasters are read, and each label's look made from its picture, on worker threads, a few at
+    // a time; the window's thread hands the finished looks to their labels as they come, one
+    // label per turn of its event loop, so its events (its Cancel among them) go on between any
+    // two. Metafiles and documents load through loadImage, which keeps the events going itself.
+    // After kProgresoTrasMs the progress panel shows.
     constexpr int kProgresoTrasMs = 500;
-    constexpr int kPasoMs = 20;
-    constexpr size_t kEnVuelo = 3;
+    constexpr int kPasoMs = 10;
+    constexpr int kHilos = 3;
     const std::atomic<bool>& parar = work().stopFlag();
-    const auto leeEnHilo = [&limites](const QString& path) {
-        return std::async(std::launch::async, [path, limite = limites.value(path)] {
-            ImagenLeida leida;
-            try {
-                leida.imagen = leeImagenRaster(path, limite, &leida.original);
-            } catch (...) {
-                leida = {};
-            }
-            return leida;
-        });
-    };
-    std::map<QString, std::future<ImagenLeida>> enVuelo;
-    qsizetype siguiente = 0;
-    const auto lanza = [&] {
-        while (siguiente < rasters.size() && enVuelo.size() < kEnVuelo) {
-            const QString& path = rasters[siguiente++];
-            enVuelo.emplace(path, leeEnHilo(path));
-        }
-    };
+    Lecturas lecturas(kHilos, parar);
     QElapsedTimer reloj;
     reloj.start();
     bool progreso = false;
-    // Events are handled while a read is waited for, and between labels whenever kPasoMs have
-    // gone since they last were (drawing a label's picture takes a few milliseconds).
-    qint64 ultimoPaso = 0;
-    const auto pulso = [&](bool siempre) {
+    const auto pulso = [&] {
         if (!progreso && reloj.elapsed() >= kProgresoTrasMs && imageLoadHost()) {
             progreso = true;
             imageLoadHost()->showProgress(textoIdioma(123));
         }
-        if (!siempre && reloj.elapsed() - ultimoPaso < kPasoMs)
-            return;
         QCoreApplication::processEvents(QEventLoop::AllEvents, kPasoMs);
-        ultimoPaso = reloj.elapsed();
-    };
-    const std::function<void(std::future<ImagenLeida>&)> espera = [&](std::future<ImagenLeida>& f) {
-        while (f.wait_for(std::chrono::milliseconds(kPasoMs)) != std::future_status::ready)
-            pulso(true);
     };
     struct AlTerminar {
-        std::map<QString, std::future<ImagenLeida>>& enVuelo;
-        const std::function<void(std::future<ImagenLeida>&)>& espera;
+        Lecturas& lecturas;
+        const std::function<void()> pulso;
         const bool& progreso;
         ~AlTerminar()
         {
-            // The reads under way end before their pictures go (a stop leaves them unused).
-            for (auto& [path, f] : enVuelo)
-                espera(f);
+            // The readings under way end before their labels may go (a stop leaves them unused).
+            while (lecturas.pendientes() > 0) {
+                lecturas.terminada(kPasoMs);
+                pulso();
+            }
             if (progreso && imageLoadHost())
                 imageLoadHost()->hideProgress();
         }
     };
-    const AlTerminar alTerminar { enVuelo, espera, progreso };
+    const AlTerminar alTerminar { lecturas, pulso, progreso };
 
     QHash<QString, ImagenLeida> leidas;
     qint64 bytesLeidas = 0;
+    QSet<QString> leyendo; // files being read now for a label: the next labels on them wait
     QSet<QString> fallidas;
-    for (const QPointer<MyLabel>& label : std::as_const(pendientes)) {
-        pulso(false);
-        if (parar.load())
-            break; // the labels left keep the look they were created with
-        if (!label)
-            continue;
-        if (label->imagenEnBlanco) {
-            dibujaImagenEnBlanco(*label);
-            continue;
+    const auto guarda = [&](const QString& path, const ImagenLeida& picture) {
+        if (usosPendientes.value(path) > 0
+            && bytesLeidas + picture.imagen.sizeInBytes() <= kGuardadasMaximo) {
+            bytesLeidas += picture.imagen.sizeInBytes();
+            leidas.insert(path, picture);
         }
-        if (label->vData.isEmpty())
-            continue;
-        const QString path = label->vData.constFirst();
+    };
+    // The picture kept for path, let go once no label to come starts on it.
+    const auto guardada = [&](const QString& path) {
+        const ImagenLeida picture = leidas.value(path);
+        if (usosPendientes.value(path) <= 0 && leidas.remove(path))
+            bytesLeidas -= picture.imagen.sizeInBytes();
+        return picture;
+    };
+    const auto entrega = [&](Lectura& hecha) {
+        leyendo.remove(hecha.path);
+        if (!hecha.ok) {
+            fallidas.insert(hecha.path);
+            return;
+        }
+        if (!hecha.leida.imagen.isNull())
+            guarda(hecha.path, hecha.leida);
+        const QPointer<MyLabel>& label = pendientes[hecha.indice];
+        if (!label)
+            return;
         try {
-            label->imagen = std::make_unique<QImage>();
-            const int usos = usosPendientes.value(path);
-            usosPendientes[path] = usos - 1;
-            if (fallidas.contains(path))
-                continue;
-            ImagenLeida picture;
-            if (const auto it = leidas.constFind(path); it != leidas.constEnd()) {
-                picture = *it;
-                if (usos <= 1) {
-                    bytesLeidas -= picture.imagen.sizeInBytes();
-                    leidas.remove(path);
-                }
-            } else {
-                if (esImagenRaster(path)) {
-                    lanza();
-                    auto f = enVuelo.find(path);
-                    if (f == enVuelo.end()) // read before and let go: read again
-                        f = enVuelo.emplace(path, leeEnHilo(path)).first;
-                    espera(f->second);
-                    picture = f->second.get();
-                    enVuelo.erase(f);
-                    lanza();
-                } else {
-                    loadImage(path, picture.imagen, limites.value(path));
-                    picture.original = picture.imagen.size();
-                }
-                if (picture.imagen.isNull()) {
-                    fallidas.insert(path);
-                    continue;
-                }
-                if (usos > 1 && bytesLeidas + picture.imagen.sizeInBytes() <= kGuardadasMaximo) {
-                    bytesLeidas += picture.imagen.sizeInBytes();
-                    leidas.insert(path, picture);
-                }
-            }
-            if (!label)
-                continue;
-            *label->imagen = picture.imagen;
-            // Placed by the whole picture's proportions, as the label keeps it.
-            label->imagenGuardada.clave = label->imagen->cacheKey();
-            label->imagenGuardada.original = picture.original;
-            dibujaImagenEtiqueta(*label);
+            aplicaAspectoImagen(*label, std::move(hecha.aspecto));
         } catch (...) {
-            fallidas.insert(path);
             // The label keeps the look it was created with.
         }
+    };
+    // The label's picture is read and drawn here: a metafile or a document.
+    const auto cargaAqui = [&](const QPointer<MyLabel>& label, const QString& path) {
+        ImagenLeida picture = guardada(path);
+        if (picture.imagen.isNull()) {
+            loadImage(path, picture.imagen, limites.value(path));
+            picture.original = picture.imagen.size();
+            if (picture.imagen.isNull()) {
+                fallidas.insert(path);
+                return;
+            }
+            guarda(path, picture);
+        }
+        if (!label)
+            return;
+        aplicaAspectoImagen(*label,
+            preparaAspectoImagen(
+                picture.imagen, picture.original, label->caja().size(), label->ratioPintura()));
+    };
+
+    qsizetype siguiente = 0;
+    for (;;) {
+        pulso();
+        if (parar.load())
+            break; // the labels left keep the look they were created with
+        // One step a turn: a finished look given to its label, or the next label started.
+        if (const std::shared_ptr<Lectura> hecha = lecturas.terminada(0)) {
+            entrega(*hecha);
+            continue;
+        }
+        if (siguiente < pendientes.size() && lecturas.pendientes() < kHilos) {
+            const QPointer<MyLabel> label = pendientes[siguiente];
+            const QString path
+                = label && !label->vData.isEmpty() ? label->vData.constFirst() : QString();
+            // A file being read for a label before waits for that reading: its picture may be
+            // kept for this one.
+            if (!(label && !label->imagenEnBlanco && leyendo.contains(path))) {
+                const qsizetype indice = siguiente++;
+                if (!label)
+                    continue;
+                if (label->imagenEnBlanco) {
+                    dibujaImagenEnBlanco(*label);
+                    continue;
+                }
+                if (path.isEmpty())
+                    continue;
+                --usosPendientes[path];
+                label->imagen = std::make_unique<QImage>();
+                if (fallidas.contains(path))
+                    continue;
+                if (!esImagenRaster(path)) {
+                    try {
+                        cargaAqui(label, path);
+                    } catch (...) {
+                        fallidas.insert(path);
+                    }
+                    continue;
+                }
+                auto lectura = std::make_unique<Lectura>();
+                lectura->indice = indice;
+                lectura->path = path;
+                lectura->limite = limites.value(path);
+                lectura->leida = guardada(path);
+                if (lectura->leida.imagen.isNull()) {
+                    leyendo.insert(path);
+                    lectura->guardar = usosPendientes.value(path) > 0;
+                }
+                lectura->caja = label->caja().size();
+                lectura->ratio = label->ratioPintura();
+                lecturas.lanza(std::move(lectura));
+                continue;
+            }
+        }
+        if (siguiente >= pendientes.size() && lecturas.pendientes() == 0)
+            break;
+        if (const std::shared_ptr<Lectura> hecha = lecturas.terminada(kPasoMs))
+            entrega(*hecha);
     }
 }
 

@@ -47,6 +47,23 @@ bool cabePicture(MyLabel& label, QSize device, int bytesPorPixel)
     return label.reservaPicture(pixeles(device) * bytesPorPixel);
 }
 
+// A white picture of logical size at ratio with imagen drawn into destino (when imagen is given)
+// and the frame along marco. Any thread.
+QImage cajaBlanca(
+    QSize logical, QSize marco, const QImage* imagen, const QRect& destino, qreal ratio)
+{
+    QImage picture = lienzoBlanco(logical, ratio);
+    if (!picture.isNull()) {
+        QPainter painter(&picture);
+        if (imagen && !destino.isEmpty()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(destino, *imagen);
+        }
+        pintaMarcoImagen(painter, marco);
+    }
+    return picture;
+}
+
 // The label's white box of logical size with imagen drawn into destino (when imagen is given)
 // and the frame along marco: as a picture when one fits, else as the label's direct drawing.
 void dibujaCajaBlanca(
@@ -62,16 +79,7 @@ void dibujaCajaBlanca(
         label.setDibujoDirecto(std::move(directo));
         return;
     }
-    QImage picture = lienzoBlanco(logical, ratio);
-    if (!picture.isNull()) {
-        QPainter painter(&picture);
-        if (imagen && !destino.isEmpty()) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(destino, *imagen);
-        }
-        pintaMarcoImagen(painter, marco);
-    }
-    label.setPicture(std::move(picture));
+    label.setPicture(cajaBlanca(logical, marco, imagen, destino, ratio));
 }
 
 // imagen reduced to no more than limite device pixels a side (proportions kept) and to
@@ -91,15 +99,12 @@ QImage reducida(const QImage& imagen, QSize limite, qint64 maxPixeles)
     return imagen.scaled(objetivo, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-// Keeps label.imagen at no more than the device pixels of destino at ratio (and
-// kPixelesEtiquetaMaximos), within the room the budget has left, and records it.
-void guardaImagenReducida(MyLabel& label, const QRect& destino, qreal ratio, QSize original)
+// imagen reduced to no more than limite device pixels a side (and kPixelesEtiquetaMaximos), within
+// the room the budget has left (at least kPixelesMiniatura), and that room in cargo. Any thread.
+QImage reducidaAlPresupuesto(const QImage& imagen, QSize limite, CargoDibujo& cargo)
 {
-    QImage& imagen = *label.imagen;
-    label.imagenGuardada.cargo.libera();
-    const QSize limite = enDispositivo(destino.size(), ratio);
     QImage guardada = reducida(imagen, limite, kPixelesEtiquetaMaximos);
-    CargoDibujo cargo = CargoDibujo::reserva(guardada.sizeInBytes());
+    cargo = CargoDibujo::reserva(guardada.sizeInBytes());
     if (!cargo.ok()) {
         // What is left of the budget, or a small picture at least.
         const qint64 porPixel = std::max<qint64>(
@@ -109,6 +114,17 @@ void guardaImagenReducida(MyLabel& label, const QRect& destino, qreal ratio, QSi
         guardada = reducida(guardada, limite, cabe);
         cargo = CargoDibujo::carga(guardada.sizeInBytes());
     }
+    return guardada;
+}
+
+// Keeps label.imagen at no more than the device pixels of destino at ratio (and
+// kPixelesEtiquetaMaximos), within the room the budget has left, and records it.
+void guardaImagenReducida(MyLabel& label, const QRect& destino, qreal ratio, QSize original)
+{
+    QImage& imagen = *label.imagen;
+    label.imagenGuardada.cargo.libera();
+    CargoDibujo cargo;
+    QImage guardada = reducidaAlPresupuesto(imagen, enDispositivo(destino.size(), ratio), cargo);
     imagen = std::move(guardada);
     label.imagenGuardada.clave = imagen.cacheKey();
     label.imagenGuardada.original = original;
@@ -210,4 +226,60 @@ void dibujaImagenEnBlanco(MyLabel& label)
         return;
     const QSize caja = label.caja().size().expandedTo(QSize(0, 0));
     dibujaCajaBlanca(label, caja + QSize(1, 1), caja, nullptr, QRect());
+}
+
+AspectoImagen preparaAspectoImagen(QImage imagen, QSize original, QSize caja, qreal ratio)
+{
+    AspectoImagen aspecto;
+    aspecto.caja = caja.expandedTo(QSize(0, 0));
+    aspecto.ratio = ratio;
+    aspecto.original = original;
+    if (imagen.isNull())
+        return aspecto;
+    aspecto.destino = encajaImagen(original, aspecto.caja);
+    aspecto.imagen = reducidaAlPresupuesto(
+        imagen, enDispositivo(aspecto.destino.size(), ratio), aspecto.cargoImagen);
+    imagen = QImage(); // the picture as read goes here, on the thread that read it
+    const QSize device = enDispositivo(aspecto.caja, ratio);
+    if (pixeles(device) <= kPixelesEtiquetaMaximos) {
+        aspecto.cargoPicture = CargoDibujo::reserva(pixeles(device) * 4);
+        if (aspecto.cargoPicture.ok()) {
+            aspecto.picture
+                = cajaBlanca(aspecto.caja, aspecto.caja, &aspecto.imagen, aspecto.destino, ratio);
+        }
+    }
+    return aspecto;
+}
+
+void aplicaAspectoImagen(MyLabel& label, AspectoImagen aspecto)
+{
+    const QSize caja = label.caja().size().expandedTo(QSize(0, 0));
+    label.imagenGuardada.cargo.libera();
+    if (aspecto.imagen.isNull() || caja != aspecto.caja
+        || !qFuzzyCompare(label.ratioPintura(), aspecto.ratio)) {
+        // The label changed since: drawn here from the picture.
+        aspecto.cargoImagen.libera();
+        aspecto.cargoPicture.libera();
+        label.imagen = std::make_unique<QImage>(std::move(aspecto.imagen));
+        label.imagenGuardada.clave = label.imagen->cacheKey();
+        label.imagenGuardada.original = aspecto.original;
+        dibujaImagenEtiqueta(label);
+        return;
+    }
+    label.imagen = std::make_unique<QImage>(std::move(aspecto.imagen));
+    label.imagenGuardada.clave = label.imagen->cacheKey();
+    label.imagenGuardada.original = aspecto.original;
+    label.imagenGuardada.cargo = std::move(aspecto.cargoImagen);
+    // The room held for the picture becomes the label's own.
+    aspecto.cargoPicture.libera();
+    if (!aspecto.picture.isNull() && label.reservaPicture(aspecto.picture.sizeInBytes())) {
+        label.setPicture(std::move(aspecto.picture));
+    } else {
+        MyLabel::DibujoDirecto directo;
+        directo.tipo = MyLabel::DibujoDirecto::Tipo::Imagen;
+        directo.destino = aspecto.destino;
+        directo.marco = caja;
+        label.setDibujoDirecto(std::move(directo));
+    }
+    label.imagenEnBlanco = false;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "labels/label_font.h"
+#include "labels/presupuesto_dibujo.h"
 
+#include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -48,6 +51,28 @@ void dibujaTextoRotado(MyLabel& label, const QString& text, const FuenteEtiqueta
 // empty imagen throws Exception "Invalid image." after the picture has been cleared to white;
 // imagenEnBlanco is then kept.
 void dibujaImagenEtiqueta(MyLabel& label);
+
+// The look of an image label, made where the picture is read (any thread) and given to the label
+// on its own thread: what dibujaImagenEtiqueta draws for imagen, a picture of original's
+// proportions, in a box of caja at ratio device pixels per document pixel, with the room it takes
+// in the drawing budget.
+struct AspectoImagen {
+    QImage imagen; // reduced to the device pixels it is drawn at, within the budget
+    CargoDibujo cargoImagen;
+    QSize original;
+    QSize caja;
+    qreal ratio = 1;
+    QRect destino; // where imagen is drawn in the box
+    QImage picture; // the label's picture; null when it is too large or the budget has no room
+    CargoDibujo cargoPicture;
+};
+// Any thread; imagen is let go on the calling thread.
+AspectoImagen preparaAspectoImagen(QImage imagen, QSize original, QSize caja, qreal ratio);
+// Gives label the look prepared for it, as dibujaImagenEtiqueta would draw it: the label keeps
+// aspecto's pictures and their room while its box and ratio are still those they were made for,
+// and is drawn here from aspecto.imagen otherwise. A null aspecto.imagen throws as
+// dibujaImagenEtiqueta does.
+void aplicaAspectoImagen(MyLabel& label, AspectoImagen aspecto);
 
 // While imagenEnBlanco is set, the picture := a white box with the grey dash-dot frame, one pixel
 // wider and taller than the label (the label shows its top-left Width x Height). Otherwise

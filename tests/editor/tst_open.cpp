@@ -1,10 +1,12 @@
 #include "app/string_tables.h"
 #include "app/work_state.h"
 #include "editor/main_window.h"
+#include "images/picture_decoder.h"
 #include "platform/fake_printer_backend.h"
 #include "printing/contexto_documento.h"
 #include "project/project_reader.h"
 #include "project/project_writer.h"
+#include "sheet/label_drawing.h"
 #include "sheet/label_snapshot.h"
 #include "sheet/mylabel.h"
 #include "ui/application.h"
@@ -26,13 +28,21 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <future>
 #include <optional>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
 
 #include <sys/stat.h>
 
@@ -199,6 +209,108 @@ QStringList estadoVentana(ConductorVentana& driver)
                       .arg(label->datoActual);
     }
     return estado;
+}
+
+// An image label's lines: the picture at file, in box (pixels, its place given in X_mm and
+// Y_mm as the file keeps it).
+QStringList imageLabelLines(int i, const QString& file, const QRect& box)
+{
+    return { QStringLiteral("[Etiqueta_%1]").arg(i), "Type=2", "vDataSize=1",
+        QStringLiteral("vDataItem=%1").arg(file), QStringLiteral("X_mm=%1").arg(box.x()),
+        QStringLiteral("Y_mm=%1").arg(box.y()), QStringLiteral("Width=%1").arg(box.width()),
+        QStringLiteral("Height=%1").arg(box.height()), "imagenEnBlanco=0" };
+}
+
+// Photo i of size, written to file in format: a gradient of a hue of its own with a white
+// block, so that every photo is another.
+void writePhoto(const QString& file, int i, QSize size, const char* format)
+{
+    QImage photo(size, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    QLinearGradient light(0, 0, size.width(), size.height());
+    light.setColorAt(0, QColor::fromHsv(i * 29 % 360, 120, 230));
+    light.setColorAt(1, QColor::fromHsv(i * 29 % 360, 200, 90));
+    painter.fillRect(photo.rect(), light);
+    painter.fillRect(QRect(size.width() / 8 + 100 * i % (size.width() / 2), size.height() / 4,
+                         size.width() / 4, size.height() / 2),
+        Qt::white);
+    painter.end();
+    if (!photo.save(file, format, 80))
+        qFatal("cannot write %s", qPrintable(file));
+}
+
+// How long, in milliseconds, the calling thread has been ready to run but waiting for a processor
+// (the kernel's scheduler statistics), or -1 where the kernel does not say.
+qint64 waitForProcessorMs()
+{
+    QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stats.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = stats.readAll().simplified().split(' ');
+    bool ok = false;
+    const qint64 ns = fields.size() >= 2 ? fields.at(1).toLongLong(&ok) : 0;
+    return ok ? ns / 1000000 : -1;
+}
+
+// The longest time the window's events waited while driver opened project: a 5 ms timer
+// ticks throughout. Time the window's thread spent ready but waiting for a processor (a machine
+// busy with other work) is not counted: the program's own work and waits are.
+qint64 longestWait(ConductorVentana& driver, const QString& project)
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 gap = 0;
+    const bool scheduled = waitForProcessorMs() >= 0;
+    qint64 lastQueued = scheduled ? waitForProcessorMs() : 0;
+    const auto tickGap = [&] {
+        const qint64 now = clock.elapsed();
+        const qint64 queued = scheduled ? waitForProcessorMs() : 0;
+        gap = std::max(gap, now - last - (queued - lastQueued));
+        last = now;
+        lastQueued = queued;
+    };
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, tickGap);
+    tick.start();
+    clock.start();
+    if (!driver.abre(project))
+        return -1;
+    tickGap();
+    return gap;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kGapMs = 300; // the program's own code runs several times slower
+#else
+constexpr qint64 kGapMs = 100;
+#endif
+
+// The picture helper misbehaves as fault says (see picture_service.cpp) while it lives.
+struct HelperFault {
+    explicit HelperFault(const QByteArray& fault)
+    {
+        qputenv("TALLIVERO_DECODER_TEST_FAULT", fault);
+        stopPictureHelper();
+    }
+    ~HelperFault()
+    {
+        qunsetenv("TALLIVERO_DECODER_TEST_FAULT");
+        stopPictureHelper();
+    }
+};
+
+// Whether process pid runs (not ended, not a zombie).
+bool processRuns(qint64 pid)
+{
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return !(close > 0 && close + 2 < line.size() && line.at(close + 2) == 'Z');
 }
 
 } // namespace
@@ -1106,66 +1218,51 @@ private Q_SLOTS:
         QVERIFY(!window.documento().modificado());
     }
 
+    // Photos 0 to n - 1 of size, written in parallel (12-megapixel JPEGs take a while each).
+    QStringList writePhotos(int n, QSize size, const char* format = "JPEG")
+    {
+        QStringList files;
+        for (int i = 0; i < n; ++i) {
+            files << path(QStringLiteral("photo%1.%2")
+                              .arg(i)
+                              .arg(qstrcmp(format, "PNG") == 0 ? QStringLiteral("png")
+                                                               : QStringLiteral("jpg")));
+        }
+        std::vector<std::future<void>> writing;
+        for (int i = 0; i < n; ++i) {
+            writing.push_back(std::async(std::launch::async,
+                [file = files[i], i, size, format] { writePhoto(file, i, size, format); }));
+            if (writing.size() >= 4)
+                writing[writing.size() - 4].wait();
+        }
+        for (auto& w : writing)
+            w.wait();
+        return files;
+    }
+
     // A project of n image labels of 120 x 90 pixels, each on a photo of its own of 3200 x 2400
     // (written here, once per test) in format (JPEG, or PNG, which is decoded whole whatever
     // size it is read for).
     QString projectOfPhotos(int n, const char* format = "JPEG")
     {
         QStringList lines = projectLines().mid(0, 22);
-        for (int i = 0; i < n; ++i) {
-            QImage photo(3200, 2400, QImage::Format_RGB32);
-            QPainter painter(&photo);
-            QLinearGradient light(0, 0, 3200, 2400);
-            light.setColorAt(0, QColor::fromHsv(i * 29 % 360, 120, 230));
-            light.setColorAt(1, QColor::fromHsv(i * 29 % 360, 200, 90));
-            painter.fillRect(photo.rect(), light);
-            painter.fillRect(QRect(400 + 100 * i, 600, 900, 1200), Qt::white);
-            painter.end();
-            const QString file
-                = path(QStringLiteral("photo%1.%2")
-                           .arg(i)
-                           .arg(qstrcmp(format, "PNG") == 0 ? QStringLiteral("png")
-                                                            : QStringLiteral("jpg")));
-            if (!photo.save(file, format, 80))
-                qFatal("cannot write %s", qPrintable(file));
-            lines << QStringLiteral("[Etiqueta_%1]").arg(i) << "Type=2"
-                  << "vDataSize=1" << QStringLiteral("vDataItem=%1").arg(file)
-                  << QStringLiteral("X_mm=%1").arg(10 + (i % 4) * 130)
-                  << QStringLiteral("Y_mm=%1").arg(10 + (i / 4) * 100) << "Width=120"
-                  << "Height=90"
-                  << "imagenEnBlanco=0";
-        }
+        const QStringList photos = writePhotos(n, QSize(3200, 2400), format);
+        for (int i = 0; i < n; ++i)
+            lines << imageLabelLines(
+                i, photos[i], QRect(10 + (i % 4) * 130, 10 + (i / 4) * 100, 120, 90));
         return writeProject(QStringLiteral("photos.tlq"), lines);
     }
 
     // Opening a project reads its photos at the size the labels show them, off the window's
-    // thread: the window's events are never held up for 100 ms meanwhile (a 5 ms timer ticks
-    // throughout), and each label keeps its picture at no more than its place on screen, placed
-    // by the whole photo's proportions.
+    // thread: the window's events are never held up for 100 ms meanwhile, and each label keeps
+    // its picture at no more than its place on screen, placed by the whole photo's proportions.
     void openingManyPhotosKeepsTheWindowAnswering()
     {
         const QString project = projectOfPhotos(12);
         TFTallivero window;
         ConductorVentana driver(window, *m_platform);
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 gap = 0;
-        QTimer tick;
-        tick.setInterval(5);
-        connect(&tick, &QTimer::timeout, [&] {
-            gap = std::max(gap, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        tick.start();
-        clock.start();
-        QVERIFY(driver.abre(project));
-        gap = std::max(gap, clock.elapsed() - last);
-        tick.stop();
-#if defined(__SANITIZE_ADDRESS__)
-        constexpr qint64 kGapMs = 300; // the program's own code runs several times slower
-#else
-        constexpr qint64 kGapMs = 100;
-#endif
+        const qint64 gap = longestWait(driver, project);
+        QVERIFY(gap >= 0);
         QVERIFY2(gap < kGapMs, qPrintable(QStringLiteral("%1 ms").arg(gap)));
         QVERIFY(m_platform->messages->calls.isEmpty());
         const QList<MyLabel*>& labels = driver.etiquetas();
@@ -1184,12 +1281,78 @@ private Q_SLOTS:
         QVERIFY(!window.documento().modificado());
     }
 
-    // Cancel while a project's photos load stops the loading: the project stays open, the labels
-    // read so far show their photos and the rest keep their empty look; nothing is said. (PNG
-    // photos: each takes long enough to decode for the Cancel to come while the first is read.)
+    // Forty 12-megapixel photos in large labels, each a little lower and further right than the
+    // one before: each label's look is made off the window's thread too, and handed to it one
+    // label at a time, so the window answers within 100 ms throughout. The labels stack in the
+    // file's order, whatever order their photos came in.
+    void openingLargeOverlappingPhotosKeepsTheWindowAnswering()
+    {
+        constexpr int kFotos = 40;
+        const QStringList photos = writePhotos(kFotos, QSize(4000, 3000));
+        QStringList lines = projectLines().mid(0, 22);
+        for (int i = 0; i < kFotos; ++i)
+            lines << imageLabelLines(i, photos[i], QRect(8 * i, 12 * i, 2000, 1500));
+        const QString project = writeProject(QStringLiteral("large.tlq"), lines);
+        TFTallivero window;
+        window.show();
+        ConductorVentana driver(window, *m_platform);
+        QTest::qWait(300); // the window's first paint is over
+        const qint64 gap = longestWait(driver, project);
+        QVERIFY(gap >= 0);
+        QVERIFY2(gap < kGapMs, qPrintable(QStringLiteral("%1 ms").arg(gap)));
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        const QList<MyLabel*>& labels = driver.etiquetas();
+        QCOMPARE(labels.size(), kFotos);
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            QVERIFY(labels[i]->imagen && !labels[i]->imagen->isNull());
+            QCOMPARE(labels[i]->imagenGuardada.original, QSize(4000, 3000));
+            if (i > 0) {
+                // Where this label covers the one before, it is on top.
+                const QPoint inBoth = labels[i]->geometry().topLeft() + QPoint(2, 2);
+                QCOMPARE(driver.hoja()->childAt(inBoth), labels[i]);
+            }
+        }
+    }
+
+    // An opened image label looks exactly as it does once drawn again: labels of other
+    // proportions than their photo (wider, taller), two labels on one photo, and one too large
+    // for a picture of its own (drawn where it is shown).
+    void anOpenedImageLabelLooksAsOneDrawnAgain()
+    {
+        writePhoto(path(QStringLiteral("wide.jpg")), 1, QSize(3200, 2400), "JPEG");
+        writePhoto(path(QStringLiteral("tall.png")), 2, QSize(900, 1600), "PNG");
+        QStringList lines = projectLines().mid(0, 22);
+        lines << imageLabelLines(0, path(QStringLiteral("wide.jpg")), QRect(10, 10, 120, 90))
+              << imageLabelLines(1, path(QStringLiteral("wide.jpg")), QRect(20, 200, 90, 160))
+              << imageLabelLines(2, path(QStringLiteral("tall.png")), QRect(200, 10, 300, 70))
+              << imageLabelLines(3, path(QStringLiteral("tall.png")), QRect(200, 100, 61, 47))
+              << imageLabelLines(4, path(QStringLiteral("wide.jpg")), QRect(0, 0, 2400, 1800));
+        const QString project = writeProject(QStringLiteral("looks.tlq"), lines);
+        TFTallivero window;
+        window.show();
+        ConductorVentana driver(window, *m_platform);
+        QVERIFY(driver.abre(project));
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        const QList<MyLabel*>& labels = driver.etiquetas();
+        QCOMPARE(labels.size(), 5);
+        QVERIFY(labels[0]->dibujoDirecto().tipo == MyLabel::DibujoDirecto::Tipo::Ninguno);
+        QVERIFY(labels[4]->dibujoDirecto().tipo == MyLabel::DibujoDirecto::Tipo::Imagen);
+        for (MyLabel* label : labels) {
+            QVERIFY(label->imagen && !label->imagen->isNull());
+            const QImage opened = label->aspecto();
+            const QImage grabbed = label->grab().toImage();
+            dibujaImagenEtiqueta(*label);
+            QCOMPARE(label->aspecto(), opened);
+            QCOMPARE(label->grab().toImage(), grabbed);
+        }
+    }
+
+    // Cancel while a project's photos load stops the loading: the project stays open, some
+    // labels show their photos and the rest keep their empty look; nothing is said. (PNG
+    // photos: each takes long enough to decode for the Cancel to come while the first are read.)
     void cancelWhileOpeningStopsReadingPhotos()
     {
-        const QString project = projectOfPhotos(6, "PNG");
+        const QString project = projectOfPhotos(12, "PNG");
         TFTallivero window;
         ConductorVentana driver(window, *m_platform);
         bool cancelled = false;
@@ -1197,8 +1360,9 @@ private Q_SLOTS:
         watch.setInterval(5);
         connect(&watch, &QTimer::timeout, [&] {
             const QList<MyLabel*>& labels = driver.etiquetas();
-            if (!cancelled && !labels.isEmpty() && labels[0]->imagen
-                && !labels[0]->imagen->isNull()) {
+            if (!cancelled && std::any_of(labels.begin(), labels.end(), [](MyLabel* l) {
+                    return l->imagen && !l->imagen->isNull();
+                })) {
                 cancelled = true;
                 driver.cancelaTrabajo();
             }
@@ -1211,15 +1375,112 @@ private Q_SLOTS:
         QVERIFY(m_platform->messages->calls.isEmpty());
         QVERIFY(!work().stopRequested());
         const QList<MyLabel*>& labels = driver.etiquetas();
-        QCOMPARE(labels.size(), 6);
-        // The photos read before the Cancel, in label order, and none after.
-        qsizetype shown = 0;
-        while (shown < labels.size() && labels[shown]->imagen && !labels[shown]->imagen->isNull())
-            ++shown;
+        QCOMPARE(labels.size(), 12);
+        const auto shown = std::count_if(labels.begin(), labels.end(),
+            [](MyLabel* l) { return l->imagen && !l->imagen->isNull(); });
         QVERIFY(shown >= 1);
         QVERIFY2(shown < labels.size(), "every photo was read");
-        for (qsizetype i = shown; i < labels.size(); ++i)
-            QVERIFY(!labels[i]->imagen || labels[i]->imagen->isNull());
+    }
+
+    // A project whose first image label is on a picture the helper decodes (its bytes are no
+    // JPEG, PNG or BMP, whatever its name), then four photos.
+    QString projectWithHelperPictureFirst()
+    {
+        if (!QImage(64, 48, QImage::Format_RGB32).save(path(QStringLiteral("slow.gif")), "PPM"))
+            qFatal("cannot write slow.gif");
+        const QStringList photos = writePhotos(4, QSize(1600, 1200));
+        QStringList lines = projectLines().mid(0, 22);
+        lines << imageLabelLines(0, path(QStringLiteral("slow.gif")), QRect(10, 10, 120, 90));
+        for (int i = 0; i < 4; ++i)
+            lines << imageLabelLines(i + 1, photos[i], QRect(10 + 130 * i, 200, 120, 90));
+        return writeProject(QStringLiteral("helper.tlq"), lines);
+    }
+
+    // A picture that takes seconds in the helper holds up none of the labels after it: their
+    // photos show while it is still decoded, and it shows once it comes. Half a second into the
+    // opening the progress panel shows, and it goes when the opening ends.
+    void aSlowPictureHoldsUpNoLabelAfterIt()
+    {
+        const QString project = projectWithHelperPictureFirst();
+        const HelperFault slow("slow");
+        TFTallivero window;
+        window.show();
+        ConductorVentana driver(window, *m_platform);
+        QElapsedTimer clock;
+        qint64 panelAt = -1;
+        bool restShownFirst = false;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (panelAt < 0 && driver.progresoVisible())
+                panelAt = clock.elapsed();
+            const QList<MyLabel*>& labels = driver.etiquetas();
+            const auto shows = [](MyLabel* l) { return l->imagen && !l->imagen->isNull(); };
+            if (labels.size() == 5 && !shows(labels[0]) && pictureHelperDecoding() != 0
+                && std::all_of(labels.begin() + 1, labels.end(), shows))
+                restShownFirst = true;
+        });
+        watch.start();
+        clock.start();
+        QVERIFY(driver.abre(project));
+        watch.stop();
+        QVERIFY(restShownFirst);
+        QVERIFY2(panelAt >= 500 && panelAt < 1500, qPrintable(QString::number(panelAt)));
+        QVERIFY(!driver.progresoVisible());
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        const QList<MyLabel*>& labels = driver.etiquetas();
+        QVERIFY(labels[0]->imagen && !labels[0]->imagen->isNull());
+        QCOMPARE(labels[0]->imagenGuardada.original, QSize(64, 48));
+    }
+
+    // The progress panel's Cancel while the helper works on a label's picture without end ends
+    // the helper within 500 ms of the click, and the opening with it: the project stays open,
+    // that label keeps its empty look, nothing is said.
+    void cancelWhileOpeningEndsTheHelpersDecoding()
+    {
+        const QString project = projectWithHelperPictureFirst();
+        const HelperFault loop("loop");
+        TFTallivero window;
+        window.show();
+        ConductorVentana driver(window, *m_platform);
+        QElapsedTimer working;
+        QElapsedTimer sinceCancel;
+        std::atomic<qint64> endedAfter { -1 };
+        std::thread follower;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (sinceCancel.isValid())
+                return;
+            const qint64 busy = pictureHelperDecoding();
+            if (busy == 0 || !working.isValid()) {
+                if (busy != 0)
+                    working.start();
+                return;
+            }
+            if (working.elapsed() < 300 || !driver.progresoVisible())
+                return;
+            sinceCancel.start();
+            follower = std::thread([&sinceCancel, &endedAfter, busy] {
+                while (processRuns(busy) && sinceCancel.elapsed() < 30000)
+                    QThread::msleep(2);
+                endedAfter = sinceCancel.elapsed();
+            });
+            driver.cancelaTrabajo();
+        });
+        watch.start();
+        QVERIFY(driver.abre(project));
+        watch.stop();
+        QVERIFY(sinceCancel.isValid());
+        follower.join();
+        QVERIFY2(endedAfter.load() < 500, qPrintable(QString::number(endedAfter.load())));
+        QCOMPARE(window.documento().archivoProyecto(), project);
+        QVERIFY(m_platform->messages->calls.isEmpty());
+        QVERIFY(!work().stopRequested());
+        QVERIFY(!driver.progresoVisible());
+        const QList<MyLabel*>& labels = driver.etiquetas();
+        QCOMPARE(labels.size(), 5);
+        QVERIFY(!labels[0]->imagen || labels[0]->imagen->isNull());
     }
 
     void missingBackgroundIsReportedAndTheProjectStillOpens()
