@@ -2,7 +2,7 @@
 // file, so that a survey of real pictures can be run again after any change:
 //
 //   tallivero_picture_survey [--references DIR] [--save DIR] [--out FILE.csv]
-//                            [--compare EARLIER.csv] FOLDER
+//                            [--compare EARLIER.csv] [--fit WxH] FOLDER
 //
 // Columns: file; result ("loaded", or "refused: " and the message the user would see); the
 // picture's size; the milliseconds the load took; what the loader told the user about parts it
@@ -11,7 +11,10 @@
 // pixels in each). --save writes each loaded picture as DIR/<file>.png. --compare reads a table
 // this program wrote earlier and adds, for each file, its result and mean difference then and
 // "further" where the picture is now further from its reference (by 0.3 or more) or no longer
-// loads. A summary goes to the standard error. Runs on the offscreen platform unless
+// loads. --fit draws each metafile to fit within W × H pixels, as a label or background printed
+// that large draws it (an A4 page at 600 dpi: --fit 4961x7016), instead of at the size the
+// window shows it; other pictures are read at their own size either way. A summary goes to the
+// standard error. Runs on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise.
 
 #include "picture_measures.h"
@@ -56,12 +59,28 @@ QString csvField(QString text)
     return text;
 }
 
-int usage()
+int usage(FILE* to = stderr)
 {
-    std::fprintf(stderr,
+    std::fprintf(to,
         "usage: tallivero_picture_survey [--references DIR] [--save DIR] [--out FILE.csv] "
-        "[--compare EARLIER.csv] FOLDER\n");
-    return 2;
+        "[--compare EARLIER.csv] [--fit WxH] FOLDER\n"
+        "Loads every picture of FOLDER as the program does and writes a table, a row a file.\n"
+        "  --references DIR  compare each picture with DIR/<file>.png\n"
+        "  --save DIR        write each loaded picture as DIR/<file>.png\n"
+        "  --out FILE.csv    the table (standard output without it)\n"
+        "  --compare FILE    an earlier table: mark files further from their reference\n"
+        "  --fit WxH         draw metafiles to fit within W x H pixels, as print does\n"
+        "                    (an A4 page at 600 dpi: 4961x7016)\n");
+    return to == stderr ? 2 : 0;
+}
+
+// "WxH" as a size of at least a pixel a side; an invalid size otherwise.
+QSize readSize(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    bool w = false, h = false;
+    const QSize size = parts.size() == 2 ? QSize(parts[0].toInt(&w), parts[1].toInt(&h)) : QSize();
+    return w && h && !size.isEmpty() ? size : QSize();
 }
 
 // The fields of one line of a table csvField wrote.
@@ -122,10 +141,17 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString references, save, out, compare, folder;
+    QSize fit;
     while (!args.isEmpty()) {
         const QString arg = args.takeFirst();
-        if ((arg == QLatin1String("--references") || arg == QLatin1String("--save")
-                || arg == QLatin1String("--out") || arg == QLatin1String("--compare"))
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+            return usage(stdout);
+        if (arg == QLatin1String("--fit") && !args.isEmpty()) {
+            fit = readSize(args.takeFirst());
+            if (!fit.isValid())
+                return usage();
+        } else if ((arg == QLatin1String("--references") || arg == QLatin1String("--save")
+                       || arg == QLatin1String("--out") || arg == QLatin1String("--compare"))
             && !args.isEmpty()) {
             (arg == QLatin1String("--references")    ? references
                     : arg == QLatin1String("--save") ? save
@@ -186,7 +212,7 @@ int main(int argc, char** argv)
         QElapsedTimer clock;
         clock.start();
         try {
-            if (!loadImage(dir.filePath(name), picture))
+            if (!loadImage(dir.filePath(name), picture, fit))
                 result = QStringLiteral("refused: not loaded");
         } catch (const std::exception& e) {
             result = QStringLiteral("refused: ") + QString::fromUtf8(e.what());
