@@ -5,14 +5,16 @@
 //                            [--compare EARLIER.csv] [--fit WxH] FOLDER
 //
 // Columns: file; result ("loaded", or "refused: " and the message the user would see); the
-// picture's size; the milliseconds the load took; what the loader told the user about parts it
-// could not draw; and, when DIR/<file>.png exists for --references, the measures against that
-// reference (mean difference 0-255 and SSIM on a 400-pixel downscale, and the share of inked
-// pixels in each). --save writes each loaded picture as DIR/<file>.png. --compare reads a table
-// this program wrote earlier and adds, for each file, its result and mean difference then and
-// "further" where the picture is now further from its reference (by 0.3 or more) or no longer
-// loads. --fit draws each metafile to fit within W × H pixels, as a label or background printed
-// that large draws it (an A4 page at 600 dpi: --fit 4961x7016), instead of at the size the
+// picture's size; the milliseconds the load took; the picture helper's processor time for it in
+// milliseconds and the most memory it held meanwhile in megabytes (its resident set; empty for
+// a picture the program decodes itself, and for a helper that was ended); what the loader told the
+// user about parts it could not draw; and, when DIR/<file>.png exists for --references, the
+// measures against that reference (mean difference 0-255 and SSIM on a 400-pixel downscale, and the
+// share of inked pixels in each). --save writes each loaded picture as DIR/<file>.png. --compare
+// reads a table this program wrote earlier and adds, for each file, its result and mean difference
+// then and "further" where the picture is now further from its reference (by 0.3 or more) or no
+// longer loads. --fit draws each metafile to fit within W × H pixels, as a label or background
+// printed that large draws it (an A4 page at 600 dpi: --fit 4961x7016), instead of at the size the
 // window shows it; other pictures are read at their own size either way. A summary goes to the
 // standard error. Runs on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise.
@@ -21,6 +23,7 @@
 
 #include "images/known_extensions.h"
 #include "images/load_image.h"
+#include "images/picture_decoder.h"
 #include "platform/exception.h"
 
 #include <QDir>
@@ -33,6 +36,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+
+#include <unistd.h>
 
 namespace
 {
@@ -57,6 +62,42 @@ QString csvField(QString text)
         return QLatin1Char('"') + text + QLatin1Char('"');
     }
     return text;
+}
+
+// The processor time (user and system) a process used so far, in milliseconds; -1 when it
+// cannot be read.
+qint64 processorMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (close < 0 || fields.size() < 13)
+        return -1;
+    static const long ticks = ::sysconf(_SC_CLK_TCK);
+    return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / ticks;
+}
+
+// The most memory a process held (its resident set's peak since the last resetPeak), in
+// megabytes; -1 when it cannot be read.
+qint64 peakMb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid <= 0 || !status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    return -1;
+}
+
+void resetPeak(qint64 pid)
+{
+    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    if (pid > 0 && clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 int usage(FILE* to = stderr)
@@ -192,7 +233,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tallivero_picture_survey: no table in %s\n", qPrintable(compare));
         return 2;
     }
-    stream << "file,result,size_px,ms,notices,mad,ssim,ink_ours,ink_ref";
+    stream << "file,result,size_px,ms,helper_cpu_ms,helper_peak_mb,notices,mad,ssim,ink_ours,"
+              "ink_ref";
     if (!compare.isEmpty())
         stream << ",result_before,mad_before,further";
     stream << '\n';
@@ -209,6 +251,9 @@ int main(int argc, char** argv)
         host.notices.clear();
         QImage picture;
         QString result = QStringLiteral("loaded");
+        const qint64 helperBefore = pictureHelperProcess();
+        const qint64 cpuBefore = processorMs(helperBefore);
+        resetPeak(helperBefore);
         QElapsedTimer clock;
         clock.start();
         try {
@@ -220,6 +265,17 @@ int main(int argc, char** argv)
             result = QStringLiteral("refused: [%1] %2").arg(e.className(), e.message());
         }
         const qint64 ms = clock.elapsed();
+        QString helperCpu, helperPeak;
+        if (decodedInHelper(dir.filePath(name))) {
+            // A helper started for this picture counts its own start-up too.
+            const qint64 helper = pictureHelperProcess();
+            const qint64 cpu = processorMs(helper);
+            const qint64 peak = peakMb(helper);
+            if (cpu >= 0)
+                helperCpu = QString::number(cpu - (helper == helperBefore ? cpuBefore : 0));
+            if (peak >= 0)
+                helperPeak = QString::number(peak);
+        }
         const bool ok = result == QLatin1String("loaded");
         ok ? ++loaded : ++refused;
         if (!host.notices.isEmpty())
@@ -243,8 +299,8 @@ int main(int argc, char** argv)
         stream << csvField(name) << ',' << csvField(result) << ','
                << (ok ? QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height())
                       : QString())
-               << ',' << ms << ',' << csvField(host.notices.join(QStringLiteral(" | "))) << ','
-               << measures;
+               << ',' << ms << ',' << helperCpu << ',' << helperPeak << ','
+               << csvField(host.notices.join(QStringLiteral(" | "))) << ',' << measures;
         if (!compare.isEmpty()) {
             const Earlier then = earlier.value(name);
             const QString mad = measures.section(QLatin1Char(','), 0, 0);
