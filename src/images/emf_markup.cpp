@@ -971,6 +971,19 @@ int leaveOutUnplaceableShapes(QByteArray& document, QSize size)
         return values;
     };
 
+    // The places a text or a part of it gives its characters (lists of x and of y, paired in
+    // order, the last of the shorter list repeated), on the device.
+    const auto places = [&numbersOf](
+                            const QXmlStreamAttributes& attributes, const QTransform& transform) {
+        const QList<double> xs = numbersOf(attributes.value(QLatin1String("x")));
+        const QList<double> ys = numbersOf(attributes.value(QLatin1String("y")));
+        QList<QPointF> points;
+        for (qsizetype i = 0; i < std::max(xs.size(), ys.size()); ++i)
+            points << transform.map(QPointF(xs.isEmpty() ? 0 : xs.at(std::min(i, xs.size() - 1)),
+                ys.isEmpty() ? 0 : ys.at(std::min(i, ys.size() - 1))));
+        return points;
+    };
+
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
@@ -1002,9 +1015,7 @@ int leaveOutUnplaceableShapes(QByteArray& document, QSize size)
                 element.transform = *transform;
             if (textDepth >= 0) {
                 // A part of a text (tspan): its places count for the text.
-                for (const double x : numbersOf(attributes.value(QLatin1String("x"))))
-                    for (const double y : numbersOf(attributes.value(QLatin1String("y"))))
-                        textPoints << element.transform.map(QPointF(x, y));
+                textPoints << places(attributes, element.transform);
                 open << element;
                 break;
             }
@@ -1035,9 +1046,7 @@ int leaveOutUnplaceableShapes(QByteArray& document, QSize size)
                     textPoints.clear();
                     characters = 0;
                     fontSize = svgLength(attributes, QLatin1String("font-size"), 0);
-                    for (const double x : numbersOf(attributes.value(QLatin1String("x"))))
-                        for (const double y : numbersOf(attributes.value(QLatin1String("y"))))
-                            textPoints << element.transform.map(QPointF(x, y));
+                    textPoints << places(attributes, element.transform);
                     if (textPoints.isEmpty())
                         textPoints << element.transform.map(QPointF());
                     element.unplaceable = !read;
