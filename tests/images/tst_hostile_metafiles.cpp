@@ -544,6 +544,11 @@ private slots:
             << world(1e12f) + emfRecord(27, { -1, -1 }) + emfRecord(54, { 1, 1 }) << print << true;
         QTest::newRow("rectangle under a world transform of 10^30")
             << world(1e30f) + emfRecord(43, { -1, -1, 1, 1 }) << own << true;
+        // A pen's width counts for a stroked shape's reach (twice over, for mitred joins).
+        QTest::newRow("small rectangle drawn with a pen 900000 units wide, drawn for print")
+            << emfRecord(38, { 3, 0, 900'000, 0, 0x00000000 }) + emfRecord(37, { 3 })
+                + emfRecord(43, { 80, 40, 90, 45 })
+            << print << true;
         QTest::newRow("text a billion units away")
             << emfRecord(82, { 2 }, logFont(-20, 0, QStringLiteral("DejaVu Sans")))
                 + emfRecord(37, { 2 }) + emfText(1'000'000'000, 30, QStringLiteral("far"))
