@@ -6,8 +6,10 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPolygonF>
 #include <QSet>
 #include <QTextBoundaryFinder>
+#include <QTransform>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -587,4 +589,557 @@ QByteArray rebuildDecoderSvg(
         return {};
     writer.writeEndDocument();
     return out;
+}
+
+namespace
+{
+
+// The numbers of an SVG list (path data, a transform's arguments, x and y lists): separated by
+// white space or commas, in SVG's forms ("1e3", ".5.5" as two numbers, "-1-2" as two). Command
+// letters are given back through letter, in order, when asked for.
+class SvgNumbers
+{
+public:
+    explicit SvgNumbers(QStringView text)
+        : m_text(text)
+    {
+    }
+    // The next command letter, skipping separators; 0 when the next item is a number or there is
+    // none.
+    char16_t letter()
+    {
+        skip();
+        if (m_at < m_text.size()) {
+            const char16_t c = m_text.at(m_at).unicode();
+            if (c != 'e' && c != 'E' && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
+                ++m_at;
+                return c;
+            }
+        }
+        return 0;
+    }
+    // The next number; false (nothing read) when the next item is no number.
+    bool number(double& value)
+    {
+        skip();
+        const qsizetype from = m_at;
+        qsizetype i = m_at;
+        const auto digits = [&] {
+            const qsizetype start = i;
+            while (i < m_text.size() && m_text.at(i).isDigit())
+                ++i;
+            return i > start;
+        };
+        if (i < m_text.size() && (m_text.at(i) == u'-' || m_text.at(i) == u'+'))
+            ++i;
+        bool any = digits();
+        if (i < m_text.size() && m_text.at(i) == u'.') {
+            ++i;
+            any = digits() || any;
+        }
+        if (!any)
+            return false;
+        if (i < m_text.size() && (m_text.at(i) == u'e' || m_text.at(i) == u'E')) {
+            qsizetype e = i + 1;
+            if (e < m_text.size() && (m_text.at(e) == u'-' || m_text.at(e) == u'+'))
+                ++e;
+            if (e < m_text.size() && m_text.at(e).isDigit()) {
+                i = e;
+                digits();
+            }
+        }
+        bool read = false;
+        value = m_text.mid(from, i - from).toDouble(&read);
+        m_at = i;
+        return read;
+    }
+    bool atEnd()
+    {
+        skip();
+        return m_at >= m_text.size();
+    }
+
+private:
+    void skip()
+    {
+        while (m_at < m_text.size()
+            && (m_text.at(m_at).isSpace() || m_text.at(m_at) == u',' || m_text.at(m_at) == u'('
+                || m_text.at(m_at) == u')'))
+            ++m_at;
+    }
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
+
+// An SVG transform list as a QTransform (points map as p * transform); nullopt when it cannot
+// be read.
+std::optional<QTransform> svgTransform(QStringView text)
+{
+    QTransform total;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && (text.at(at).isSpace() || text.at(at) == u','))
+            ++at;
+        if (at >= text.size())
+            break;
+        const qsizetype open = text.indexOf(u'(', at);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(u')', open);
+        if (close < 0)
+            return std::nullopt;
+        const QStringView name = text.mid(at, open - at).trimmed();
+        SvgNumbers numbers(text.mid(open + 1, close - open - 1));
+        QList<double> args;
+        double v = 0;
+        while (numbers.number(v))
+            args << v;
+        if (!numbers.atEnd())
+            return std::nullopt;
+        QTransform item;
+        const qsizetype n = args.size();
+        if (name == u"matrix" && n == 6) {
+            item = QTransform(args[0], args[1], args[2], args[3], args[4], args[5]);
+        } else if (name == u"translate" && (n == 1 || n == 2)) {
+            item = QTransform::fromTranslate(args[0], n == 2 ? args[1] : 0);
+        } else if (name == u"scale" && (n == 1 || n == 2)) {
+            item = QTransform::fromScale(args[0], n == 2 ? args[1] : args[0]);
+        } else if (name == u"rotate" && (n == 1 || n == 3)) {
+            const double cx = n == 3 ? args[1] : 0, cy = n == 3 ? args[2] : 0;
+            item.translate(cx, cy).rotate(args[0]).translate(-cx, -cy);
+        } else if (name == u"skewX" && n == 1) {
+            item = QTransform(1, 0, std::tan(qDegreesToRadians(args[0])), 1, 0, 0);
+        } else if (name == u"skewY" && n == 1) {
+            item = QTransform(1, std::tan(qDegreesToRadians(args[0])), 0, 1, 0, 0);
+        } else {
+            return std::nullopt;
+        }
+        // "A B" applies B first.
+        total = item * total;
+        at = close + 1;
+    }
+    return total;
+}
+
+// The points a path's data reaches (end and control points; an arc's end point with its
+// radii around it), in its user space; false when the data cannot be read.
+bool pathPoints(QStringView data, QList<QPointF>& points)
+{
+    SvgNumbers numbers(data);
+    QPointF current, start;
+    char16_t command = 0;
+    const auto read = [&numbers](int count, double* values) {
+        for (int i = 0; i < count; ++i)
+            if (!numbers.number(values[i]))
+                return false;
+        return true;
+    };
+    while (!numbers.atEnd()) {
+        if (const char16_t c = numbers.letter())
+            command = c;
+        else if (command == 0)
+            return false;
+        const bool relative = command >= 'a';
+        const QPointF origin = relative ? current : QPointF();
+        double v[7];
+        switch (command | 0x20) { // lower case
+        case 'z':
+            current = start;
+            command = 0;
+            continue;
+        case 'm':
+        case 'l':
+        case 't':
+            if (!read(2, v))
+                return false;
+            current = origin + QPointF(v[0], v[1]);
+            if ((command | 0x20) == 'm') {
+                start = current;
+                command = relative ? 'l' : 'L'; // further pairs are lines
+            }
+            break;
+        case 'h':
+            if (!read(1, v))
+                return false;
+            current.setX((relative ? current.x() : 0) + v[0]);
+            break;
+        case 'v':
+            if (!read(1, v))
+                return false;
+            current.setY((relative ? current.y() : 0) + v[0]);
+            break;
+        case 'c':
+            if (!read(6, v))
+                return false;
+            points << origin + QPointF(v[0], v[1]) << origin + QPointF(v[2], v[3]);
+            current = origin + QPointF(v[4], v[5]);
+            break;
+        case 's':
+        case 'q':
+            if (!read(4, v))
+                return false;
+            points << origin + QPointF(v[0], v[1]);
+            current = origin + QPointF(v[2], v[3]);
+            break;
+        case 'a': {
+            if (!read(7, v))
+                return false;
+            // An arc keeps within its diameter of its end points.
+            const double r = 2 * std::max(std::abs(v[0]), std::abs(v[1]));
+            const QPointF from = current;
+            current = origin + QPointF(v[5], v[6]);
+            for (const QPointF& p : { from, current })
+                points << p + QPointF(r, r) << p - QPointF(r, r);
+            break;
+        }
+        default:
+            return false;
+        }
+        points << current;
+    }
+    return true;
+}
+
+// The closed polygons of a path's data drawn with straight lines only (M, L, H, V, Z, either
+// case; every subpath counts as closed, as a clip or a fill takes it), in its user space; false
+// when the data holds a curve or cannot be read.
+bool straightPolygons(QStringView data, QList<QPolygonF>& polygons)
+{
+    SvgNumbers numbers(data);
+    QPointF current, start;
+    char16_t command = 0;
+    while (!numbers.atEnd()) {
+        if (const char16_t c = numbers.letter())
+            command = c;
+        else if (command == 0)
+            return false;
+        const bool relative = command >= 'a';
+        double x = 0, y = 0;
+        switch (command | 0x20) {
+        case 'z':
+            current = start;
+            command = 0;
+            continue;
+        case 'm':
+        case 'l':
+            if (!numbers.number(x) || !numbers.number(y))
+                return false;
+            current = (relative ? current : QPointF()) + QPointF(x, y);
+            if ((command | 0x20) == 'm') {
+                start = current;
+                polygons << QPolygonF();
+                command = relative ? 'l' : 'L';
+            }
+            break;
+        case 'h':
+            if (!numbers.number(x))
+                return false;
+            current.setX((relative ? current.x() : 0) + x);
+            break;
+        case 'v':
+            if (!numbers.number(y))
+                return false;
+            current.setY((relative ? current.y() : 0) + y);
+            break;
+        default:
+            return false;
+        }
+        if (polygons.isEmpty())
+            return false;
+        polygons.last() << current;
+    }
+    return true;
+}
+
+// polygon (on the device) cut to the square of points within reach of the picture's corner
+// (Sutherland and Hodgman's way, an edge of the square at a time): every point inside the square
+// keeps its winding number, so a clip or a fill is the same there.
+QPolygonF withinReach(const QPolygonF& polygon, double reach)
+{
+    QPolygonF cut = polygon;
+    for (int edge = 0; edge < 4 && !cut.isEmpty(); ++edge) {
+        const bool vertical = edge < 2; // x = ±reach
+        const double bound = edge % 2 == 0 ? -reach : reach;
+        const auto inside = [&](const QPointF& p) {
+            const double v = vertical ? p.x() : p.y();
+            return edge % 2 == 0 ? v >= bound : v <= bound;
+        };
+        const auto crossing = [&](const QPointF& a, const QPointF& b) {
+            const double av = vertical ? a.x() : a.y(), bv = vertical ? b.x() : b.y();
+            const double t = (bound - av) / (bv - av);
+            return vertical ? QPointF(bound, a.y() + t * (b.y() - a.y()))
+                            : QPointF(a.x() + t * (b.x() - a.x()), bound);
+        };
+        QPolygonF next;
+        for (qsizetype i = 0; i < cut.size(); ++i) {
+            const QPointF& a = cut.at(i);
+            const QPointF& b = cut.at((i + 1) % cut.size());
+            if (inside(a)) {
+                next << a;
+                if (!inside(b))
+                    next << crossing(a, b);
+            } else if (inside(b)) {
+                next << crossing(a, b);
+            }
+        }
+        cut = next;
+    }
+    return cut;
+}
+
+// An attribute's length in user units ("12", "0.5px"); fallback when it has none or cannot be
+// read.
+double svgLength(const QXmlStreamAttributes& attributes, QLatin1String name, double fallback = 0)
+{
+    QStringView text = attributes.value(name);
+    if (text.endsWith(u"px"))
+        text.chop(2);
+    bool read = false;
+    const double v = text.trimmed().toDouble(&read);
+    return read ? v : fallback;
+}
+
+} // namespace
+
+int leaveOutUnplaceableShapes(QByteArray& document, QSize size)
+{
+    if (size.isEmpty())
+        return 0;
+    const QString text = QString::fromUtf8(document);
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    const auto localName = [](QStringView qualified) {
+        const qsizetype colon = qualified.indexOf(QLatin1Char(':'));
+        return colon < 0 ? qualified : qualified.mid(colon + 1);
+    };
+    // The most a unit of user space under transform may stretch to on the device.
+    const auto stretch = [](const QTransform& transform) {
+        return std::max(std::abs(transform.m11()) + std::abs(transform.m21()),
+            std::abs(transform.m12()) + std::abs(transform.m22()));
+    };
+    // Whether points on the device, reaching reach pixels around them, land within reach of the
+    // picture's corner.
+    const auto within = [](const QList<QPointF>& points, double reach) {
+        if (!std::isfinite(reach) || reach > kFurthestPlaceablePixel)
+            return false;
+        for (const QPointF& d : points)
+            if (!std::isfinite(d.x()) || !std::isfinite(d.y())
+                || std::abs(d.x()) + reach > kFurthestPlaceablePixel
+                || std::abs(d.y()) + reach > kFurthestPlaceablePixel)
+                return false;
+        return true;
+    };
+    // What an element adds to the transform of its parent; nullopt when it cannot be read.
+    const auto ownTransform = [](const QXmlStreamAttributes& attributes,
+                                  const QTransform& parent) -> std::optional<QTransform> {
+        if (!attributes.hasAttribute(QLatin1String("transform")))
+            return parent;
+        const std::optional<QTransform> own
+            = svgTransform(attributes.value(QLatin1String("transform")));
+        if (!own)
+            return std::nullopt;
+        return *own * parent;
+    };
+
+    struct Open {
+        QTransform transform; // user space to the picture's pixels
+        bool known = true; // whether that transform could be read
+        bool pattern = false; // inside a pattern: a space of its own
+        bool clip = false; // inside a clip path
+        QString replacement; // what takes the place of a shape left out
+        qsizetype start = -1; // where a shape being judged begins in text
+        bool unplaceable = false;
+    };
+    QList<Open> open;
+    // The text being judged: its places on the device, its font size (in its user space) and
+    // its characters.
+    QList<QPointF> textPoints;
+    double fontSize = 0;
+    qsizetype characters = 0;
+    int textDepth = -1;
+    struct Cut {
+        qsizetype start, end;
+        QString replacement;
+        bool operator<(const Cut& other) const { return start < other.start; }
+    };
+    std::vector<Cut> cuts;
+
+    const auto numbersOf = [](QStringView list) {
+        QList<double> values;
+        SvgNumbers numbers(list);
+        double v = 0;
+        while (numbers.number(v))
+            values << v;
+        return values;
+    };
+
+    // The places a text or a part of it gives its characters (lists of x and of y, paired in
+    // order, the last of the shorter list repeated), on the device.
+    const auto places = [&numbersOf](
+                            const QXmlStreamAttributes& attributes, const QTransform& transform) {
+        const QList<double> xs = numbersOf(attributes.value(QLatin1String("x")));
+        const QList<double> ys = numbersOf(attributes.value(QLatin1String("y")));
+        QList<QPointF> points;
+        for (qsizetype i = 0; i < std::max(xs.size(), ys.size()); ++i)
+            points << transform.map(QPointF(xs.isEmpty() ? 0 : xs.at(std::min(i, xs.size() - 1)),
+                ys.isEmpty() ? 0 : ys.at(std::min(i, ys.size() - 1))));
+        return points;
+    };
+
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            const QString name = localName(reader.qualifiedName()).toString();
+            const QXmlStreamAttributes attributes = reader.attributes();
+            Open element;
+            if (open.isEmpty()) {
+                // The root: its size, or its view box, stretched over the picture.
+                const QList<double> box = numbersOf(attributes.value(QLatin1String("viewBox")));
+                const double width = svgLength(attributes, QLatin1String("width"));
+                const double height = svgLength(attributes, QLatin1String("height"));
+                if (box.size() == 4 && box[2] > 0 && box[3] > 0)
+                    element.transform = QTransform::fromTranslate(-box[0], -box[1])
+                        * QTransform::fromScale(size.width() / box[2], size.height() / box[3]);
+                else if (width > 0 && height > 0)
+                    element.transform
+                        = QTransform::fromScale(size.width() / width, size.height() / height);
+                else
+                    return 0;
+                open << element;
+                break;
+            }
+            const Open& parent = open.last();
+            element.pattern = parent.pattern || name == QLatin1String("pattern");
+            element.clip = parent.clip || name == QLatin1String("clipPath");
+            const std::optional<QTransform> transform = ownTransform(attributes, parent.transform);
+            element.known = parent.known && transform.has_value();
+            if (transform)
+                element.transform = *transform;
+            if (textDepth >= 0) {
+                // A part of a text (tspan): its places count for the text.
+                textPoints << places(attributes, element.transform);
+                open << element;
+                break;
+            }
+            const bool shape = name == QLatin1String("path") || name == QLatin1String("rect")
+                || name == QLatin1String("ellipse") || name == QLatin1String("image")
+                || name == QLatin1String("use") || name == QLatin1String("text");
+            if (shape && !element.pattern) {
+                element.start = text.lastIndexOf(QLatin1Char('<'), reader.characterOffset() - 1);
+                QList<QPointF> points;
+                bool read = element.known;
+                const auto at = [&attributes](const char* attribute) {
+                    return attributes.value(QLatin1String(attribute)).toDouble();
+                };
+                if (name == QLatin1String("path")) {
+                    read = read && pathPoints(attributes.value(QLatin1String("d")), points);
+                } else if (name == QLatin1String("rect") || name == QLatin1String("image")) {
+                    const QRectF r(at("x"), at("y"), at("width"), at("height"));
+                    points << r.topLeft() << r.topRight() << r.bottomLeft() << r.bottomRight();
+                } else if (name == QLatin1String("ellipse")) {
+                    const QPointF c(at("cx"), at("cy"));
+                    const QPointF r(at("rx"), at("ry"));
+                    points << c - r << c + r << QPointF(c.x() - r.x(), c.y() + r.y())
+                           << QPointF(c.x() + r.x(), c.y() - r.y());
+                } else if (name == QLatin1String("use")) {
+                    points << QPointF(at("x"), at("y"));
+                } else { // text: judged at its end, with its parts and characters
+                    textDepth = int(open.size());
+                    textPoints.clear();
+                    characters = 0;
+                    fontSize = svgLength(attributes, QLatin1String("font-size"), 0);
+                    textPoints << places(attributes, element.transform);
+                    if (textPoints.isEmpty())
+                        textPoints << element.transform.map(QPointF());
+                    element.unplaceable = !read;
+                    open << element;
+                    break;
+                }
+                const bool stroked = attributes.hasAttribute(QLatin1String("stroke"))
+                    && attributes.value(QLatin1String("stroke")) != QLatin1String("none");
+                const double pen
+                    = stroked ? 2 * svgLength(attributes, QLatin1String("stroke-width"), 1) : 0;
+                QList<QPointF> onDevice;
+                for (const QPointF& p : std::as_const(points))
+                    onDevice << element.transform.map(p);
+                element.unplaceable = !read || !within(onDevice, pen * stretch(element.transform));
+                // A clip's shape left out would clip away all it clips: one drawn with straight
+                // lines is cut to what lies within reach instead (the picture lies well inside
+                // it), and is not counted.
+                if (element.unplaceable && element.clip && name == QLatin1String("path")) {
+                    QList<QPolygonF> polygons;
+                    bool invertible = false;
+                    const QTransform back = element.transform.inverted(&invertible);
+                    if (invertible
+                        && straightPolygons(attributes.value(QLatin1String("d")), polygons)) {
+                        QString data;
+                        for (const QPolygonF& polygon : std::as_const(polygons)) {
+                            const QPolygonF cut = withinReach(
+                                element.transform.map(polygon), kFurthestPlaceablePixel / 2);
+                            if (cut.size() < 3)
+                                continue;
+                            for (qsizetype i = 0; i < cut.size(); ++i) {
+                                const QPointF p = back.map(cut.at(i));
+                                data += (i == 0 ? QLatin1String("M ") : QLatin1String(" L "))
+                                    + QString::number(p.x(), 'f', 4) + QLatin1Char(',')
+                                    + QString::number(p.y(), 'f', 4);
+                            }
+                            data += QLatin1String(" Z ");
+                        }
+                        QString tag = QLatin1String("<") + reader.qualifiedName().toString();
+                        for (const QXmlStreamAttribute& a : attributes) {
+                            const QString value = a.qualifiedName() == QLatin1String("d")
+                                ? data
+                                : a.value().toString();
+                            tag += QLatin1Char(' ') + a.qualifiedName().toString()
+                                + QLatin1String("=\"") + value.toHtmlEscaped() + QLatin1Char('"');
+                        }
+                        element.replacement = tag + QLatin1String("/>");
+                    }
+                }
+            }
+            open << element;
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (textDepth >= 0)
+                characters += reader.text().size();
+            break;
+        case QXmlStreamReader::EndElement: {
+            if (open.isEmpty())
+                return 0;
+            Open element = open.takeLast();
+            if (textDepth == int(open.size())) {
+                textDepth = -1;
+                element.unplaceable = element.unplaceable
+                    || !within(textPoints,
+                        std::abs(fontSize) * double(characters + 2) * stretch(element.transform));
+            }
+            if (element.start >= 0 && element.unplaceable)
+                cuts.push_back({ element.start, reader.characterOffset(), element.replacement });
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (reader.hasError() || cuts.empty())
+        return 0;
+    std::sort(cuts.begin(), cuts.end());
+    QString kept;
+    kept.reserve(text.size());
+    qsizetype from = 0;
+    int leftOut = 0;
+    for (const Cut& cut : cuts) {
+        if (cut.end <= from) // inside a shape cut already
+            continue;
+        if (cut.start < from || cut.end < cut.start)
+            return 0;
+        kept += QStringView(text).mid(from, cut.start - from);
+        kept += cut.replacement;
+        from = cut.end;
+        if (cut.replacement.isEmpty())
+            ++leftOut;
+    }
+    kept += QStringView(text).mid(from);
+    document = kept.toUtf8();
+    return leftOut;
 }

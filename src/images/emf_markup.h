@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -70,3 +71,21 @@ QByteArray shieldEmfStrings(const QByteArray& data, EmfStrings& strings);
 // mark was dropped by it, and is counted in dropped, by its type.
 QByteArray rebuildDecoderSvg(
     const QByteArray& svg, const EmfStrings& strings, std::map<uint32_t, int>* dropped = nullptr);
+
+// The furthest from the picture's corner, in its pixels, that any point of a shape may land: the
+// SVG renderer places points in fixed point of 24 bits and a sign (8.4 million pixels either
+// way) and wraps what lies further, so such a shape is drawn in the wrong place, or not at all,
+// or takes seconds; half of that leaves room for what the renderer adds (pen widths, joins,
+// glyphs).
+inline constexpr double kFurthestPlaceablePixel = double(1 << 22);
+
+// document (the rebuilt SVG, see rebuildDecoderSvg and viewFrame) drawn at size pixels, without
+// the shapes any point of which would land further than kFurthestPlaceablePixel from the
+// picture's corner (or nowhere: a transform or a number that is not finite): paths, rectangles,
+// ellipses, images, uses and texts (a text's reach counts its font size once for each of its
+// characters, and twice more), and the shapes of clip paths (what is clipped by such a clip is
+// then not drawn either), under the transforms of the groups around them and their own. A pen's
+// width (twice over, for mitred joins) counts for a stroked shape. What patterns hold is drawn
+// in a space of its own and is kept. Returns how many shapes were left out; document is left as
+// it is when none is, or when it is not well-formed XML.
+int leaveOutUnplaceableShapes(QByteArray& document, QSize size);

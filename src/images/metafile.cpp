@@ -284,6 +284,17 @@ QImage renderEmf(const QByteArray& data, QStringList* notices, QSize requested)
     }
     dropOversizedText(document);
     viewFrame(document, data);
+    if (const int unplaceable = leaveOutUnplaceableShapes(document, size)) {
+        told << QString::fromUtf8(idiomaCastellano
+                ? "Una parte de esta imagen no se dibuja: %1 figura(s) llegan a más de %2 "
+                  "píxeles de su esquina al tamaño con que se dibuja, más lejos de lo que el "
+                  "dibujo puede situar un punto, y se dejan de lado."
+                : "Part of this picture is not drawn: %1 shape(s) reach more than %2 pixels "
+                  "from its corner at the size it is drawn, further than the drawing can place "
+                  "a point, and are left out.")
+                    .arg(unplaceable)
+                    .arg(qint64(kFurthestPlaceablePixel));
+    }
     QImage picture = drawSvgPicture(document, size);
     if (picture.isNull())
         damaged();

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -83,9 +84,10 @@ double processorSeconds()
 
 // The test-only fault of the helper, from TALLIVERO_DECODER_TEST_FAULT, happens instead of
 // decoding each picture: "abort" (a crash), "loop" (works without end), "hang" (waits without
-// working) or "memory" (reserves memory, 64 MB at a time, until a reservation fails: 8 GB at
+// working), "memory" (reserves memory, 64 MB at a time, until a reservation fails: 8 GB at
 // most, never touched, so that it costs the machine nothing; should all of it be had, the
-// picture is then decoded as usual). "slow" comes
+// picture is then decoded as usual) or "memory-abort" (the same, then aborts where a
+// reservation failed, as a library does that does not report it). "slow" comes
 // before the decoding: 20 times a pause of 200 ms and 20 ms of work.
 void testFault(const QByteArray& fault)
 {
@@ -114,6 +116,18 @@ void testFault(const QByteArray& fault)
         std::vector<std::unique_ptr<char[]>> held;
         for (int i = 0; i < 128; ++i)
             held.emplace_back(new char[kChunk]);
+    }
+    if (fault == "memory-abort") {
+        constexpr size_t kChunk = 64 * 1024 * 1024;
+        std::vector<void*> held;
+        for (int i = 0; i < 128; ++i) {
+            void* chunk = std::malloc(kChunk);
+            if (!chunk)
+                std::abort();
+            held.push_back(chunk);
+        }
+        for (void* chunk : held)
+            std::free(chunk);
     }
 }
 

@@ -79,6 +79,10 @@ constexpr size_t kMaxColocaciones = 4;
 
 // The smallest longer side, in pixels, a picture refused at its printed size is tried at.
 constexpr int kLadoMinimo = 256;
+// How near (as a ratio of scales) the size a picture refused at its printed size is read at
+// comes to the largest that loads: within 10 %, three reads past the halving that found a size
+// that loads.
+constexpr double kPasoBusqueda = 1.1;
 
 // Key of the text a label of an empty list carries as its item.
 constexpr int kTextoListaVacia = 68;
@@ -156,6 +160,54 @@ CacheImagenes::Leida CacheImagenes::lee(const QString& path, QSize limite)
     return leida;
 }
 
+CacheImagenes::Leida CacheImagenes::mayorQueCarga(const QString& path, QSize limite)
+{
+    // limite scaled by f (0 < f < 1), its proportions kept, at least a pixel a side.
+    const auto escalado = [limite](double f) {
+        return QSize(std::max(1, int(std::lround(limite.width() * f))),
+            std::max(1, int(std::lround(limite.height() * f))));
+    };
+    const auto intenta = [this, &path](QSize tamano) {
+        try {
+            return lee(path, tamano);
+        } catch (...) {
+            return Leida {};
+        }
+    };
+    // Halved until a size loads, down to a longer side of kLadoMinimo pixels: the picture
+    // loads between that scale (cargada) and the one before it (rehusada)...
+    const double minima = double(kLadoMinimo) / std::max(limite.width(), limite.height());
+    if (minima > 0.5)
+        return {};
+    Leida leida;
+    double cargada = 0.5, rehusada = 1;
+    for (;;) {
+        leida = intenta(escalado(cargada));
+        if (!leida.imagen.isNull())
+            break;
+        if (cargada <= minima)
+            return {};
+        rehusada = cargada;
+        cargada = std::max(cargada / 2, minima);
+    }
+    // ...and the largest size that loads is looked for between them, halving the ratio of the
+    // two (as scales) until it is within kPasoBusqueda.
+    while (rehusada / cargada > kPasoBusqueda) {
+        const double medio = std::sqrt(cargada * rehusada);
+        const QSize tamano = escalado(medio);
+        if (tamano == escalado(cargada) || tamano == escalado(rehusada))
+            break;
+        Leida mayor = intenta(tamano);
+        if (mayor.imagen.isNull()) {
+            rehusada = medio;
+        } else {
+            cargada = medio;
+            leida = std::move(mayor);
+        }
+    }
+    return leida;
+}
+
 CacheImagenes::Guardada& CacheImagenes::entrada(const QString& path, QSize limite)
 {
     const ClaveImagen clave { path, limite };
@@ -188,17 +240,9 @@ CacheImagenes::Guardada& CacheImagenes::entrada(const QString& path, QSize limit
         }
         // A picture the cache reads itself is refused by its size whatever it is read for; the
         // rest may be refused at the size asked for alone (the helper's memory or time), and are
-        // tried at half of it, and at a quarter, while the longer side keeps kLadoMinimo pixels.
+        // read at the largest size that loads (see mayorQueCarga).
         if (leida.imagen.isNull() && otroTamano && !limite.isEmpty() && !leeAqui(path)) {
-            for (QSize menor = limite / 2; menor.width() >= limite.width() / 4
-                 && std::max(menor.width(), menor.height()) >= kLadoMinimo && leida.imagen.isNull();
-                 menor /= 2) {
-                try {
-                    leida = lee(path, menor);
-                } catch (...) {
-                    leida = {};
-                }
-            }
+            leida = mayorQueCarga(path, limite);
             // Named with the size it prints at: its proportions within the limit.
             if (!leida.imagen.isNull())
                 m_reducidas.append({ path, leida.imagen.size().scaled(limite, Qt::KeepAspectRatio),

@@ -70,8 +70,10 @@ bool esCargadorEstandar(const CargadorImagen& cargador);
 // the failure is kept.
 //
 // A picture the loader refuses at its limite (a metafile whose drawing at the printed size needs
-// more than the picture helper may take) is read at the largest of the halved limits that the
-// loader accepts, and kept under the limit asked for: it prints as large, at a lower resolution.
+// more than the picture helper may take) is read at the largest size the loader accepts (found
+// by halving the limit until one loads, then searching between that size and twice it, to
+// within a tenth), and kept under the limit asked for: it prints as large, at a lower
+// resolution.
 // reducidas() names those pictures, for the run to tell the user. Used by one thread at a time.
 class CacheImagenes
 {
@@ -177,6 +179,10 @@ private:
     // The picture of path for limite, read here: by the cache when it reads such rasters itself,
     // else by the loader (scaled down to limite); throws what they throw.
     Leida lee(const QString& path, QSize limite);
+    // The picture of path read at the largest size within limite, its proportions kept, that
+    // lee reads (to within a tenth), its longer side kLadoMinimo pixels at least; a null
+    // picture when none loads. For a picture refused at limite itself.
+    Leida mayorQueCarga(const QString& path, QSize limite);
 
     CargadorImagen m_cargador;
     bool m_anticipable = false; // rasters are read as cargaImagenArchivo reads them

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
+
 using namespace fixtures;
 
 // Stands in for the font configuration's shutdown in this test program, so a decoder that calls
@@ -503,6 +505,122 @@ private slots:
         const QRgb c = picture.pixel(half);
         QVERIFY2(near(c, qRgb(255, 128, 128)),
             qPrintable(QStringLiteral("%1 %2 %3").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c))));
+    }
+
+    // Shapes that would land further from the picture than the renderer can place a point (it
+    // wraps such points round, drawing them in the wrong place, or not at all, or taking
+    // seconds) are left out and named; the rest of the drawing is drawn. Whether a shape lands
+    // that far depends on the size the picture is drawn at. On a 100 x 50 picture, a red
+    // rectangle (10, 10)-(50, 40) and the shape, which covers the bottom-right corner when it is
+    // drawn.
+    void emfShapesBeyondWhatTheRendererCanPlaceAreLeftOutAndNamed_data()
+    {
+        QTest::addColumn<QByteArray>("shape");
+        QTest::addColumn<QSize>("requested");
+        QTest::addColumn<bool>("leftOut");
+        const auto triangle = [](int far) {
+            QByteArray points;
+            for (int v : { 10, 10, far, 20, 30, far })
+                put32(points, v);
+            return emfRecord(3, { 10, 10, far, far, 3 }, points);
+        };
+        const auto world = [](float scale) {
+            QByteArray m;
+            for (float v : { scale, 0.0f, 0.0f, scale, 0.0f, 0.0f }) {
+                uint32_t bits = 0;
+                std::memcpy(&bits, &v, sizeof bits);
+                put32(m, bits);
+            }
+            return emfRecord(35, {}, m);
+        };
+        const QSize own(100, 50), print(5000, 2500);
+        QTest::newRow("triangle reaching a billion units past the picture")
+            << triangle(1'000'000'000) << own << true;
+        QTest::newRow("triangle reaching a million units past the picture: drawn")
+            << triangle(1'000'000) << own << false;
+        QTest::newRow("the same at 50 times the size: too far")
+            << triangle(1'000'000) << print << true;
+        QTest::newRow("line under a world transform of 10^12, drawn for print")
+            << world(1e12f) + emfRecord(27, { -1, -1 }) + emfRecord(54, { 1, 1 }) << print << true;
+        QTest::newRow("rectangle under a world transform of 10^30")
+            << world(1e30f) + emfRecord(43, { -1, -1, 1, 1 }) << own << true;
+        // A pen's width counts for a stroked shape's reach (twice over, for mitred joins).
+        QTest::newRow("small rectangle drawn with a pen 900000 units wide, drawn for print")
+            << emfRecord(38, { 3, 0, 900'000, 0, 0x00000000 }) + emfRecord(37, { 3 })
+                + emfRecord(43, { 80, 40, 90, 45 })
+            << print << true;
+        QTest::newRow("text a billion units away")
+            << emfRecord(82, { 2 }, logFont(-20, 0, QStringLiteral("DejaVu Sans")))
+                + emfRecord(37, { 2 }) + emfText(1'000'000'000, 30, QStringLiteral("far"))
+            << own << true;
+    }
+    void emfShapesBeyondWhatTheRendererCanPlaceAreLeftOutAndNamed()
+    {
+        QFETCH(QByteArray, shape);
+        QFETCH(QSize, requested);
+        QFETCH(bool, leftOut);
+        QStringList notices;
+        QImage picture;
+        try {
+            picture = renderEmf(emf(redBrushRectangle() + shape), &notices, requested);
+        } catch (const InvalidGraphic& e) {
+            if (e.message().contains(QLatin1String("not supported by this build")))
+                QSKIP("built without libemf2svg");
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(picture.size(), requested);
+        const auto at = [&picture](double x, double y) {
+            return picture.pixel(int(x * picture.width() / 100), int(y * picture.height() / 50));
+        };
+        QVERIFY(near(at(30, 25), qRgb(255, 0, 0)));
+        const QString named = QStringLiteral(
+            "Part of this picture is not drawn: 1 shape(s) reach more than 4194304 pixels from its "
+            "corner at the size it is drawn");
+        if (leftOut) {
+            QVERIFY(near(at(85, 45), qRgb(255, 255, 255)));
+            QCOMPARE(notices.size(), 1);
+            QVERIFY2(notices[0].startsWith(named), qPrintable(notices[0]));
+        } else {
+            QVERIFY(near(at(85, 45), qRgb(255, 0, 0)));
+            QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+        }
+    }
+
+    // A clip whose edges lie further than the renderer can place a point still clips where the
+    // picture is (left out, it would clip everything away; drawn, it clipped nothing or
+    // everything, as its points wrapped round). On a 100 x 50 picture, the red rectangle
+    // (10, 10)-(50, 40) drawn within a clip rectangle that keeps x >= 30.
+    void emfClipsReachingBeyondWhatTheRendererCanPlaceStillClip_data()
+    {
+        QTest::addColumn<int>("far");
+        QTest::addColumn<QSize>("requested");
+        QTest::newRow("a thousand units: within reach") << 1000 << QSize(100, 50);
+        QTest::newRow("a billion units") << 1'000'000'000 << QSize(100, 50);
+        QTest::newRow("twenty million units") << 20'000'000 << QSize(100, 50);
+        QTest::newRow("a hundred thousand units, at 50 times the size")
+            << 100'000 << QSize(5000, 2500);
+    }
+    void emfClipsReachingBeyondWhatTheRendererCanPlaceStillClip()
+    {
+        QFETCH(int, far);
+        QFETCH(QSize, requested);
+        QStringList notices;
+        QImage picture;
+        try {
+            picture = renderEmf(emf(emfRecord(30, { 30, -far, far, far }) + redBrushRectangle()),
+                &notices, requested);
+        } catch (const InvalidGraphic& e) {
+            if (e.message().contains(QLatin1String("not supported by this build")))
+                QSKIP("built without libemf2svg");
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(picture.size(), requested);
+        const auto at = [&picture](double x, double y) {
+            return picture.pixel(int(x * picture.width() / 100), int(y * picture.height() / 50));
+        };
+        QVERIFY(near(at(20, 25), qRgb(255, 255, 255)));
+        QVERIFY(near(at(40, 25), qRgb(255, 0, 0)));
+        QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
     }
 
     void emfDrawingsBesideShapesReachingFarPastThePictureStayPut_data()

@@ -297,7 +297,8 @@ private slots:
 
     // Each limit of the helper alone refuses the picture and names itself: without the
     // processor-time limit the looping helper runs on, without the memory limit the helper that
-    // reserves memory gets 8 GB and draws the picture, without the hang clock the
+    // reserves memory gets 8 GB and draws the picture (a library that aborts where memory ran
+    // out is the memory limit's too, not a crash), without the hang clock the
     // waiting helper waits for ever (the test gives up after 20 s). A helper that waits longer
     // than a limit of processor time but works for less of it loads: time on the clock is not
     // processor time.
@@ -313,6 +314,9 @@ private slots:
         QTest::newRow("reserves memory: memory")
             << QByteArray("memory") << QStringLiteral(".wmf")
             << QStringLiteral("is refused: decoding it needs more than 256 MB of memory.");
+        QTest::newRow("reserves memory, then aborts as a library does: memory")
+            << QByteArray("memory-abort") << QStringLiteral(".emf")
+            << QStringLiteral("is refused: decoding it needs more than 256 MB of memory.");
         QTest::newRow("waits without working: hang clock")
             << QByteArray("hang") << QStringLiteral(".gif")
             << QStringLiteral("is refused: its decoder stopped working (it used no processor "
@@ -325,7 +329,7 @@ private slots:
         QFETCH(QByteArray, fault);
         QFETCH(QString, extension);
         QFETCH(QString, reason);
-        if (fault == "memory" && !pictureHelperLimitsAddressSpace())
+        if (fault.startsWith("memory") && !pictureHelperLimitsAddressSpace())
             QSKIP("the helper's memory is not limited in this build");
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("user picture") + extension);

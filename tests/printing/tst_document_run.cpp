@@ -674,43 +674,62 @@ private Q_SLOTS:
     }
 
     // A picture its loader refuses at the size it prints at (as the picture helper refuses a
-    // metafile whose drawing would need more memory than it has) is read at half that size, or
-    // a quarter, and printed as large; the run says so before any page, in the interface's
-    // language, and a run with nobody to ask gives that as its notice.
-    void aPictureRefusedAtItsPrintedSizePrintsSmallerAndIsNamedFirst_data()
+    // metafile whose drawing would need more memory than it has) is read at the largest size
+    // the loader accepts (to within a tenth), and printed as large; the run says so before any
+    // page, with the size read and the size it prints at, in the interface's language, and a run
+    // with nobody to ask gives that as its notice.
+    void aPictureRefusedAtItsPrintedSizePrintsAtTheLargestSizeThatLoads_data()
     {
         QTest::addColumn<bool>("castellano");
         QTest::addColumn<QString>("encabezado");
+        // %1 × %2: the size read; %3 × %4: the size it prints at (its proportions in the label).
         QTest::addColumn<QString>("medidas");
         QTest::addColumn<QString>("pregunta");
-        QTest::newRow("English") << false
-                                 << QStringLiteral(
-                                        "These pictures cannot be drawn at the size they "
-                                        "print at; they will print at the largest size "
-                                        "possible, at less than the printer's "
-                                        "resolution:")
-                                 << QStringLiteral(": 313 × 156 pixels instead of 1250 × 623")
-                                 << QStringLiteral("Print anyway?");
-        QTest::newRow("Spanish") << true
-                                 << QStringLiteral("Estas imágenes no se pueden dibujar al tamaño "
-                                                   "con que se imprimen; se imprimirán al mayor "
-                                                   "tamaño posible, con menos resolución que la de "
-                                                   "la impresora:")
-                                 << QStringLiteral(": 313 × 156 píxeles en lugar de 1250 × 623")
-                                 << QStringLiteral("¿Imprimir de todos modos?");
+        QTest::addColumn<int>("anchoMaximo"); // the widest the loader draws it
+        QTest::newRow("English, loads up to 600 pixels wide")
+            << false
+            << QStringLiteral("These pictures cannot be drawn at the size they print at; they "
+                              "will print at the largest size possible, at less than the "
+                              "printer's resolution:")
+            << QStringLiteral(": %1 × %2 pixels instead of %3 × %4")
+            << QStringLiteral("Print anyway?") << 600;
+        QTest::newRow("Spanish, loads up to 600 pixels wide")
+            << true
+            << QStringLiteral("Estas imágenes no se pueden dibujar al tamaño con que se "
+                              "imprimen; se imprimirán al mayor tamaño posible, con menos "
+                              "resolución que la de la impresora:")
+            << QStringLiteral(": %1 × %2 píxeles en lugar de %3 × %4")
+            << QStringLiteral("¿Imprimir de todos modos?") << 600;
+        // Just short of the printed size: no longer read at half of it.
+        QTest::newRow("loads up to 1200 pixels wide")
+            << false
+            << QStringLiteral("These pictures cannot be drawn at the size they print at; they "
+                              "will print at the largest size possible, at less than the "
+                              "printer's resolution:")
+            << QStringLiteral(": %1 × %2 pixels instead of %3 × %4")
+            << QStringLiteral("Print anyway?") << 1200;
+        // Far below it, past a quarter of it.
+        QTest::newRow("loads up to 290 pixels wide")
+            << false
+            << QStringLiteral("These pictures cannot be drawn at the size they print at; they "
+                              "will print at the largest size possible, at less than the "
+                              "printer's resolution:")
+            << QStringLiteral(": %1 × %2 pixels instead of %3 × %4")
+            << QStringLiteral("Print anyway?") << 290;
     }
-    void aPictureRefusedAtItsPrintedSizePrintsSmallerAndIsNamedFirst()
+    void aPictureRefusedAtItsPrintedSizePrintsAtTheLargestSizeThatLoads()
     {
         QFETCH(bool, castellano);
         QFETCH(QString, encabezado);
         QFETCH(QString, medidas);
         QFETCH(QString, pregunta);
+        QFETCH(int, anchoMaximo);
         idiomaCastellano = castellano;
-        // Drawn 2:1 to fit the size asked for; refused above 600 pixels wide.
+        // Drawn 2:1 to fit the size asked for; refused wider than anchoMaximo.
         QStringList pedidos;
-        const CargadorImagen cargador = [&pedidos](const QString&, QSize limite) {
+        const CargadorImagen cargador = [&pedidos, anchoMaximo](const QString&, QSize limite) {
             pedidos << QStringLiteral("%1x%2").arg(limite.width()).arg(limite.height());
-            if (limite.width() > 600)
+            if (limite.width() > anchoMaximo)
                 throw Exception(QStringLiteral("The drawing needs more memory than it may take."));
             QImage img(limite.width(), limite.width() / 2, QImage::Format_RGB32);
             img.fill(Qt::blue);
@@ -726,20 +745,31 @@ private Q_SLOTS:
             = imprimeLote(*m_platform->printers, contexto, lote, m_abortar, cargador);
         QCOMPARE(r.estado, ResultadoImpresion::Estado::Terminado);
         QCOMPARE(r.paginas, 3);
-        QCOMPARE(r.aviso,
-            encabezado + QLatin1Char('\n') + dibujo + medidas + QStringLiteral("\n\n") + pregunta);
-        // Tried at its printed size, half and a quarter of it (rounded), once for the whole run.
-        QCOMPARE(pedidos,
-            QStringList({ QStringLiteral("1250x1250"), QStringLiteral("625x625"),
-                QStringLiteral("313x313") }));
-        // Printed as large as it would be, from the picture that could be drawn.
+        // Read at the largest size that loads, to within a tenth.
         const QList<pdf::ImagenPdf> imagenes = pdf::imagenes(pdfPath());
         QCOMPARE(imagenes.size(), 3);
+        const int ancho = imagenes[0].ancho;
+        QVERIFY2(ancho <= anchoMaximo && ancho * 1.1 >= anchoMaximo,
+            qPrintable(QStringLiteral("read %1 pixels wide; loads up to %2; asked for %3")
+                           .arg(ancho)
+                           .arg(anchoMaximo)
+                           .arg(pedidos.join(QLatin1Char(' ')))));
+        // Printed as large as it would be, from the picture that could be drawn, once for the
+        // whole run.
         for (const pdf::ImagenPdf& im : imagenes) {
-            QCOMPARE(QSize(im.ancho, im.alto), QSize(313, 156));
+            QCOMPARE(QSize(im.ancho, im.alto), QSize(ancho, ancho / 2));
             QCOMPARE(im.objeto, imagenes[0].objeto);
-            QCOMPARE(im.ppiX, qRound(600.0 * 313 / 1250));
+            QCOMPARE(im.ppiX, qRound(600.0 * ancho / 1250));
         }
+        const QSize impresa = QSize(ancho, ancho / 2).scaled(1250, 1250, Qt::KeepAspectRatio);
+        QCOMPARE(r.aviso,
+            encabezado + QLatin1Char('\n') + dibujo
+                + medidas.arg(ancho).arg(ancho / 2).arg(impresa.width()).arg(impresa.height())
+                + QStringLiteral("\n\n") + pregunta);
+        // Tried first at its printed size, then never twice at one size, and a few times only.
+        QCOMPARE(pedidos.first(), QStringLiteral("1250x1250"));
+        QCOMPARE(QSet<QString>(pedidos.begin(), pedidos.end()).size(), pedidos.size());
+        QVERIFY2(pedidos.size() <= 8, qPrintable(pedidos.join(QLatin1Char(' '))));
     }
 
     // Asked before any page, the user can decline: the run ends cancelled and sends nothing. A
@@ -782,7 +812,7 @@ private Q_SLOTS:
                            "print at the largest size possible, at less than the printer's "
                            "resolution:\n")
                 + dibujo
-                + QStringLiteral(": 313 × 313 pixels instead of 1250 × 1250\n\n"
+                + QStringLiteral(": 573 × 573 pixels instead of 1250 × 1250\n\n"
                                  "These pictures cannot be read; their labels will be left "
                                  "blank:\n")
                 + roto + QStringLiteral("\n\nPrint anyway?"));

@@ -2,22 +2,28 @@
 // file, so that a survey of real pictures can be run again after any change:
 //
 //   tallivero_picture_survey [--references DIR] [--save DIR] [--out FILE.csv]
-//                            [--compare EARLIER.csv] FOLDER
+//                            [--compare EARLIER.csv] [--fit WxH] FOLDER
 //
 // Columns: file; result ("loaded", or "refused: " and the message the user would see); the
-// picture's size; the milliseconds the load took; what the loader told the user about parts it
-// could not draw; and, when DIR/<file>.png exists for --references, the measures against that
-// reference (mean difference 0-255 and SSIM on a 400-pixel downscale, and the share of inked
-// pixels in each). --save writes each loaded picture as DIR/<file>.png. --compare reads a table
-// this program wrote earlier and adds, for each file, its result and mean difference then and
-// "further" where the picture is now further from its reference (by 0.3 or more) or no longer
-// loads. A summary goes to the standard error. Runs on the offscreen platform unless
+// picture's size; the milliseconds the load took; the picture helper's processor time for it in
+// milliseconds and the most memory it held meanwhile in megabytes (its resident set; empty for
+// a picture the program decodes itself, and for a helper that was ended); what the loader told the
+// user about parts it could not draw; and, when DIR/<file>.png exists for --references, the
+// measures against that reference (mean difference 0-255 and SSIM on a 400-pixel downscale, and the
+// share of inked pixels in each). --save writes each loaded picture as DIR/<file>.png. --compare
+// reads a table this program wrote earlier and adds, for each file, its result and mean difference
+// then and "further" where the picture is now further from its reference (by 0.3 or more) or no
+// longer loads. --fit draws each metafile to fit within W × H pixels, as a label or background
+// printed that large draws it (an A4 page at 600 dpi: --fit 4961x7016), instead of at the size the
+// window shows it; other pictures are read at their own size either way. A summary goes to the
+// standard error. Runs on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise.
 
 #include "picture_measures.h"
 
 #include "images/known_extensions.h"
 #include "images/load_image.h"
+#include "images/picture_decoder.h"
 #include "platform/exception.h"
 
 #include <QDir>
@@ -30,6 +36,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+
+#include <unistd.h>
 
 namespace
 {
@@ -56,12 +64,64 @@ QString csvField(QString text)
     return text;
 }
 
-int usage()
+// The processor time (user and system) a process used so far, in milliseconds; -1 when it
+// cannot be read.
+qint64 processorMs(qint64 pid)
 {
-    std::fprintf(stderr,
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (close < 0 || fields.size() < 13)
+        return -1;
+    static const long ticks = ::sysconf(_SC_CLK_TCK);
+    return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / ticks;
+}
+
+// The most memory a process held (its resident set's peak since the last resetPeak), in
+// megabytes; -1 when it cannot be read.
+qint64 peakMb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid <= 0 || !status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    return -1;
+}
+
+void resetPeak(qint64 pid)
+{
+    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    if (pid > 0 && clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+int usage(FILE* to = stderr)
+{
+    std::fprintf(to,
         "usage: tallivero_picture_survey [--references DIR] [--save DIR] [--out FILE.csv] "
-        "[--compare EARLIER.csv] FOLDER\n");
-    return 2;
+        "[--compare EARLIER.csv] [--fit WxH] FOLDER\n"
+        "Loads every picture of FOLDER as the program does and writes a table, a row a file.\n"
+        "  --references DIR  compare each picture with DIR/<file>.png\n"
+        "  --save DIR        write each loaded picture as DIR/<file>.png\n"
+        "  --out FILE.csv    the table (standard output without it)\n"
+        "  --compare FILE    an earlier table: mark files further from their reference\n"
+        "  --fit WxH         draw metafiles to fit within W x H pixels, as print does\n"
+        "                    (an A4 page at 600 dpi: 4961x7016)\n");
+    return to == stderr ? 2 : 0;
+}
+
+// "WxH" as a size of at least a pixel a side; an invalid size otherwise.
+QSize readSize(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    bool w = false, h = false;
+    const QSize size = parts.size() == 2 ? QSize(parts[0].toInt(&w), parts[1].toInt(&h)) : QSize();
+    return w && h && !size.isEmpty() ? size : QSize();
 }
 
 // The fields of one line of a table csvField wrote.
@@ -122,10 +182,17 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString references, save, out, compare, folder;
+    QSize fit;
     while (!args.isEmpty()) {
         const QString arg = args.takeFirst();
-        if ((arg == QLatin1String("--references") || arg == QLatin1String("--save")
-                || arg == QLatin1String("--out") || arg == QLatin1String("--compare"))
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+            return usage(stdout);
+        if (arg == QLatin1String("--fit") && !args.isEmpty()) {
+            fit = readSize(args.takeFirst());
+            if (!fit.isValid())
+                return usage();
+        } else if ((arg == QLatin1String("--references") || arg == QLatin1String("--save")
+                       || arg == QLatin1String("--out") || arg == QLatin1String("--compare"))
             && !args.isEmpty()) {
             (arg == QLatin1String("--references")    ? references
                     : arg == QLatin1String("--save") ? save
@@ -166,7 +233,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tallivero_picture_survey: no table in %s\n", qPrintable(compare));
         return 2;
     }
-    stream << "file,result,size_px,ms,notices,mad,ssim,ink_ours,ink_ref";
+    stream << "file,result,size_px,ms,helper_cpu_ms,helper_peak_mb,notices,mad,ssim,ink_ours,"
+              "ink_ref";
     if (!compare.isEmpty())
         stream << ",result_before,mad_before,further";
     stream << '\n';
@@ -183,10 +251,13 @@ int main(int argc, char** argv)
         host.notices.clear();
         QImage picture;
         QString result = QStringLiteral("loaded");
+        const qint64 helperBefore = pictureHelperProcess();
+        const qint64 cpuBefore = processorMs(helperBefore);
+        resetPeak(helperBefore);
         QElapsedTimer clock;
         clock.start();
         try {
-            if (!loadImage(dir.filePath(name), picture))
+            if (!loadImage(dir.filePath(name), picture, fit))
                 result = QStringLiteral("refused: not loaded");
         } catch (const std::exception& e) {
             result = QStringLiteral("refused: ") + QString::fromUtf8(e.what());
@@ -194,6 +265,17 @@ int main(int argc, char** argv)
             result = QStringLiteral("refused: [%1] %2").arg(e.className(), e.message());
         }
         const qint64 ms = clock.elapsed();
+        QString helperCpu, helperPeak;
+        if (decodedInHelper(dir.filePath(name))) {
+            // A helper started for this picture counts its own start-up too.
+            const qint64 helper = pictureHelperProcess();
+            const qint64 cpu = processorMs(helper);
+            const qint64 peak = peakMb(helper);
+            if (cpu >= 0)
+                helperCpu = QString::number(cpu - (helper == helperBefore ? cpuBefore : 0));
+            if (peak >= 0)
+                helperPeak = QString::number(peak);
+        }
         const bool ok = result == QLatin1String("loaded");
         ok ? ++loaded : ++refused;
         if (!host.notices.isEmpty())
@@ -217,8 +299,8 @@ int main(int argc, char** argv)
         stream << csvField(name) << ',' << csvField(result) << ','
                << (ok ? QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height())
                       : QString())
-               << ',' << ms << ',' << csvField(host.notices.join(QStringLiteral(" | "))) << ','
-               << measures;
+               << ',' << ms << ',' << helperCpu << ',' << helperPeak << ','
+               << csvField(host.notices.join(QStringLiteral(" | "))) << ',' << measures;
         if (!compare.isEmpty()) {
             const Earlier then = earlier.value(name);
             const QString mad = measures.section(QLatin1Char(','), 0, 0);
