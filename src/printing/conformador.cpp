@@ -10,6 +10,8 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <utility>
 
 namespace
@@ -268,8 +270,30 @@ hb_script_t escrituraDe(hb_unicode_funcs_t*, hb_codepoint_t u, void*)
     return hb_unicode_script(hb_unicode_funcs_get_default(), u);
 }
 
-hb_bool_t compone(
-    hb_unicode_funcs_t*, hb_codepoint_t a, hb_codepoint_t b, hb_codepoint_t* ab, void*)
+// Answers of a pure function of a key kept in a small direct-mapped table, one per thread (a key
+// takes the place of the one before it in its slot): HarfBuzz asks the same few of every text.
+template<typename K, typename V, size_t N> class Respuestas
+{
+public:
+    template<typename Calcula> const V& de(const K& clave, Calcula&& calcula)
+    {
+        // Fibonacci hashing: keys that differ in any bits spread over the slots.
+        Casilla& c = m_casillas[((std::uint64_t(clave) * 0x9E3779B97F4A7C15ull) >> 32) % N];
+        if (!c.llena || c.clave != clave)
+            c = { clave, calcula(), true };
+        return c.valor;
+    }
+
+private:
+    struct Casilla {
+        K clave {};
+        V valor {};
+        bool llena = false;
+    };
+    std::array<Casilla, N> m_casillas {};
+};
+
+hb_bool_t componeDe(hb_codepoint_t a, hb_codepoint_t b, hb_codepoint_t* ab)
 {
     const char32_t par[2] = { char32_t(a), char32_t(b) };
     const QList<uint> compuesto
@@ -280,8 +304,26 @@ hb_bool_t compone(
     return compuesto.size() == 1;
 }
 
-hb_bool_t descompone(
-    hb_unicode_funcs_t*, hb_codepoint_t ab, hb_codepoint_t* a, hb_codepoint_t* b, void*)
+// Composition as Qt's normalization gives it, each pair's answer kept: a normalization costs far
+// more than the shaping of the characters it is asked for.
+hb_bool_t compone(
+    hb_unicode_funcs_t*, hb_codepoint_t a, hb_codepoint_t b, hb_codepoint_t* ab, void*)
+{
+    struct Compuesto {
+        hb_codepoint_t ab = 0;
+        hb_bool_t compone = false;
+    };
+    thread_local Respuestas<std::uint64_t, Compuesto, 256> respuestas;
+    const Compuesto& r = respuestas.de(std::uint64_t(a) << 32 | b, [a, b] {
+        Compuesto c;
+        c.compone = componeDe(a, b, &c.ab);
+        return c;
+    });
+    *ab = r.ab;
+    return r.compone;
+}
+
+hb_bool_t descomponeDe(hb_codepoint_t ab, hb_codepoint_t* a, hb_codepoint_t* b)
 {
     if (QChar::decompositionTag(char32_t(ab)) != QChar::Canonical)
         return false;
@@ -313,6 +355,26 @@ hb_bool_t descompone(
     const QList<uint> recompuesto = resto.normalized(QString::NormalizationForm_C).toUcs4();
     *a = recompuesto.isEmpty() ? *a : recompuesto.front();
     return true;
+}
+
+// Decomposition as descomponeDe gives it, each character's answer kept.
+hb_bool_t descompone(
+    hb_unicode_funcs_t*, hb_codepoint_t ab, hb_codepoint_t* a, hb_codepoint_t* b, void*)
+{
+    struct Descompuesto {
+        hb_codepoint_t a = 0;
+        hb_codepoint_t b = 0;
+        hb_bool_t descompone = false;
+    };
+    thread_local Respuestas<hb_codepoint_t, Descompuesto, 256> respuestas;
+    const Descompuesto& r = respuestas.de(ab, [ab] {
+        Descompuesto d;
+        d.descompone = descomponeDe(ab, &d.a, &d.b);
+        return d;
+    });
+    *a = r.a;
+    *b = r.b;
+    return r.descompone;
 }
 
 hb_unicode_funcs_t* propiedadesUnicode()
