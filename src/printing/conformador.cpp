@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace
@@ -502,6 +503,36 @@ struct Conformador::Fuente {
     {
         return de(datos).avance(g);
     }
+    // The same two a run of characters or glyphs at a time, as HarfBuzz asks for most of them.
+    static unsigned int nominales(hb_font_t*, void* datos, unsigned int n, const hb_codepoint_t* u,
+        unsigned int pasoU, hb_codepoint_t* g, unsigned int pasoG, void*)
+    {
+        Fuente& f = de(datos);
+        for (unsigned int i = 0; i < n; ++i) {
+            *g = f.glifo(char32_t(*u));
+            if (*g == 0)
+                return i;
+            u = avanza(u, pasoU);
+            g = avanza(g, pasoG);
+        }
+        return n;
+    }
+    static void avancesH(hb_font_t*, void* datos, unsigned int n, const hb_codepoint_t* g,
+        unsigned int pasoG, hb_position_t* a, unsigned int pasoA, void*)
+    {
+        Fuente& f = de(datos);
+        for (unsigned int i = 0; i < n; ++i) {
+            *a = f.avance(*g);
+            g = avanza(g, pasoG);
+            a = avanza(a, pasoA);
+        }
+    }
+    // p moved on by paso bytes (HarfBuzz's arrays are strided).
+    template<typename T> static T* avanza(T* p, unsigned int paso)
+    {
+        using Byte = std::conditional_t<std::is_const_v<T>, const char, char>;
+        return reinterpret_cast<T*>(reinterpret_cast<Byte*>(p) + paso);
+    }
     // The engine's own kerning of a pair (its legacy kerning table), which HarfBuzz asks for only
     // when the face has no kerning of its own.
     static hb_position_t kerning(hb_font_t*, void* datos, hb_codepoint_t a, hb_codepoint_t b, void*)
@@ -543,7 +574,9 @@ struct Conformador::Fuente {
                 hb_font_funcs_set_font_h_extents_func(f, extensiones, nullptr, nullptr);
                 hb_font_funcs_set_nominal_glyph_func(f, nominal, nullptr, nullptr);
                 hb_font_funcs_set_variation_glyph_func(f, variacion, nullptr, nullptr);
+                hb_font_funcs_set_nominal_glyphs_func(f, nominales, nullptr, nullptr);
                 hb_font_funcs_set_glyph_h_advance_func(f, avanceH, nullptr, nullptr);
+                hb_font_funcs_set_glyph_h_advances_func(f, avancesH, nullptr, nullptr);
                 hb_font_funcs_set_glyph_h_kerning_func(f, kerning, nullptr, nullptr);
                 hb_font_funcs_set_glyph_extents_func(f, extension, nullptr, nullptr);
                 hb_font_funcs_set_glyph_contour_point_func(f, punto, nullptr, nullptr);
