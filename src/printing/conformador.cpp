@@ -92,6 +92,49 @@ bool ignorable(char32_t c)
         || c == 0xFFA0 || (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
+// Answers of a pure function of a key kept in a small direct-mapped table, one per thread (a key
+// takes the place of the one before it in its slot): HarfBuzz asks the same few of every text.
+template<typename K, typename V, size_t N> class Respuestas
+{
+public:
+    template<typename Calcula> V de(const K& clave, Calcula&& calcula)
+    {
+        // Fibonacci hashing: keys that differ in any bits spread over the slots.
+        Casilla& c = m_casillas[((std::uint64_t(clave) * 0x9E3779B97F4A7C15ull) >> 32) % N];
+        if (!c.llena || c.clave != clave)
+            c = { clave, calcula(), true };
+        return c.valor;
+    }
+
+private:
+    struct Casilla {
+        K clave {};
+        V valor {};
+        bool llena = false;
+    };
+    std::array<Casilla, N> m_casillas {};
+};
+
+// What itemUnicoDe and HarfBuzz read of a character, as Qt's tables give it.
+struct Propiedades {
+    QChar::Category categoria = QChar::Other_NotAssigned;
+    QChar::Direction direccion = QChar::DirL;
+    QChar::Script escritura = QChar::Script_Unknown;
+    bool espejo = false;
+    bool ignorable = false;
+};
+
+// A character's properties read once per thread: a run asks them of the same few characters
+// sheet after sheet.
+Propiedades propiedadesDe(char32_t c)
+{
+    thread_local Respuestas<char32_t, Propiedades, 512> respuestas;
+    return respuestas.de(c, [c] {
+        return Propiedades { QChar::category(c), QChar::direction(c), QChar::script(c),
+            QChar::hasMirrored(c), ignorable(c) };
+    });
+}
+
 // What Qt's layout makes of a text, when it makes one item of it that HarfBuzz can shape alone:
 // its script as Qt's itemizing gives it (Common and Inherited characters, and marks, joining the
 // script around them) and its direction.
@@ -142,7 +185,8 @@ std::optional<Item> itemUnicoDe(const QString& texto, bool rtlParrafo)
                 return std::nullopt;
             c = QChar::surrogateToUcs4(char16_t(c), p[++i]);
         }
-        const QChar::Category categoria = QChar::category(c);
+        const Propiedades propiedades = propiedadesDe(c);
+        const QChar::Category categoria = propiedades.categoria;
         switch (categoria) {
         case QChar::Other_Control:
         case QChar::Other_Format:
@@ -155,9 +199,9 @@ std::optional<Item> itemUnicoDe(const QString& texto, bool rtlParrafo)
         default:
             break;
         }
-        if (ignorable(c))
+        if (propiedades.ignorable)
             return std::nullopt;
-        const QChar::Direction direccion = QChar::direction(c);
+        const QChar::Direction direccion = propiedades.direccion;
         if (direccion != QChar::DirNSM || primera == 0) {
             if (primera == 0)
                 primera = int(direccion) + 1;
@@ -182,9 +226,9 @@ std::optional<Item> itemUnicoDe(const QString& texto, bool rtlParrafo)
         default: // Arabic digits, explicit embeddings and isolates, separators, boundary neutrals
             return std::nullopt;
         }
-        if (QChar::hasMirrored(c))
+        if (propiedades.espejo)
             espejo = true;
-        const QChar::Script escritura = QChar::script(c);
+        const QChar::Script escritura = propiedades.escritura;
         if (escritura <= QChar::Script_Common || escritura == item.escritura)
             continue;
         if (item.escritura <= QChar::Script_Common) {
@@ -254,7 +298,7 @@ hb_unicode_general_category_t categoriaGeneral(hb_unicode_funcs_t*, hb_codepoint
         HB_UNICODE_GENERAL_CATEGORY_MODIFIER_SYMBOL,
         HB_UNICODE_GENERAL_CATEGORY_OTHER_SYMBOL,
     };
-    const int c = int(QChar::category(char32_t(u)));
+    const int c = int(propiedadesDe(char32_t(u)).categoria);
     return c >= 0 && c < int(std::size(kCategorias)) ? kCategorias[c]
                                                      : HB_UNICODE_GENERAL_CATEGORY_UNASSIGNED;
 }
@@ -270,29 +314,6 @@ hb_script_t escrituraDe(hb_unicode_funcs_t*, hb_codepoint_t u, void*)
         return *e;
     return hb_unicode_script(hb_unicode_funcs_get_default(), u);
 }
-
-// Answers of a pure function of a key kept in a small direct-mapped table, one per thread (a key
-// takes the place of the one before it in its slot): HarfBuzz asks the same few of every text.
-template<typename K, typename V, size_t N> class Respuestas
-{
-public:
-    template<typename Calcula> const V& de(const K& clave, Calcula&& calcula)
-    {
-        // Fibonacci hashing: keys that differ in any bits spread over the slots.
-        Casilla& c = m_casillas[((std::uint64_t(clave) * 0x9E3779B97F4A7C15ull) >> 32) % N];
-        if (!c.llena || c.clave != clave)
-            c = { clave, calcula(), true };
-        return c.valor;
-    }
-
-private:
-    struct Casilla {
-        K clave {};
-        V valor {};
-        bool llena = false;
-    };
-    std::array<Casilla, N> m_casillas {};
-};
 
 hb_bool_t componeDe(hb_codepoint_t a, hb_codepoint_t b, hb_codepoint_t* ab)
 {
@@ -315,7 +336,7 @@ hb_bool_t compone(
         hb_bool_t compone = false;
     };
     thread_local Respuestas<std::uint64_t, Compuesto, 256> respuestas;
-    const Compuesto& r = respuestas.de(std::uint64_t(a) << 32 | b, [a, b] {
+    const Compuesto r = respuestas.de(std::uint64_t(a) << 32 | b, [a, b] {
         Compuesto c;
         c.compone = componeDe(a, b, &c.ab);
         return c;
@@ -368,7 +389,7 @@ hb_bool_t descompone(
         hb_bool_t descompone = false;
     };
     thread_local Respuestas<hb_codepoint_t, Descompuesto, 256> respuestas;
-    const Descompuesto& r = respuestas.de(ab, [ab] {
+    const Descompuesto r = respuestas.de(ab, [ab] {
         Descompuesto d;
         d.descompone = descomponeDe(ab, &d.a, &d.b);
         return d;
