@@ -816,18 +816,59 @@ Conformador::Clase* Conformador::clase(int escritura, bool rtl)
     return m_clases.back().get();
 }
 
+namespace
+{
+
+// One glyph as HarfBuzz gave it, in logical order.
+struct GlifoHb {
+    hb_codepoint_t glifo = 0;
+    std::uint32_t cluster = 0;
+    hb_glyph_flags_t banderas {};
+    hb_position_t avance = 0;
+    hb_position_t dx = 0;
+    hb_position_t dy = 0;
+};
+
+// Whether the text may be cut before glyph i of glifos (logical order) and the sides shaped
+// apart: i starts a cluster and HarfBuzz says the glyphs on either side of it do not depend on
+// the text on the other side.
+bool corteSeguro(const std::vector<GlifoHb>& glifos, size_t i)
+{
+    return i > 0 && i < glifos.size() && glifos[i].cluster != glifos[i - 1].cluster
+        && !(glifos[i].banderas & HB_GLYPH_FLAG_UNSAFE_TO_CONCAT);
+}
+
+// A cut is made only between digits and spaces, as in the number of a label, where no cluster
+// can be broken: HarfBuzz's flags alone do not cover a syllable begun by a mark (its Indic shaper
+// inserts a dotted circle before such a mark at the start of a piece, and in no whole text).
+bool entreCifras(QChar c)
+{
+    return c == u' ' || c.category() == QChar::Number_DecimalDigit;
+}
+
+} // namespace
+
+// The last text shaped whole in a face, script and direction, with HarfBuzz's flags: a text that
+// begins as it does is shaped from a safe cut on (see forma).
+struct Conformador::Entera {
+    const Fuente* fuente = nullptr;
+    hb_script_t escritura = HB_SCRIPT_INVALID;
+    bool rtl = false;
+    QString texto;
+    std::vector<GlifoHb> glifos;
+    bool contorno = false;
+    // forma's own, reused: a text's glyphs, and those shaped from a cut on.
+    std::vector<GlifoHb> trabajo;
+    std::vector<GlifoHb> resto;
+};
+
 bool Conformador::forma(const QString& texto, int escritura, bool rtl, Fuente& f, Forma& salida)
 {
-    hb_buffer_clear_contents(m_buffer);
-    hb_buffer_add_utf16(m_buffer, reinterpret_cast<const uint16_t*>(texto.utf16()),
-        int(texto.size()), 0, int(texto.size()));
     hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
     props.direction = rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
     props.script = *escrituraHb(escritura);
     // What hb_buffer_guess_segment_properties gives a buffer of no language.
     props.language = hb_language_get_default();
-    hb_buffer_set_segment_properties(m_buffer, &props);
-    hb_buffer_set_flags(m_buffer, HB_BUFFER_FLAG_DEFAULT);
     const hb_feature_t kerning { HB_TAG('k', 'e', 'r', 'n'), m_fuente.kerning() ? 1u : 0u,
         HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END };
     // The plan hb_shape_full would take from the face's cache, kept: the same plan, executed.
@@ -839,37 +880,104 @@ bool Conformador::forma(const QString& texto, int escritura, bool rtl, Fuente& f
         plan = hb_shape_plan_create_cached(hb_font_get_face(f.hb), &props, &kerning, 1, nullptr);
         f.planes.emplace_back(std::pair(props.script, props.direction), plan);
     }
-    f.contorno = false;
-    if (!hb_shape_plan_execute(plan, f.hb, m_buffer, &kerning, 1))
-        return false;
-    salida.contorno = f.contorno;
-    if (rtl)
-        hb_buffer_reverse(m_buffer);
-    unsigned int n = 0;
-    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(m_buffer, &n);
-    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(m_buffer, nullptr);
-    if (n == 0 || !pos)
-        return false;
-    salida.glifos.resize(n);
-    salida.avances.resize(n);
-    salida.dx.resize(n);
-    salida.dy.resize(n);
+    const int n = int(texto.size());
+    // texto from desde on (the characters before it its context), shaped into glifos in logical
+    // order; whether HarfBuzz asked for an outline's point is left in f.contorno.
+    const auto conforma = [&](int desde, std::vector<GlifoHb>& glifos) {
+        hb_buffer_clear_contents(m_buffer);
+        hb_buffer_add_utf16(
+            m_buffer, reinterpret_cast<const uint16_t*>(texto.utf16()), n, desde, n - desde);
+        hb_buffer_set_segment_properties(m_buffer, &props);
+        // The flags of the default, and HarfBuzz's word on where a text may be cut (which
+        // changes no glyph and no place).
+        hb_buffer_set_flags(m_buffer,
+            hb_buffer_flags_t(HB_BUFFER_FLAG_DEFAULT | HB_BUFFER_FLAG_PRODUCE_UNSAFE_TO_CONCAT));
+        f.contorno = false;
+        if (!hb_shape_plan_execute(plan, f.hb, m_buffer, &kerning, 1))
+            return false;
+        if (rtl)
+            hb_buffer_reverse(m_buffer);
+        unsigned int cuantos = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(m_buffer, &cuantos);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(m_buffer, nullptr);
+        if (cuantos == 0 || !pos)
+            return false;
+        glifos.resize(cuantos);
+        for (unsigned int i = 0; i < cuantos; ++i)
+            glifos[i]
+                = { info[i].codepoint, info[i].cluster, hb_glyph_info_get_glyph_flags(&info[i]),
+                      pos[i].x_advance, pos[i].x_offset, pos[i].y_offset };
+        return true;
+    };
+
+    // A text that begins as the last one shaped whole here: HarfBuzz guarantees that two pieces
+    // cut where it flags neither as unsafe to join shape, joined, as the whole text does. The
+    // glyphs before the last safe cut within the common beginning are kept; the rest is shaped
+    // from there, with the text before it as context, and taken when its own start is safe.
+    if (!m_entera)
+        m_entera = std::make_unique<Entera>();
+    Entera& e = *m_entera;
+    std::vector<GlifoHb>& glifos = e.trabajo;
+    bool hecha = false;
+    bool contorno = false;
+    if (e.fuente == &f && e.escritura == props.script && e.rtl == rtl && !e.texto.isEmpty()) {
+        const int comun = int(
+            std::mismatch(texto.cbegin(), texto.cend(), e.texto.cbegin(), e.texto.cend()).first
+            - texto.cbegin());
+        size_t corte = 0;
+        for (size_t i = 1; i < e.glifos.size() && e.glifos[i].cluster <= std::uint32_t(comun); ++i)
+            if (corteSeguro(e.glifos, i)) {
+                const qsizetype c = qsizetype(e.glifos[i].cluster);
+                if (c < texto.size() && c < e.texto.size() && entreCifras(texto[c - 1])
+                    && entreCifras(texto[c]) && entreCifras(e.texto[c]))
+                    corte = i;
+            }
+        const int desde = corte > 0 ? int(e.glifos[corte].cluster) : 0;
+        if (corte > 0 && desde < n && conforma(desde, e.resto) && !e.resto.empty()
+            && e.resto.front().cluster == std::uint32_t(desde)
+            && !(e.resto.front().banderas & HB_GLYPH_FLAG_UNSAFE_TO_CONCAT)) {
+            glifos.assign(e.glifos.begin(), e.glifos.begin() + std::ptrdiff_t(corte));
+            glifos.insert(glifos.end(), e.resto.begin(), e.resto.end());
+            contorno = e.contorno || f.contorno;
+            hecha = true;
+        }
+    }
+    if (!hecha) {
+        if (!conforma(0, glifos))
+            return false;
+        contorno = f.contorno;
+    }
+
+    const size_t cuantos = glifos.size();
+    salida.contorno = contorno;
+    salida.glifos.resize(qsizetype(cuantos));
+    salida.avances.resize(cuantos);
+    salida.dx.resize(cuantos);
+    salida.dy.resize(cuantos);
     salida.fraccion = false;
     const hb_set_t* posicionados
         = m_caras->posicionados(hb_font_get_face(f.hb), plan, props.script);
     salida.propios = posicionados != nullptr;
-    for (unsigned int i = 0; i < n; ++i) {
-        salida.glifos[i] = info[i].codepoint;
-        salida.avances[i] = pos[i].x_advance;
-        salida.dx[i] = pos[i].x_offset;
-        salida.dy[i] = pos[i].y_offset;
-        if (pos[i].x_advance % 64 != 0)
+    for (size_t i = 0; i < cuantos; ++i) {
+        const GlifoHb& g = glifos[i];
+        salida.glifos[qsizetype(i)] = g.glifo;
+        salida.avances[i] = g.avance;
+        salida.dx[i] = g.dx;
+        salida.dy[i] = g.dy;
+        if (g.avance % 64 != 0)
             salida.fraccion = true;
         if (salida.propios
-            && (pos[i].x_offset != 0 || pos[i].y_offset != 0 || pos[i].x_advance == 0
-                || pos[i].x_advance != f.avance(info[i].codepoint)
-                || hb_set_has(posicionados, info[i].codepoint)))
+            && (g.dx != 0 || g.dy != 0 || g.avance == 0 || g.avance != f.avance(g.glifo)
+                || hb_set_has(posicionados, g.glifo)))
             salida.propios = false;
+    }
+    if (!hecha) {
+        e.fuente = &f;
+        e.escritura = props.script;
+        e.rtl = rtl;
+        e.texto = texto;
+        e.contorno = contorno;
+        std::swap(e.glifos, e.trabajo);
     }
     return true;
 }
