@@ -761,6 +761,52 @@ const hb_set_t* CarasHarfBuzz::posicionados(
     return m_planes.back()->glifos;
 }
 
+namespace
+{
+
+// One glyph as HarfBuzz gave it, in logical order.
+struct GlifoHb {
+    hb_codepoint_t glifo = 0;
+    std::uint32_t cluster = 0;
+    hb_glyph_flags_t banderas {};
+    hb_position_t avance = 0;
+    hb_position_t dx = 0;
+    hb_position_t dy = 0;
+};
+
+// Whether the text may be cut before glyph i of glifos (logical order) and the sides shaped
+// apart: i starts a cluster and HarfBuzz says the glyphs on either side of it do not depend on
+// the text on the other side.
+bool corteSeguro(const std::vector<GlifoHb>& glifos, size_t i)
+{
+    return i > 0 && i < glifos.size() && glifos[i].cluster != glifos[i - 1].cluster
+        && !(glifos[i].banderas & HB_GLYPH_FLAG_UNSAFE_TO_CONCAT);
+}
+
+// A cut is made only between digits and spaces, as in the number of a label, where no cluster
+// can be broken: HarfBuzz's flags alone do not cover a syllable begun by a mark (its Indic shaper
+// inserts a dotted circle before such a mark at the start of a piece, and in no whole text).
+bool entreCifras(QChar c)
+{
+    return c == u' ' || c.category() == QChar::Number_DecimalDigit;
+}
+
+} // namespace
+
+// The last text shaped whole in a face, script and direction, with HarfBuzz's flags: a text that
+// begins as it does is shaped from a safe cut on (see forma).
+struct Conformador::Entera {
+    const Fuente* fuente = nullptr;
+    hb_script_t escritura = HB_SCRIPT_INVALID;
+    bool rtl = false;
+    QString texto;
+    std::vector<GlifoHb> glifos;
+    bool contorno = false;
+    // forma's own, reused: a text's glyphs, and those shaped from a cut on.
+    std::vector<GlifoHb> trabajo;
+    std::vector<GlifoHb> resto;
+};
+
 Conformador::Conformador(
     const QFont& fuente, Qt::LayoutDirection direccion, std::shared_ptr<CarasHarfBuzz> caras)
     : m_fuente(fuente)
@@ -815,52 +861,6 @@ Conformador::Clase* Conformador::clase(int escritura, bool rtl)
     m_clases.push_back(std::move(c));
     return m_clases.back().get();
 }
-
-namespace
-{
-
-// One glyph as HarfBuzz gave it, in logical order.
-struct GlifoHb {
-    hb_codepoint_t glifo = 0;
-    std::uint32_t cluster = 0;
-    hb_glyph_flags_t banderas {};
-    hb_position_t avance = 0;
-    hb_position_t dx = 0;
-    hb_position_t dy = 0;
-};
-
-// Whether the text may be cut before glyph i of glifos (logical order) and the sides shaped
-// apart: i starts a cluster and HarfBuzz says the glyphs on either side of it do not depend on
-// the text on the other side.
-bool corteSeguro(const std::vector<GlifoHb>& glifos, size_t i)
-{
-    return i > 0 && i < glifos.size() && glifos[i].cluster != glifos[i - 1].cluster
-        && !(glifos[i].banderas & HB_GLYPH_FLAG_UNSAFE_TO_CONCAT);
-}
-
-// A cut is made only between digits and spaces, as in the number of a label, where no cluster
-// can be broken: HarfBuzz's flags alone do not cover a syllable begun by a mark (its Indic shaper
-// inserts a dotted circle before such a mark at the start of a piece, and in no whole text).
-bool entreCifras(QChar c)
-{
-    return c == u' ' || c.category() == QChar::Number_DecimalDigit;
-}
-
-} // namespace
-
-// The last text shaped whole in a face, script and direction, with HarfBuzz's flags: a text that
-// begins as it does is shaped from a safe cut on (see forma).
-struct Conformador::Entera {
-    const Fuente* fuente = nullptr;
-    hb_script_t escritura = HB_SCRIPT_INVALID;
-    bool rtl = false;
-    QString texto;
-    std::vector<GlifoHb> glifos;
-    bool contorno = false;
-    // forma's own, reused: a text's glyphs, and those shaped from a cut on.
-    std::vector<GlifoHb> trabajo;
-    std::vector<GlifoHb> resto;
-};
 
 bool Conformador::forma(const QString& texto, int escritura, bool rtl, Fuente& f, Forma& salida)
 {
