@@ -521,13 +521,13 @@ double figura(const QString& texto, const QString& nombre)
     return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
-// The run of the project written into carpeta (with fotos, pliegos sheets with a different photo
-// on each, made once into carpetaFotos and kept there for later runs), each side of each round
-// in a process of its own, so that neither side runs in a process the other warmed or
-// fragmented, and a peak is that side's alone; the order of the two sides alternates from round
-// to round.
-int bancoEnProcesos(
-    int pliegos, int rondas, const QString& carpeta, bool conFotos, const QString& carpetaFotos)
+// The run of the project written into carpeta (the scripts project with escrituras; with fotos,
+// pliegos sheets with a different photo on each, made once into carpetaFotos and kept there for
+// later runs), each side of each round in a process of its own, so that neither side runs in a
+// process the other warmed or fragmented, and a peak is that side's alone; the order of the two
+// sides alternates from round to round.
+int bancoEnProcesos(int pliegos, int rondas, const QString& carpeta, bool conFotos,
+    const QString& carpetaFotos, bool escrituras)
 {
     ProyectoBanco proyecto;
     if (conFotos) {
@@ -541,7 +541,8 @@ int bancoEnProcesos(
                  << proyecto.imagenDePagina.size() << " photos, PDF background converted to "
                  << proyecto.fondo.width() << "x" << proyecto.fondo.height() << Qt::endl;
     } else {
-        proyecto = ProyectoBanco::crea(carpeta);
+        proyecto
+            = escrituras ? ProyectoBanco::creaEscrituras(carpeta) : ProyectoBanco::crea(carpeta);
         salida() << "project: " << proyecto.documento.labels.size() << " labels, "
                  << proyecto.imagenDePagina.size() << " picture entries, background "
                  << proyecto.fondo.width() << "x" << proyecto.fondo.height() << Qt::endl;
@@ -679,11 +680,11 @@ int main(int argc, char** argv)
             ProyectoBanco::creaFotos(carpeta, ProyectoBanco::fotos(carpetaFotos, pliegos, 3));
             return corridaHija(carpeta, solo, pliegos, true);
         }
-        return bancoEnProcesos(pliegos, rondas, carpeta, true, carpetaFotos);
+        return bancoEnProcesos(pliegos, rondas, carpeta, true, carpetaFotos, false);
     }
 #ifndef TALLIVERO_BENCH_WINDOW
     if (solo.isEmpty())
-        return bancoEnProcesos(pliegos, rondas, carpeta, false, {});
+        return bancoEnProcesos(pliegos, rondas, carpeta, false, {}, escrituras);
 #endif
 
     const ProyectoBanco proyecto

@@ -10,6 +10,9 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace
@@ -89,6 +92,49 @@ bool ignorable(char32_t c)
         || c == 0xFFA0 || (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
+// Answers of a pure function of a key kept in a small direct-mapped table, one per thread (a key
+// takes the place of the one before it in its slot): HarfBuzz asks the same few of every text.
+template<typename K, typename V, size_t N> class Respuestas
+{
+public:
+    template<typename Calcula> V de(const K& clave, Calcula&& calcula)
+    {
+        // Fibonacci hashing: keys that differ in any bits spread over the slots.
+        Casilla& c = m_casillas[((std::uint64_t(clave) * 0x9E3779B97F4A7C15ull) >> 32) % N];
+        if (!c.llena || c.clave != clave)
+            c = { clave, calcula(), true };
+        return c.valor;
+    }
+
+private:
+    struct Casilla {
+        K clave {};
+        V valor {};
+        bool llena = false;
+    };
+    std::array<Casilla, N> m_casillas {};
+};
+
+// What itemUnicoDe and HarfBuzz read of a character, as Qt's tables give it.
+struct Propiedades {
+    QChar::Category categoria = QChar::Other_NotAssigned;
+    QChar::Direction direccion = QChar::DirL;
+    QChar::Script escritura = QChar::Script_Unknown;
+    bool espejo = false;
+    bool ignorable = false;
+};
+
+// A character's properties read once per thread: a run asks them of the same few characters
+// sheet after sheet.
+Propiedades propiedadesDe(char32_t c)
+{
+    thread_local Respuestas<char32_t, Propiedades, 512> respuestas;
+    return respuestas.de(c, [c] {
+        return Propiedades { QChar::category(c), QChar::direction(c), QChar::script(c),
+            QChar::hasMirrored(c), ignorable(c) };
+    });
+}
+
 // What Qt's layout makes of a text, when it makes one item of it that HarfBuzz can shape alone:
 // its script as Qt's itemizing gives it (Common and Inherited characters, and marks, joining the
 // script around them) and its direction.
@@ -139,7 +185,8 @@ std::optional<Item> itemUnicoDe(const QString& texto, bool rtlParrafo)
                 return std::nullopt;
             c = QChar::surrogateToUcs4(char16_t(c), p[++i]);
         }
-        const QChar::Category categoria = QChar::category(c);
+        const Propiedades propiedades = propiedadesDe(c);
+        const QChar::Category categoria = propiedades.categoria;
         switch (categoria) {
         case QChar::Other_Control:
         case QChar::Other_Format:
@@ -152,9 +199,9 @@ std::optional<Item> itemUnicoDe(const QString& texto, bool rtlParrafo)
         default:
             break;
         }
-        if (ignorable(c))
+        if (propiedades.ignorable)
             return std::nullopt;
-        const QChar::Direction direccion = QChar::direction(c);
+        const QChar::Direction direccion = propiedades.direccion;
         if (direccion != QChar::DirNSM || primera == 0) {
             if (primera == 0)
                 primera = int(direccion) + 1;
@@ -179,9 +226,9 @@ std::optional<Item> itemUnicoDe(const QString& texto, bool rtlParrafo)
         default: // Arabic digits, explicit embeddings and isolates, separators, boundary neutrals
             return std::nullopt;
         }
-        if (QChar::hasMirrored(c))
+        if (propiedades.espejo)
             espejo = true;
-        const QChar::Script escritura = QChar::script(c);
+        const QChar::Script escritura = propiedades.escritura;
         if (escritura <= QChar::Script_Common || escritura == item.escritura)
             continue;
         if (item.escritura <= QChar::Script_Common) {
@@ -251,7 +298,7 @@ hb_unicode_general_category_t categoriaGeneral(hb_unicode_funcs_t*, hb_codepoint
         HB_UNICODE_GENERAL_CATEGORY_MODIFIER_SYMBOL,
         HB_UNICODE_GENERAL_CATEGORY_OTHER_SYMBOL,
     };
-    const int c = int(QChar::category(char32_t(u)));
+    const int c = int(propiedadesDe(char32_t(u)).categoria);
     return c >= 0 && c < int(std::size(kCategorias)) ? kCategorias[c]
                                                      : HB_UNICODE_GENERAL_CATEGORY_UNASSIGNED;
 }
@@ -268,8 +315,7 @@ hb_script_t escrituraDe(hb_unicode_funcs_t*, hb_codepoint_t u, void*)
     return hb_unicode_script(hb_unicode_funcs_get_default(), u);
 }
 
-hb_bool_t compone(
-    hb_unicode_funcs_t*, hb_codepoint_t a, hb_codepoint_t b, hb_codepoint_t* ab, void*)
+hb_bool_t componeDe(hb_codepoint_t a, hb_codepoint_t b, hb_codepoint_t* ab)
 {
     const char32_t par[2] = { char32_t(a), char32_t(b) };
     const QList<uint> compuesto
@@ -280,8 +326,26 @@ hb_bool_t compone(
     return compuesto.size() == 1;
 }
 
-hb_bool_t descompone(
-    hb_unicode_funcs_t*, hb_codepoint_t ab, hb_codepoint_t* a, hb_codepoint_t* b, void*)
+// Composition as Qt's normalization gives it, each pair's answer kept: a normalization costs far
+// more than the shaping of the characters it is asked for.
+hb_bool_t compone(
+    hb_unicode_funcs_t*, hb_codepoint_t a, hb_codepoint_t b, hb_codepoint_t* ab, void*)
+{
+    struct Compuesto {
+        hb_codepoint_t ab = 0;
+        hb_bool_t compone = false;
+    };
+    thread_local Respuestas<std::uint64_t, Compuesto, 256> respuestas;
+    const Compuesto r = respuestas.de(std::uint64_t(a) << 32 | b, [a, b] {
+        Compuesto c;
+        c.compone = componeDe(a, b, &c.ab);
+        return c;
+    });
+    *ab = r.ab;
+    return r.compone;
+}
+
+hb_bool_t descomponeDe(hb_codepoint_t ab, hb_codepoint_t* a, hb_codepoint_t* b)
 {
     if (QChar::decompositionTag(char32_t(ab)) != QChar::Canonical)
         return false;
@@ -313,6 +377,26 @@ hb_bool_t descompone(
     const QList<uint> recompuesto = resto.normalized(QString::NormalizationForm_C).toUcs4();
     *a = recompuesto.isEmpty() ? *a : recompuesto.front();
     return true;
+}
+
+// Decomposition as descomponeDe gives it, each character's answer kept.
+hb_bool_t descompone(
+    hb_unicode_funcs_t*, hb_codepoint_t ab, hb_codepoint_t* a, hb_codepoint_t* b, void*)
+{
+    struct Descompuesto {
+        hb_codepoint_t a = 0;
+        hb_codepoint_t b = 0;
+        hb_bool_t descompone = false;
+    };
+    thread_local Respuestas<hb_codepoint_t, Descompuesto, 256> respuestas;
+    const Descompuesto r = respuestas.de(ab, [ab] {
+        Descompuesto d;
+        d.descompone = descomponeDe(ab, &d.a, &d.b);
+        return d;
+    });
+    *a = r.a;
+    *b = r.b;
+    return r.descompone;
 }
 
 hb_unicode_funcs_t* propiedadesUnicode()
@@ -440,6 +524,36 @@ struct Conformador::Fuente {
     {
         return de(datos).avance(g);
     }
+    // The same two a run of characters or glyphs at a time, as HarfBuzz asks for most of them.
+    static unsigned int nominales(hb_font_t*, void* datos, unsigned int n, const hb_codepoint_t* u,
+        unsigned int pasoU, hb_codepoint_t* g, unsigned int pasoG, void*)
+    {
+        Fuente& f = de(datos);
+        for (unsigned int i = 0; i < n; ++i) {
+            *g = f.glifo(char32_t(*u));
+            if (*g == 0)
+                return i;
+            u = avanza(u, pasoU);
+            g = avanza(g, pasoG);
+        }
+        return n;
+    }
+    static void avancesH(hb_font_t*, void* datos, unsigned int n, const hb_codepoint_t* g,
+        unsigned int pasoG, hb_position_t* a, unsigned int pasoA, void*)
+    {
+        Fuente& f = de(datos);
+        for (unsigned int i = 0; i < n; ++i) {
+            *a = f.avance(*g);
+            g = avanza(g, pasoG);
+            a = avanza(a, pasoA);
+        }
+    }
+    // p moved on by paso bytes (HarfBuzz's arrays are strided).
+    template<typename T> static T* avanza(T* p, unsigned int paso)
+    {
+        using Byte = std::conditional_t<std::is_const_v<T>, const char, char>;
+        return reinterpret_cast<T*>(reinterpret_cast<Byte*>(p) + paso);
+    }
     // The engine's own kerning of a pair (its legacy kerning table), which HarfBuzz asks for only
     // when the face has no kerning of its own.
     static hb_position_t kerning(hb_font_t*, void* datos, hb_codepoint_t a, hb_codepoint_t b, void*)
@@ -481,7 +595,9 @@ struct Conformador::Fuente {
                 hb_font_funcs_set_font_h_extents_func(f, extensiones, nullptr, nullptr);
                 hb_font_funcs_set_nominal_glyph_func(f, nominal, nullptr, nullptr);
                 hb_font_funcs_set_variation_glyph_func(f, variacion, nullptr, nullptr);
+                hb_font_funcs_set_nominal_glyphs_func(f, nominales, nullptr, nullptr);
                 hb_font_funcs_set_glyph_h_advance_func(f, avanceH, nullptr, nullptr);
+                hb_font_funcs_set_glyph_h_advances_func(f, avancesH, nullptr, nullptr);
                 hb_font_funcs_set_glyph_h_kerning_func(f, kerning, nullptr, nullptr);
                 hb_font_funcs_set_glyph_extents_func(f, extension, nullptr, nullptr);
                 hb_font_funcs_set_glyph_contour_point_func(f, punto, nullptr, nullptr);
@@ -645,6 +761,52 @@ const hb_set_t* CarasHarfBuzz::posicionados(
     return m_planes.back()->glifos;
 }
 
+namespace
+{
+
+// One glyph as HarfBuzz gave it, in logical order.
+struct GlifoHb {
+    hb_codepoint_t glifo = 0;
+    std::uint32_t cluster = 0;
+    hb_glyph_flags_t banderas {};
+    hb_position_t avance = 0;
+    hb_position_t dx = 0;
+    hb_position_t dy = 0;
+};
+
+// Whether the text may be cut before glyph i of glifos (logical order) and the sides shaped
+// apart: i starts a cluster and HarfBuzz says the glyphs on either side of it do not depend on
+// the text on the other side.
+bool corteSeguro(const std::vector<GlifoHb>& glifos, size_t i)
+{
+    return i > 0 && i < glifos.size() && glifos[i].cluster != glifos[i - 1].cluster
+        && !(glifos[i].banderas & HB_GLYPH_FLAG_UNSAFE_TO_CONCAT);
+}
+
+// A cut is made only between digits and spaces, as in the number of a label, where no cluster
+// can be broken: HarfBuzz's flags alone do not cover a syllable begun by a mark (its Indic shaper
+// inserts a dotted circle before such a mark at the start of a piece, and in no whole text).
+bool entreCifras(QChar c)
+{
+    return c == u' ' || c.category() == QChar::Number_DecimalDigit;
+}
+
+} // namespace
+
+// The last text shaped whole in a face, script and direction, with HarfBuzz's flags: a text that
+// begins as it does is shaped from a safe cut on (see forma).
+struct Conformador::Entera {
+    const Fuente* fuente = nullptr;
+    hb_script_t escritura = HB_SCRIPT_INVALID;
+    bool rtl = false;
+    QString texto;
+    std::vector<GlifoHb> glifos;
+    bool contorno = false;
+    // forma's own, reused: a text's glyphs, and those shaped from a cut on.
+    std::vector<GlifoHb> trabajo;
+    std::vector<GlifoHb> resto;
+};
+
 Conformador::Conformador(
     const QFont& fuente, Qt::LayoutDirection direccion, std::shared_ptr<CarasHarfBuzz> caras)
     : m_fuente(fuente)
@@ -702,16 +864,11 @@ Conformador::Clase* Conformador::clase(int escritura, bool rtl)
 
 bool Conformador::forma(const QString& texto, int escritura, bool rtl, Fuente& f, Forma& salida)
 {
-    hb_buffer_clear_contents(m_buffer);
-    hb_buffer_add_utf16(m_buffer, reinterpret_cast<const uint16_t*>(texto.utf16()),
-        int(texto.size()), 0, int(texto.size()));
     hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
     props.direction = rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
     props.script = *escrituraHb(escritura);
     // What hb_buffer_guess_segment_properties gives a buffer of no language.
     props.language = hb_language_get_default();
-    hb_buffer_set_segment_properties(m_buffer, &props);
-    hb_buffer_set_flags(m_buffer, HB_BUFFER_FLAG_DEFAULT);
     const hb_feature_t kerning { HB_TAG('k', 'e', 'r', 'n'), m_fuente.kerning() ? 1u : 0u,
         HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END };
     // The plan hb_shape_full would take from the face's cache, kept: the same plan, executed.
@@ -723,37 +880,104 @@ bool Conformador::forma(const QString& texto, int escritura, bool rtl, Fuente& f
         plan = hb_shape_plan_create_cached(hb_font_get_face(f.hb), &props, &kerning, 1, nullptr);
         f.planes.emplace_back(std::pair(props.script, props.direction), plan);
     }
-    f.contorno = false;
-    if (!hb_shape_plan_execute(plan, f.hb, m_buffer, &kerning, 1))
-        return false;
-    salida.contorno = f.contorno;
-    if (rtl)
-        hb_buffer_reverse(m_buffer);
-    unsigned int n = 0;
-    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(m_buffer, &n);
-    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(m_buffer, nullptr);
-    if (n == 0 || !pos)
-        return false;
-    salida.glifos.resize(n);
-    salida.avances.resize(n);
-    salida.dx.resize(n);
-    salida.dy.resize(n);
+    const int n = int(texto.size());
+    // texto from desde on (the characters before it its context), shaped into glifos in logical
+    // order; whether HarfBuzz asked for an outline's point is left in f.contorno.
+    const auto conforma = [&](int desde, std::vector<GlifoHb>& glifos) {
+        hb_buffer_clear_contents(m_buffer);
+        hb_buffer_add_utf16(
+            m_buffer, reinterpret_cast<const uint16_t*>(texto.utf16()), n, desde, n - desde);
+        hb_buffer_set_segment_properties(m_buffer, &props);
+        // The flags of the default, and HarfBuzz's word on where a text may be cut (which
+        // changes no glyph and no place).
+        hb_buffer_set_flags(m_buffer,
+            hb_buffer_flags_t(HB_BUFFER_FLAG_DEFAULT | HB_BUFFER_FLAG_PRODUCE_UNSAFE_TO_CONCAT));
+        f.contorno = false;
+        if (!hb_shape_plan_execute(plan, f.hb, m_buffer, &kerning, 1))
+            return false;
+        if (rtl)
+            hb_buffer_reverse(m_buffer);
+        unsigned int cuantos = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(m_buffer, &cuantos);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(m_buffer, nullptr);
+        if (cuantos == 0 || !pos)
+            return false;
+        glifos.resize(cuantos);
+        for (unsigned int i = 0; i < cuantos; ++i)
+            glifos[i]
+                = { info[i].codepoint, info[i].cluster, hb_glyph_info_get_glyph_flags(&info[i]),
+                      pos[i].x_advance, pos[i].x_offset, pos[i].y_offset };
+        return true;
+    };
+
+    // A text that begins as the last one shaped whole here: HarfBuzz guarantees that two pieces
+    // cut where it flags neither as unsafe to join shape, joined, as the whole text does. The
+    // glyphs before the last safe cut within the common beginning are kept; the rest is shaped
+    // from there, with the text before it as context, and taken when its own start is safe.
+    if (!m_entera)
+        m_entera = std::make_unique<Entera>();
+    Entera& e = *m_entera;
+    std::vector<GlifoHb>& glifos = e.trabajo;
+    bool hecha = false;
+    bool contorno = false;
+    if (e.fuente == &f && e.escritura == props.script && e.rtl == rtl && !e.texto.isEmpty()) {
+        const int comun = int(
+            std::mismatch(texto.cbegin(), texto.cend(), e.texto.cbegin(), e.texto.cend()).first
+            - texto.cbegin());
+        size_t corte = 0;
+        for (size_t i = 1; i < e.glifos.size() && e.glifos[i].cluster <= std::uint32_t(comun); ++i)
+            if (corteSeguro(e.glifos, i)) {
+                const qsizetype c = qsizetype(e.glifos[i].cluster);
+                if (c < texto.size() && c < e.texto.size() && entreCifras(texto[c - 1])
+                    && entreCifras(texto[c]) && entreCifras(e.texto[c]))
+                    corte = i;
+            }
+        const int desde = corte > 0 ? int(e.glifos[corte].cluster) : 0;
+        if (corte > 0 && desde < n && conforma(desde, e.resto) && !e.resto.empty()
+            && e.resto.front().cluster == std::uint32_t(desde)
+            && !(e.resto.front().banderas & HB_GLYPH_FLAG_UNSAFE_TO_CONCAT)) {
+            glifos.assign(e.glifos.begin(), e.glifos.begin() + std::ptrdiff_t(corte));
+            glifos.insert(glifos.end(), e.resto.begin(), e.resto.end());
+            contorno = e.contorno || f.contorno;
+            hecha = true;
+        }
+    }
+    if (!hecha) {
+        if (!conforma(0, glifos))
+            return false;
+        contorno = f.contorno;
+    }
+
+    const size_t cuantos = glifos.size();
+    salida.contorno = contorno;
+    salida.glifos.resize(qsizetype(cuantos));
+    salida.avances.resize(cuantos);
+    salida.dx.resize(cuantos);
+    salida.dy.resize(cuantos);
     salida.fraccion = false;
     const hb_set_t* posicionados
         = m_caras->posicionados(hb_font_get_face(f.hb), plan, props.script);
     salida.propios = posicionados != nullptr;
-    for (unsigned int i = 0; i < n; ++i) {
-        salida.glifos[i] = info[i].codepoint;
-        salida.avances[i] = pos[i].x_advance;
-        salida.dx[i] = pos[i].x_offset;
-        salida.dy[i] = pos[i].y_offset;
-        if (pos[i].x_advance % 64 != 0)
+    for (size_t i = 0; i < cuantos; ++i) {
+        const GlifoHb& g = glifos[i];
+        salida.glifos[qsizetype(i)] = g.glifo;
+        salida.avances[i] = g.avance;
+        salida.dx[i] = g.dx;
+        salida.dy[i] = g.dy;
+        if (g.avance % 64 != 0)
             salida.fraccion = true;
         if (salida.propios
-            && (pos[i].x_offset != 0 || pos[i].y_offset != 0 || pos[i].x_advance == 0
-                || pos[i].x_advance != f.avance(info[i].codepoint)
-                || hb_set_has(posicionados, info[i].codepoint)))
+            && (g.dx != 0 || g.dy != 0 || g.avance == 0 || g.avance != f.avance(g.glifo)
+                || hb_set_has(posicionados, g.glifo)))
             salida.propios = false;
+    }
+    if (!hecha) {
+        e.fuente = &f;
+        e.escritura = props.script;
+        e.rtl = rtl;
+        e.texto = texto;
+        e.contorno = contorno;
+        std::swap(e.glifos, e.trabajo);
     }
     return true;
 }

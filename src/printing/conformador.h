@@ -106,6 +106,7 @@ private:
     struct Fuente;
     struct Clase;
     struct Forma;
+    struct Entera;
     Fuente* fuenteDe(const QRawFont& cara);
     Clase* clase(int escritura, bool rtl);
     // The class of texto when HarfBuzz is asked alone for it, with the text shaped into f (its
@@ -123,6 +124,7 @@ private:
     std::vector<std::unique_ptr<Clase>> m_clases;
     hb_buffer_t* m_buffer = nullptr; // reused for every text
     std::unique_ptr<Forma> m_formaPropia; // reused by avance()
+    std::unique_ptr<Entera> m_entera; // the last text shaped whole (forma)
     // The last text shaped here whose glyphs' advances are the engine's own (avanceDesde): the
     // text, its script and direction, its face and glyphs; text empty for none.
     struct Ultima {

@@ -232,6 +232,10 @@ private Q_SLOTS:
             << fuente("Garuda", 16, false, false) << 600
             << QStringLiteral("กขคงจฉชซญดตถทนบปผพฟมยรลวสหอฮ"
                               "\u0E31\u0E34\u0E35\u0E48\u0E49\u0E33\u0E38 ๑๒๓");
+        QFont digitos(familiaDeContexto());
+        digitos.setPointSizeF(16);
+        QTest::newRow("digits shaped in context at 600 dpi")
+            << digitos << 600 << QStringLiteral("0123456789 ");
     }
     void everyTextTakenIsItsLayout()
     {
@@ -246,8 +250,11 @@ private Q_SLOTS:
         Conformador conformador(enDispositivo, Qt::LeftToRight, std::make_shared<CarasHarfBuzz>());
         QRandomGenerator azar(43);
         int tomados = 0;
-        for (int i = 0; i < 600; ++i) {
-            QList<uint> t;
+        QList<uint> t;
+        for (int i = 0; i < 1200; ++i) {
+            // The first half new texts; the second half texts that begin as the one before
+            // them, as the numbers of a run do, and end otherwise.
+            t.resize(i < 600 ? 0 : qsizetype(azar.bounded(int(t.size()) + 1)));
             const int n = 1 + int(azar.bounded(9));
             for (int k = 0; k < n; ++k)
                 t.append(todos[qsizetype(azar.bounded(int(todos.size())))]);
@@ -264,7 +271,63 @@ private Q_SLOTS:
         }
         // Most texts of one script and direction are taken once it was learnt.
         qInfo("%d taken", tomados);
-        QVERIFY2(tomados > 100, qPrintable(QString::number(tomados)));
+        QVERIFY2(tomados > 200, qPrintable(QString::number(tomados)));
+    }
+
+    void numberedTextsAreTheirLayouts_data()
+    {
+        QTest::addColumn<QFont>("base");
+        QTest::addColumn<QString>("prefijo");
+        QTest::addColumn<QString>("sufijo");
+        QTest::newRow("DejaVu Sans")
+            << fuente("DejaVu Sans", 11, false, false) << QStringLiteral("No. ") << QString();
+        QTest::newRow("Liberation Serif bold italic")
+            << fuente("Liberation Serif", 20, true, true) << QStringLiteral("AVA 7") << QString();
+        QTest::newRow("Lohit Devanagari") << fuente("Lohit Devanagari", 16, false, false)
+                                          << QStringLiteral("क्रमांक संख्या ") << QString();
+        QTest::newRow("Lohit Devanagari, a vowel sign after") << fuente("Lohit Devanagari", 16,
+            false, false) << QStringLiteral("क्रम ") << QStringLiteral(" कि");
+        QTest::newRow("Garuda") << fuente("Garuda", 16, false, false) << QStringLiteral("หมายเลขที่ ")
+                                << QStringLiteral(" น้ำ");
+        QFont digitos(familiaDeContexto());
+        digitos.setPointSizeF(16);
+        QTest::newRow("digits shaped in context") << digitos << QString() << QString();
+        QTest::newRow("digits shaped in context, after a 1")
+            << digitos << QStringLiteral("1") << QStringLiteral(" 4");
+    }
+    void numberedTextsAreTheirLayouts()
+    {
+        // A run's numbers: each text begins as the one before it and ends otherwise, in steps of
+        // one and in jumps, in Western and in the script's own digits.
+        QFETCH(QFont, base);
+        QFETCH(QString, prefijo);
+        QFETCH(QString, sufijo);
+        const QImage dispositivo = dispositivoA(600);
+        const QFont enDispositivo(base, &dispositivo);
+        Conformador conformador(enDispositivo, Qt::LeftToRight, std::make_shared<CarasHarfBuzz>());
+        QList<qint64> numeros;
+        for (qint64 n = 0; n < 260; ++n)
+            numeros << n;
+        numeros << 7412 << 7413 << 1212 << 1221 << 99999 << 100000 << 2 << 12 << 124 << 74;
+        int tomados = 0;
+        for (const bool propias : { false, true }) {
+            for (const qint64 n : numeros) {
+                QString cifras = QString::number(n);
+                if (propias && base.family() == QStringLiteral("Lohit Devanagari"))
+                    for (QChar& c : cifras)
+                        c = QChar(0x0966 + c.digitValue());
+                const QString texto = prefijo + cifras + sufijo;
+                if (const std::optional<TextoConformado> r = conformador.conforma(texto)) {
+                    ++tomados;
+                    QString porque;
+                    QVERIFY2(comoSuCapa(texto, enDispositivo, &dispositivo, *r, &porque),
+                        qPrintable(QStringLiteral("\"%1\": %2").arg(texto, porque)));
+                } else {
+                    conformador.aprende(texto, *linea(texto, enDispositivo));
+                }
+            }
+        }
+        QVERIFY2(tomados > numeros.size(), qPrintable(QString::number(tomados)));
     }
 
     void advanceFromAnotherSizeIsTheLayout_data()
