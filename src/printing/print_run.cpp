@@ -419,13 +419,17 @@ private:
                 indice = indiceSiguiente(indice);
             }
             for (const QString& path : std::as_const(paths)) {
-                if (path.isEmpty() || m_imagenes.leeAqui(path))
+                if (path.isEmpty())
                     continue;
+                // Each picture once: a list repeats its pictures over the run's sheets, and
+                // leeAqui opens the file to tell its kind by its bytes.
                 const QString clave = path + QLatin1Char('\n') + QString::number(limite.width())
                     + QLatin1Char('x') + QString::number(limite.height());
                 if (vistas.contains(clave))
                     continue;
                 vistas.insert(clave);
+                if (m_imagenes.leeAqui(path))
+                    continue;
                 m_contexto.procesaEventos();
                 if (parar())
                     return false;
