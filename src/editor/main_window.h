@@ -174,10 +174,11 @@ private:
     void Idioma1Click();
 
     // Property panel and the commit of edits (main_window_properties.cpp).
-    // Fills the panel from label, which must be labelSeleccionado, and lays it out for its kind.
-    // Null does nothing.
+    // Fills the panel from label's record (label must be labelSeleccionado) and lays it out for
+    // its kind. Null does nothing.
     void mostrarPropiedades(MyLabel* label);
-    // Writes label's left and top edge, in whole millimetres (floored), into Edit1 and Edit2.
+    // Writes the left and top edge of label's record, in whole millimetres (floored), into Edit1
+    // and Edit2.
     void mostrarPosicion(MyLabel* label);
     // Before and after PageControl1 turns to another page (the change is never refused).
     void PageControl1Changing();
@@ -191,8 +192,12 @@ private:
     void Edit1Exit(QLineEdit* sender);
     void Edit1Enter(QObject* sender);
     void Edit1MouseDown(QObject* sender);
-    // The text a property box shows for label's value of that box.
+    // The text a property box shows for the value of that box in label's record (the panel is
+    // filled from the document's record, not from what the widget shows).
     QString textoDeCaja(const QLineEdit* box, const MyLabel& label) const;
+    QString textoDeCaja(const QLineEdit* box, const ProjectLabel& registro) const;
+    // label's record in the document; what the widget holds for a label without one.
+    ProjectLabel registroMostrado(const MyLabel& label) const;
 
     // Placing, selecting, dragging and nudging labels; the label clipboard and edit commands
     // (main_window_labels.cpp).
