@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 enum class Message;
 class ContextoDocumento;
@@ -173,10 +174,11 @@ private:
     void Idioma1Click();
 
     // Property panel and the commit of edits (main_window_properties.cpp).
-    // Fills the panel from label, which must be labelSeleccionado, and lays it out for its kind.
-    // Null does nothing.
+    // Fills the panel from label's record (label must be labelSeleccionado) and lays it out for
+    // its kind. Null does nothing.
     void mostrarPropiedades(MyLabel* label);
-    // Writes label's left and top edge, in whole millimetres (floored), into Edit1 and Edit2.
+    // Writes the left and top edge of label's record, in whole millimetres (floored), into Edit1
+    // and Edit2.
     void mostrarPosicion(MyLabel* label);
     // Before and after PageControl1 turns to another page (the change is never refused).
     void PageControl1Changing();
@@ -190,8 +192,12 @@ private:
     void Edit1Exit(QLineEdit* sender);
     void Edit1Enter(QObject* sender);
     void Edit1MouseDown(QObject* sender);
-    // The text a property box shows for label's value of that box.
+    // The text a property box shows for the value of that box in label's record (the panel is
+    // filled from the document's record, not from what the widget shows).
     QString textoDeCaja(const QLineEdit* box, const MyLabel& label) const;
+    QString textoDeCaja(const QLineEdit* box, const ProjectLabel& registro) const;
+    // label's record in the document; what the widget holds for a label without one.
+    ProjectLabel registroMostrado(const MyLabel& label) const;
 
     // Placing, selecting, dragging and nudging labels; the label clipboard and edit commands
     // (main_window_labels.cpp).
@@ -616,14 +622,19 @@ private:
     // An edit of label: cambio is made on a copy of the label's record in the document, which
     // takes it and says what changed; the widget then shows the record (etiquetaDelDocumento).
     // Nothing for a label without a record. The property panel is not filled again from the
-    // record meanwhile: its boxes hold what the user typed.
-    void editaEtiqueta(const MyLabel* label, const std::function<void(ProjectLabel&)>& cambio);
+    // record meanwhile: its boxes hold what the user typed. True when the record changed.
+    bool editaEtiqueta(const MyLabel* label, const std::function<void(ProjectLabel&)>& cambio);
+    // An edit of an image label's record that comes with a picture for its widget (the list
+    // editor's OK, a list item clicked): the widget takes imagen (the decoded picture is the
+    // view's; the record says whether it shows it), then the document takes the edit and the
+    // widget shows the record; when the record stays as it was the widget draws imagen now.
+    void editaImagen(MyLabel* label, std::optional<QImage> imagen,
+        const std::function<void(ProjectLabel&)>& cambio);
     // The same edit made on every label's record (the sheet count, the paper).
     void editaEtiquetas(const std::function<void(ProjectLabel&)>& cambio);
     bool m_editando = false; // an edit of the window's own is reaching the document
-    // label's record takes what its widget holds. Only for what changes the widget itself: the
-    // list editor (vardata/carga_lista) and loading a list item's picture, and what a test set on
-    // a widget (the tests' driver).
+    // label's record takes what its widget holds: for what a test set on a widget (the tests'
+    // driver).
     void guardaEtiqueta(const MyLabel* label);
     // The label widget of record indice (null entries of label_vector not counted), or null.
     MyLabel* etiquetaEn(qsizetype indice) const;

@@ -46,16 +46,32 @@ void TFTallivero::guardaEtiqueta(const MyLabel* label)
         m_documento->setEtiqueta(indice, registroDe(*label));
 }
 
-void TFTallivero::editaEtiqueta(
+bool TFTallivero::editaEtiqueta(
     const MyLabel* label, const std::function<void(ProjectLabel&)>& cambio)
 {
     const qsizetype indice = indiceEnDocumento(label);
     if (indice < 0)
-        return;
-    ProjectLabel registro = m_documento->etiquetas().at(indice);
+        return false;
+    const ProjectLabel antes = m_documento->etiquetas().at(indice);
+    ProjectLabel registro = antes;
     cambio(registro);
     const QScopedValueRollback<bool> editando(m_editando, true);
     m_documento->setEtiqueta(indice, registro);
+    return indice < m_documento->etiquetas().size()
+        && Documento::diferencias(antes, m_documento->etiquetas().at(indice));
+}
+
+void TFTallivero::editaImagen(
+    MyLabel* label, std::optional<QImage> imagen, const std::function<void(ProjectLabel&)>& cambio)
+{
+    if (!label)
+        return;
+    if (imagen)
+        label->imagen = std::make_unique<QImage>(std::move(*imagen));
+    const qsizetype indice = indiceEnDocumento(label);
+    if (editaEtiqueta(label, cambio) || !imagen || indice < 0)
+        return;
+    muestraRegistro(*label, m_documento->etiquetas().at(indice)); // the same item, drawn anew
 }
 
 void TFTallivero::editaEtiquetas(const std::function<void(ProjectLabel&)>& cambio)

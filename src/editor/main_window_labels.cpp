@@ -345,14 +345,7 @@ void TFTallivero::LabelMouseDown(MyLabel* label, QMouseEvent* event)
     deseleccionaTodas(label_vector);
     labelSeleccionado = label;
     dibujaMarco(*label);
-    mostrarPropiedades(label);
-    if (label->Type == LabelImagen) {
-        mostrarTabImagenes();
-        llenaLista(*ListBox2, *label);
-    } else if (label->Type == LabelTexto) {
-        mostrarTabDatos();
-        llenaLista(*ListBox1, *label);
-    }
+    mostrarPropiedades(label); // its list too
     if (PageControl1->currentIndex() != kPaginaEtiquetas) {
         {
             const QSignalBlocker blocker(PageControl1);

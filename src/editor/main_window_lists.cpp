@@ -9,7 +9,6 @@
 #include "platform/message_service.h"
 #include "platform/platform.h"
 #include "project/project_label.h"
-#include "sheet/label_drawing.h"
 #include "sheet/mylabel.h"
 #include "ui/puntero.h"
 #include "vardata/carga_lista.h"
@@ -25,26 +24,10 @@
 #include <QToolTip>
 
 #include <exception>
-#include <functional>
+#include <optional>
 
 namespace
 {
-
-// Runs its function when it goes out of scope, however the scope is left.
-class AlSalir
-{
-public:
-    explicit AlSalir(std::function<void()> f)
-        : m_f(std::move(f))
-    {
-    }
-    ~AlSalir() { m_f(); }
-    AlSalir(const AlSalir&) = delete;
-    AlSalir& operator=(const AlSalir&) = delete;
-
-private:
-    std::function<void()> m_f;
-};
 
 // Rows of the image list are 15 pixels high.
 constexpr int altoFilaImagenes = 15;
@@ -123,13 +106,6 @@ bool ocupada()
     return work().running(WorkState::Kind::Printing) || work().running(WorkState::Kind::Converting);
 }
 
-void muestraEnBlanco(MyLabel& label)
-{
-    label.setPicture(QImage());
-    label.imagenEnBlanco = true;
-    dibujaImagenEnBlanco(label);
-}
-
 } // namespace
 
 void TFTallivero::connectLists()
@@ -206,12 +182,36 @@ bool TFTallivero::filtraEventoLista(QObject* watched, QEvent* event)
 void TFTallivero::cargaLista()
 {
     const QPointer<MyLabel> label = labelSeleccionado;
-    const QStringList before = label ? label->vData : QStringList();
-    // Whatever the editor left on the label, also when it throws, reaches the document.
-    const AlSalir guarda([this, label] { guardaEtiqueta(label.data()); });
-    ::cargaLista(this, label.data(), *ListBox1, *ListBox2);
+    if (!label) {
+        ::cargaLista(this, nullptr, *ListBox1, *ListBox2); // says no label is selected
+        return;
+    }
+    const qsizetype indice = indiceEnDocumento(label);
+    const ProjectLabel registro
+        = indice >= 0 ? m_documento->etiquetas().at(indice) : registroDe(*label);
+    std::optional<ListaEditada> editada = ::cargaLista(this, &registro.data, *ListBox1, *ListBox2);
+    // Loading the first picture lets other events run: the label may be gone.
+    if (!editada || !label)
+        return;
+    const bool esTexto = registro.data.Type == LabelTexto;
+    std::optional<QImage> imagen;
+    if (!esTexto && !editada->enBlanco)
+        imagen = std::move(editada->imagen);
+    editaImagen(label, std::move(imagen), [&editada, esTexto](ProjectLabel& r) {
+        r.data.vData = editada->datos;
+        if (esTexto) {
+            formateaDato(
+                r.data, editada->datos.isEmpty() ? textoIdioma(68) : editada->datos.constFirst());
+            const QRect caja = cajaDelTexto(r, true); // the edge its alignment chooses stays
+            r.Left = caja.x();
+            r.Top = caja.y();
+        } else {
+            r.data.datosFallidos = editada->datosFallidos;
+            r.data.imagenEnBlanco = editada->enBlanco;
+        }
+    });
     // The list is part of the project: a changed list must be offered for saving on close.
-    if (label && label->vData != before)
+    if (editada->datos != registro.data.vData)
         m_documento->setModificado(true);
 }
 
@@ -274,7 +274,8 @@ void TFTallivero::ListBox1Click()
 
 bool TFTallivero::esImagenFallida(int32_t index) const
 {
-    return ::esImagenFallida(labelSeleccionado.data(), index);
+    const qsizetype indice = indiceEnDocumento(labelSeleccionado.data());
+    return indice >= 0 && ::esImagenFallida(&m_documento->etiquetas().at(indice).data, index);
 }
 
 void TFTallivero::ListBox2Click()
@@ -287,16 +288,14 @@ void TFTallivero::ListBox2Click()
     if (i < 0 || !label || label->Type != LabelImagen)
         return;
     const QString item = ListBox2->item(i)->text();
-    // What the label shows (its picture or the blank placeholder) reaches the document.
-    const AlSalir guarda([this, label] { guardaEtiqueta(label.data()); });
+    const auto enBlanco = [](ProjectLabel& r) { r.data.imagenEnBlanco = true; };
 
     if (esImagenFallida(i)) {
-        muestraEnBlanco(*label);
+        editaImagen(label, std::nullopt, enBlanco);
         StatusBar1->showMessage(item);
         return;
     }
 
-    bool fallo = true;
     QString reason;
     try {
         const WorkGuard cargando(WorkState::Kind::LoadingListItem);
@@ -304,27 +303,29 @@ void TFTallivero::ListBox2Click()
         const bool cargada = loadImage(item, image);
         // A document conversion lets other events run: the label may be gone. A cancelled
         // conversion says nothing about the file: the label stays as it was.
-        if (label && (cargada || item.isEmpty())) {
-            label->imagen = std::make_unique<QImage>(std::move(image));
-            dibujaImagenEtiqueta(*label);
-            ListBox2->setFocus();
-            StatusBar1->showMessage(item);
-        }
-        fallo = false;
+        if (!label || (!cargada && !item.isEmpty()))
+            return;
+        if (image.isNull())
+            throw Exception(QStringLiteral("Invalid image."));
+        editaImagen(
+            label, std::move(image), [](ProjectLabel& r) { r.data.imagenEnBlanco = false; });
+        ListBox2->setFocus();
+        StatusBar1->showMessage(item);
+        return;
     } catch (const ImageFormatException&) {
         reason = textoIdioma(21);
     } catch (const Exception& e) {
         reason = e.message();
     }
-    if (!fallo)
-        return;
 
     platform::messages().systemMessage(this, item + QStringLiteral("\n\n") + reason,
         QStringLiteral("Error"), MessageService::Buttons::Ok, MessageService::Icon::Warning);
     if (!label)
         return;
-    muestraEnBlanco(*label);
-    label->datosFallidos.append(i);
+    editaImagen(label, std::nullopt, [i](ProjectLabel& r) {
+        r.data.imagenEnBlanco = true;
+        r.data.datosFallidos.append(i);
+    });
     ListBox2->viewport()->update();
 }
 

@@ -238,35 +238,47 @@ void TFTallivero::connectPropertyPanel()
     });
 }
 
+ProjectLabel TFTallivero::registroMostrado(const MyLabel& label) const
+{
+    const qsizetype indice = indiceEnDocumento(&label);
+    return indice >= 0 ? m_documento->etiquetas().at(indice) : registroDe(label);
+}
+
 QString TFTallivero::textoDeCaja(const QLineEdit* box, const MyLabel& label) const
 {
+    return textoDeCaja(box, registroMostrado(label));
+}
+
+QString TFTallivero::textoDeCaja(const QLineEdit* box, const ProjectLabel& registro) const
+{
+    const LabelData& d = registro.data;
     if (box == Edit1)
-        return textoPosicionMm(label.caja().x(), kDocumentScale.xPx, kDocumentScale.xMm);
+        return textoPosicionMm(registro.Left, kDocumentScale.xPx, kDocumentScale.xMm);
     if (box == Edit2)
-        return textoPosicionMm(label.caja().y(), kDocumentScale.yPx, kDocumentScale.yMm);
-    if (!esDeTexto(label.Type)) {
+        return textoPosicionMm(registro.Top, kDocumentScale.yPx, kDocumentScale.yMm);
+    if (!esDeTexto(d.Type)) {
         if (box == Edit7)
-            return textoTamanoMm(label.caja().height(), kDocumentScale.yPx, kDocumentScale.yMm);
+            return textoTamanoMm(registro.Height, kDocumentScale.yPx, kDocumentScale.yMm);
         if (box == Edit8)
-            return textoTamanoMm(label.caja().width(), kDocumentScale.xPx, kDocumentScale.xMm);
+            return textoTamanoMm(registro.Width, kDocumentScale.xPx, kDocumentScale.xMm);
         return box->text();
     }
     if (box == Edit3)
-        return QString::number(label.Desde);
+        return QString::number(d.Desde);
     if (box == Edit4)
-        return QString::number(label.Hasta);
+        return QString::number(d.Hasta);
     if (box == Edit9)
-        return QString::number(label.Incremento);
+        return QString::number(d.Incremento);
     if (box == Edit5)
-        return QString::number(label.Digitos);
+        return QString::number(d.Digitos);
     if (box == Edit6)
-        return QString(QChar(label.CompletarCon));
+        return QString(QChar(d.CompletarCon));
     if (box == Edit7)
-        return label.TextoPrevio;
+        return d.TextoPrevio;
     if (box == Edit8)
-        return label.TextoSig;
+        return d.TextoSig;
     if (box == Edit11)
-        return textoInclinacion(label.Inclinacion);
+        return textoInclinacion(d.Inclinacion);
     return box->text();
 }
 
@@ -274,8 +286,11 @@ void TFTallivero::mostrarPropiedades(MyLabel* label)
 {
     if (!label)
         return;
-    mostrarPosicion(label);
-    if (label->Type == LabelNumero) {
+    const ProjectLabel registro = registroMostrado(*label);
+    const LabelData& d = registro.data;
+    Edit1->setText(textoDeCaja(Edit1, registro));
+    Edit2->setText(textoDeCaja(Edit2, registro));
+    if (d.Type == LabelNumero) {
         {
             const QSignalBlocker blocker(PageControl2);
             PageControl2->setTabVisible(0, true);
@@ -285,29 +300,27 @@ void TFTallivero::mostrarPropiedades(MyLabel* label)
         }
         configurarPanel(0);
         for (QLineEdit* box : { Edit3, Edit4, Edit9, Edit5, Edit6 })
-            box->setText(textoDeCaja(box, *label));
+            box->setText(textoDeCaja(box, registro));
         const QSignalBlocker blocker(ComboLang);
-        ComboLang->setCurrentIndex(label->Numeracion);
-    } else if (label->Type == LabelTexto) {
+        ComboLang->setCurrentIndex(d.Numeracion);
+    } else if (d.Type == LabelTexto) {
         mostrarTabDatos();
-        if (labelSeleccionado)
-            llenaLista(*ListBox1, *labelSeleccionado);
+        llenaLista(*ListBox1, d);
     } else {
         mostrarTabImagenes();
-        if (labelSeleccionado)
-            llenaLista(*ListBox2, *labelSeleccionado);
+        llenaLista(*ListBox2, d);
     }
-    Edit7->setText(textoDeCaja(Edit7, *label));
-    Edit8->setText(textoDeCaja(Edit8, *label));
-    if (esDeTexto(label->Type)) {
+    Edit7->setText(textoDeCaja(Edit7, registro));
+    Edit8->setText(textoDeCaja(Edit8, registro));
+    if (esDeTexto(d.Type)) {
         QPalette palette = Panel4->palette();
-        palette.setColor(QPalette::Window, label->fuenteCanvas().color);
+        palette.setColor(QPalette::Window, fuenteDeProyecto(registro).color);
         Panel4->setPalette(palette);
-        QToolButton* button = label->Alignment == 2 ? AlignBtnRight
-            : label->Alignment == 1                 ? AlignBtnCenter
-                                                    : AlignBtnLeft;
+        QToolButton* button = d.Alignment == 2 ? AlignBtnRight
+            : d.Alignment == 1                 ? AlignBtnCenter
+                                               : AlignBtnLeft;
         button->setChecked(true);
-        Edit11->setText(textoDeCaja(Edit11, *label));
+        Edit11->setText(textoDeCaja(Edit11, registro));
     }
 }
 
@@ -332,8 +345,9 @@ void TFTallivero::mostrarPosicion(MyLabel* label)
 {
     if (!label)
         return;
-    Edit1->setText(textoDeCaja(Edit1, *label));
-    Edit2->setText(textoDeCaja(Edit2, *label));
+    const ProjectLabel registro = registroMostrado(*label);
+    Edit1->setText(textoDeCaja(Edit1, registro));
+    Edit2->setText(textoDeCaja(Edit2, registro));
 }
 
 void TFTallivero::mostrarTabDatos()

@@ -70,7 +70,7 @@ void asignaDatos(MyLabel& label, const QListWidget& list)
     }
 }
 
-void llenaLista(QListWidget& list, const MyLabel& label)
+void llenaLista(QListWidget& list, const LabelData& label)
 {
     list.setUpdatesEnabled(false);
     list.clear();

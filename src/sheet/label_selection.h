@@ -26,4 +26,4 @@ void deseleccionaTodas(const LabelVector& labels);
 // indiceDatoActual and datosFallidos are left as they are.
 void asignaDatos(MyLabel& label, const QListWidget& list);
 // The lines of list := the label's vData.
-void llenaLista(QListWidget& list, const MyLabel& label);
+void llenaLista(QListWidget& list, const LabelData& label);

@@ -1,27 +1,43 @@
 #pragma once
 
-#include <cstdint>
+#include "labels/label_data.h"
 
-class MyLabel;
+#include <QImage>
+#include <QList>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
 class QListWidget;
 class QWidget;
 
-// Edits label's list in the modal list editor (owner: the window that shows it). textList and
-// imageList are the window's list boxes that mirror a text label's and an image label's list; the
-// one of label's kind is the editor's starting point.
+// What the list editor's OK leaves for a label: its caller puts it into the label's record, and
+// the label's view shows the record (the picture it draws for an image label is imagen).
+struct ListaEditada {
+    QStringList datos; // the label's new vData, in order
+    // Image lists: the indices of the items found unusable; item 0 is among them when it failed
+    // to load (reported with a warning box). Text lists: empty.
+    QList<int32_t> datosFallidos;
+    // Image lists: item 0 is shown as the blank placeholder (empty list, unusable or failed item
+    // 0, or its document conversion cancelled - neither reported nor recorded). Text lists: false.
+    bool enBlanco = false;
+    QImage imagen; // image lists, when !enBlanco: item 0's picture
+};
+
+// Edits the list of the label whose settings are label in the modal list editor (owner: the
+// window that shows it). textList and imageList are the window's list boxes that mirror a text
+// label's and an image label's list; the one of label's kind is the editor's starting point.
 //
-// On OK, in this order: that list box takes the edited items with item 0 current; an image
-// label's datosFallidos := the indices of the items the editor found unusable; the label shows
-// item 0 (a text label formatted and redrawn; an image label loaded and drawn, or the blank
-// placeholder when item 0 is unusable, fails to load - reported with a warning box and recorded in
-// datosFallidos - or its document conversion was cancelled - neither reported nor recorded), or
-// for an empty list the empty-list text (key 68) or the placeholder; finally the label's vData :=
-// the list box's items (asignaDatos). Cancel changes nothing. A number label (kind 0) has no list:
-// nothing happens.
+// On OK that list box takes the edited items with item 0 current, and the result says what the
+// label's record becomes; for an image list item 0 is loaded (which may let other events run).
+// The label itself is read only while the editor is built. Cancel changes nothing and returns
+// nothing; so does a number label (kind 0), which has no list.
 //
 // Throws Exception with text 95 when label is null, before anything is shown. Failures other than
 // the reported load failures pass to the caller; the editor is gone by then.
-void cargaLista(QWidget* owner, MyLabel* label, QListWidget& textList, QListWidget& imageList);
+std::optional<ListaEditada> cargaLista(
+    QWidget* owner, const LabelData* label, QListWidget& textList, QListWidget& imageList);
 
 // True when index is among label's datosFallidos; false for a null label.
-bool esImagenFallida(const MyLabel* label, int32_t index);
+bool esImagenFallida(const LabelData* label, int32_t index);

@@ -11,7 +11,6 @@
 #include "platform/message_service.h"
 #include "platform/platform.h"
 #include "platform/shell_open.h"
-#include "sheet/mylabel.h"
 #include "ui/open_with_desktop.h"
 #include "vardata/folder_listing.h"
 #include "vardata/listbox_clipboard.h"
@@ -99,9 +98,8 @@ private:
 
 } // namespace
 
-TFDatoVariable::TFDatoVariable(QWidget* owner, MyLabel* label, const QListWidget& source)
+TFDatoVariable::TFDatoVariable(QWidget* owner, const LabelData* label, const QListWidget& source)
     : QDialog(owner)
-    , labelEditado(label)
 {
     createComponents();
 

@@ -4,13 +4,11 @@
 
 #include <QDialog>
 #include <QImage>
-#include <QPointer>
 
 #include <cstdint>
 #include <memory>
 #include <set>
 
-class MyLabel;
 class QAction;
 class QFrame;
 class QLabel;
@@ -32,8 +30,8 @@ class TFDatoVariable : public QDialog
 {
     Q_OBJECT
 public:
-    // label and source are read here only; label may die while the dialog lives.
-    TFDatoVariable(QWidget* owner, MyLabel* label, const QListWidget& source);
+    // label (its kind and datosFallidos) and source are read here only, while the dialog is built.
+    TFDatoVariable(QWidget* owner, const LabelData* label, const QListWidget& source);
     ~TFDatoVariable() override;
 
     // Commands.
@@ -115,7 +113,6 @@ private:
     void ListBox1MouseDown(const QPoint& pos);
     void hazActual(int row);
 
-    QPointer<MyLabel> labelEditado;
     QImage m_vista;
     bool m_cargandoVista = false;
 };

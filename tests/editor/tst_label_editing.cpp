@@ -553,6 +553,7 @@ private Q_SLOTS:
         MyLabel* first = place(d, LabelTexto, QPoint(100, 100));
         MyLabel* second = place(d, LabelNumero, QPoint(300, 300));
         first->vData = QStringList { QStringLiteral("a"), QStringLiteral("b") };
+        d.guardaEtiqueta(first);
         d.paginas()->setCurrentIndex(0);
         d.panelPropiedades()->hide();
         const QPoint at = first->mapToGlobal(QPoint(7, 4));

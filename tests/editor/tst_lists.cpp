@@ -158,6 +158,87 @@ private Q_SLOTS:
         QVERIFY(messages().isEmpty());
     }
 
+    // With the document's signals held, an edit of a list reaches the label's record and leaves
+    // its widget as it was: the widget only shows what the document says.
+    void aListEditReachesTheRecordBeforeTheWidget_data()
+    {
+        QTest::addColumn<int>("edicion");
+        QTest::newRow("text list edited") << 0;
+        QTest::newRow("image list edited") << 1;
+        QTest::newRow("image item loaded") << 2;
+        QTest::newRow("image item failing") << 3;
+    }
+    void aListEditReachesTheRecordBeforeTheWidget()
+    {
+        QFETCH(int, edicion);
+        const QString ok = picture("rec.png", { 50, 25 });
+        const QString gone = missing("rec_gone.png");
+        const bool texto = edicion == 0;
+        MyLabel* label = texto ? selectedLabel(LabelTexto, { "one" })
+                               : selectedLabel(LabelImagen, { gone, ok, gone });
+        QVERIFY(label);
+        const Documento& doc = m_window->documento();
+        const LabelData widgetAntes = *label;
+        const QImage caraAntes = label->picture();
+        {
+            const QSignalBlocker retenidas(m_window->documento());
+            switch (edicion) {
+            case 0:
+                answerEditor([](TFDatoVariable& dialog) {
+                    dialog.ListBox1->selectAll();
+                    dialog.eliminaSeleccionados();
+                    dialog.Edit1->setText(QStringLiteral("zero"));
+                    dialog.BtnAddClick();
+                });
+                m_driver->botonEditarLista(LabelTexto)->click();
+                QCOMPARE(m_shown, 1);
+                QCOMPARE(doc.etiquetas().at(0).data.vData, QStringList { "zero" });
+                QCOMPARE(doc.etiquetas().at(0).data.Texto, QStringLiteral("<zero>"));
+                break;
+            case 1:
+                answerEditor([&ok](TFDatoVariable& dialog) {
+                    dialog.ListBox1->selectAll();
+                    dialog.eliminaSeleccionados();
+                    dialog.Edit1->setText(ok);
+                    dialog.BtnAddClick();
+                });
+                m_driver->botonEditarLista(LabelImagen)->click();
+                QCOMPARE(m_shown, 1);
+                QCOMPARE(doc.etiquetas().at(0).data.vData, QStringList { ok });
+                QVERIFY(!doc.etiquetas().at(0).data.imagenEnBlanco);
+                QVERIFY(doc.etiquetas().at(0).data.datosFallidos.isEmpty());
+                break;
+            case 2:
+                clickRow(imageList(), 1);
+                QVERIFY(messages().isEmpty());
+                QVERIFY(!doc.etiquetas().at(0).data.imagenEnBlanco);
+                break;
+            case 3:
+                clickRow(imageList(), 2);
+                QCOMPARE(messages().size(), 1);
+                QVERIFY(doc.etiquetas().at(0).data.imagenEnBlanco);
+                QCOMPARE(doc.etiquetas().at(0).data.datosFallidos, QList<int32_t> { 2 });
+                QVERIFY(m_driver->esImagenFallida(2)); // the list draws the record's failures
+                break;
+            }
+            QCOMPARE(label->vData, widgetAntes.vData);
+            QCOMPARE(label->Texto, widgetAntes.Texto);
+            QCOMPARE(label->imagenEnBlanco, widgetAntes.imagenEnBlanco);
+            QCOMPARE(label->datosFallidos, widgetAntes.datosFallidos);
+            QCOMPARE(label->picture(), caraAntes);
+        }
+        // Told of the change, the widget shows the record.
+        emit m_window->documento().etiquetaCambiada(0, Documento::Cambio::Ajustes);
+        QCOMPARE(label->vData, doc.etiquetas().at(0).data.vData);
+        QCOMPARE(label->Texto, doc.etiquetas().at(0).data.Texto);
+        QCOMPARE(label->imagenEnBlanco, doc.etiquetas().at(0).data.imagenEnBlanco);
+        QCOMPARE(label->datosFallidos, doc.etiquetas().at(0).data.datosFallidos);
+        if (edicion == 1 || edicion == 2) {
+            const QImage face = label->picture();
+            QCOMPARE(face.pixelColor(face.width() / 2, face.height() / 2), QColor(Qt::darkBlue));
+        }
+    }
+
     void doubleClickOnAListLabelOpensTheEditorForIt()
     {
         QVERIFY(selectedLabel(LabelTexto, { "a" }));
@@ -313,6 +394,7 @@ private Q_SLOTS:
         MyLabel* label = selectedLabel(LabelImagen, { "a.png", "b.png" });
         QVERIFY(label);
         label->datosFallidos = { 1 };
+        m_driver->guardaEtiqueta(label);
         const QColor red(255, 0, 0);
         const QPalette palette = imageList()->palette();
         QVERIFY(hasColour(drawRow(1, false), red));

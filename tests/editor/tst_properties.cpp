@@ -6,6 +6,7 @@
 #include "ui/application.h"
 
 #include "conductor_ventana.h"
+#include "list_items.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -247,6 +248,8 @@ private Q_SLOTS:
         label->Inclinacion = -455;
         label->Alignment = 1;
         label->setFuenteCanvas(FuenteEtiqueta { QFont(), QColor(10, 20, 30) });
+        d().guardaEtiqueta(label);
+        w().documento().setModificado(false);
         d().eligeEtiqueta(label);
         d().rellenaPropiedades(label);
         QCOMPARE(d().caja(Caja::Desde)->text(), QStringLiteral("-9223372036854775808"));
@@ -288,6 +291,7 @@ private Q_SLOTS:
         MyLabel* label = d().seleccionada();
         label->Inclinacion = tenths;
         label->Alignment = alignment;
+        d().guardaEtiqueta(label);
         d().botonAlineacion(Qt::AlignHCenter)->setChecked(true);
         d().rellenaPropiedades(label);
         QCOMPARE(d().caja(Caja::Inclinacion)->text(), shown);
@@ -313,6 +317,7 @@ private Q_SLOTS:
         QFETCH(QString, y);
         MyLabel* label = addSelected(0);
         label->mueveCaja(pos);
+        d().guardaEtiqueta(label);
         d().muestraPosicion(label);
         QCOMPARE(d().caja(Caja::Izquierda)->text(), x);
         QCOMPARE(d().caja(Caja::Arriba)->text(), y);
@@ -322,6 +327,7 @@ private Q_SLOTS:
     {
         MyLabel* label = addSelected(2);
         label->dimensionaCaja(QSize(113, 57));
+        d().guardaEtiqueta(label);
         d().rellenaPropiedades(label);
         QCOMPARE(d().caja(Caja::Previo)->text(), QStringLiteral("15")); // 15.08 mm high
         QCOMPARE(d().caja(Caja::Siguiente)->text(), QStringLiteral("30")); // 29.90 mm wide, rounded
@@ -331,6 +337,7 @@ private Q_SLOTS:
     {
         MyLabel* label = d().poneEtiqueta(std::make_unique<MyLabel>(0, d().hoja(), 1, true));
         label->vData = QStringList { QStringLiteral("a"), QStringLiteral("b") };
+        d().guardaEtiqueta(label);
         d().eligeEtiqueta(label);
         d().rellenaPropiedades(label);
         QCOMPARE(d().lista(LabelTexto)->count(), 2);
@@ -343,6 +350,76 @@ private Q_SLOTS:
         d().rellenaPropiedades(nullptr);
         d().muestraPosicion(nullptr);
         QCOMPARE(d().caja(Caja::Izquierda)->text(), QStringLiteral("x"));
+    }
+
+    // The panel shows the label's record: with the document's signals held, a record changed
+    // behind its widget is what the panel shows on selection, never the widget's stale values.
+    void thePanelShowsTheRecordNotTheWidget_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("number") << int(LabelNumero);
+        QTest::newRow("text") << int(LabelTexto);
+        QTest::newRow("image") << int(LabelImagen);
+    }
+    void thePanelShowsTheRecordNotTheWidget()
+    {
+        QFETCH(int, type);
+        MyLabel* label = addSelected(type);
+        Documento& doc = w().documento();
+        QCOMPARE(doc.etiquetas().size(), 1);
+        ProjectLabel registro = doc.etiquetas().at(0);
+        registro.Left += 96; // an inch: 25 mm further
+        registro.Top += 192;
+        registro.Width = 192;
+        registro.Height = 96;
+        registro.data.Desde = 41;
+        registro.data.Hasta = 4100;
+        registro.data.Incremento = 3;
+        registro.data.Digitos = 6;
+        registro.data.CompletarCon = u'*';
+        registro.data.TextoPrevio = QStringLiteral("pre");
+        registro.data.TextoSig = QStringLiteral("post");
+        registro.data.Inclinacion = 450;
+        registro.data.Alignment = 2;
+        registro.data.Numeracion = NumeracionRomana;
+        registro.data.vData = QStringList { "uno", "dos" };
+        registro.fontColor = 0x00ff0000; // blue
+        {
+            const QSignalBlocker retenidas(doc);
+            doc.setEtiqueta(0, registro);
+        }
+        registro = doc.etiquetas().at(0); // as the document keeps it
+        QVERIFY(label->caja().topLeft() != QPoint(registro.Left, registro.Top));
+        d().rellenaPropiedades(label);
+
+        const ProjectLabel& r = registro;
+        QCOMPARE(d().caja(Caja::Izquierda)->text(),
+            textoPosicionMm(r.Left, kDocumentScale.xPx, kDocumentScale.xMm));
+        QCOMPARE(d().caja(Caja::Arriba)->text(),
+            textoPosicionMm(r.Top, kDocumentScale.yPx, kDocumentScale.yMm));
+        if (type == LabelNumero) {
+            QCOMPARE(d().caja(Caja::Desde)->text(), QStringLiteral("41"));
+            QCOMPARE(d().caja(Caja::Hasta)->text(), QStringLiteral("4100"));
+            QCOMPARE(d().caja(Caja::Incremento)->text(), QStringLiteral("3"));
+            QCOMPARE(d().caja(Caja::Digitos)->text(), QStringLiteral("6"));
+            QCOMPARE(d().caja(Caja::Relleno)->text(), QStringLiteral("*"));
+            QCOMPARE(d().numeracion()->currentIndex(), int(NumeracionRomana));
+        }
+        if (type == LabelImagen) {
+            QCOMPARE(d().caja(Caja::Previo)->text(),
+                textoTamanoMm(r.Height, kDocumentScale.yPx, kDocumentScale.yMm));
+            QCOMPARE(d().caja(Caja::Siguiente)->text(),
+                textoTamanoMm(r.Width, kDocumentScale.xPx, kDocumentScale.xMm));
+            QCOMPARE(items(*d().lista(LabelImagen)), (QStringList { "uno", "dos" }));
+        } else {
+            QCOMPARE(d().caja(Caja::Previo)->text(), QStringLiteral("pre"));
+            QCOMPARE(d().caja(Caja::Siguiente)->text(), QStringLiteral("post"));
+            QCOMPARE(d().caja(Caja::Inclinacion)->text(), textoInclinacion(450));
+            QVERIFY(d().botonAlineacion(Qt::AlignRight)->isChecked());
+            QCOMPARE(d().colorMostrado(), QColor(Qt::blue));
+            if (type == LabelTexto)
+                QCOMPARE(items(*d().lista(LabelTexto)), (QStringList { "uno", "dos" }));
+        }
     }
 
     void commitBox_data()
@@ -713,6 +790,7 @@ private Q_SLOTS:
         QFETCH(int, how);
         MyLabel* label = addSelected(0);
         label->TextoPrevio = QStringLiteral("abc");
+        d().guardaEtiqueta(label);
         d().rellenaPropiedades(label);
         focus(d().caja(Caja::Previo));
         d().caja(Caja::Previo)->setSelection(0, 1);
@@ -975,8 +1053,13 @@ private Q_SLOTS:
         d().paginas()->setCurrentIndex(0);
         QCOMPARE(label->Desde, 3);
         QVERIFY(d().panelPropiedades()->isVisibleTo(d().paginaEtiquetas()));
-        // Back on the labels page the panel shows the selected label again.
-        label->Hasta = 99;
+        // Back on the labels page the panel shows the selected label's record again.
+        ProjectLabel registro = w().documento().etiquetas().at(0);
+        registro.data.Hasta = 99;
+        {
+            const QSignalBlocker retenidas(w().documento());
+            w().documento().setEtiqueta(0, registro);
+        }
         d().paginas()->setCurrentIndex(2);
         QCOMPARE(d().caja(Caja::Hasta)->text(), QStringLiteral("99"));
         QVERIFY(d().panelPropiedades()->isVisible());

@@ -331,6 +331,7 @@ private Q_SLOTS:
         QCOMPARE(w.documento().etiquetas().size(), 1);
         MyLabel* label = d.etiquetas().constFirst();
         label->vData = QStringList { QStringLiteral("Ana"), QStringLiteral("Luis") };
+        d.guardaEtiqueta(label);
         clickAt(label->mapTo(&w, QPoint(2, 2)));
         QTRY_VERIFY(d.lista(LabelTexto)->isVisible());
         QCOMPARE(d.lista(LabelTexto)->count(), 2);

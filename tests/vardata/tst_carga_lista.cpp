@@ -4,7 +4,6 @@
 #include "platform/converter.h"
 #include "platform/exception.h"
 #include "platform/platform.h"
-#include "sheet/mylabel.h"
 #include "vardata/carga_lista.h"
 #include "vardata/tfdatovariable.h"
 
@@ -52,7 +51,8 @@ private:
 
     // Runs cargaLista on label; edit acts on the shown editor, then presses OK (or Cancel).
     QString m_caption;
-    void edit(MyLabel* label, const std::function<void(TFDatoVariable&)>& editor, bool ok = true)
+    std::optional<ListaEditada> edit(
+        const LabelData* label, const std::function<void(TFDatoVariable&)>& editor, bool ok = true)
     {
         bool shown = false;
         QTimer::singleShot(0, this, [&] {
@@ -63,9 +63,13 @@ private:
             editor(*dialog);
             (ok ? dialog->BtnOK : dialog->BtnCancel)->click();
         });
-        cargaLista(m_owner.get(), label, *m_textList, *m_imageList);
-        QVERIFY(shown);
-        QVERIFY(!QApplication::activeModalWidget());
+        std::optional<ListaEditada> editada
+            = cargaLista(m_owner.get(), label, *m_textList, *m_imageList);
+        [&] {
+            QVERIFY(shown);
+            QVERIFY(!QApplication::activeModalWidget());
+        }();
+        return editada;
     }
 
     static void setItems(TFDatoVariable& dialog, const QStringList& texts)
@@ -78,9 +82,10 @@ private:
         }
     }
 
-    std::unique_ptr<MyLabel> textLabel(const QStringList& data)
+    std::unique_ptr<LabelData> textLabel(const QStringList& data)
     {
-        auto label = std::make_unique<MyLabel>(5, m_owner.get(), LabelTexto, true);
+        auto label = std::make_unique<LabelData>();
+        label->Type = LabelTexto;
         label->TextoPrevio = QStringLiteral("<");
         label->TextoSig = QStringLiteral(">");
         label->vData = data;
@@ -88,9 +93,10 @@ private:
         m_textList->addItems(data);
         return label;
     }
-    std::unique_ptr<MyLabel> imageLabel(const QStringList& data)
+    std::unique_ptr<LabelData> imageLabel(const QStringList& data)
     {
-        auto label = std::make_unique<MyLabel>(5, m_owner.get(), LabelImagen, true);
+        auto label = std::make_unique<LabelData>();
+        label->Type = LabelImagen;
         label->vData = data;
         m_imageList->clear();
         m_imageList->addItems(data);
@@ -132,8 +138,8 @@ private Q_SLOTS:
 
     void numberLabelHasNoList()
     {
-        MyLabel label(5, m_owner.get(), LabelNumero, true);
-        cargaLista(m_owner.get(), &label, *m_textList, *m_imageList);
+        LabelData label;
+        QVERIFY(!cargaLista(m_owner.get(), &label, *m_textList, *m_imageList));
         QVERIFY(!QApplication::activeModalWidget());
     }
 
@@ -149,18 +155,12 @@ private Q_SLOTS:
         const QStringList data { picture("c1.png"), missing("c2.png") };
         auto label = type == LabelTexto ? textLabel(data) : imageLabel(data);
         label->datosFallidos = { 1 };
-        label->formateaDato(QStringLiteral("shown"));
-        const QString text = label->Texto;
-        const QImage face = label->picture();
         QListWidget& list = type == LabelTexto ? *m_textList : *m_imageList;
         list.setCurrentRow(1);
 
-        edit(
+        const std::optional<ListaEditada> editada = edit(
             label.get(), [](TFDatoVariable& dialog) { setItems(dialog, { "other" }); }, false);
-        QCOMPARE(label->vData, data);
-        QCOMPARE(label->datosFallidos, QList<int32_t> { 1 });
-        QCOMPARE(label->Texto, text);
-        QCOMPARE(label->picture(), face);
+        QVERIFY(!editada);
         QCOMPARE(items(list), data);
         QCOMPARE(list.currentRow(), 1);
         QCOMPARE(m_caption, textoIdioma(type == LabelTexto ? 50 : 51));
@@ -169,33 +169,39 @@ private Q_SLOTS:
     void okOnATextList()
     {
         auto label = textLabel({ "old" });
-        edit(label.get(), [](TFDatoVariable& dialog) { setItems(dialog, { "first", "second" }); });
+        const std::optional<ListaEditada> editada = edit(label.get(), [](TFDatoVariable& dialog) {
+            setItems(dialog, { "first", "second" });
+        });
+        QVERIFY(editada);
         QCOMPARE(items(*m_textList), (QStringList { "first", "second" }));
         QCOMPARE(m_textList->currentRow(), 0);
-        QCOMPARE(label->vData, (QStringList { "first", "second" }));
-        QCOMPARE(label->Texto, QStringLiteral("<first>"));
+        QCOMPARE(editada->datos, (QStringList { "first", "second" }));
+        QVERIFY(editada->datosFallidos.isEmpty());
+        QVERIFY(!editada->enBlanco);
+        QCOMPARE(label->vData, QStringList { "old" }); // the caller's record is not touched
         QVERIFY(m_imageList->count() == 0);
         QVERIFY(m_platform->messages->calls.isEmpty());
     }
 
-    void okOnAnEmptyTextListShowsTheEmptyText()
+    void okOnAnEmptyList_data()
     {
-        auto label = textLabel({ "a", "b" });
-        edit(label.get(), [](TFDatoVariable& dialog) { setItems(dialog, {}); });
-        QVERIFY(label->vData.isEmpty());
-        QCOMPARE(m_textList->count(), 0);
-        QCOMPARE(label->Texto, QStringLiteral("<{void}>"));
+        QTest::addColumn<int>("type");
+        QTest::newRow("text") << int(LabelTexto);
+        QTest::newRow("image: the placeholder") << int(LabelImagen);
     }
-
-    void okOnAnEmptyImageListShowsThePlaceholder()
+    void okOnAnEmptyList()
     {
-        auto label = imageLabel({ picture("e1.png") });
-        label->imagen = std::make_unique<QImage>(8, 8, QImage::Format_RGB32);
-        label->imagenEnBlanco = false;
-        edit(label.get(), [](TFDatoVariable& dialog) { setItems(dialog, {}); });
-        QVERIFY(label->vData.isEmpty());
-        QVERIFY(label->imagenEnBlanco);
-        QCOMPARE(label->picture().size(), label->size() + QSize(1, 1));
+        QFETCH(int, type);
+        const QStringList data { picture("e1.png"), missing("e2.png") };
+        auto label = type == LabelTexto ? textLabel(data) : imageLabel(data);
+        label->datosFallidos = { 1 };
+        const std::optional<ListaEditada> editada
+            = edit(label.get(), [](TFDatoVariable& dialog) { setItems(dialog, {}); });
+        QVERIFY(editada);
+        QVERIFY(editada->datos.isEmpty());
+        QVERIFY(editada->datosFallidos.isEmpty());
+        QCOMPARE(editada->enBlanco, type == LabelImagen);
+        QCOMPARE((type == LabelTexto ? *m_textList : *m_imageList).count(), 0);
         QVERIFY(m_platform->messages->calls.isEmpty());
     }
 
@@ -213,7 +219,7 @@ private Q_SLOTS:
         QFETCH(QString, first);
         const QString ok = picture("u_ok.png");
         auto label = imageLabel({ ok });
-        edit(label.get(), [&](TFDatoVariable& dialog) {
+        const std::optional<ListaEditada> editada = edit(label.get(), [&](TFDatoVariable& dialog) {
             dialog.Edit1->setText(first);
             dialog.BtnAddClick();
             dialog.ListBox1->clearSelection();
@@ -223,28 +229,28 @@ private Q_SLOTS:
             dialog.BtnAddClick();
         });
         m_platform->messages->calls.clear(); // the editor's own warnings
-        QCOMPARE(label->vData, (QStringList { first, ok }));
-        QCOMPARE(label->datosFallidos, QList<int32_t> { 0 });
-        QVERIFY(label->imagenEnBlanco);
+        QVERIFY(editada);
+        QCOMPARE(editada->datos, (QStringList { first, ok }));
+        QCOMPARE(editada->datosFallidos, QList<int32_t> { 0 });
+        QVERIFY(editada->enBlanco);
+        QVERIFY(editada->imagen.isNull());
         QCOMPARE(m_imageList->currentRow(), 0);
     }
 
-    void readableFirstItemIsShownAndProblemsRecorded()
+    void readableFirstItemIsLoadedAndProblemsRecorded()
     {
         const QString ok = picture("r_ok.png", { 60, 30 });
         const QString gone = missing("r_gone.png");
         auto label = imageLabel({ ok, gone, ok, gone });
         label->datosFallidos = { 1, 3 };
-        edit(label.get(), [](TFDatoVariable&) {});
+        const std::optional<ListaEditada> editada = edit(label.get(), [](TFDatoVariable&) {});
+        QVERIFY(editada);
         QVERIFY(m_platform->messages->calls.isEmpty());
-        QCOMPARE(label->datosFallidos, (QList<int32_t> { 1, 3 }));
-        QVERIFY(!label->imagenEnBlanco);
-        QVERIFY(label->imagen);
-        QCOMPARE(label->imagen->size(), QSize(60, 30));
-        QCOMPARE(label->vData, (QStringList { ok, gone, ok, gone }));
-        // The label's face holds the picture: some of its dark red is there.
-        const QImage face = label->picture();
-        QVERIFY(face.pixelColor(face.width() / 2, face.height() / 2) == QColor(Qt::darkRed));
+        QCOMPARE(editada->datosFallidos, (QList<int32_t> { 1, 3 }));
+        QVERIFY(!editada->enBlanco);
+        QCOMPARE(editada->imagen.size(), QSize(60, 30));
+        QCOMPARE(editada->imagen.pixelColor(30, 15), QColor(Qt::darkRed));
+        QCOMPARE(editada->datos, (QStringList { ok, gone, ok, gone }));
     }
 
     void firstItemFailingToLoadIsReportedOnce()
@@ -253,7 +259,7 @@ private Q_SLOTS:
         const QString gone = missing("f_gone.png");
         const QString ok = picture("f_ok.png");
         auto label = imageLabel({ bad, ok, gone });
-        edit(label.get(), [](TFDatoVariable&) {});
+        const std::optional<ListaEditada> editada = edit(label.get(), [](TFDatoVariable&) {});
         QCOMPARE(m_platform->messages->calls.size(), 1);
         const FakeMessageService::Call call = m_platform->messages->calls.constFirst();
         QVERIFY(call.program);
@@ -261,9 +267,10 @@ private Q_SLOTS:
         QVERIFY(call.text.startsWith(bad + "\n\n"));
         QVERIFY(call.text.size() > bad.size() + 2);
         QCOMPARE(call.owner, m_owner.get());
-        QCOMPARE(label->datosFallidos, (QList<int32_t> { 2, 0 }));
-        QVERIFY(label->imagenEnBlanco);
-        QCOMPARE(label->vData, (QStringList { bad, ok, gone }));
+        QVERIFY(editada);
+        QCOMPARE(editada->datosFallidos, (QList<int32_t> { 2, 0 }));
+        QVERIFY(editada->enBlanco);
+        QCOMPARE(editada->datos, (QStringList { bad, ok, gone }));
     }
 
     void sameTextTwiceIsFailedTwice()
@@ -271,8 +278,10 @@ private Q_SLOTS:
         const QString gone = missing("twice.png");
         const QString ok = picture("t_ok.png");
         auto label = imageLabel({ ok, gone, ok, gone });
-        edit(label.get(), [](TFDatoVariable&) {});
-        QCOMPARE(label->datosFallidos, (QList<int32_t> { 1, 3 }));
+        const std::optional<ListaEditada> editada = edit(label.get(), [](TFDatoVariable&) {});
+        QVERIFY(editada);
+        QCOMPARE(editada->datosFallidos, (QList<int32_t> { 1, 3 }));
+        label->datosFallidos = editada->datosFallidos;
         QCOMPARE(esImagenFallida(label.get(), 3), true);
         QCOMPARE(esImagenFallida(label.get(), 2), false);
         QCOMPARE(esImagenFallida(nullptr, 0), false);
@@ -295,13 +304,14 @@ private Q_SLOTS:
         });
 
         auto label = imageLabel({ pdf });
-        edit(label.get(), [](TFDatoVariable&) {});
+        const std::optional<ListaEditada> editada = edit(label.get(), [](TFDatoVariable&) {});
         QVERIFY(stopped);
         QVERIFY(!work().stopRequested());
         QVERIFY(m_platform->messages->calls.isEmpty());
-        QVERIFY(label->datosFallidos.isEmpty());
-        QVERIFY(label->imagenEnBlanco);
-        QCOMPARE(label->vData, QStringList { pdf });
+        QVERIFY(editada);
+        QVERIFY(editada->datosFallidos.isEmpty());
+        QVERIFY(editada->enBlanco);
+        QCOMPARE(editada->datos, QStringList { pdf });
     }
 };
 
