@@ -177,7 +177,10 @@ private slots:
         if (c == Corte::ParadoTrasCrear)
             QVERIFY(m_cupsd.resume());
         if (c == Corte::MuertoConDocumento) {
-            QVERIFY(m_cupsd.process().waitForFinished(10000));
+            // The run may have handled the service's end already, and waitForFinished() says
+            // false for a process that has finished.
+            QProcess& service = m_cupsd.process();
+            QVERIFY(service.state() == QProcess::NotRunning || service.waitForFinished(10000));
             QString why;
             QVERIFY2(m_cupsd.restart(why), qPrintable(why));
         }
