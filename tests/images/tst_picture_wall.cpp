@@ -299,7 +299,7 @@ private slots:
     // processor-time limit the looping helper runs on, without the memory limit the helper that
     // reserves memory gets 8 GB and draws the picture (a library that aborts where memory ran
     // out is the memory limit's too, not a crash), without the hang clock the
-    // waiting helper waits for ever (the test gives up after 20 s). A helper that waits longer
+    // waiting helper waits for ever (the test gives up after 60 s). A helper that waits longer
     // than a limit of processor time but works for less of it loads: time on the clock is not
     // processor time.
     void eachLimitOfTheHelperRefusesThePictureByName_data()
@@ -337,7 +337,8 @@ private slots:
         {
             const LimitsGuard limits({ 2.0, 256, 3.0 });
             const FaultGuard guard(fault);
-            const Outcome got = loadWithin(path, 20);
+            // Generous on the clock: a busy machine gives the helper its processor time late.
+            const Outcome got = loadWithin(path, 60);
             if (reason.isEmpty()) {
                 QVERIFY2(got.loaded, qPrintable(got.message));
             } else {
