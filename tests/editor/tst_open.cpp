@@ -300,19 +300,6 @@ struct HelperFault {
     }
 };
 
-// Whether process pid runs (not ended, not a zombie).
-bool processRuns(qint64 pid)
-{
-    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
-        return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return !(close > 0 && close + 2 < line.size() && line.at(close + 2) == 'Z');
-}
-
 } // namespace
 
 class TestOpen : public QObject

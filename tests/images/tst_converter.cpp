@@ -6,6 +6,8 @@
 #include "platform/exception.h"
 #include "platform/platform.h"
 
+#include "testsupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPageSize>
@@ -32,19 +34,6 @@ struct ProgressHost : ImageLoadHost {
     void showProgress(const QString& caption) override { shown << caption; }
     void hideProgress() override { ++hidden; }
 };
-
-// True while a process of this id exists and is not a zombie.
-bool runs(qint64 pid)
-{
-    if (::kill(pid_t(pid), 0) != 0)
-        return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return !(close > 0 && close + 2 < line.size() && line.at(close + 2) == 'Z');
-}
 
 QString script()
 {
@@ -451,7 +440,7 @@ private slots:
         QVERIFY(!loadImage(pdf, dest));
         QVERIFY(child > 0);
         // The helper was killed with its parent (it may linger a moment as a zombie).
-        QTRY_VERIFY_WITH_TIMEOUT(!runs(child), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!processRuns(child), 3000);
     }
 
     void errorOutputIsKeptToABoundedTail()
@@ -518,7 +507,7 @@ private slots:
         finished.start(QStringLiteral("/bin/true"));
         QVERIFY(finished.waitForFinished());
         const qint64 gonePid = finished.processId() > 0 ? finished.processId() : 999999;
-        QVERIFY(!runs(gonePid));
+        QVERIFY(!processRuns(gonePid));
         const QDir base(conversionFolderBase());
         const QString stale = base.filePath(QStringLiteral("tallivero-%1-Ab12Cd").arg(gonePid));
         const QString own = base.filePath(
@@ -589,7 +578,7 @@ private slots:
         finished.start(QStringLiteral("/bin/true"));
         QVERIFY(finished.waitForFinished());
         const qint64 gonePid = finished.processId() > 0 ? finished.processId() : 999999;
-        QVERIFY(!runs(gonePid));
+        QVERIFY(!processRuns(gonePid));
         const QString folder
             = QDir(conversionFolderBase())
                   .filePath(name.contains(QStringLiteral("%1")) ? name.arg(gonePid) : name);

@@ -14,6 +14,8 @@
 #include "app/work_state.h"
 #include "platform/exception.h"
 
+#include "testsupport.h"
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -54,19 +56,6 @@ int darkPixels(const QImage& picture, QRect* box = nullptr)
                     *box |= QRect(x, y, 1, 1);
             }
     return count;
-}
-
-// True while a process of this id runs (a zombie has ended).
-bool processRuns(qint64 pid)
-{
-    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
-        return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return !(close > 0 && close + 2 < line.size() && line.at(close + 2) == 'Z');
 }
 
 // A 1000 x 100 picture with text of 20 units in the font face at (5, 30).

@@ -2,6 +2,12 @@
 
 #include "platform/platform.h"
 
+#include <QFile>
+
+#include <cerrno>
+
+#include <signal.h>
+
 TestPlatform::TestPlatform(int screenPx, int screenMm)
 {
     auto m = std::make_unique<FakeMessageService>();
@@ -41,4 +47,16 @@ bool hasColour(const QImage& picture, const QColor& colour)
         }
     }
     return false;
+}
+
+bool processRuns(qint64 pid)
+{
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return !(close > 0 && close + 2 < line.size() && line.at(close + 2) == 'Z');
 }

@@ -32,3 +32,6 @@ struct TestPlatform {
 
 // Whether any pixel of picture has exactly colour.
 bool hasColour(const QImage& picture, const QColor& colour);
+
+// True while a process of this id runs (not ended, not a zombie).
+bool processRuns(qint64 pid);
